@@ -1,0 +1,127 @@
+#include "http_redact.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace tavro_http {
+
+namespace {
+
+const char *const kSecretKeys[] = {"password",      "p",           "op",          "roompassword", "meetpassword",
+                                   "ownerpassword", "loginpassword", "credential", "accesstoken",  "md5meetpass"};
+
+const char kMask[] = "***";
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Index just past the JSON string token that starts with the quote at i (or
+// text.size() when it never closes).
+size_t skipString(const std::string &text, size_t i) {
+    ++i;
+    while (i < text.size()) {
+        if (text[i] == '\\') {
+            i += 2;
+            continue;
+        }
+        if (text[i] == '"') return i + 1;
+        ++i;
+    }
+    return text.size();
+}
+
+// Index just past the JSON value that starts at i: a string, an object or
+// array (brackets matched, strings honoured), or a bare literal.
+size_t skipValue(const std::string &text, size_t i) {
+    if (i >= text.size()) return i;
+    char c = text[i];
+    if (c == '"') return skipString(text, i);
+    if (c == '{' || c == '[') {
+        int depth = 0;
+        while (i < text.size()) {
+            char d = text[i];
+            if (d == '"') {
+                i = skipString(text, i);
+                continue;
+            }
+            if (d == '{' || d == '[') ++depth;
+            if (d == '}' || d == ']') {
+                if (--depth == 0) return i + 1;
+            }
+            ++i;
+        }
+        return i;
+    }
+    while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' && !isSpace(text[i])) ++i;
+    return i;
+}
+
+} // namespace
+
+bool isSecretKey(const std::string &key) {
+    for (const char *secret : kSecretKeys) {
+        if (key.size() != std::strlen(secret)) continue;
+        bool same = true;
+        for (size_t i = 0; i < key.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(key[i])) == secret[i];
+        if (same) return true;
+    }
+    return false;
+}
+
+std::string redactQueryPairs(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        out.push_back(c);
+        ++i;
+        if (c != '?' && c != '&') continue;
+        size_t eq = i;
+        while (eq < text.size() && (std::isalnum(static_cast<unsigned char>(text[eq])) || text[eq] == '_')) ++eq;
+        if (eq >= text.size() || text[eq] != '=' || !isSecretKey(text.substr(i, eq - i))) continue;
+        size_t end = eq + 1;
+        while (end < text.size() && text[end] != '&' && text[end] != '#' && text[end] != '"' && text[end] != '<' &&
+               text[end] != '\'' && !isSpace(text[end]))
+            ++end;
+        out.append(text, i, eq + 1 - i);
+        if (end > eq + 1) out += kMask;
+        i = end;
+    }
+    return out;
+}
+
+std::string redactJsonMembers(const std::string &text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '"') {
+            out.push_back(text[i++]);
+            continue;
+        }
+        size_t keyEnd = skipString(text, i);
+        out.append(text, i, keyEnd - i);
+        std::string key = keyEnd - i >= 2 ? text.substr(i + 1, keyEnd - i - 2) : std::string();
+        i = keyEnd;
+        size_t colon = i;
+        while (colon < text.size() && isSpace(text[colon])) ++colon;
+        if (colon >= text.size() || text[colon] != ':' || !isSecretKey(key)) continue;
+        size_t valueStart = colon + 1;
+        while (valueStart < text.size() && isSpace(text[valueStart])) ++valueStart;
+        size_t valueEnd = skipValue(text, valueStart);
+        out.append(text, i, valueStart - i);
+        if (valueEnd > valueStart) {
+            bool quoted = text[valueStart] == '"';
+            if (quoted) out.push_back('"');
+            out += kMask;
+            if (quoted) out.push_back('"');
+        }
+        i = valueEnd;
+    }
+    return out;
+}
+
+std::string redactForLog(const std::string &text) { return redactJsonMembers(redactQueryPairs(text)); }
+
+} // namespace tavro_http
