@@ -1,0 +1,195 @@
+// The signalling client behind TavroRtcSdkInterface.
+//
+// Threads: the transport's I/O thread runs the whole inbound path (on_message
+// and every Handle* function below) and raises the callbacks. The interface
+// operations are called from the facade's threads (GUI, ping, media engine)
+// and send from there. m_mutex guards every text, record and list field below
+// (m_server ... m_recorders): read them through the getters, or take m_mutex
+// for a short copy or update. m_mutex is never held across a callback, a send
+// or a call of another member that takes it. m_callback is atomic.
+//
+// Source files: the client's lifecycle and transport operations are in
+// TavroRtcSignal.cpp, stanza helpers in rtc_stanza.cpp, the inbound dispatch
+// in rtc_dispatch.cpp; room and presence in rtc_presence.cpp, Jingle in
+// rtc_jingle.cpp (inbound) and rtc_jingle_local.cpp (local answer, candidates
+// and sources), conference control in rtc_control.cpp, whiteboard and
+// annotation in rtc_whiteboard.cpp.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <tinyxml2.h>
+
+#include "CWebsocket.h"
+#include "TavroRtcSdk/TavroRtcSdkInterface.h"
+
+class TavroRtcSignal : public TavroRtcSdkInterface {
+public:
+    TavroRtcSignal();
+    ~TavroRtcSignal() override;
+    TavroRtcSignal(const TavroRtcSignal &) = delete;
+    TavroRtcSignal &operator=(const TavroRtcSignal &) = delete;
+
+    // ---- TavroRtcSdkInterface, in its order ----
+    void SetCallback(TavroRtcCallback *callback) override;
+    int ConnectToServer(const std::string &server, const std::string &port, const std::string &uid,
+                        const std::string &domain, const std::string &endpoint, const std::string &t) override;
+    int JoinConference(const std::string &ownJid, const std::string &roomJid, const std::string &nickname,
+                       const conference_info *conference) override;
+    int leave() override;
+    int unavailable() override;
+    int Disconnect() override;
+    int SendPing() override;
+    int SendGroupMessage(const std::string &body, const std::string &text, const std::string &nickname) override;
+    int SendSourceAdd(const std::string &label, const std::string &sdp) override;
+    int SendSourceRemove(const std::string &label) override;
+    int SendHardRemove(const std::string &label) override;
+    int SendSessionAccept(const std::string &sdp) override;
+    int presence(presence_info info, int withRecord) override;
+    int SendICE(const std::string &mid, int mlineIndex, const std::string &candidate, const std::string &pwd,
+                const std::string &hash, const std::string &fingerprint) override;
+    int SendGrantAdmin(const std::string &jid) override;
+    int sendModerator(const std::string &text) override;
+    int SendSip(const std::string &gatewayJid, const std::string &number, const std::string &password) override;
+    int SendEndSip(const std::string &gatewayJid, const std::string &number) override;
+    int audioMute(const std::string &jid, bool mute) override;
+    int videoMute(const std::string &jid, bool mute) override;
+    int SendKickout(const std::string &jid) override;
+    int SendRingCall(const std::string &to, const std::string &type, const std::string &roomID,
+                     const std::string &nickname, int callType, int isCaller, const std::string &createTime,
+                     const std::string &meetPassword) override;
+    std::string GetScreenLabel() override;
+    int SendWhiteboard(const std::string &action, const std::string &type, const std::string &message) override;
+    int SendAnnotate(const std::string &action, const std::string &type, const std::string &message,
+                     const std::string &to) override;
+    int SendChatMessage(const std::string &nickname, const std::string &body) override;
+
+    // ---- transport (TavroRtcSignal.cpp) ----
+    // Installed as the transport's network-error handler.
+    void onNetworkError();
+    // The registered callback or null; events without one are dropped.
+    TavroRtcCallback *Callback() const { return m_callback.load(); }
+
+    // Locked copies of the shared texts.
+    std::string Server() const;
+    std::string Uid() const;
+    std::string Endpoint() const;
+    std::string OwnJid() const;
+    std::string RoomJid() const;
+    std::string Title() const;
+    std::string Initiator() const;
+    std::string Sid() const;
+
+    // ---- stanza helpers (rtc_stanza.cpp) ----
+    // xmlns "jabber:client", type, to, id, from.
+    static void SetIqHeader(tinyxml2::XMLElement *element, const std::string &to, const std::string &type,
+                            const std::string &from);
+    // xmlns "urn:xmpp:jingle:1", sid, action, then initiator and responder when not empty.
+    static void SetJingleHeader(tinyxml2::XMLElement *jingle, const std::string &sid, const std::string &action,
+                                const std::string &initiator, const std::string &responder);
+    // name, then value.
+    static void AddProperty(tinyxml2::XMLElement *element, const std::string &name, const std::string &value);
+    // rand() % 100000 right after srand(time in seconds): the number of iq
+    // ids ("%d:win") and of Jingle candidate ids.
+    static int TimeSeededNumber();
+    static std::string NewIqId();
+    // The stanza text as sent: tinyxml2's default (indented) print.
+    static std::string PrintStanza(const tinyxml2::XMLDocument &doc);
+    // The text with passwords and ICE passwords replaced by "***", for logs.
+    static std::string RedactSecrets(const std::string &text);
+    // Hands one frame to the transport: 0, -1 or -2.
+    int SendStanza(const std::string &text);
+
+    // ---- inbound dispatch (rtc_dispatch.cpp) ----
+    // Installed as the transport's message handler; runs on the I/O thread.
+    void on_message(const std::string &text);
+    // True when the frame is the service's keep-alive answer.
+    static bool IsKeepAliveAnswer(const std::string &text);
+    bool HandleIq(const tinyxml2::XMLDocument &doc);
+    bool HandleMessage(const tinyxml2::XMLDocument &doc);
+
+    // The handlers below are offered their stanzas by the dispatch. They are
+    // virtual so that tests can watch the dispatch.
+
+    // ---- room, presence and participants (rtc_presence.cpp) ----
+    virtual bool HandlePresence(const tinyxml2::XMLDocument &doc);
+    // A Rayo reference 301: a recorder joined (iq's from).
+    virtual void AddRecorder(const std::string &from);
+    static std::string GetResource(const std::string &jid);
+    bool HasUser(const std::string &jid) const;
+    // Copy of the first participant with the resource of jid.
+    bool FindUser(const std::string &jid, user_info &out) const;
+    void AddUserList(const user_info &user);
+    void UpdateUserList(user_info user);
+    void SetUserScreen(const std::string &jid, const stream_info &stream);
+    virtual void RemoveUser(const std::string &jid);
+
+    // ---- Jingle from the focus (rtc_jingle.cpp) ----
+    virtual bool HandleJingle(const tinyxml2::XMLDocument &doc, const std::string &text);
+    int SessionInitToSDP(const std::string &text, std::string &offer);
+    int ParseSourceAdd(const std::string &text, std::vector<source_info> &sources);
+    int ParseSourceRemove(const std::string &text, std::vector<source_info> &sources);
+
+    // ---- own Jingle messages (rtc_jingle_local.cpp) ----
+    int SDPToSessionAccept(const std::string &answer, std::string &message);
+    int SDPToTransportInfo(const std::string &sdp, std::string &message, const std::string &mid,
+                           const std::string &pwd, const std::string &hash, const std::string &fingerprint);
+    bool FindLocalSource(const std::string &label, source_info &out) const;
+    static std::vector<std::string> SplitString(const std::string &text, const std::string &delimiter);
+
+    // ---- conference control (rtc_control.cpp) ----
+    // presence() with a copy of m_presence and withRecord 0.
+    int ResendPresence();
+    // iq: conference type "kickout".
+    virtual void HandleConferenceKickout(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *conference);
+    // iq: conferenceCtrl child.
+    virtual void HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *ctrl);
+    // iq: Rayo ref with a uri other than 301.
+    virtual void HandleSipRef(const tinyxml2::XMLElement *iq, int uri);
+    // iq: mute child with an xmlns, meant for this endpoint.
+    virtual void HandleMute(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *mute);
+    // groupchat from the focus with a "stage" body.
+    virtual void HandleStage(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body);
+    // groupchat or chat with a nick child and a plain body.
+    virtual void HandleChat(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body,
+                            const tinyxml2::XMLElement *nick);
+    // chat with a ringing call child.
+    virtual void HandleRingCall(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *call);
+    // chat bodies by namespace word.
+    virtual void HandleGrantAdmin(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body);
+    virtual void HandleEject(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body);
+    virtual void HandleChangeNickname(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body);
+    virtual void HandleHandsUp(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body);
+
+    // ---- whiteboard and annotation (rtc_whiteboard.cpp) ----
+    virtual bool HandleAppShare(const tinyxml2::XMLDocument &doc);
+    // The url of an action "message" (type T, message M).
+    static std::string WrapDrawMessage(const std::string &element, const std::string &type,
+                                       const std::string &message);
+
+protected:
+    // Stops the transport's I/O thread. A subclass whose overrides use its own
+    // members calls it in its destructor.
+    void StopTransport() { m_websocket.Shutdown(); }
+
+    std::string m_server;
+    std::string m_uid;
+    std::string m_endpoint;
+    std::string m_ownJid;
+    std::string m_roomJid;
+    std::string m_title;
+    std::string m_initiator;
+    std::string m_sid;
+    mutable std::mutex m_mutex;
+    std::string m_screenLabel;
+    std::atomic<TavroRtcCallback *> m_callback{nullptr};
+    CWebsocket m_websocket;
+    presence_info m_presence;
+    std::map<std::string, source_info> m_localSources;
+    std::vector<user_info> m_users;
+    std::vector<std::string> m_recorders;
+};

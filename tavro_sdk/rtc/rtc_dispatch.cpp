@@ -1,0 +1,191 @@
+// Inbound path: every text frame is parsed as one stanza and offered to the
+// handlers in a fixed order; the first that takes it ends the dispatch.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include <glog/logging.h>
+
+#include "TavroRtcSignal.h"
+#include "rtc_namespaces.h"
+
+namespace {
+
+std::string Attr(const tinyxml2::XMLElement *element, const char *name)
+{
+    const char *value = element ? element->Attribute(name) : nullptr;
+    return value ? value : "";
+}
+
+bool Contains(const std::string &text, const char *word)
+{
+    return text.find(word) != std::string::npos;
+}
+
+} // namespace
+
+bool TavroRtcSignal::IsKeepAliveAnswer(const std::string &text)
+{
+    // The service answers "ping" with a bare text frame. A stanza is never
+    // taken for it, whatever its text contains.
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && text[first] == '<') {
+        return false;
+    }
+    return text.find("pong") != std::string::npos;
+}
+
+void TavroRtcSignal::on_message(const std::string &text)
+{
+    if (IsKeepAliveAnswer(text)) {
+        return;
+    }
+    LOG(INFO) << "====on_message====" << RedactSecrets(text);
+
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLError parsed = doc.Parse(text.data(), text.size());
+    if (parsed != tinyxml2::XML_SUCCESS) {
+        LOG(WARNING) << "on_message: the frame is no XML stanza (" << tinyxml2::XMLDocument::ErrorIDToName(parsed)
+                     << "), dropped";
+        return;
+    }
+    if (HandleIq(doc)) {
+        return;
+    }
+    if (HandlePresence(doc)) {
+        return;
+    }
+    if (HandleJingle(doc, text)) {
+        return;
+    }
+    if (HandleAppShare(doc)) {
+        return;
+    }
+    if (HandleMessage(doc)) {
+        return;
+    }
+    LOG(INFO) << "on_message: no handler took the stanza, dropped";
+}
+
+bool TavroRtcSignal::HandleIq(const tinyxml2::XMLDocument &doc)
+{
+    const tinyxml2::XMLElement *iq = doc.FirstChildElement("iq");
+    if (!iq) {
+        return false;
+    }
+    const std::string from = Attr(iq, "from");
+    if (from == "system") {
+        return true;
+    }
+
+    if (const tinyxml2::XMLElement *conference = iq->FirstChildElement("conference")) {
+        if (Attr(iq, "type") == "result") {
+            // The focus's answer to the join request.
+            return Attr(conference, "ready") == "true";
+        }
+        const std::string type = Attr(conference, "type");
+        if (type == "leave") {
+            RemoveUser(from);
+            return true;
+        }
+        if (type == "kickout") {
+            HandleConferenceKickout(iq, conference);
+            return true;
+        }
+        return false;
+    }
+
+    if (const tinyxml2::XMLElement *ctrl = iq->FirstChildElement("conferenceCtrl")) {
+        HandleConferenceCtrl(iq, ctrl);
+        return true;
+    }
+
+    if (const tinyxml2::XMLElement *ref = iq->FirstChildElement("ref")) {
+        if (Attr(ref, "xmlns") != rtc_ns::kRayo) {
+            return false;
+        }
+        int uri = 0;
+        ref->QueryIntAttribute("uri", &uri);
+        if (uri == 301) {
+            AddRecorder(from);
+        } else {
+            HandleSipRef(iq, uri);
+        }
+        return true;
+    }
+
+    if (const char *to = iq->Attribute("to")) {
+        if (!Contains(to, Endpoint().c_str())) {
+            // Meant for another endpoint.
+            return true;
+        }
+    }
+
+    const tinyxml2::XMLElement *mute = iq->FirstChildElement("mute");
+    if (mute && mute->Attribute("xmlns")) {
+        HandleMute(iq, mute);
+        return true;
+    }
+    return false;
+}
+
+bool TavroRtcSignal::HandleMessage(const tinyxml2::XMLDocument &doc)
+{
+    const tinyxml2::XMLElement *message = doc.FirstChildElement("message");
+    if (!message) {
+        return false;
+    }
+    std::string type = Attr(message, "type");
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const tinyxml2::XMLElement *body = message->FirstChildElement("body");
+    const tinyxml2::XMLElement *nick = message->FirstChildElement("nick");
+
+    if (type == "groupchat") {
+        if (!body) {
+            return true;
+        }
+        const char *ns = body->Attribute("xmlns");
+        if (ns && Contains(ns, "stage")) {
+            if (!Contains(Attr(message, "from"), "focus")) {
+                return false;
+            }
+            HandleStage(message, body);
+            return true;
+        }
+        if (nick) {
+            HandleChat(message, body, nick);
+        }
+        return true;
+    }
+
+    if (type == "chat") {
+        if (const tinyxml2::XMLElement *call = message->FirstChildElement("call")) {
+            if (Contains(Attr(call, "xmlns"), "ringing")) {
+                HandleRingCall(message, call);
+            }
+            return true;
+        }
+        if (!body) {
+            return false;
+        }
+        const char *ns = body->Attribute("xmlns");
+        if (!ns) {
+            if (nick) {
+                HandleChat(message, body, nick);
+            }
+            return false;
+        }
+        if (Contains(ns, "grantAdmin")) {
+            HandleGrantAdmin(message, body);
+        } else if (Contains(ns, "eject")) {
+            HandleEject(message, body);
+        } else if (Contains(ns, "changeNickname")) {
+            HandleChangeNickname(message, body);
+        } else if (Contains(ns, "handsUp")) {
+            HandleHandsUp(message, body);
+        }
+        return true;
+    }
+    return false;
+}
