@@ -1,0 +1,159 @@
+#pragma once
+
+// Process-wide client state of tavro_desktop and the helpers that every page
+// uses.
+//
+// Threads: the pages use everything here on the GUI thread. The SDK callback
+// bridge also writes the session flags, the mute flags of g_meetingInfo and
+// the participants map on the thread that delivers an SDK event (the
+// signalling I/O thread or a media-engine thread). Those flags are atomic;
+// the participants map and the presence map are each guarded by their own
+// mutex inside CGlobalInstance and are reached only through its functions.
+// Everything else (records, lists, layout state) belongs to the GUI thread.
+
+#include <QDateTime>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// A bool that one thread writes and another reads, usable as a member of a
+// copyable record.
+class SharedFlag {
+public:
+    SharedFlag(bool value = false) : m_value(value) {}
+    SharedFlag(const SharedFlag &other) : m_value(other.m_value.load()) {}
+    SharedFlag &operator=(const SharedFlag &other)
+    {
+        m_value.store(other.m_value.load());
+        return *this;
+    }
+    SharedFlag &operator=(bool value)
+    {
+        m_value.store(value);
+        return *this;
+    }
+    operator bool() const { return m_value.load(); }
+
+private:
+    std::atomic<bool> m_value;
+};
+
+// The signed-in user's session.
+struct user_session {
+    std::string server;
+    std::string loginName;
+    std::string password;
+    std::string userName;
+    std::string userJid;
+    std::string phone;
+    std::string email;
+    std::string localLabel;
+    std::string shareLabel;
+    std::string photoUrl;
+    int videoNum = 0;
+};
+
+// The personal meeting (after a login) or the current conference (after a join).
+struct meeting_info {
+    std::string conferenceId;
+    int conferenceType = 0;
+    int videoHeight = 0;
+    int videoWidth = 0;
+    int bandwidth = 0;
+    std::string stageJid;
+    std::string meetPassword;
+    std::string ownerPassword;
+    SharedFlag withAudio;
+    SharedFlag withVideo;
+    bool hasRecord = false;
+    int maxViewNum = 0;
+};
+
+// Layout of the conference view.
+enum SplitScreenMode : int {
+    SplitScreenSurround = 0,
+    SplitScreenTiles = 5,
+};
+
+class TavroInterface;
+
+// Facade and windows.
+extern TavroInterface *g_interface;
+extern QWidget *g_mainWindow;
+
+// Session and conference flags.
+extern std::atomic<bool> g_isLogin;
+extern std::atomic<bool> g_isAnonymous;
+extern std::atomic<bool> g_isInConference;
+extern std::atomic<bool> g_isAudioMuted;
+extern std::atomic<bool> g_isVideoMuted;
+extern std::atomic<int> g_language;  // 0 Chinese, 1 English
+
+extern user_session g_userSession;
+extern meeting_info g_meetingInfo;
+
+// Conference view and sharing windows.
+extern std::vector<std::string> g_participantList;
+extern std::vector<bool> g_layoutList;
+extern std::map<std::string, std::string> g_handsUpMap;  // requester's address -> nickname
+extern std::string g_ringUserId;
+extern int g_splitScreenMode;  // a SplitScreenMode
+extern std::atomic<bool> g_isScreenSharing;
+extern std::atomic<bool> g_isWhiteboardOpen;
+extern std::atomic<bool> g_isAnnotating;
+extern int g_shareWindowId;  // window id of a window share; 0 for a screen share or none
+
+// General preferences, loaded from the settings file.
+extern std::atomic<bool> g_autoStart;
+extern std::atomic<bool> g_autoLogin;
+extern std::atomic<bool> g_fullScreen;
+extern std::atomic<bool> g_audioMute;
+extern std::atomic<bool> g_videoMute;
+extern std::atomic<bool> g_showOffline;
+extern QPoint g_windowPos;  // -1000 in a coordinate: no saved position
+
+class CGlobalInstance {
+public:
+    CGlobalInstance() = delete;
+
+    // Facade and windows. getInterface and setMainWindow are defined with the
+    // SDK callback bridge.
+    static TavroInterface *getInterface();
+    static void setMainWindow(QWidget *window);
+    static void showMainWindow(bool show);
+
+    // Data folders (absolute paths).
+    static QString getBasePath();
+    static QString getLogPath();
+    static QString getDumpPath();
+    static QString getIniPath();
+    static QString getPhotoPath(const QString &fileName);
+    static QString getPhotoFileName(const QString &url);
+    static bool isFileExist(const QString &path);
+
+    // Other helpers.
+    static QString formatDateTime(const QDateTime &dateTime, const QString &format);
+    static QRect getScreenRect();
+    static QRect getAvailableRect();
+    static int calcSubVideoX(int width, int index);
+    static std::vector<std::string> splitString(const std::string &text, const std::string &separator);
+    static std::string getUserId(const std::string &jid);
+    static std::string getResource(const std::string &jid);
+
+    // Settings file and auto-start.
+    static void loadSettings();
+    static void saveSettings();
+    static void setLanguage(int language);
+    static void setAutoStart(bool on);
+    static QString getAutoStartPath();
+
+    // Message codes.
+    static QString getErrorByCode(int code);
+};

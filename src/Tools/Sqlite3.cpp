@@ -1,0 +1,368 @@
+#include "Sqlite3.h"
+
+#include "CGlobalInstance.h"
+#include "PasswordStore.h"
+#include "Settings.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+const char kConnectionName[] = "tavro_connection";
+const char kDatabaseUser[] = "root";
+// The database password is a setting; this is its value when the settings
+// file names none.
+const char kDatabasePasswordKey[] = "/Database/password";
+const char kDefaultDatabasePassword[] = "4hjt!KQZ";
+
+const char kCreateUser[] =
+    "create table user (id integer primary key autoincrement,username varchar(32),password varchar(32),server varchar(255))";
+const char kCreateRecents[] =
+    "create table recents (id integer primary key autoincrement,room varchar(32),userid varchar(32),username varchar(32),duration integer,starttime varchar(32),calltype integer)";
+const char kCreatePhotos[] =
+    "create table photos (id integer primary key autoincrement, userid varchar(32),photo varchar(255))";
+
+std::atomic<Sqlite3 *> s_instance{nullptr};
+std::mutex s_instanceMutex;
+
+// The keyring entry of a remembered account.
+QString accountKey(const QString &username, const QString &server)
+{
+    return username + QLatin1Char('@') + server;
+}
+
+QString databasePassword()
+{
+    Settings settings;
+    const QString password = settings.getString(QLatin1String(kDatabasePasswordKey));
+    return password.isEmpty() ? QString::fromLatin1(kDefaultDatabasePassword) : password;
+}
+
+}  // namespace
+
+Sqlite3 *Sqlite3::Instance()
+{
+    Sqlite3 *instance = s_instance.load(std::memory_order_acquire);
+    if (instance != nullptr) {
+        return instance;
+    }
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    instance = s_instance.load(std::memory_order_relaxed);
+    if (instance == nullptr) {
+        instance = new Sqlite3();
+        s_instance.store(instance, std::memory_order_release);
+        instance->createTable(QStringLiteral("user"), QLatin1String(kCreateUser));
+        instance->createTable(QStringLiteral("recents"), QLatin1String(kCreateRecents));
+        instance->createTable(QStringLiteral("photos"), QLatin1String(kCreatePhotos));
+    }
+    return instance;
+}
+
+Sqlite3::Sqlite3()
+    : QObject(nullptr),
+      m_connectionName(QLatin1String(kConnectionName)),
+      m_passwords(new KeychainPasswordStore())
+{
+    if (QSqlDatabase::contains(m_connectionName)) {
+        m_db = QSqlDatabase::database(m_connectionName, false);
+    } else {
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        m_db.setDatabaseName(CGlobalInstance::getBasePath() + QStringLiteral("/user.db"));
+        m_db.setUserName(QLatin1String(kDatabaseUser));
+        m_db.setPassword(databasePassword());
+    }
+}
+
+Sqlite3::~Sqlite3() = default;
+
+void Sqlite3::setPasswordStore(std::unique_ptr<PasswordStore> store)
+{
+    m_passwords = std::move(store);
+}
+
+bool Sqlite3::open()
+{
+    if (m_db.open()) {
+        return true;
+    }
+    qWarning() << "Error failed to open database" << m_db.lastError().text();
+    m_db.close();
+    return false;
+}
+
+void Sqlite3::close()
+{
+    m_db.close();
+}
+
+bool Sqlite3::createTable(const QString &table, const QString &statement)
+{
+    if (!open()) {
+        return false;
+    }
+    bool exists = false;
+    {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("select count(*) from sqlite_master where type='table' and name=?"));
+        query.addBindValue(table);
+        if (!query.exec() || !query.next()) {
+            qWarning() << "Error failed to get table" << query.lastError().text();
+            close();
+            return false;
+        }
+        exists = query.value(0).toInt() != 0;
+    }
+    if (exists) {
+        close();
+        return true;
+    }
+    bool created;
+    {
+        QSqlQuery query(m_db);
+        created = query.exec(statement);
+        if (!created) {
+            qWarning() << "Error failed to create table" << query.lastError().text();
+        }
+    }
+    close();
+    return created;
+}
+
+bool Sqlite3::getUserTable(QString &username, QString &password, QString &server)
+{
+    if (!open()) {
+        return false;
+    }
+    bool found = false;
+    QString storedName;
+    QString storedServer;
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("select username,password,server from user order by id"))) {
+            qWarning() << "Error failed to select user" << query.lastError().text();
+            close();
+            return false;
+        }
+        while (query.next()) {
+            found = true;
+            storedName = query.value(0).toString();
+            storedServer = query.value(2).toString();
+        }
+    }
+    close();
+    if (found) {
+        QString remembered;
+        if (!m_passwords || !m_passwords->readPassword(accountKey(storedName, storedServer), remembered)) {
+            remembered.clear();
+        }
+        username = storedName;
+        password = remembered;
+        server = storedServer;
+    }
+    return true;
+}
+
+bool Sqlite3::updateUserTable(const QString &username, const QString &password, const QString &server)
+{
+    if (!open()) {
+        return false;
+    }
+    QStringList previousKeys;
+    {
+        QSqlQuery query(m_db);
+        if (query.exec(QStringLiteral("select username,server from user"))) {
+            while (query.next()) {
+                previousKeys << accountKey(query.value(0).toString(), query.value(1).toString());
+            }
+        }
+    }
+    bool replaced = false;
+    if (m_db.transaction()) {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("delete from user"))) {
+            qWarning() << "Error failed to update user" << query.lastError().text();
+        } else {
+            qDebug() << "updateUserTable==" << query.lastQuery();
+            query.prepare(QStringLiteral("insert into user (username,password,server) values (?,'',?)"));
+            query.addBindValue(username);
+            query.addBindValue(server);
+            if (!query.exec()) {
+                qWarning() << "Error failed to insert user" << query.lastError().text();
+            } else {
+                replaced = true;
+            }
+        }
+        if (replaced) {
+            replaced = m_db.commit();
+            if (!replaced) {
+                qWarning() << "Error failed to insert user" << m_db.lastError().text();
+            }
+        } else {
+            m_db.rollback();
+        }
+    } else {
+        qWarning() << "Error failed to update user" << m_db.lastError().text();
+    }
+    close();
+    if (!replaced || !m_passwords) {
+        return replaced;
+    }
+
+    const QString key = accountKey(username, server);
+    for (const QString &previous : previousKeys) {
+        if (previous != key) {
+            m_passwords->deletePassword(previous);
+        }
+    }
+    if (password.isEmpty()) {
+        m_passwords->deletePassword(key);
+    } else {
+        m_passwords->writePassword(key, password);
+    }
+    return true;
+}
+
+bool Sqlite3::insertRecentsTable(const RECENTITEM &item)
+{
+    if (!open()) {
+        return false;
+    }
+    bool inserted;
+    {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral(
+            "insert into recents(room,userid,username,duration,starttime,calltype) values (?,?,?,?,?,?)"));
+        query.addBindValue(item.room);
+        query.addBindValue(item.userid);
+        query.addBindValue(item.username);
+        query.addBindValue(item.duration);
+        query.addBindValue(QString::number(item.starttime));
+        query.addBindValue(item.calltype);
+        inserted = query.exec();
+        if (inserted) {
+            qDebug() << "insertRecentsTable==" << query.lastQuery();
+        } else {
+            qWarning() << "Error failed to insert recents" << query.lastError().text();
+        }
+    }
+    close();
+    return inserted;
+}
+
+bool Sqlite3::getRecentsTable(std::vector<RECENTITEM> &items, const QString &room)
+{
+    if (room.isEmpty()) {
+        qWarning() << "Error failed to select recents: no room";
+        return false;
+    }
+    if (!open()) {
+        return false;
+    }
+    {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral(
+            "select room,userid,username,duration,starttime,calltype from recents where room = ? order by id"));
+        query.addBindValue(room);
+        if (!query.exec()) {
+            qWarning() << "Error failed to select recents" << query.lastError().text();
+            close();
+            return false;
+        }
+        while (query.next()) {
+            RECENTITEM item;
+            item.room = query.value(0).toString();
+            item.userid = query.value(1).toString();
+            item.username = query.value(2).toString();
+            item.duration = query.value(3).toInt();
+            item.starttime = query.value(4).toLongLong();
+            item.calltype = query.value(5).toInt();
+            items.push_back(item);
+        }
+    }
+    close();
+    return true;
+}
+
+bool Sqlite3::deleteRecents()
+{
+    if (!open()) {
+        return false;
+    }
+    bool deleted;
+    {
+        QSqlQuery query(m_db);
+        deleted = query.exec(QStringLiteral("delete from recents"));
+        if (deleted) {
+            qDebug() << "deleteRecents==" << query.lastQuery();
+        } else {
+            qWarning() << "Error failed to delete recents" << query.lastError().text();
+        }
+    }
+    close();
+    return deleted;
+}
+
+bool Sqlite3::getPhotoByUserId(const QString &userId, QString &photoPath)
+{
+    if (!open()) {
+        return false;
+    }
+    {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("select photo from photos where userid=? order by id"));
+        query.addBindValue(userId);
+        if (!query.exec()) {
+            qWarning() << "Error failed to select photos" << query.lastError().text();
+            close();
+            return false;
+        }
+        while (query.next()) {
+            photoPath = query.value(0).toString();
+        }
+    }
+    close();
+    return true;
+}
+
+bool Sqlite3::updatePhotoTable(const QString &userId, const QString &photoPath)
+{
+    if (!open()) {
+        return false;
+    }
+    bool stored = false;
+    {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("select count(*) from photos where userid=?"));
+        query.addBindValue(userId);
+        if (!query.exec() || !query.next()) {
+            qWarning() << "Error failed to select photos" << query.lastError().text();
+            close();
+            return false;
+        }
+        const bool exists = query.value(0).toInt() != 0;
+        query.finish();
+        if (exists) {
+            query.prepare(QStringLiteral("update photos set photo=? where userid=?"));
+            query.addBindValue(photoPath);
+            query.addBindValue(userId);
+        } else {
+            query.prepare(QStringLiteral("insert into photos(userid,photo) values (?,?)"));
+            query.addBindValue(userId);
+            query.addBindValue(photoPath);
+        }
+        stored = query.exec();
+        if (stored) {
+            qDebug() << "updatePhotoTable==" << query.lastQuery();
+        } else {
+            qWarning() << "Error failed to insert photos" << query.lastError().text();
+        }
+    }
+    close();
+    return stored;
+}

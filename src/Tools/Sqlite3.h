@@ -1,0 +1,68 @@
+#pragma once
+
+// The local database user.db in the data folder: the last account that
+// signed in, the recent calls and the paths of downloaded pictures.
+// One object per process (Instance); every operation opens the connection,
+// runs its statements with bound values and closes it again. GUI thread
+// only; only the creation of the object is guarded.
+
+#include <QMetaType>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class PasswordStore;
+
+// One row of the recent-calls list.
+struct RECENTITEM {
+    QString room;
+    QString userid;
+    QString username;
+    int duration = 0;     // seconds
+    qint64 starttime = 0; // seconds since 1970-01-01 UTC
+    int calltype = 0;     // 1 a call the user made, 0 a call the user received
+};
+Q_DECLARE_METATYPE(RECENTITEM)
+
+class Sqlite3 : public QObject {
+    Q_OBJECT
+
+public:
+    static Sqlite3 *Instance();
+    ~Sqlite3() override;
+
+    // True when the table exists afterwards.
+    bool createTable(const QString &table, const QString &statement);
+
+    // The remembered account. The outputs are left unchanged when no account
+    // is stored; the password is the one the keyring holds for the account,
+    // empty when it holds none.
+    bool getUserTable(QString &username, QString &password, QString &server);
+    // Replaces the remembered account. The password goes to the keyring,
+    // never into the database.
+    bool updateUserTable(const QString &username, const QString &password, const QString &server);
+
+    bool insertRecentsTable(const RECENTITEM &item);
+    // Appends the rows of the room in the order they were stored.
+    bool getRecentsTable(std::vector<RECENTITEM> &items, const QString &room);
+    bool deleteRecents();
+
+    // photoPath is left unchanged when the user has no stored picture.
+    bool getPhotoByUserId(const QString &userId, QString &photoPath);
+    bool updatePhotoTable(const QString &userId, const QString &photoPath);
+
+    // Replaces the keyring (tests use a store of their own).
+    void setPasswordStore(std::unique_ptr<PasswordStore> store);
+
+private:
+    Sqlite3();
+    bool open();
+    void close();
+
+    QSqlDatabase m_db;
+    QString m_connectionName;
+    std::unique_ptr<PasswordStore> m_passwords;
+};

@@ -1,0 +1,63 @@
+#include "ShellTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+QTemporaryDir *s_home = nullptr;
+}
+
+namespace shelltest {
+
+QString homePath()
+{
+    return s_home->path();
+}
+
+void clearHome()
+{
+    QDir home(s_home->path());
+    for (const QString &entry : home.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = home.filePath(entry);
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+            QDir(path).removeRecursively();
+        } else {
+            QFile::remove(path);
+        }
+    }
+}
+
+}  // namespace shelltest
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        return 2;
+    }
+    s_home = &home;
+    const QByteArray root = home.path().toUtf8();
+    qputenv("HOME", root);
+    qputenv("XDG_CONFIG_HOME", root + "/.config");
+    qputenv("XDG_DATA_HOME", root + "/.local/share");
+    qputenv("XDG_CACHE_HOME", root + "/.cache");
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    // No session bus: no keyring can answer.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-session-bus");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    s_home = nullptr;
+    return result;
+}
