@@ -16,6 +16,8 @@
 #include <QRect>
 #include <QString>
 
+#include <TavroRtcSdk/TavroRtcTypes.h>
+
 #include <atomic>
 #include <map>
 #include <string>
@@ -156,4 +158,22 @@ public:
 
     // Message codes.
     static QString getErrorByCode(int code);
+
+    // Participants of the current conference, keyed by the resource of their
+    // address. Safe from any thread.
+    static void updateUserList(const user_info &user);
+    static void removeUserFromList(const std::string &jid);
+    static void clearUserList();
+    static std::map<std::string, user_info> getUserList();  // a copy
+    static std::string getNicknameByJid(const std::string &jid);
+    static bool isTelUser(const std::string &jid);
+    static std::string getVideoLabel(const std::string &resource, const std::string &ssrc, std::string &jid,
+                                     std::string &nickname, bool &videoMuted);
+    static int getLabelBySsrc(const std::string &ssrc, std::string &label, std::string &nickname, bool screen);
+    static bool isVideoMuted(const std::string &label);
+    static bool isLostModerator();
+
+    // Contacts' online state by user id (lookups lower-case the id).
+    static void setUserPresence(const std::string &userId, bool online);
+    static bool getUserPresence(const std::string &userId);
 };
