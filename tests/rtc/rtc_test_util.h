@@ -1,0 +1,156 @@
+// Shared pieces of the signalling library's tests: a callback that counts
+// events, and a client whose inbound handlers record what they are offered.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TavroRtcSignal.h"
+
+// Ignores every event except the ones a test looks at.
+class NullRtcCallback : public TavroRtcCallback {
+public:
+    void onSessionInitiate(const std::string &, const std::string &, const std::string &) override {}
+    void onTransportInfo(const std::string &, const std::string &, const std::string &) override {}
+    void onSourceAdd(const std::string &, const std::string &, const std::vector<source_info> &) override {}
+    void onSourceRemove(const std::string &, const std::string &, const std::vector<source_info> &) override {}
+    void onStat(const std::string &, unsigned, unsigned, int, int, int) override {}
+    void onSipRef(int) override {}
+    void onGrantAdmin() override {}
+    void onKickout() override {}
+    void onMuteAudio(bool) override {}
+    void onMuteVideo(bool) override {}
+    void onControlMsg(const std::string &, const std::string &) override {}
+    void onUpdateUserList(const user_info &) override {}
+    void onRemoveUserList(const std::string &) override {}
+    void onWhiteBoard(const std::string &, const std::string &) override {}
+    void onAnnotate(const std::string &, const std::string &, const std::string &) override {}
+    void onNotifyRecord(const std::string &, bool) override {}
+    void onChangeNickname(const std::string &) override {}
+    void onChat(const std::string &, const std::string &) override {}
+    void onRingCall(const std::string &, const std::string &, const std::string &, const std::string &, int, int,
+                    const std::string &) override {}
+    void onPresence(const std::string &, bool) override {}
+    void onConferencePartipants(const std::string &, bool, const std::string &, int, const std::string &) override {}
+    void onHandsUp(const std::string &, const std::string &, const std::string &) override {}
+    void onNetworkError() override {}
+};
+
+// Counts network errors and lets a test wait for them.
+class ErrorCountingCallback : public NullRtcCallback {
+public:
+    void onNetworkError() override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++m_errors;
+        m_changed.notify_all();
+    }
+    int errors() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_errors;
+    }
+    // True once at least `count` errors arrived within the timeout.
+    bool waitForErrors(int count, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, timeout, [&] { return m_errors >= count; });
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_errors = 0;
+};
+
+// A client whose handlers record the stanzas they are offered. The bool
+// handlers answer with the configured flag, so a test decides who takes a
+// stanza.
+class RecordingSignal : public TavroRtcSignal {
+public:
+    ~RecordingSignal() override { StopTransport(); }
+
+    void setEndpoint(const std::string &endpoint)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_endpoint = endpoint;
+    }
+    std::vector<std::string> calls() const
+    {
+        std::lock_guard<std::mutex> lock(m_callLock);
+        return m_calls;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_callLock);
+        m_calls.clear();
+    }
+    // Waits until some recorded call starts with prefix.
+    bool waitForCall(const std::string &prefix, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(m_callLock);
+        return m_callChanged.wait_for(lock, timeout, [&] {
+            for (const auto &c : m_calls) {
+                if (c.rfind(prefix, 0) == 0) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    std::atomic<bool> presenceTakes{false};
+    std::atomic<bool> jingleTakes{false};
+    std::atomic<bool> appShareTakes{false};
+
+    bool HandlePresence(const tinyxml2::XMLDocument &) override { return record("Presence"), presenceTakes.load(); }
+    bool HandleJingle(const tinyxml2::XMLDocument &, const std::string &) override
+    {
+        return record("Jingle"), jingleTakes.load();
+    }
+    bool HandleAppShare(const tinyxml2::XMLDocument &) override { return record("AppShare"), appShareTakes.load(); }
+    void AddRecorder(const std::string &from) override { record("Recorder:" + from); }
+    void RemoveUser(const std::string &jid) override { record("RemoveUser:" + jid); }
+    void HandleConferenceKickout(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override
+    {
+        record("Kickout");
+    }
+    void HandleConferenceCtrl(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("Ctrl"); }
+    void HandleSipRef(const tinyxml2::XMLElement *, int uri) override { record("SipRef:" + std::to_string(uri)); }
+    void HandleMute(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("Mute"); }
+    void HandleStage(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("Stage"); }
+    void HandleChat(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *body,
+                    const tinyxml2::XMLElement *nick) override
+    {
+        const char *b = body->GetText();
+        const char *n = nick->GetText();
+        record("Chat:" + std::string(n ? n : "") + ":" + std::string(b ? b : "").substr(0, 40));
+    }
+    void HandleRingCall(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("RingCall"); }
+    void HandleGrantAdmin(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override
+    {
+        record("GrantAdmin");
+    }
+    void HandleEject(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("Eject"); }
+    void HandleChangeNickname(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override
+    {
+        record("ChangeNickname");
+    }
+    void HandleHandsUp(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("HandsUp"); }
+
+private:
+    void record(const std::string &call)
+    {
+        std::lock_guard<std::mutex> lock(m_callLock);
+        m_calls.push_back(call);
+        m_callChanged.notify_all();
+    }
+
+    mutable std::mutex m_callLock;
+    std::condition_variable m_callChanged;
+    std::vector<std::string> m_calls;
+};
