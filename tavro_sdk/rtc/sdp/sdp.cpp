@@ -13,6 +13,17 @@ namespace {
 
 constexpr size_t kNpos = std::string::npos;
 
+// Position of the first c in line at or after from, or the line's size.
+// Tokens are short, so a plain loop beats a library search here.
+size_t findFrom(const std::string &line, size_t from, char c)
+{
+    const char *const data = line.data();
+    const size_t size = line.size();
+    while (from < size && data[from] != c)
+        ++from;
+    return from;
+}
+
 // The next token as a view into the reader's line; same rules as readToken.
 std::string_view nextToken(LineReader &reader, char delimiter)
 {
@@ -23,13 +34,9 @@ std::string_view nextToken(LineReader &reader, char delimiter)
         return {};
     }
     const size_t start = reader.cursor;
-    const size_t stop = line.find(delimiter, start);
-    if (stop == kNpos) {
-        reader.cursor = size;
-        return std::string_view(line).substr(start);
-    }
-    reader.cursor = stop + 1;
-    return std::string_view(line).substr(start, stop - start);
+    const size_t stop = findFrom(line, start, delimiter);
+    reader.cursor = stop < size ? stop + 1 : size;
+    return std::string_view(line.data() + start, stop - start);
 }
 
 std::string_view nonEmptyToken(LineReader &reader)
@@ -70,8 +77,8 @@ bool startLine(LineReader &reader, char letter)
 {
     if (reader.line.empty() || reader.line[0] != letter)
         return false;
-    const size_t equals = reader.line.find('=');
-    reader.cursor = equals == kNpos ? reader.line.size() : equals + 1;
+    const size_t equals = findFrom(reader.line, 0, '=');
+    reader.cursor = equals < reader.line.size() ? equals + 1 : reader.line.size();
     return true;
 }
 
@@ -192,6 +199,31 @@ std::string_view loggable(const std::string &line)
     if (!line.empty() && line[0] == 'k')
         return "k=<redacted>";
     return line;
+}
+
+// Calls visit(start, length) for every line of text: a line ends at a line
+// feed, which is not part of it, and loses one carriage return at its end; a
+// last piece without a line feed is a line when it is not empty. Returns the
+// number of lines.
+template <typename Visit>
+size_t forEachLine(const std::string &text, Visit &&visit)
+{
+    size_t count = 0;
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    while (p < end) {
+        const char *newline = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        const char *stop = newline ? newline : end;
+        size_t length = static_cast<size_t>(stop - p);
+        if (length > 0 && p[length - 1] == '\r')
+            --length;
+        visit(p, length);
+        ++count;
+        if (!newline)
+            break;
+        p = newline + 1;
+    }
+    return count;
 }
 
 }  // namespace
@@ -389,46 +421,34 @@ std::unique_ptr<Line> parseLine(LineReader &reader)
 
 int splitLines(const std::string &text, std::vector<std::string> &out)
 {
-    const size_t before = out.size();
-    const char *p = text.data();
-    const char *const end = p + text.size();
-    out.reserve(before + static_cast<size_t>(std::count(p, end, '\n')) + 1);
-    while (p < end) {
-        const char *newline = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        const char *stop = newline ? newline : end;
-        size_t length = static_cast<size_t>(stop - p);
-        if (length > 0 && p[length - 1] == '\r')
-            --length;
-        out.emplace_back(p, length);
-        if (!newline)
-            break;
-        p = newline + 1;
-    }
-    return out.size() > before ? 0 : -1;
+    const size_t produced = forEachLine(text, [&out](const char *start, size_t length) { out.emplace_back(start, length); });
+    return produced > 0 ? 0 : -1;
 }
 
 int parse(std::string text, Line &root)
 {
     if (text.empty())
         return -1;
-    std::vector<std::string> lines;
-    if (splitLines(text, lines) != 0)
-        return -2;
 
+    // One reader serves every line in turn, so its buffer is reused.
+    LineReader reader;
     Line *section = &root;
-    for (std::string &line : lines) {
-        LineReader reader(std::move(line));
+    const size_t lines = forEachLine(text, [&](const char *start, size_t length) {
+        reader.line.assign(start, length);
+        reader.cursor = 0;
         std::unique_ptr<Line> record = parseLine(reader);
         if (!record)
-            continue;
+            return;
         if (record->type == LineType::Media) {
             section = record.get();
             root.children.push_back(std::move(record));
         } else {
             section->children.push_back(std::move(record));
         }
-    }
-    VLOG(1) << "handled lines: " << lines.size() << " lines";
+    });
+    if (lines == 0)
+        return -2;
+    VLOG(1) << "handled lines: " << lines << " lines";
     return 0;
 }
 
