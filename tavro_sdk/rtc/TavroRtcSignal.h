@@ -81,6 +81,9 @@ public:
     std::string OwnJid() const;
     std::string RoomJid() const;
     std::string Title() const;
+    // Where the last conference request went (set by JoinConference). Jingle
+    // requests are taken only from this focus.
+    std::string FocusJid() const;
     std::string Initiator() const;
     std::string Sid() const;
 
@@ -182,6 +185,7 @@ protected:
     std::string m_ownJid;
     std::string m_roomJid;
     std::string m_title;
+    std::string m_focusJid;
     std::string m_initiator;
     std::string m_sid;
     mutable std::mutex m_mutex;

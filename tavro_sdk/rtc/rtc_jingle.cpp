@@ -32,3 +32,9 @@ int TavroRtcSignal::ParseSourceRemove(const std::string &, std::vector<source_in
     LOG(WARNING) << "ParseSourceRemove: not available yet";
     return -1;
 }
+
+std::string TavroRtcSignal::FocusJid() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_focusJid;
+}
