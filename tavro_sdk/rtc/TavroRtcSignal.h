@@ -147,6 +147,11 @@ public:
     // ---- conference control (rtc_control.cpp) ----
     // presence() with a copy of m_presence and withRecord 0.
     int ResendPresence();
+    // True when a mute, kick-out, grant or conference control from this
+    // sender may act: the service itself (an address without a node, or the
+    // focus of the joined room) or a participant of the joined room whom the
+    // list shows as moderator (resource compared exactly).
+    bool MayControl(const std::string &from) const;
     // iq: conference type "kickout".
     virtual void HandleConferenceKickout(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *conference);
     // iq: conferenceCtrl child.
