@@ -92,6 +92,9 @@ std::string redactQueryPairs(const std::string &text) {
 }
 
 std::string redactJsonMembers(const std::string &text) {
+    // Every quote is tried as the start of a key, whatever came before, so a
+    // broken document (a stray quote, a cut) cannot hide a secret member.
+    const size_t kLongestKey = 32;
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -100,24 +103,26 @@ std::string redactJsonMembers(const std::string &text) {
             out.push_back(text[i++]);
             continue;
         }
-        size_t keyEnd = skipString(text, i);
-        out.append(text, i, keyEnd - i);
-        std::string key = keyEnd - i >= 2 ? text.substr(i + 1, keyEnd - i - 2) : std::string();
-        i = keyEnd;
-        size_t colon = i;
-        while (colon < text.size() && isSpace(text[colon])) ++colon;
-        if (colon >= text.size() || text[colon] != ':' || !isSecretKey(key)) continue;
-        size_t valueStart = colon + 1;
-        while (valueStart < text.size() && isSpace(text[valueStart])) ++valueStart;
-        size_t valueEnd = skipValue(text, valueStart);
-        out.append(text, i, valueStart - i);
-        if (valueEnd > valueStart) {
-            bool quoted = text[valueStart] == '"';
-            if (quoted) out.push_back('"');
-            out += kMask;
-            if (quoted) out.push_back('"');
+        size_t close = text.find('"', i + 1);
+        if (close != std::string::npos && close - i - 1 <= kLongestKey && isSecretKey(text.substr(i + 1, close - i - 1))) {
+            size_t colon = close + 1;
+            while (colon < text.size() && isSpace(text[colon])) ++colon;
+            if (colon < text.size() && text[colon] == ':') {
+                size_t valueStart = colon + 1;
+                while (valueStart < text.size() && isSpace(text[valueStart])) ++valueStart;
+                size_t valueEnd = skipValue(text, valueStart);
+                out.append(text, i, valueStart - i);
+                if (valueEnd > valueStart) {
+                    bool quoted = text[valueStart] == '"';
+                    if (quoted) out.push_back('"');
+                    out += kMask;
+                    if (quoted) out.push_back('"');
+                }
+                i = valueEnd;
+                continue;
+            }
         }
-        i = valueEnd;
+        out.push_back(text[i++]);
     }
     return out;
 }
