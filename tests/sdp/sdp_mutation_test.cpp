@@ -15,7 +15,7 @@
 namespace {
 
 constexpr uint32_t kSeed = 0x5d9a11u;
-constexpr int kRounds = 3000;
+constexpr int kRounds = 8000;
 
 // Pieces that steer mutants toward the parser's edges: separators, line
 // ends, NUL and high bytes, numbers at and past their limits, key words and

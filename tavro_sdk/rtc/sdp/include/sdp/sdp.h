@@ -209,7 +209,11 @@ struct ParseException : std::exception {
     std::string message;
 };
 
-// Parses text into root's children. Returns -1 for an empty text (root stays
+// Parses text into root's children. The caller makes the root
+// (sdp::Line root(sdp::LineType::Session)) and owns it; releasing it releases
+// every record the parser made. Records before the first media line go under
+// the root, later ones under the media record of their section; a media line
+// that does not read opens no section. Returns -1 for an empty text (root stays
 // untouched), -2 when splitting yields no line, 0 otherwise (also when no
 // line could be read).
 int parse(std::string text, Line &root);
