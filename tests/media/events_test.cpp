@@ -72,9 +72,12 @@ TEST_F(EngineTest, NoEventAfterDeInit) {
 
 TEST_F(EngineTest, EventsStopAlsoWhenTheEngineIsDeletedFromInsideOne) {
     std::promise<void> done;
+    std::promise<void> posted;
+    std::shared_future<void> bothPosted = posted.get_future().share();
     auto* e = engine.release();
-    observer->hook = [e, &done](const Event& event) {
+    observer->hook = [e, &done, bothPosted](const Event& event) {
         if (event.name == "Stats") {
+            bothPosted.wait();
             e->deInit();
             delete e;
             done.set_value();
@@ -82,6 +85,7 @@ TEST_F(EngineTest, EventsStopAlsoWhenTheEngineIsDeletedFromInsideOne) {
     };
     ASSERT_EQ(0, e->requestStats());
     ASSERT_EQ(0, e->requestStats());
+    posted.set_value();
     ASSERT_EQ(std::future_status::ready, done.get_future().wait_for(5s));
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(1u, observer->named("Stats").size());

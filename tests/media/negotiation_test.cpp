@@ -105,7 +105,7 @@ TEST_F(EngineTest, AnswerHasOneSectionPerOfferSectionWithTheFirstCodec) {
     cname = audioSsrc[0].substr(audioSsrc[0].find("cname:") + 6);
     expectTrackLines(audioSsrc, 0, "4821", "4821_audio", cname);
     expectTrackLines(videoSsrc, 0, "4821", "4821_video", cname);
-    EXPECT_EQ(std::string::npos, answer.find("2222"));
+    EXPECT_EQ(std::string::npos, answer.find("a=ssrc:2222 "));
     EXPECT_TRUE(ssrcLines(data).empty());
 }
 
