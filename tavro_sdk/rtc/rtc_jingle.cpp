@@ -1,40 +1,610 @@
-// Jingle requests from the focus: session-initiate, source-add, source-remove.
+// Jingle requests from the focus: session-initiate (to SDP offer text),
+// source-add and source-remove (to source lists).
 //
-// Not available yet: this file holds temporary bodies that log and refuse.
+// Runs on the transport's I/O thread. Each conversion first reads the whole
+// request into a result of its own and only then changes the client's state
+// (session id, screen label, participants, recorders), so that a refused
+// request changes nothing. m_mutex is taken only for the short updates of the
+// texts and lists; the participant operations and the callbacks run without
+// it.
+#include <string>
+#include <vector>
+
 #include <glog/logging.h>
 
 #include "TavroRtcSignal.h"
 
-bool TavroRtcSignal::HandleJingle(const tinyxml2::XMLDocument &doc, const std::string &)
+namespace {
+
+using tinyxml2::XMLElement;
+
+bool HasLineBreak(const std::string &value)
 {
-    const tinyxml2::XMLElement *iq = doc.FirstChildElement("iq");
-    if (!iq || !iq->FirstChildElement("jingle")) {
+    return value.find_first_of("\r\n") != std::string::npos;
+}
+
+std::string Name(const XMLElement *element)
+{
+    const char *name = element->Name();
+    return name ? name : "";
+}
+
+std::string Attr(const XMLElement *element, const char *name)
+{
+    const char *value = element ? element->Attribute(name) : nullptr;
+    return value ? value : "";
+}
+
+bool Contains(const std::string &text, const char *word)
+{
+    return text.find(word) != std::string::npos;
+}
+
+// The bare part of a JID (up to its first "/").
+std::string Bare(const std::string &jid)
+{
+    return jid.substr(0, jid.find('/'));
+}
+
+// Reads values that are copied into SDP lines or source records and
+// remembers whether any of them held a line break.
+class ValueReader {
+public:
+    std::string attr(const XMLElement *element, const char *name)
+    {
+        return check(Attr(element, name));
+    }
+    std::string text(const XMLElement *element)
+    {
+        const char *value = element ? element->GetText() : nullptr;
+        return check(value ? value : "");
+    }
+    bool clean() const { return m_clean; }
+    // The first refused value, for the log line.
+    const std::string &refused() const { return m_refused; }
+
+private:
+    std::string check(std::string value)
+    {
+        if (m_clean && HasLineBreak(value)) {
+            m_clean = false;
+            m_refused = value;
+        }
+        return value;
+    }
+
+    bool m_clean = true;
+    std::string m_refused;
+};
+
+// A change of the participant list found while reading a request, applied
+// once the whole request has been read.
+struct ParticipantChange {
+    bool screen = false;  // SetUserScreen, otherwise AddUserList
+    std::string jid;
+    stream_info stream;
+};
+
+const XMLElement *JingleOf(const tinyxml2::XMLDocument &doc)
+{
+    const XMLElement *iq = doc.FirstChildElement("iq");
+    return iq ? iq->FirstChildElement("jingle") : nullptr;
+}
+
+// ---- session-initiate ----
+
+struct Offer {
+    std::string sdp;
+    std::string sid;
+    bool hasScreenLabel = false;
+    std::string screenLabel;
+    std::vector<ParticipantChange> changes;
+};
+
+enum class Section { Audio, Video, Data };
+
+void AppendCandidates(ValueReader &values, const XMLElement *transport, bool withNetwork, std::string &out)
+{
+    for (const XMLElement *c = transport->FirstChildElement("candidate"); c; c = c->NextSiblingElement("candidate")) {
+        out += "a=candidate:";
+        out += values.attr(c, "foundation");
+        out += ' ';
+        out += values.attr(c, "component");
+        out += ' ';
+        out += values.attr(c, "protocol");
+        out += ' ';
+        out += values.attr(c, "priority");
+        out += ' ';
+        out += values.attr(c, "ip");
+        out += ' ';
+        out += values.attr(c, "port");
+        out += " typ ";
+        out += values.attr(c, "type");
+        out += " generation ";
+        out += values.attr(c, "generation");
+        if (withNetwork && c->Attribute("network")) {
+            out += " network-id ";
+            out += values.attr(c, "network");
+        }
+        if (c->Attribute("tcptype")) {
+            out += " tcptype ";
+            out += values.attr(c, "tcptype");
+        }
+        out += "\r\n";
+    }
+}
+
+void AppendFingerprint(ValueReader &values, const XMLElement *transport, std::string &out)
+{
+    const XMLElement *fingerprint = transport->FirstChildElement("fingerprint");
+    if (!fingerprint) {
+        return;
+    }
+    out += "a=fingerprint:";
+    out += values.attr(fingerprint, "hash");
+    out += ' ';
+    out += values.text(fingerprint);
+    out += "\r\na=setup:";
+    out += values.attr(fingerprint, "setup");
+    out += "\r\n";
+}
+
+void AppendSsrcLine(ValueReader &values, const std::string &ssrc, const XMLElement *parameter, std::string &out)
+{
+    out += "a=ssrc:";
+    out += ssrc;
+    out += ' ';
+    out += values.attr(parameter, "name");
+    out += ':';
+    out += values.attr(parameter, "value");
+    out += "\r\n";
+}
+
+// The audio or video section of the offer.
+void AppendRtpSection(ValueReader &values, Section section, const XMLElement *description,
+                      const XMLElement *transport, Offer &offer)
+{
+    const bool video = section == Section::Video;
+    std::string &out = offer.sdp;
+
+    out += video ? "m=video 1 RTP/SAVPF " : "m=audio 1 RTP/SAVPF ";
+    bool first = true;
+    for (const XMLElement *pt = description->FirstChildElement("payload-type"); pt;
+         pt = pt->NextSiblingElement("payload-type")) {
+        if (!first) {
+            out += ' ';
+        }
+        first = false;
+        out += values.attr(pt, "id");
+    }
+    out += "\r\n";
+    out += "c=IN IP4 0.0.0.0\r\n"
+           "a=rtcp:1 IN IP4 0.0.0.0\r\n";
+    out += "a=ice-ufrag:";
+    out += values.attr(transport, "ufrag");
+    out += "\r\na=ice-pwd:";
+    out += values.attr(transport, "pwd");
+    out += "\r\n";
+    AppendCandidates(values, transport, video, out);
+    AppendFingerprint(values, transport, out);
+    out += video ? "a=mid:video\r\nb=AS:128\r\n" : "a=mid:audio\r\nb=AS:64\r\n";
+    for (const XMLElement *ext = description->FirstChildElement("rtp-hdrext"); ext;
+         ext = ext->NextSiblingElement("rtp-hdrext")) {
+        out += "a=extmap:";
+        out += values.attr(ext, "id");
+        out += ' ';
+        out += values.attr(ext, "uri");
+        out += "\r\n";
+    }
+    out += "a=sendrecv\r\n"
+           "a=rtcp-mux\r\n";
+    for (const XMLElement *pt = description->FirstChildElement("payload-type"); pt;
+         pt = pt->NextSiblingElement("payload-type")) {
+        const std::string id = values.attr(pt, "id");
+        out += "a=rtpmap:";
+        out += id;
+        out += ' ';
+        out += values.attr(pt, "name");
+        out += '/';
+        out += values.attr(pt, "clockrate");
+        if (!video && pt->Attribute("channels")) {
+            out += '/';
+            out += values.attr(pt, "channels");
+        }
+        out += "\r\n";
+        if (video) {
+            for (const XMLElement *fb = pt->FirstChildElement("rtcp-fb"); fb; fb = fb->NextSiblingElement("rtcp-fb")) {
+                out += "a=rtcp-fb:";
+                out += id;
+                out += ' ';
+                out += values.attr(fb, "type");
+                if (fb->Attribute("subtype")) {
+                    out += ' ';
+                    out += values.attr(fb, "subtype");
+                }
+                out += "\r\n";
+            }
+        }
+    }
+
+    if (!video) {
+        // Every audio source, recorders' included; the walk goes on over the
+        // siblings that follow the first source.
+        for (const XMLElement *source = description->FirstChildElement("source"); source;
+             source = source->NextSiblingElement()) {
+            const std::string ssrc = values.attr(source, "ssrc");
+            for (const XMLElement *p = source->FirstChildElement("parameter"); p;
+                 p = p->NextSiblingElement("parameter")) {
+                AppendSsrcLine(values, ssrc, p, out);
+            }
+        }
+        return;
+    }
+
+    for (const XMLElement *source = description->FirstChildElement("source"); source;
+         source = source->NextSiblingElement("source")) {
+        const std::string jid = Attr(source, "jid");
+        if (Contains(jid, "recorder")) {
+            continue;
+        }
+        const std::string ssrc = values.attr(source, "ssrc");
+        for (const XMLElement *p = source->FirstChildElement("parameter"); p; p = p->NextSiblingElement("parameter")) {
+            AppendSsrcLine(values, ssrc, p, out);
+            if (Attr(p, "name") != "mslabel") {
+                continue;
+            }
+            const std::string value = Attr(p, "value");
+            if (source->Attribute("screen")) {
+                offer.hasScreenLabel = true;
+                offer.screenLabel = value;
+                if (!jid.empty()) {
+                    offer.changes.push_back({true, jid, {ssrc, value}});
+                }
+            } else if (!jid.empty() && value != "mixedmslabel") {
+                offer.changes.push_back({false, jid, {ssrc, value}});
+            }
+        }
+    }
+}
+
+void AppendDataSection(ValueReader &values, const XMLElement *transport, std::string &out)
+{
+    out += "m=application 1 DTLS/SCTP ";
+    if (const XMLElement *sctpmap = transport->FirstChildElement("sctpmap")) {
+        out += values.attr(sctpmap, "number");
+    }
+    out += "\r\n";
+    out += "c=IN IP4 0.0.0.0\r\n"
+           "a=rtcp:1 IN IP4 0.0.0.0\r\n";
+    if (transport->Attribute("ufrag")) {
+        out += "a=ice-ufrag:";
+        out += values.attr(transport, "ufrag");
+        out += "\r\n";
+    }
+    if (transport->Attribute("pwd")) {
+        out += "a=ice-pwd:";
+        out += values.attr(transport, "pwd");
+        out += "\r\n";
+    }
+    AppendCandidates(values, transport, true, out);
+    AppendFingerprint(values, transport, out);
+    out += "a=mid:data\r\n"
+           "a=sendrecv\r\n"
+           "a=rtcp-mux\r\n";
+}
+
+// Reads a session-initiate into an offer. False when the request has no
+// offer (not a session-initiate, a content missing, a refused value).
+bool ReadSessionInitiate(const tinyxml2::XMLDocument &doc, Offer &offer)
+{
+    const XMLElement *jingle = JingleOf(doc);
+    if (!jingle || Attr(jingle, "action") != "session-initiate") {
         return false;
     }
-    LOG(INFO) << "HandleJingle: Jingle handling not available yet, stanza dropped";
+    // The contents are taken by position: audio, video, data.
+    const XMLElement *audio = jingle->FirstChildElement("content");
+    const XMLElement *video = audio ? audio->NextSiblingElement("content") : nullptr;
+    const XMLElement *data = video ? video->NextSiblingElement("content") : nullptr;
+    const XMLElement *audioDescription = audio ? audio->FirstChildElement("description") : nullptr;
+    const XMLElement *audioTransport = audio ? audio->FirstChildElement("transport") : nullptr;
+    const XMLElement *videoDescription = video ? video->FirstChildElement("description") : nullptr;
+    const XMLElement *videoTransport = video ? video->FirstChildElement("transport") : nullptr;
+    const XMLElement *dataTransport = data ? data->FirstChildElement("transport") : nullptr;
+    if (!audioDescription || !audioTransport || !videoDescription || !videoTransport || !dataTransport) {
+        LOG(WARNING) << "SessionInitToSDP: the session-initiate lacks its audio, video or data content, dropped";
+        return false;
+    }
+
+    offer.sid = Attr(jingle, "sid");
+    offer.sdp.reserve(4096);
+    offer.sdp = "v=0\r\n"
+                "o=- 1923518516 2 IN IP4 0.0.0.0\r\n"
+                "s=-\r\n"
+                "t=0 0\r\n"
+                "a=group:BUNDLE audio video data\r\n";
+    ValueReader values;
+    AppendRtpSection(values, Section::Audio, audioDescription, audioTransport, offer);
+    AppendRtpSection(values, Section::Video, videoDescription, videoTransport, offer);
+    AppendDataSection(values, dataTransport, offer.sdp);
+    if (!values.clean()) {
+        LOG(WARNING) << "SessionInitToSDP: a value of the session-initiate holds a line break, dropped";
+        return false;
+    }
     return true;
 }
 
-int TavroRtcSignal::SessionInitToSDP(const std::string &, std::string &)
+// ---- source-add and source-remove ----
+
+struct SourceRequest {
+    std::string owner;  // empty: none
+    std::vector<source_info> sources;
+    bool hasScreenLabel = false;
+    std::string screenLabel;
+    std::vector<ParticipantChange> changes;
+    // Source-add: the request names a recorder's video source. Source-remove:
+    // the recorder `owner` leaves the recording.
+    bool recorder = false;
+    bool clean = true;
+};
+
+// Reads the sources of one content's description. Every element from the
+// first "source" on is taken as a source.
+void ReadContentSources(ValueReader &values, const XMLElement *content, const char *media, bool sourceAdd,
+                        SourceRequest &request)
 {
-    LOG(WARNING) << "SessionInitToSDP: not available yet";
-    return -1;
+    const XMLElement *description = content->FirstChildElement("description");
+    if (!description) {
+        return;
+    }
+    const bool video = std::string(media) == "video";
+    for (const XMLElement *source = description->FirstChildElement("source"); source;
+         source = source->NextSiblingElement()) {
+        source_info record;
+        record.media = media;
+        if (source->Attribute("ssrc")) {
+            record.ssrc = values.attr(source, "ssrc");
+        }
+        for (const XMLElement *p = source->FirstChildElement("parameter"); p; p = p->NextSiblingElement()) {
+            const std::string name = Attr(p, "name");
+            if (name == "cname") {
+                record.cname = values.attr(p, "value");
+            } else if (name == "msid") {
+                record.msid = values.attr(p, "value");
+            } else if (name == "label") {
+                record.label = values.attr(p, "value");
+            } else if (name == "mslabel") {
+                record.mslabel = values.attr(p, "value");
+                if (!sourceAdd || !video) {
+                    continue;
+                }
+                if (source->Attribute("screen")) {
+                    request.hasScreenLabel = true;
+                    request.screenLabel = record.mslabel;
+                    if (!request.owner.empty()) {
+                        request.changes.push_back({true, request.owner, {Attr(source, "ssrc"), record.mslabel}});
+                    }
+                } else if (Contains(request.owner, "recorder")) {
+                    request.recorder = true;
+                    return;
+                } else if (!request.owner.empty() && record.mslabel != "mixedmslabel") {
+                    request.changes.push_back({false, request.owner, {Attr(source, "ssrc"), record.mslabel}});
+                }
+            }
+        }
+        request.sources.push_back(record);
+    }
 }
 
-int TavroRtcSignal::ParseSourceAdd(const std::string &, std::vector<source_info> &)
+// Reads a source-add or source-remove. False when the request is not one or
+// has no content.
+bool ReadSourceRequest(const tinyxml2::XMLDocument &doc, const char *action, SourceRequest &request)
 {
-    LOG(WARNING) << "ParseSourceAdd: not available yet";
-    return -1;
+    const XMLElement *jingle = JingleOf(doc);
+    if (!jingle) {
+        return false;
+    }
+    if (const XMLElement *outer = jingle->FirstChildElement("jid")) {
+        if (const XMLElement *inner = outer->FirstChildElement("jid")) {
+            const char *text = inner->GetText();
+            request.owner = text ? text : "";
+        }
+    }
+    const XMLElement *first = jingle->FirstChildElement("content");
+    if (Attr(jingle, "action") != action || !first) {
+        return false;
+    }
+    const bool sourceAdd = std::string(action) == "source-add";
+    ValueReader values;
+    // The walk goes over the first content and every element after it, up
+    // to the first "jid".
+    for (const XMLElement *element = first; element; element = element->NextSiblingElement()) {
+        if (Name(element) == "jid") {
+            break;
+        }
+        const std::string name = Attr(element, "name");
+        if (name == "audio") {
+            ReadContentSources(values, element, "audio", sourceAdd, request);
+        } else if (name == "video") {
+            if (!sourceAdd && Contains(request.owner, "recorder")) {
+                request.recorder = true;
+                break;
+            }
+            ReadContentSources(values, element, "video", sourceAdd, request);
+        }
+        if (request.recorder) {
+            break;
+        }
+    }
+    request.clean = values.clean();
+    return true;
 }
 
-int TavroRtcSignal::ParseSourceRemove(const std::string &, std::vector<source_info> &)
-{
-    LOG(WARNING) << "ParseSourceRemove: not available yet";
-    return -1;
-}
+} // namespace
 
 std::string TavroRtcSignal::FocusJid() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_focusJid;
+}
+
+bool TavroRtcSignal::HandleJingle(const tinyxml2::XMLDocument &doc, const std::string &text)
+{
+    const XMLElement *iq = doc.FirstChildElement("iq");
+    const XMLElement *jingle = iq ? iq->FirstChildElement("jingle") : nullptr;
+    if (!jingle) {
+        return false;
+    }
+    const std::string from = Attr(iq, "from");
+    const std::string to = Attr(iq, "to");
+    const std::string action = Attr(jingle, "action");
+    if (action != "session-initiate" && action != "source-add" && action != "source-remove") {
+        return false;
+    }
+
+    // Only the focus that the conference request went to negotiates media.
+    const std::string focus = FocusJid();
+    if (focus.empty() || Bare(from) != Bare(focus)) {
+        LOG(WARNING) << "HandleJingle: " << action << " from \"" << from << "\", which is not the focus \"" << focus
+                     << "\", dropped";
+        return true;
+    }
+
+    TavroRtcCallback *callback = nullptr;
+    if (action == "session-initiate") {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_initiator = from;
+        }
+        std::string offer;
+        if (SessionInitToSDP(text, offer) == 0 && !offer.empty() && (callback = Callback())) {
+            callback->onSessionInitiate(from, to, offer);
+        }
+    } else if (action == "source-add") {
+        std::vector<source_info> sources;
+        if (ParseSourceAdd(text, sources) == 0 && !sources.empty() && (callback = Callback())) {
+            callback->onSourceAdd(from, to, sources);
+        }
+    } else {
+        std::vector<source_info> sources;
+        if (ParseSourceRemove(text, sources) == 0 && !sources.empty() && (callback = Callback())) {
+            callback->onSourceRemove(from, to, sources);
+        }
+    }
+    return true;
+}
+
+int TavroRtcSignal::SessionInitToSDP(const std::string &text, std::string &offer)
+{
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        return -1;
+    }
+    Offer read;
+    if (!ReadSessionInitiate(doc, read)) {
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sid = read.sid;
+        if (read.hasScreenLabel) {
+            m_screenLabel = read.screenLabel;
+        }
+    }
+    for (const ParticipantChange &change : read.changes) {
+        if (change.screen) {
+            SetUserScreen(change.jid, change.stream);
+        } else {
+            LOG(INFO) << "===session-init===" << change.stream.label;
+            user_info user;
+            user.userJid = change.jid;
+            user.video = change.stream;
+            AddUserList(user);
+        }
+    }
+    offer += read.sdp;
+    LOG(INFO) << "SessionInitToSDP == " << RedactSecrets(read.sdp);
+    return 0;
+}
+
+namespace {
+
+void ApplySourceAdd(TavroRtcSignal &client, const SourceRequest &request)
+{
+    for (const ParticipantChange &change : request.changes) {
+        if (change.screen) {
+            client.SetUserScreen(change.jid, change.stream);
+        } else {
+            LOG(INFO) << "===source-add===" << change.stream.label;
+            user_info user;
+            user.userJid = change.jid;
+            user.video = change.stream;
+            client.AddUserList(user);
+        }
+    }
+}
+
+} // namespace
+
+int TavroRtcSignal::ParseSourceAdd(const std::string &text, std::vector<source_info> &sources)
+{
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        return -1;
+    }
+    SourceRequest request;
+    if (!ReadSourceRequest(doc, "source-add", request)) {
+        return -1;
+    }
+    if (!request.clean) {
+        LOG(WARNING) << "ParseSourceAdd: a value of the source-add holds a line break, dropped";
+        return -1;
+    }
+    if (request.hasScreenLabel) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_screenLabel = request.screenLabel;
+    }
+    ApplySourceAdd(*this, request);
+    if (request.recorder) {
+        LOG(INFO) << "ParseSourceAdd: a recorder's source (" << request.owner << "), not reported";
+        return -1;
+    }
+    sources.insert(sources.end(), request.sources.begin(), request.sources.end());
+    return 0;
+}
+
+int TavroRtcSignal::ParseSourceRemove(const std::string &text, std::vector<source_info> &sources)
+{
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        return -1;
+    }
+    SourceRequest request;
+    if (!ReadSourceRequest(doc, "source-remove", request)) {
+        return -1;
+    }
+    if (request.recorder) {
+        bool emptied = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto it = m_recorders.begin(); it != m_recorders.end(); ++it) {
+                if (*it == request.owner) {
+                    m_recorders.erase(it);
+                    emptied = m_recorders.empty();
+                    break;
+                }
+            }
+        }
+        LOG(INFO) << "ParseSourceRemove: the recorder " << request.owner << " left, not reported";
+        TavroRtcCallback *callback = Callback();
+        if (emptied && callback) {
+            callback->onNotifyRecord(request.owner, false);
+        }
+        return -1;
+    }
+    if (!request.clean) {
+        LOG(WARNING) << "ParseSourceRemove: a value of the source-remove holds a line break, dropped";
+        return -1;
+    }
+    sources.insert(sources.end(), request.sources.begin(), request.sources.end());
+    return 0;
 }
