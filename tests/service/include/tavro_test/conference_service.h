@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -79,11 +80,14 @@ public:
     uint16_t httpsPort() const;
     uint16_t wssPort() const;
     std::string baseUrl() const;                 // "https://127.0.0.1:<port>"
+    std::string wssUrl() const;                  // "wss://127.0.0.1:<port>"
 
     // ---- HTTPS ----
     // Registers (or replaces) the answer for method + path; unknown routes: 404.
     void route(const std::string &method, const std::string &path, HttpHandler handler);
     void route(const std::string &method, const std::string &path, const std::string &jsonBody);
+    // Requests are recorded before their handler runs; the waits look at
+    // everything recorded so far and return the first match.
     std::vector<HttpRequest> requests() const;
     void clearRequests();
     std::optional<HttpRequest> waitForRequest(const std::function<bool(const HttpRequest &)> &pred,
@@ -100,11 +104,19 @@ public:
     bool push(int id, const std::string &text);              // send a text frame
     std::optional<std::string> waitForFrame(int id, const std::function<bool(const std::string &)> &pred,
                                             std::chrono::milliseconds timeout);
+    // The same, looking only at frames from index `from` on (0 is the first
+    // frame of the connection), to wait for the next one of a kind.
+    std::optional<std::string> waitForFrame(int id, const std::function<bool(const std::string &)> &pred,
+                                            std::chrono::milliseconds timeout, size_t from);
+    bool waitForClosed(int id, std::chrono::milliseconds timeout);   // true once the connection has ended
     void drop(int id);                           // close the TCP connection abruptly
     void close(int id);                          // WebSocket close, code 1000
 
     // Hooks for the room router and the focus (run on the service's I/O thread,
     // without the service's mutex). Every registered hook sees every event.
+    // waitForConnection, waitForFrame and waitForClosed report an event only
+    // after every hook has run for it; frames() and connections() show it
+    // at once.
     using FrameHook = std::function<void(int id, const std::string &text)>;
     using ConnHook = std::function<void(int id, const WsConnection &conn)>;
     void addFrameHook(FrameHook hook);
