@@ -2,10 +2,99 @@
 // control, nickname change, hands up, stage, chat, ringing calls, SIP call-out
 // and hard remove.
 //
-// Not available yet: this file holds temporary bodies that log and refuse.
+// Threads: the Send* operations run on the caller's thread; the Handle*
+// functions run on the I/O thread. The presence record is changed under
+// m_mutex and resent after the lock is released.
 #include <glog/logging.h>
 
 #include "TavroRtcSignal.h"
+#include "rtc_namespaces.h"
+#include "rtc_room_text.h"
+
+using namespace rtc_room;
+
+namespace {
+
+// The message element: xmlns, to, type, from (the order of the control messages).
+tinyxml2::XMLElement *NewMessage(tinyxml2::XMLDocument &doc, const std::string &to, const char *type,
+                                 const std::string &from)
+{
+    tinyxml2::XMLElement *message = doc.NewElement("message");
+    doc.InsertEndChild(message);
+    message->SetAttribute("xmlns", rtc_ns::kClient);
+    message->SetAttribute("to", to.c_str());
+    message->SetAttribute("type", type);
+    message->SetAttribute("from", from.c_str());
+    return message;
+}
+
+// The group chat element: xmlns, to, from, type "groupchat".
+tinyxml2::XMLElement *NewGroupChat(tinyxml2::XMLDocument &doc, const std::string &to, const std::string &from)
+{
+    tinyxml2::XMLElement *message = doc.NewElement("message");
+    doc.InsertEndChild(message);
+    message->SetAttribute("xmlns", rtc_ns::kClient);
+    message->SetAttribute("to", to.c_str());
+    message->SetAttribute("from", from.c_str());
+    message->SetAttribute("type", "groupchat");
+    return message;
+}
+
+tinyxml2::XMLElement *NewIq(tinyxml2::XMLDocument &doc, const std::string &to, const std::string &from)
+{
+    tinyxml2::XMLElement *iq = doc.NewElement("iq");
+    doc.InsertEndChild(iq);
+    TavroRtcSignal::SetIqHeader(iq, to, "set", from);
+    return iq;
+}
+
+tinyxml2::XMLElement *AddHeader(tinyxml2::XMLElement *parent, const char *name, const std::string &value)
+{
+    tinyxml2::XMLElement *header = AddChild(parent, "header");
+    header->SetAttribute("name", name);
+    header->SetAttribute("value", value.c_str());
+    return header;
+}
+
+// tinyxml2's boolean rule: a non-zero integer or "true"; anything else false.
+bool BoolAttribute(const tinyxml2::XMLElement *element, const char *name)
+{
+    bool value = false;
+    return element->QueryBoolAttribute(name, &value) == tinyxml2::XML_SUCCESS && value;
+}
+
+int IntAttribute(const tinyxml2::XMLElement *element, const char *name)
+{
+    int value = 0;
+    return element->QueryIntAttribute(name, &value) == tinyxml2::XML_SUCCESS ? value : 0;
+}
+
+} // namespace
+
+// ---- sender check ----
+
+bool TavroRtcSignal::MayControl(const std::string &from) const
+{
+    const std::string bare = BareJid(from);
+    // The service: the own server (a stanza without a sender comes from it),
+    // one of its components (an address without a node), or the focus.
+    if (bare.find('@') == std::string::npos) {
+        return true;
+    }
+    const std::string focus = FocusJid();
+    if (!focus.empty() && bare == BareJid(focus)) {
+        return true;
+    }
+    // A participant of the joined room whom the list shows as moderator.
+    const std::string room = RoomJid();
+    if (room.empty() || bare != room || from.find('/') == std::string::npos) {
+        return false;
+    }
+    user_info user;
+    return FindUser(from, user) && user.isModerator;
+}
+
+// ---- outbound ----
 
 int TavroRtcSignal::ResendPresence()
 {
@@ -17,119 +106,394 @@ int TavroRtcSignal::ResendPresence()
     return presence(copy, 0);
 }
 
-int TavroRtcSignal::SendGroupMessage(const std::string &, const std::string &, const std::string &)
+int TavroRtcSignal::SendGroupMessage(const std::string &body, const std::string &, const std::string &nickname)
 {
-    LOG(WARNING) << "RtcSDK SendGroupMessage== not available yet";
-    return -1;
+    if (HasLineBreak({&nickname})) {
+        LOG(WARNING) << "RtcSDK SendGroupMessage== refused: the nickname holds a line break";
+        return -1;
+    }
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *message = NewGroupChat(doc, RoomJid(), OwnJid());
+    AddChild(message, "body", nullptr, &body);
+    AddChild(message, "nick", rtc_ns::kNick, &nickname);
+    return SendStanza(PrintStanza(doc));
 }
 
-int TavroRtcSignal::SendHardRemove(const std::string &)
+int TavroRtcSignal::SendChatMessage(const std::string &nickname, const std::string &body)
 {
-    LOG(WARNING) << "RtcSDK SendHardRemove== not available yet";
-    return -1;
+    if (HasLineBreak({&nickname})) {
+        LOG(WARNING) << "RtcSDK SendChatMessage==== refused: the nickname holds a line break";
+        return -1;
+    }
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *message = NewGroupChat(doc, RoomJid(), OwnJid());
+    AddChild(message, "body", nullptr, &body);
+    AddChild(message, "nick", rtc_ns::kNick, &nickname);
+    const std::string text = PrintStanza(doc);
+    LOG(INFO) << "RtcSDK SendChatMessage====" << text;
+    return SendStanza(text);
 }
 
-int TavroRtcSignal::SendGrantAdmin(const std::string &)
+int TavroRtcSignal::SendHardRemove(const std::string &label)
 {
-    LOG(WARNING) << "RtcSDK SendGrantAdmin === not available yet";
-    return -1;
+    source_info source;
+    if (!FindLocalSource(label, source)) {
+        LOG(WARNING) << "RtcSDK SendHardRemove== no local source with the label " << label;
+        return -1;
+    }
+    const std::string endpoint = Endpoint();
+    const std::string ownJid = OwnJid();
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *message = NewMessage(doc, RoomJid(), "groupchat", ownJid);
+    tinyxml2::XMLElement *body = AddChild(message, "body", rtc_ns::kHardremove);
+    body->SetAttribute("jid", ownJid.c_str());
+    body->SetText(endpoint.c_str());
+    AddChild(message, "resource", rtc_ns::kEndpoint, &endpoint);
+    AddChild(message, "ssrc", rtc_ns::kStreamssrc, &source.ssrc);
+    return SendStanza(PrintStanza(doc));
 }
 
-int TavroRtcSignal::SendSip(const std::string &, const std::string &, const std::string &)
+int TavroRtcSignal::SendGrantAdmin(const std::string &jid)
 {
-    LOG(WARNING) << "RtcSDK SendSip== not available yet";
-    return -1;
+    if (HasLineBreak({&jid})) {
+        LOG(WARNING) << "RtcSDK SendGrantAdmin === refused: the address holds a line break";
+        return -1;
+    }
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *message = NewMessage(doc, RoomJid(), "chat", OwnJid());
+    tinyxml2::XMLElement *body = AddChild(message, "body", rtc_ns::kGrantAdmin);
+    body->SetAttribute("jid", jid.c_str());
+    body->SetText("true");
+    const std::string text = PrintStanza(doc);
+    LOG(INFO) << "RtcSDK SendGrantAdmin === " << text;
+    int ret = SendStanza(text);
+    if (ret == 0) {
+        // The role has been handed on.
+        presence_info copy;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_presence.configRole = "NONE";
+            copy = m_presence;
+        }
+        ret = presence(copy, 0);
+    }
+    return ret;
 }
 
-int TavroRtcSignal::SendEndSip(const std::string &, const std::string &)
+int TavroRtcSignal::SendSip(const std::string &gatewayJid, const std::string &number, const std::string &password)
 {
-    LOG(WARNING) << "RtcSDK SendEndSip== not available yet";
-    return -1;
+    if (HasLineBreak({&gatewayJid, &number, &password})) {
+        LOG(WARNING) << "RtcSDK SendSip== refused: a value holds a line break";
+        return -1;
+    }
+    const std::string roomJid = RoomJid();
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *iq = NewIq(doc, gatewayJid, OwnJid());
+    tinyxml2::XMLElement *dial = AddChild(iq, "dial", rtc_ns::kRayo);
+    dial->SetAttribute("to", number.c_str());
+    dial->SetAttribute("from", roomJid.c_str());
+    AddHeader(dial, "JvbRoomName", roomJid);
+    AddHeader(dial, "JvbRoomInfo", Title());
+    if (!password.empty()) {
+        AddHeader(dial, "JvbRoomPassword", password);
+    }
+    const std::string text = PrintStanza(doc);
+    LOG(INFO) << "RtcSDK SendSip==" << RedactSecrets(text);
+    return SendStanza(text);
 }
 
-int TavroRtcSignal::audioMute(const std::string &, bool)
+int TavroRtcSignal::SendEndSip(const std::string &gatewayJid, const std::string &number)
 {
-    LOG(WARNING) << "RtcSDK audioMute == not available yet";
-    return -1;
+    if (HasLineBreak({&gatewayJid, &number})) {
+        LOG(WARNING) << "RtcSDK SendEndSip== refused: a value holds a line break";
+        return -1;
+    }
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *iq = NewIq(doc, gatewayJid, OwnJid());
+    tinyxml2::XMLElement *hangup = AddChild(iq, "hangup", rtc_ns::kRayo);
+    AddHeader(hangup, "JvbRoomName", RoomJid());
+    AddHeader(hangup, "JvbHandUpName", number);
+    const std::string text = PrintStanza(doc);
+    LOG(INFO) << "RtcSDK SendEndSip==" << text;
+    return SendStanza(text);
 }
 
-int TavroRtcSignal::videoMute(const std::string &, bool)
+int TavroRtcSignal::audioMute(const std::string &jid, bool mute)
 {
-    LOG(WARNING) << "RtcSDK videoMute === not available yet";
-    return -1;
+    if (HasLineBreak({&jid})) {
+        LOG(WARNING) << "RtcSDK audioMute == refused: the address holds a line break";
+        return -1;
+    }
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *iq = NewIq(doc, jid, OwnJid());
+    const std::string value = mute ? "true" : "false";
+    AddChild(iq, "mute", rtc_ns::kAudio, &value);
+    const std::string text = PrintStanza(doc);
+    LOG(INFO) << "RtcSDK audioMute ==" << text;
+    return SendStanza(text);
 }
 
-int TavroRtcSignal::SendKickout(const std::string &)
+int TavroRtcSignal::videoMute(const std::string &jid, bool mute)
 {
-    LOG(WARNING) << "RtcSDK SendKickout === not available yet";
-    return -1;
+    if (HasLineBreak({&jid})) {
+        LOG(WARNING) << "RtcSDK videoMute === refused: the address holds a line break";
+        return -1;
+    }
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *iq = NewIq(doc, jid, OwnJid());
+    const std::string value = mute ? "true" : "false";
+    AddChild(iq, "mute", rtc_ns::kVideo, &value);
+    const std::string text = PrintStanza(doc);
+    LOG(INFO) << "RtcSDK videoMute ===" << text;
+    return SendStanza(text);
 }
 
-int TavroRtcSignal::SendRingCall(const std::string &, const std::string &, const std::string &, const std::string &,
-                                 int, int, const std::string &, const std::string &)
+int TavroRtcSignal::SendKickout(const std::string &jid)
 {
-    LOG(WARNING) << "RtcSDK SendRingCall == not available yet";
-    return -1;
+    if (HasLineBreak({&jid})) {
+        LOG(WARNING) << "RtcSDK SendKickout === refused: the address holds a line break";
+        return -1;
+    }
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *message = NewMessage(doc, jid, "chat", OwnJid());
+    tinyxml2::XMLElement *body = AddChild(message, "body", rtc_ns::kEject);
+    body->SetAttribute("jid", jid.c_str());
+    body->SetText("true");
+    const std::string text = PrintStanza(doc);
+    LOG(INFO) << "RtcSDK SendKickout === " << text;
+    return SendStanza(text);
 }
 
-int TavroRtcSignal::SendChatMessage(const std::string &, const std::string &)
+int TavroRtcSignal::SendRingCall(const std::string &to, const std::string &type, const std::string &roomID,
+                                 const std::string &nickname, int callType, int isCaller,
+                                 const std::string &createTime, const std::string &meetPassword)
 {
-    LOG(WARNING) << "RtcSDK SendChatMessage==== not available yet";
-    return -1;
+    if (HasLineBreak({&to, &type, &roomID, &nickname, &createTime, &meetPassword})) {
+        LOG(WARNING) << "RtcSDK SendRingCall == refused: a value holds a line break";
+        return -1;
+    }
+    const std::string server = Server();
+    const std::string target = Contains(to, "@") ? to : to + "@" + server;
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *message = NewMessage(doc, target, "chat", OwnJid());
+    tinyxml2::XMLElement *call = AddChild(message, "call", rtc_ns::kRinging);
+    call->SetAttribute("type", type.c_str());
+    if (!Contains(type, "processed")) {
+        call->SetAttribute("roomID", roomID.c_str());
+        call->SetAttribute("resource", (roomID + "@" + server).c_str());
+        call->SetAttribute("nickname", nickname.c_str());
+        if (Contains(type, "invite")) {
+            call->SetAttribute("callType", callType);
+            call->SetAttribute("createTime", createTime.c_str());
+            if (!meetPassword.empty()) {
+                call->SetAttribute("meetPassword", meetPassword.c_str());
+            }
+        } else if (Contains(type, "reject")) {
+            call->SetAttribute("isCaller", isCaller);
+        } else if (Contains(type, "join") && !meetPassword.empty()) {
+            call->SetAttribute("meetPassword", meetPassword.c_str());
+        }
+    }
+    const std::string text = PrintStanza(doc);
+    LOG(INFO) << "RtcSDK SendRingCall == " << RedactSecrets(text);
+    return SendStanza(text);
 }
 
-void TavroRtcSignal::HandleConferenceKickout(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *)
+// ---- inbound ----
+
+void TavroRtcSignal::HandleConferenceKickout(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *conference)
 {
-    LOG(INFO) << "HandleConferenceKickout: not available yet, stanza dropped";
+    const std::string from = Attr(iq, "from");
+    if (GetResource(Attr(conference, "kickout")) != Endpoint()) {
+        return;
+    }
+    if (!MayControl(from)) {
+        LOG(WARNING) << "HandleConferenceKickout: ignored, sent by " << from << ", who is no moderator";
+        return;
+    }
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onKickout();
+    }
 }
 
-void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *)
+void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *ctrl)
 {
-    LOG(INFO) << "HandleConferenceCtrl: not available yet, stanza dropped";
+    const std::string from = Attr(iq, "from");
+    if (!MayControl(from)) {
+        LOG(WARNING) << "HandleConferenceCtrl: ignored, sent by " << from << ", who is no moderator";
+        return;
+    }
+    const std::string ns = Attr(ctrl, "xmlns");
+    const size_t slash = ns.rfind('/');
+    const std::string type = slash == std::string::npos ? ns : ns.substr(slash + 1);
+    const std::string value = Text(ctrl);
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onControlMsg(type, value);
+    }
+    if (!Contains(type, "moderator")) {
+        return;
+    }
+    bool resend = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (GetResource(value) != m_endpoint) {
+            // Another participant became moderator.
+            if (Contains(m_presence.configRole, "CRUO")) {
+                m_presence.configRole = "NONE";
+                resend = true;
+            }
+        } else if (BoolAttribute(ctrl, "moderator")) {
+            m_presence.configRole = "CRUO";
+            resend = true;
+        }
+    }
+    if (resend) {
+        ResendPresence();
+    }
 }
 
-void TavroRtcSignal::HandleSipRef(const tinyxml2::XMLElement *, int)
+void TavroRtcSignal::HandleSipRef(const tinyxml2::XMLElement *, int uri)
 {
-    LOG(INFO) << "HandleSipRef: not available yet, stanza dropped";
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onSipRef(uri);
+    }
 }
 
-void TavroRtcSignal::HandleMute(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *)
+void TavroRtcSignal::HandleMute(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *mute)
 {
-    LOG(INFO) << "HandleMute: not available yet, stanza dropped";
+    const std::string from = Attr(iq, "from");
+    if (!MayControl(from)) {
+        LOG(WARNING) << "HandleMute: ignored, sent by " << from << ", who is no moderator";
+        return;
+    }
+    const std::string ns = Attr(mute, "xmlns");
+    const bool value = Text(mute) == "true";
+    TavroRtcCallback *callback = Callback();
+    if (Contains(ns, "audio")) {
+        if (callback) {
+            callback->onMuteAudio(value);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_presence.audioMuted = value;
+    } else if (Contains(ns, "video")) {
+        if (callback) {
+            callback->onMuteVideo(value);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_presence.videoMuted = value;
+    }
+    ResendPresence();
 }
 
-void TavroRtcSignal::HandleStage(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *)
+void TavroRtcSignal::HandleStage(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body)
 {
-    LOG(INFO) << "HandleStage: not available yet, stanza dropped";
+    const std::string stageJid = Attr(body, "jid");
+    const bool screen = Attr(body, "screen") == "true";
+    std::string ssrc;
+    const tinyxml2::XMLElement *ssrcElement = message->FirstChildElement("ssrc");
+    if (ssrcElement && Contains(Attr(ssrcElement, "xmlns"), "streamssrc")) {
+        ssrc = Text(ssrcElement);
+    }
+    int splitScreen = 0;
+    const tinyxml2::XMLElement *split = message->FirstChildElement("splitScreen");
+    if (split && Contains(Attr(split, "xmlns"), "splitScreen")) {
+        if (split->QueryIntText(&splitScreen) != tinyxml2::XML_SUCCESS) {
+            splitScreen = 0;
+        }
+    }
+    std::string partipants;
+    const tinyxml2::XMLElement *display = message->FirstChildElement("display");
+    if (display && Contains(Attr(display, "xmlns"), "display")) {
+        partipants = Text(display);
+    }
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onConferencePartipants(stageJid, screen, ssrc, splitScreen, partipants);
+    }
 }
 
-void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *,
-                                const tinyxml2::XMLElement *)
+void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *body,
+                                const tinyxml2::XMLElement *nick)
 {
-    LOG(INFO) << "HandleChat: not available yet, stanza dropped";
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onChat(Text(nick), Text(body));
+    }
 }
 
-void TavroRtcSignal::HandleRingCall(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *)
+void TavroRtcSignal::HandleRingCall(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *call)
 {
-    LOG(INFO) << "HandleRingCall: not available yet, stanza dropped";
+    const std::string word = Attr(call, "type");
+    const std::string from = Attr(message, "from");
+    const std::string roomId = Attr(call, "roomID");
+    const std::string nickname = Attr(call, "nickname");
+    TavroRtcCallback *callback = Callback();
+    if (!callback) {
+        return;
+    }
+    // The first word that the type contains decides.
+    if (Contains(word, "invite")) {
+        callback->onRingCall(from, word, roomId, nickname, IntAttribute(call, "callType"), 0,
+                             Attr(call, "meetPassword"));
+    } else if (Contains(word, "accept")) {
+        callback->onRingCall(from, word, roomId, nickname, 0, 0, "");
+    } else if (Contains(word, "reject")) {
+        callback->onRingCall(from, word, roomId, nickname, 0, IntAttribute(call, "isCaller"), "");
+    } else if (Contains(word, "busy")) {
+        callback->onRingCall(from, word, roomId, nickname, 0, 0, "");
+    } else if (Contains(word, "join")) {
+        callback->onRingCall(from, word, roomId, nickname, 0, 0, Attr(call, "meetPassword"));
+    } else if (Contains(word, "processed")) {
+        callback->onRingCall(from, word, "", "", 0, 0, "");
+    }
 }
 
-void TavroRtcSignal::HandleGrantAdmin(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *)
+void TavroRtcSignal::HandleGrantAdmin(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body)
 {
-    LOG(INFO) << "HandleGrantAdmin: not available yet, stanza dropped";
+    if (GetResource(Attr(body, "jid")) != Endpoint()) {
+        return;
+    }
+    const std::string from = Attr(message, "from");
+    if (!MayControl(from)) {
+        LOG(WARNING) << "HandleGrantAdmin: ignored, sent by " << from << ", who is no moderator";
+        return;
+    }
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onGrantAdmin();
+    }
+    sendModerator(std::string());
 }
 
-void TavroRtcSignal::HandleEject(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *)
+void TavroRtcSignal::HandleEject(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *)
 {
-    LOG(INFO) << "HandleEject: not available yet, stanza dropped";
+    const std::string from = Attr(message, "from");
+    if (!MayControl(from)) {
+        LOG(WARNING) << "HandleEject: ignored, sent by " << from << ", who is no moderator";
+        return;
+    }
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onKickout();
+    }
 }
 
-void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *)
+void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *body)
 {
-    LOG(INFO) << "HandleChangeNickname: not available yet, stanza dropped";
+    const std::string nickname = Text(body);
+    if (HasLineBreak({&nickname})) {
+        LOG(WARNING) << "HandleChangeNickname: ignored, the nickname holds a line break";
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_presence.nick = nickname;
+    }
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onChangeNickname(nickname);
+    }
+    ResendPresence();
 }
 
-void TavroRtcSignal::HandleHandsUp(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *)
+void TavroRtcSignal::HandleHandsUp(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *body)
 {
-    LOG(INFO) << "HandleHandsUp: not available yet, stanza dropped";
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onHandsUp(Attr(body, "type"), Text(body), Attr(body, "nickname"));
+    }
 }

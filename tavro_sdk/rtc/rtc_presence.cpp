@@ -1,89 +1,466 @@
-// Room, presence and participants.
+// Room, presence and participants: the focus conference request and leave,
+// the own room presence, and the participant list built from the others'
+// presence and from the focus's Jingle sources.
 //
-// Not available yet: this file holds temporary bodies that log and refuse.
+// Threads: the participant list, the recorders and the presence record are
+// shared between the I/O thread (inbound stanzas) and the callers' threads
+// (leave, presence, the control operations); each change happens under
+// m_mutex, and every callback and send happens after it is released.
+#include <algorithm>
+
 #include <glog/logging.h>
 
+#include "../http/include/TavroHttpSdkInterface.h"
 #include "TavroRtcSignal.h"
+#include "rtc_namespaces.h"
+#include "rtc_room_text.h"
 
-int TavroRtcSignal::JoinConference(const std::string &, const std::string &, const std::string &,
-                                   const conference_info *)
+using namespace rtc_room;
+
+namespace {
+
+// The participant's identity: the text after the last "/".
+bool SameResource(const std::string &a, const std::string &b)
 {
-    LOG(WARNING) << "RtcSDK JoinConference== not available yet";
-    return -1;
+    return TavroRtcSignal::GetResource(a) == TavroRtcSignal::GetResource(b);
+}
+
+std::vector<user_info>::iterator FindIn(std::vector<user_info> &users, const std::string &jid)
+{
+    return std::find_if(users.begin(), users.end(), [&](const user_info &u) { return SameResource(u.userJid, jid); });
+}
+
+// The room presence stanza of Part "room presence": presence, then x with the
+// own state, statistics and media sources, and optionally the recording child.
+std::string BuildRoomPresence(const presence_info &info, const std::string &configRole,
+                              const std::map<std::string, source_info> *localSources, bool withRecord,
+                              const std::string &roomJid, const std::string &ownJid)
+{
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *presence = doc.NewElement("presence");
+    doc.InsertEndChild(presence);
+    presence->SetAttribute("xmlns", rtc_ns::kClient);
+    presence->SetAttribute("to", roomJid.c_str());
+    presence->SetAttribute("from", ownJid.c_str());
+
+    tinyxml2::XMLElement *x = AddChild(presence, "x", rtc_ns::kOfmeet);
+    const std::string userAgent = "windows desktop";
+    AddChild(x, "user-agent", rtc_ns::kUserAgent, &userAgent);
+    AddChild(x, "userId", nullptr, &info.userId);
+    AddChild(x, "configRole", nullptr, &configRole);
+    AddChild(x, "nick", rtc_ns::kNick, &info.nick);
+    const std::string audio = info.audioMuted ? "true" : "false";
+    const std::string video = info.videoMuted ? "true" : "false";
+    AddChild(x, "audiomuted", rtc_ns::kAudio, &audio);
+    AddChild(x, "videomuted", rtc_ns::kVideo, &video);
+
+    tinyxml2::XMLElement *stats = AddChild(x, "stats", rtc_ns::kStats);
+    const std::pair<const char *, const std::string *> statValues[] = {
+        {"bitrate_download", &info.bitrateDownload},
+        {"bitrate_upload", &info.bitrateUpload},
+        {"packetLoss_total", &info.packetLossTotal},
+        {"packetLoss_download", &info.packetLossDownload},
+        {"packetLoss_upload", &info.packetLossUpload},
+    };
+    for (const auto &stat : statValues) {
+        tinyxml2::XMLElement *element = AddChild(stats, "stat");
+        TavroRtcSignal::AddProperty(element, stat.first, *stat.second);
+    }
+
+    tinyxml2::XMLElement *media = AddChild(x, "media", rtc_ns::kMedia);
+    for (const media_source &source : info.sources) {
+        tinyxml2::XMLElement *element = AddChild(media, "source");
+        const bool localScreen = localSources && localSources->count(source.ssrc) > 0;
+        element->SetAttribute("type", localScreen ? "screen" : source.type.c_str());
+        element->SetAttribute("ssrc", source.ssrc.c_str());
+        element->SetAttribute("direction", source.direction.c_str());
+    }
+
+    if (withRecord) {
+        tinyxml2::XMLElement *outer = AddChild(presence, "refIqStatus");
+        outer->SetAttribute("xmlns", "");
+        const std::string code = "301";
+        AddChild(outer, "refIqStatus", nullptr, &code);
+    }
+    return TavroRtcSignal::PrintStanza(doc);
+}
+
+bool PresenceHasLineBreak(const presence_info &info)
+{
+    if (HasLineBreak({&info.userId, &info.nick, &info.configRole, &info.bitrateDownload, &info.bitrateUpload,
+                      &info.packetLossTotal, &info.packetLossDownload, &info.packetLossUpload})) {
+        return true;
+    }
+    for (const media_source &source : info.sources) {
+        if (HasLineBreak({&source.type, &source.ssrc, &source.direction})) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string &roomJid, const std::string &nickname,
+                                   const conference_info *conference)
+{
+    static const conference_info kEmpty;
+    const conference_info &conf = conference ? *conference : kEmpty;
+    if (HasLineBreak({&ownJid, &roomJid, &nickname, &conf.focusJid, &conf.vb, &conf.audioEncoding,
+                      &conf.videoEncoding})) {
+        LOG(WARNING) << "RtcSDK JoinConference== refused: a value holds a line break";
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_roomJid = roomJid;
+        m_title = conf.title;
+        m_focusJid = conf.focusJid;
+    }
+
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *iq = doc.NewElement("iq");
+    doc.InsertEndChild(iq);
+    SetIqHeader(iq, conf.focusJid, "set", ownJid);
+    tinyxml2::XMLElement *request = AddChild(iq, "conference", rtc_ns::kFocus);
+    request->SetAttribute("room", roomJid.c_str());
+    const std::pair<const char *, std::string> properties[] = {
+        {"bridge", conf.vb},
+        {"channelLastN", "-1"},
+        {"adaptiveLastN", "false"},
+        {"adaptiveSimulcast", "false"},
+        {"openSctp", "true"},
+        {"enableFirefoxHacks", "false"},
+        {"simulcastMode", "rewriting"},
+        {"audioEncoding", conf.audioEncoding},
+        {"videoEncoding", conf.videoEncoding},
+        {"action", "join"},
+        {"nick", nickname},
+    };
+    for (const auto &property : properties) {
+        AddProperty(AddChild(request, "property"), property.first, property.second);
+    }
+    const std::string text = PrintStanza(doc);
+    LOG(INFO) << "RtcSDK JoinConference==" << text;
+    return SendStanza(text);
 }
 
 int TavroRtcSignal::leave()
 {
-    LOG(WARNING) << "====RtcSDK leave==== not available yet";
-    return -1;
+    std::string roomJid;
+    std::string ownJid;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        roomJid = m_roomJid;
+        ownJid = m_ownJid;
+    }
+    if (roomJid.empty()) {
+        LOG(WARNING) << "====RtcSDK leave==== no room joined";
+        return -1;
+    }
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *iq = doc.NewElement("iq");
+    doc.InsertEndChild(iq);
+    SetIqHeader(iq, roomJid, "set", ownJid);
+    tinyxml2::XMLElement *conference = AddChild(iq, "conference");
+    conference->SetAttribute("type", "leave");
+    conference->SetAttribute("xmlns", rtc_ns::kFocus);
+    conference->SetAttribute("room", roomJid.c_str());
+    const std::string text = PrintStanza(doc);
+    const int ret = SendStanza(text);
+    LOG(INFO) << "====RtcSDK leave====" << text << ",ret = " << ret;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_users.clear();
+    }
+    return ret;
 }
 
 int TavroRtcSignal::unavailable()
 {
-    LOG(WARNING) << "RtcSDK unavailable== not available yet";
-    return -1;
+    const std::string ownJid = OwnJid();
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *presence = doc.NewElement("presence");
+    doc.InsertEndChild(presence);
+    presence->SetAttribute("xmlns", rtc_ns::kClient);
+    const size_t slash = ownJid.rfind('/');
+    presence->SetAttribute("to", (slash == std::string::npos ? ownJid : ownJid.substr(0, slash)).c_str());
+    presence->SetAttribute("from", ownJid.c_str());
+    presence->SetAttribute("type", "unavailable");
+    const std::string text = PrintStanza(doc);
+    LOG(INFO) << "RtcSDK unavailable==" << text;
+    return SendStanza(text);
 }
 
-int TavroRtcSignal::presence(presence_info, int)
+int TavroRtcSignal::presence(presence_info info, int withRecord)
 {
-    LOG(WARNING) << "RtcSDK presence === not available yet";
-    return -1;
+    if (PresenceHasLineBreak(info)) {
+        LOG(WARNING) << "RtcSDK presence === refused: a value holds a line break";
+        return -1;
+    }
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_presence = std::move(info);
+        text = BuildRoomPresence(m_presence, m_presence.configRole, &m_localSources, withRecord != 0, m_roomJid,
+                                 m_ownJid);
+    }
+    const int ret = SendStanza(text);
+    LOG(INFO) << "RtcSDK presence ===" << text << ",ret = " << ret;
+    return ret;
 }
 
 int TavroRtcSignal::sendModerator(const std::string &)
 {
-    LOG(WARNING) << "RtcSDK sendModerator == not available yet";
-    return -1;
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        text = BuildRoomPresence(m_presence, "CRUO", nullptr, false, m_roomJid, m_ownJid);
+    }
+    LOG(INFO) << "RtcSDK sendModerator == " << text;
+    return SendStanza(text);
 }
 
 bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
 {
-    if (!doc.FirstChildElement("presence")) {
+    const tinyxml2::XMLElement *presence = doc.FirstChildElement("presence");
+    if (!presence) {
         return false;
     }
-    LOG(INFO) << "HandlePresence: presence handling not available yet, stanza dropped";
+    const std::string type = Attr(presence, "type");
+    const std::string from = Attr(presence, "from");
+    TavroRtcCallback *callback = Callback();
+
+    // A recorder announces itself with the recording child.
+    const tinyxml2::XMLElement *record = presence->FirstChildElement("refIqStatus");
+    if (record && Text(record->FirstChildElement("refIqStatus")) == "301") {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (std::find(m_recorders.begin(), m_recorders.end(), from) == m_recorders.end()) {
+                m_recorders.push_back(from);
+            }
+        }
+        if (callback) {
+            callback->onNotifyRecord(from, true);
+        }
+        return true;
+    }
+
+    if (Contains(from, "recorder")) {
+        if (type == "unavailable") {
+            const std::string resource = GetResource(from);
+            bool nowEmpty = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                auto it = std::find_if(m_recorders.begin(), m_recorders.end(),
+                                       [&](const std::string &r) { return Contains(r, resource.c_str()); });
+                if (it != m_recorders.end()) {
+                    m_recorders.erase(it);
+                    nowEmpty = m_recorders.empty();
+                }
+            }
+            if (nowEmpty && callback) {
+                callback->onNotifyRecord(from, false);
+            }
+        }
+        return true;
+    }
+
+    const std::string userId = from.substr(0, from.find('@'));
+    if (type == "unavailable") {
+        if (HasUser(from)) {
+            RemoveUser(from);
+        }
+        if (callback) {
+            callback->onPresence(userId, false);
+        }
+        return true;
+    }
+    if (type == "available") {
+        if (callback) {
+            callback->onPresence(userId, true);
+        }
+        return true;
+    }
+
+    const tinyxml2::XMLElement *x = presence->FirstChildElement("x");
+    if (!x || Attr(x, "xmlns") != rtc_ns::kOfmeet) {
+        return false;
+    }
+    const tinyxml2::XMLElement *nick = x->FirstChildElement("nick");
+    if (!nick || Attr(nick, "xmlns") != rtc_ns::kNick) {
+        return false;
+    }
+
+    user_info incoming;
+    incoming.userJid = from;
+    incoming.nickname = Text(nick);
+    const tinyxml2::XMLElement *role = x->FirstChildElement("configRole");
+    incoming.isModerator = role && Text(role) != "NONE";
+    const tinyxml2::XMLElement *audio = x->FirstChildElement("audiomuted");
+    incoming.audioMuted = audio && Text(audio) == "true";
+    const tinyxml2::XMLElement *video = x->FirstChildElement("videomuted");
+    incoming.videoMuted = video && Text(video) == "true";
+
+    if (const tinyxml2::XMLElement *stats = x->FirstChildElement("stats")) {
+        int values[5] = {0, 0, 0, 0, 0};
+        static const char *const kNames[5] = {"bitrate_download", "bitrate_upload", "packetLoss_total",
+                                              "packetLoss_download", "packetLoss_upload"};
+        for (const tinyxml2::XMLElement *stat = stats->FirstChildElement("stat"); stat;
+             stat = stat->NextSiblingElement("stat")) {
+            const std::string name = Attr(stat, "name");
+            for (int i = 0; i < 5; ++i) {
+                if (Contains(name, kNames[i])) {
+                    int value = 0;
+                    if (stat->QueryIntAttribute("value", &value) != tinyxml2::XML_SUCCESS) {
+                        value = 0;
+                    }
+                    values[i] = value;
+                    break;
+                }
+            }
+        }
+        // A negative bit rate is nonsense; it counts as none.
+        const unsigned down = values[0] > 0 ? static_cast<unsigned>(values[0]) : 0u;
+        const unsigned up = values[1] > 0 ? static_cast<unsigned>(values[1]) : 0u;
+        if (callback) {
+            callback->onStat(from, down, up, values[2], values[3], values[4]);
+        }
+    }
+
+    bool known = false;
+    bool changed = false;
+    user_info merged;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = FindIn(m_users, from);
+        if (it != m_users.end()) {
+            known = true;
+            if (it->nickname != incoming.nickname || it->isModerator != incoming.isModerator ||
+                it->audioMuted != incoming.audioMuted || it->videoMuted != incoming.videoMuted) {
+                it->nickname = incoming.nickname;
+                it->isModerator = incoming.isModerator;
+                it->audioMuted = incoming.audioMuted;
+                it->videoMuted = incoming.videoMuted;
+                changed = true;
+                merged = *it;
+            }
+        }
+    }
+    if (!known) {
+        LOG(INFO) << "====precense====AddUserList";
+        AddUserList(incoming);
+    } else if (changed) {
+        LOG(INFO) << "====precense====UpdateUserList";
+        UpdateUserList(merged);
+    }
     return true;
 }
 
-void TavroRtcSignal::AddRecorder(const std::string &)
+void TavroRtcSignal::AddRecorder(const std::string &from)
 {
-    LOG(INFO) << "AddRecorder: recording status not available yet, stanza dropped";
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (std::find(m_recorders.begin(), m_recorders.end(), from) == m_recorders.end()) {
+            m_recorders.push_back(from);
+        }
+    }
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onNotifyRecord(from, true);
+    }
 }
 
-std::string TavroRtcSignal::GetResource(const std::string &)
+std::string TavroRtcSignal::GetResource(const std::string &jid)
 {
-    LOG(WARNING) << "GetResource: not available yet";
-    return std::string();
+    const size_t slash = jid.rfind('/');
+    return slash == std::string::npos ? jid : jid.substr(slash + 1);
 }
 
-bool TavroRtcSignal::HasUser(const std::string &) const
+bool TavroRtcSignal::HasUser(const std::string &jid) const
 {
-    LOG(WARNING) << "HasUser: not available yet";
-    return false;
+    user_info ignored;
+    return FindUser(jid, ignored);
 }
 
-bool TavroRtcSignal::FindUser(const std::string &, user_info &) const
+bool TavroRtcSignal::FindUser(const std::string &jid, user_info &out) const
 {
-    LOG(WARNING) << "FindUser: not available yet";
-    return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = std::find_if(m_users.begin(), m_users.end(),
+                           [&](const user_info &u) { return SameResource(u.userJid, jid); });
+    if (it == m_users.end()) {
+        return false;
+    }
+    out = *it;
+    return true;
 }
 
-void TavroRtcSignal::AddUserList(const user_info &)
+void TavroRtcSignal::AddUserList(const user_info &user)
 {
-    LOG(WARNING) << "AddUserList: not available yet";
+    user_info report;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = FindIn(m_users, user.userJid);
+        if (it == m_users.end()) {
+            m_users.push_back(user);
+            report = user;
+        } else {
+            if (!user.video.label.empty()) {
+                it->video = user.video;
+            }
+            if (!user.screen.label.empty()) {
+                it->screen = user.screen;
+            }
+            if (!user.nickname.empty()) {
+                it->nickname = user.nickname;
+                it->isModerator = user.isModerator;
+                it->audioMuted = user.audioMuted;
+                it->videoMuted = user.videoMuted;
+            }
+            LOG(INFO) << "AddUserList==label==" << it->video.label;
+            // The whole merged entry is reported, so that a stream that
+            // arrives after the presence keeps the nickname and flags.
+            report = *it;
+        }
+    }
+    LOG(INFO) << "AddUserList====" << user.userJid << ",name==" << user.nickname;
+    UpdateUserList(report);
 }
 
-void TavroRtcSignal::UpdateUserList(user_info)
+void TavroRtcSignal::UpdateUserList(user_info user)
 {
-    LOG(WARNING) << "UpdateUserList: not available yet";
+    if (StartsWith(user.nickname, "sip:68") || StartsWith(user.nickname, "sip:69")) {
+        user.nickname.replace(0, 6, "tel:");
+    }
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onUpdateUserList(user);
+    }
 }
 
-void TavroRtcSignal::SetUserScreen(const std::string &, const stream_info &)
+void TavroRtcSignal::SetUserScreen(const std::string &jid, const stream_info &stream)
 {
-    LOG(WARNING) << "SetUserScreen: not available yet";
+    user_info report;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = FindIn(m_users, jid);
+        if (it == m_users.end()) {
+            return;
+        }
+        it->screen = stream;
+        report = *it;
+    }
+    UpdateUserList(report);
 }
 
-void TavroRtcSignal::RemoveUser(const std::string &)
+void TavroRtcSignal::RemoveUser(const std::string &jid)
 {
-    LOG(INFO) << "RemoveUser: participant list not available yet, stanza dropped";
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = FindIn(m_users, jid);
+        if (it != m_users.end()) {
+            m_users.erase(it);
+        }
+    }
+    if (TavroRtcCallback *callback = Callback()) {
+        callback->onRemoveUserList(jid);
+    }
 }

@@ -1,34 +1,152 @@
-// Whiteboard and annotation messages.
+// Whiteboard and annotation messages: group chat messages to the room that
+// carry one appshare or annotate element with an action word and a url.
 //
-// Not available yet: this file holds temporary bodies that log and refuse.
+// Threads: the Send* operations run on the caller's thread; HandleAppShare and
+// its "getInit" answers run on the I/O thread.
+#include <algorithm>
+#include <memory>
+
 #include <glog/logging.h>
+#include <json/json.h>
 
 #include "TavroRtcSignal.h"
+#include "rtc_namespaces.h"
+#include "rtc_room_text.h"
 
-int TavroRtcSignal::SendWhiteboard(const std::string &, const std::string &, const std::string &)
+using namespace rtc_room;
+
+namespace {
+
+// The text as one JSON string, written by JsonCpp in compact form. UTF-8 is
+// kept as it is.
+std::string JsonString(const std::string &text)
 {
-    LOG(WARNING) << "RtcSDK SendWhiteboard== not available yet";
-    return -1;
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, Json::Value(text));
 }
 
-int TavroRtcSignal::SendAnnotate(const std::string &, const std::string &, const std::string &, const std::string &)
+// True when the whole text is one JSON value.
+bool IsJsonValue(const std::string &text)
 {
-    LOG(WARNING) << "====RtcSDK SendAnnotate==== not available yet";
-    return -1;
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["failIfExtra"] = true;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value value;
+    std::string errors;
+    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+}
+
+std::string WithoutBlanks(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+} // namespace
+
+std::string TavroRtcSignal::WrapDrawMessage(const std::string &, const std::string &type, const std::string &message)
+{
+    if (message.empty()) {
+        // A kind without a body goes without its blanks: "Clear Whiteboard"
+        // arrives as "ClearWhiteboard", which is what receivers look for.
+        return "{\"type\":" + JsonString(WithoutBlanks(type)) + "}";
+    }
+    // The body is the caller's own JSON record; it goes in as written, so its
+    // bytes (blanks, escapes, nested objects, key order) arrive unchanged.
+    if (!IsJsonValue(message)) {
+        return std::string();
+    }
+    return "{\"message\":" + message + ",\"type\":" + JsonString(type) + "}";
+}
+
+namespace {
+
+// The url of a whiteboard or annotation element; false when the body cannot be
+// carried.
+bool BuildUrl(const char *element, const std::string &action, const std::string &type, const std::string &message,
+              std::string &url)
+{
+    if (action != "message") {
+        url = type;
+        return true;
+    }
+    url = TavroRtcSignal::WrapDrawMessage(element, type, message);
+    return !url.empty();
+}
+
+std::string BuildDrawStanza(const char *element, const char *ns, const std::string &to, const std::string &from,
+                            const std::string &action, const std::string &url)
+{
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *message = doc.NewElement("message");
+    doc.InsertEndChild(message);
+    message->SetAttribute("xmlns", rtc_ns::kClient);
+    message->SetAttribute("to", to.c_str());
+    message->SetAttribute("from", from.c_str());
+    message->SetAttribute("type", "groupchat");
+    tinyxml2::XMLElement *child = AddChild(message, element, ns);
+    child->SetAttribute("action", action.c_str());
+    child->SetAttribute("url", url.c_str());
+    return TavroRtcSignal::PrintStanza(doc);
+}
+
+} // namespace
+
+int TavroRtcSignal::SendWhiteboard(const std::string &action, const std::string &type, const std::string &message)
+{
+    std::string url;
+    if (HasLineBreak({&action, &type, &message}) || !BuildUrl("appshare", action, type, message, url)) {
+        LOG(WARNING) << "RtcSDK SendWhiteboard== refused: the body is no JSON value or a text holds a line break";
+        return -1;
+    }
+    return SendStanza(BuildDrawStanza("appshare", rtc_ns::kAppshare, RoomJid(), OwnJid(), action, url));
+}
+
+int TavroRtcSignal::SendAnnotate(const std::string &action, const std::string &type, const std::string &message,
+                                 const std::string &to)
+{
+    std::string url;
+    if (HasLineBreak({&action, &type, &message, &to}) || !BuildUrl("annotate", action, type, message, url)) {
+        LOG(WARNING) << "====RtcSDK SendAnnotate==== refused: the body is no JSON value or a text holds a line break";
+        return -1;
+    }
+    const std::string text =
+        BuildDrawStanza("annotate", rtc_ns::kAnnotate, to.empty() ? RoomJid() : to, OwnJid(), action, url);
+    LOG(INFO) << "====RtcSDK SendAnnotate====" << text;
+    return SendStanza(text);
 }
 
 bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
 {
     const tinyxml2::XMLElement *message = doc.FirstChildElement("message");
-    if (!message || (!message->FirstChildElement("appshare") && !message->FirstChildElement("annotate"))) {
+    if (!message) {
         return false;
     }
-    LOG(INFO) << "HandleAppShare: whiteboard and annotation not available yet, stanza dropped";
-    return true;
-}
-
-std::string TavroRtcSignal::WrapDrawMessage(const std::string &, const std::string &, const std::string &)
-{
-    LOG(WARNING) << "WrapDrawMessage: not available yet";
-    return std::string();
+    const std::string from = Attr(message, "from");
+    TavroRtcCallback *callback = Callback();
+    if (const tinyxml2::XMLElement *appshare = message->FirstChildElement("appshare")) {
+        const std::string action = Attr(appshare, "action");
+        if (callback) {
+            callback->onWhiteBoard(action, Attr(appshare, "url"), from);
+        }
+        if (Contains(action, "create")) {
+            // Ask the room for what has been drawn so far.
+            SendWhiteboard("message", "getInit", "");
+        }
+        return true;
+    }
+    if (const tinyxml2::XMLElement *annotate = message->FirstChildElement("annotate")) {
+        const std::string action = Attr(annotate, "action");
+        if (callback) {
+            callback->onAnnotate(action, Attr(annotate, "url"), from);
+        }
+        if (Contains(action, "create")) {
+            SendAnnotate("message", "getInit", "", "");
+        }
+        return true;
+    }
+    return false;
 }

@@ -27,7 +27,7 @@ public:
     void onControlMsg(const std::string &, const std::string &) override {}
     void onUpdateUserList(const user_info &) override {}
     void onRemoveUserList(const std::string &) override {}
-    void onWhiteBoard(const std::string &, const std::string &) override {}
+    void onWhiteBoard(const std::string &, const std::string &, const std::string &) override {}
     void onAnnotate(const std::string &, const std::string &, const std::string &) override {}
     void onNotifyRecord(const std::string &, bool) override {}
     void onChangeNickname(const std::string &) override {}

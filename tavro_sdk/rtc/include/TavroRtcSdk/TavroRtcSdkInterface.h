@@ -34,7 +34,9 @@ public:
     virtual void onControlMsg(const std::string &type, const std::string &value) = 0;
     virtual void onUpdateUserList(const user_info &user) = 0;
     virtual void onRemoveUserList(const std::string &jid) = 0;
-    virtual void onWhiteBoard(const std::string &action, const std::string &url) = 0;
+    // from: the sender's address, so that the receiver can check that a
+    // moderator sent it (as for onAnnotate and onRingCall's userJid).
+    virtual void onWhiteBoard(const std::string &action, const std::string &url, const std::string &from) = 0;
     virtual void onAnnotate(const std::string &action, const std::string &url, const std::string &from) = 0;
     virtual void onNotifyRecord(const std::string &jid, bool on) = 0;
     virtual void onChangeNickname(const std::string &nickname) = 0;
