@@ -115,8 +115,8 @@ bool TavroRtcSignal::HandleIq(const tinyxml2::XMLDocument &doc)
     }
 
     if (const char *to = iq->Attribute("to")) {
-        if (!Contains(to, Endpoint().c_str())) {
-            // Meant for another endpoint.
+        if (GetResource(to) != Endpoint()) {
+            // Meant for another endpoint (the resource names it exactly).
             return true;
         }
     }
