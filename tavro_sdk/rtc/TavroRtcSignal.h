@@ -104,8 +104,9 @@ public:
     static std::string PrintStanza(const tinyxml2::XMLDocument &doc);
     // The text with passwords and ICE passwords replaced by "***", for logs.
     static std::string RedactSecrets(const std::string &text);
-    // Hands one frame to the transport: 0, -1 or -2.
-    int SendStanza(const std::string &text);
+    // Hands one frame to the transport: 0, -1 or -2. Virtual so that tests
+    // can take the frames without a connection.
+    virtual int SendStanza(const std::string &text);
 
     // ---- inbound dispatch (rtc_dispatch.cpp) ----
     // Installed as the transport's message handler; runs on the I/O thread.
