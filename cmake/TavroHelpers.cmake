@@ -37,10 +37,14 @@ function(tavro_add_gtest name)
   tavro_warnings(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   include(GoogleTest)
+  set(_props TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRO_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(T_LABELS)
+    list(APPEND _props LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRO_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ${_props})
 endfunction()
 
 # tavro_add_benchmark(<name> SOURCES ... LIBS ...): Google Benchmark program,
