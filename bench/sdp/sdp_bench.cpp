@@ -186,16 +186,22 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0)
+            if (run.error_occurred)
                 continue;
-            const double nsPerIteration = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-            m_times[run.benchmark_name()].push_back(nsPerIteration);
+            // Per-repetition runs, or only their median when aggregates alone
+            // are reported.
+            const bool repetition = run.run_type == Run::RT_Iteration;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!repetition && !median)
+                continue;
+            const double ns = run.GetAdjustedRealTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            m_times[run.run_name.str()].push_back(ns);
         }
     }
 
     void printSummary() const
     {
-        std::printf("\nparse against the split floor (median of repetitions):\n");
+        std::printf("\nparse against the split floor of the same run (median of repetitions):\n");
         for (const int participants : {10, 100}) {
             const std::string arg = "/" + std::to_string(participants);
             const double split = median("BM_SplitLines" + arg);
