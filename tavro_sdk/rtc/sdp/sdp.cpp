@@ -49,11 +49,11 @@ std::string_view nonEmptyToken(LineReader &reader)
 
 // Decimal value of the next token, at most max. Numbers that do not fit are
 // refused rather than wrapped.
-uint64_t readNumber(LineReader &reader, uint64_t max, const char *reader_name)
+uint64_t readNumber(LineReader &reader, uint64_t max, const char *readerName)
 {
     const std::string_view token = nonEmptyToken(reader);
     if (!isNumeric(token)) {
-        VLOG(1) << reader_name << " " << token;
+        VLOG(1) << readerName << " " << token;
         throw ParseException("Token is not numeric.");
     }
     uint64_t value = 0;
@@ -66,7 +66,7 @@ uint64_t readNumber(LineReader &reader, uint64_t max, const char *reader_name)
     return value;
 }
 
-// Ports are read as numbers and kept in 16 bits.
+// Ports are kept in 16 bits; a larger number is refused, not cut down.
 uint16_t readPort(LineReader &reader)
 {
     return static_cast<uint16_t>(readNumber(reader, std::numeric_limits<uint16_t>::max(), "readInt"));
