@@ -38,7 +38,7 @@ function(tavro_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   include(GoogleTest)
   set(_props TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TAVRO_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+      ENVIRONMENT QT_QPA_PLATFORM=offscreen)
   if(T_LABELS)
     list(APPEND _props LABELS "${T_LABELS}")
   endif()
