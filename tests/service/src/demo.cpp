@@ -1,4 +1,5 @@
 #include "tavro_test/demo.h"
+#include "tavro_test/rest_routes.h"
 
 #include <chrono>
 
@@ -45,6 +46,7 @@ void installDemo(ConferenceService &service)
     // The REST routes and the room handling for the data set register
     // themselves here as they are added.
     service.setAnswerPing(true);
+    installRestRoutes(service, demoData());
 }
 
 } // namespace tavro_test

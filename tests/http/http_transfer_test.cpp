@@ -1,0 +1,154 @@
+// Transfers that fail: nothing listening, certificates the client must not
+// accept, an old protocol, a service that stops answering, no server at all.
+// Each ends as a failure with status 0 and leaves the held records alone.
+#include "http_test_support.h"
+#include "http_tls.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace http_test {
+namespace {
+
+// A port on 127.0.0.1 that nothing listens on (bound once, then released).
+uint16_t closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof(addr);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+const char kGoodLogin[] = R"({"mcode":200,"obj":{"mUserId":"GOOD"}})";
+
+struct Failure {
+    const char *name;
+    tavro_test::ServiceOptions options;
+    bool closed;          // talk to a closed port instead of the service
+    bool stall;           // the service waits longer than the stall limit
+    bool distrustTestCa;  // run without TAVRO_CA_FILE
+    int curlCode;         // the transfer result the log must show
+};
+
+TEST(TransferTest, FailedTransfersReportStatusZero) {
+    tavro_test::trustTestCa();
+    tavro_test::ServiceOptions good;
+    tavro_test::ServiceOptions unknownCa;
+    unknownCa.cert = tavro_test::CertKind::UnknownCa;
+    tavro_test::ServiceOptions wrongHost;
+    wrongHost.cert = tavro_test::CertKind::WrongHost;
+    tavro_test::ServiceOptions expired;
+    expired.cert = tavro_test::CertKind::Expired;
+    tavro_test::ServiceOptions tls10;
+    tls10.tls10Only = true;
+
+    const std::vector<Failure> failures = {
+        {"closed port", good, true, false, false, CURLE_COULDNT_CONNECT},
+        {"certificate from an unknown CA", unknownCa, false, false, false, CURLE_PEER_FAILED_VERIFICATION},
+        {"certificate for another host name", wrongHost, false, false, false, CURLE_PEER_FAILED_VERIFICATION},
+        {"expired certificate", expired, false, false, false, CURLE_PEER_FAILED_VERIFICATION},
+        {"TLS 1.0 only", tls10, false, false, false, CURLE_SSL_CONNECT_ERROR},
+        {"test CA not trusted", good, false, false, true, CURLE_PEER_FAILED_VERIFICATION},
+        {"stalled answer", good, false, true, false, CURLE_OPERATION_TIMEDOUT},
+    };
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.name);
+        // The record of a good login on a trusted service must survive.
+        tavro_test::ConferenceService trusted;
+        trusted.route("GET", "/clientApi/loginClient", kGoodLogin);
+        RecordingCallback callback;
+        TavroHttpSignal client;
+        client.setCallback(&callback);
+        TavroHttpSignal::TransferLimits limits;
+        limits.lowSpeedTimeSeconds = 1;
+        client.setTransferLimits(limits);
+        ASSERT_EQ(0, client.loginClient("127.0.0.1:" + std::to_string(trusted.httpsPort()), "u", "p", "pc-win", "d",
+                                        false));
+        callback.calls.clear();
+
+        tavro_test::ConferenceService service(f.options);
+        service.route("GET", "/clientApi/loginClient", [&f](const tavro_test::HttpRequest &) {
+            tavro_test::HttpResponse r;
+            r.body = R"({"mcode":200,"obj":{"mUserId":"BAD"}})";
+            if (f.stall) r.delay = std::chrono::milliseconds(4000);
+            return r;
+        });
+        uint16_t port = f.closed ? closedPort() : service.httpsPort();
+        ASSERT_NE(0, port);
+        if (f.distrustTestCa) ::unsetenv("TAVRO_CA_FILE");
+        LogCapture log;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(-1, client.loginClient("127.0.0.1:" + std::to_string(port), "u", "p", "pc-win", "d", false));
+        auto took = std::chrono::steady_clock::now() - start;
+        tavro_test::trustTestCa();
+
+        ASSERT_EQ(1u, callback.calls.size());
+        EXPECT_EQ(0, callback.calls[0].code);
+        EXPECT_EQ("GOOD", callback.login.mUserId);
+        EXPECT_EQ("GOOD", client.heldLoginInfo().mUserId);
+        EXPECT_NE(std::string::npos, log.all().find("cur_easy_perform==" + std::to_string(f.curlCode) + "\n"))
+            << log.all();
+        if (f.stall) {
+            EXPECT_LT(took, std::chrono::milliseconds(3900)) << "the stall limit did not end the transfer";
+        }
+        if (!f.closed && !f.stall) {
+            EXPECT_TRUE(service.requests().empty()) << "a request went over an unverified connection";
+        }
+    }
+}
+
+// The same failures for an operation without a failure callback and for the
+// keep-alive, which reports nothing.
+TEST(TransferTest, RequestsBeforeAnyLoginFail) {
+    RecordingCallback callback;
+    TavroHttpSignal client;
+    client.setCallback(&callback);
+    LogCapture log;
+    EXPECT_EQ(-1, client.getFriends("U1"));
+    ASSERT_EQ(1u, callback.calls.size());
+    EXPECT_EQ(0, callback.calls[0].code);
+    EXPECT_EQ(0, client.keepAlive("U1", "pc-1", "1"));
+    std::string text = "old";
+    int code = -1;
+    EXPECT_EQ(-1, client.phone("9000001", "j", "100", text, code));
+    EXPECT_EQ(0, code);
+    EXPECT_EQ("old", text);
+    EXPECT_EQ(std::string::npos, log.all().find("cur_easy_perform==0\n")) << log.all();
+}
+
+// The trust store holds the system's CAs and, on top, the test CA.
+TEST(TransferTest, TrustStoreIsSystemCasPlusTheConfiguredFile) {
+    TavroHttpSignal client;   // libcurl's global state
+    ::unsetenv("TAVRO_CA_FILE");
+    const int system = tavro_http::trustedCertificateCount();
+    tavro_test::trustTestCa();
+    const int withTestCa = tavro_http::trustedCertificateCount();
+    EXPECT_GT(system, 10);
+    EXPECT_EQ(system + 1, withTestCa);
+}
+
+TEST(TransferTest, KeepAliveReturnsZeroWhenTheServiceIsUnreachable) {
+    TavroHttpSignal client;
+    RecordingCallback callback;
+    client.setCallback(&callback);
+    client.loginClient("127.0.0.1:" + std::to_string(closedPort()), "u", "p", "pc-win", "d", false);
+    EXPECT_EQ(0, client.keepAlive("U1", "pc-1", "1"));
+}
+
+} // namespace
+} // namespace http_test
