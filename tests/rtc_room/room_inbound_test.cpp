@@ -1,0 +1,267 @@
+// Inbound control, chat, ringing, stage, whiteboard and annotation frames:
+// the callbacks each raises and the stanzas it answers with.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "room_test_util.h"
+
+namespace {
+
+const std::string kRoom = "9001@conference.example.org";
+const std::string kMod = kRoom + "/mod";
+const std::string kBobJid = kRoom + "/bob";
+
+std::string RoomPresence(const std::string &from, const std::string &nick, const std::string &role)
+{
+    return "<presence from='" + from +
+           "'><x xmlns='http://igniterealtime.org/protocol/ofmeet'><nick xmlns='http://jabber.org/protocol/nick'>" +
+           nick + "</nick><configRole>" + role + "</configRole></x></presence>";
+}
+
+std::string MuteIq(const std::string &from, const std::string &ns, const std::string &text,
+                   const std::string &to = kRoom + "/ep1")
+{
+    return "<iq type='set' to='" + to + "' from='" + from + "'><mute xmlns='" + ns + "'>" + text + "</mute></iq>";
+}
+
+std::string ChatBody(const std::string &from, const std::string &ns, const std::string &attrs,
+                     const std::string &text)
+{
+    return "<message type='chat' from='" + from + "' to='u1@example.org/ep1'><body xmlns='" + ns + "' " + attrs +
+           ">" + text + "</body></message>";
+}
+
+std::string Ctrl(const std::string &from, const std::string &type, const std::string &attrs,
+                 const std::string &value)
+{
+    return "<iq type='set' from='" + from + "'><conferenceCtrl xmlns='http://igniterealtime.org/protocol/ctrl/" +
+           type + "' " + attrs + ">" + value + "</conferenceCtrl></iq>";
+}
+
+std::string Ring(const std::string &attrs)
+{
+    return "<message type='chat' from='u2@example.org/ep9' to='u1@example.org'><call "
+           "xmlns='http://igniterealtime.org/protocol/ringing' " +
+           attrs + "/></message>";
+}
+
+const char kAudioNs[] = "http://jitsi.org/jitmeet/audio";
+const char kVideoNs[] = "http://jitsi.org/jitmeet/video";
+const char kGrantNs[] = "http://igniterealtime.org/protocol/grantAdmin";
+const char kEjectNs[] = "http://igniterealtime.org/protocol/eject";
+
+struct InboundCase {
+    const char *name;
+    std::string frame;
+    std::vector<std::string> events;
+    // One entry per answer frame: a piece of text that the answer holds.
+    std::vector<std::string> replies;
+    std::string ownRole = "NONE";
+};
+
+class RoomInbound : public ::testing::Test {
+protected:
+    // Joined, with a moderator "mod" and a participant "bob" in the list and
+    // the own presence sent once.
+    void Prepare(CapturingSignal &client, EventLog &log, const std::string &ownRole)
+    {
+        client.SetCallback(&log);
+        client.setRoom(kRoom, "focus.example.org");
+        client.feed(RoomPresence(kMod, "Mod", "CRUO"));
+        client.feed(RoomPresence(kBobJid, "Bob", "NONE"));
+        presence_info own;
+        own.userId = "u1";
+        own.nick = "Alice";
+        own.configRole = ownRole;
+        client.presence(own, 0);
+        client.takeSent();
+        log.clear();
+    }
+};
+
+TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
+{
+    const std::string getInitBoard = "<appshare xmlns=\"http://igniterealtime.org/protocol/appshare\" "
+                                     "action=\"message\" url=\"{&quot;type&quot;:&quot;getInit&quot;}\"/>";
+    const std::string getInitAnnotate = "<annotate xmlns=\"http://igniterealtime.org/protocol/annotate\" "
+                                        "action=\"message\" url=\"{&quot;type&quot;:&quot;getInit&quot;}\"/>";
+    const std::vector<InboundCase> cases = {
+        // Mute: only the exact lower-case "true" mutes; the presence follows.
+        {"audio mute from a moderator", MuteIq(kMod, kAudioNs, "true"), {"onMuteAudio|1"},
+         {"<audiomuted xmlns=\"http://jitsi.org/jitmeet/audio\">true</audiomuted>"}},
+        {"audio mute TRUE in capitals unmutes", MuteIq(kMod, kAudioNs, "TRUE"), {"onMuteAudio|0"},
+         {"<audiomuted xmlns=\"http://jitsi.org/jitmeet/audio\">false</audiomuted>"}},
+        {"video mute from the focus", MuteIq("focus.example.org/focus", kVideoNs, "true"), {"onMuteVideo|1"},
+         {"<videomuted xmlns=\"http://jitsi.org/jitmeet/video\">true</videomuted>"}},
+        {"empty video mute from a component unmutes", MuteIq("conference.example.org", kVideoNs, ""),
+         {"onMuteVideo|0"}, {"<videomuted"}},
+        {"mute naming audio and video is audio", MuteIq(kMod, "urn:audio:video", "true"), {"onMuteAudio|1"},
+         {"<audiomuted"}},
+        {"mute of neither kind still resends", MuteIq(kMod, "urn:other", "true"), {}, {"<presence"}},
+        {"mute without a to", "<iq type='set' from='" + kMod + "'><mute xmlns='" + kAudioNs + "'>true</mute></iq>",
+         {"onMuteAudio|1"}, {"<presence"}},
+        {"mute from a participant who is no moderator", MuteIq(kBobJid, kAudioNs, "true"), {}, {}},
+        {"mute from someone not in the list", MuteIq(kRoom + "/eve", kAudioNs, "true"), {}, {}},
+        {"mute from the moderator's resource in another room",
+         MuteIq("9002@conference.example.org/mod", kAudioNs, "true"), {}, {}},
+        {"mute from the moderator's resource at a user address", MuteIq("mod@example.org/mod", kAudioNs, "true"),
+         {}, {}},
+        {"mute for an endpoint that merely contains ours", MuteIq(kMod, kAudioNs, "true", kRoom + "/ep10"), {}, {}},
+        // Kick-out.
+        {"eject from a moderator", ChatBody(kMod, kEjectNs, "jid='x'", "true"), {"onKickout"}, {}},
+        {"eject from a participant", ChatBody(kBobJid, kEjectNs, "jid='x'", "true"), {}, {}},
+        {"conference kick-out from the focus names the endpoint",
+         "<iq type='set' from='focus.example.org'><conference type='kickout' kickout='ep1'/></iq>", {"onKickout"},
+         {}},
+        {"conference kick-out naming the full address",
+         "<iq type='set' from='focus.example.org'><conference type='kickout' kickout='" + kRoom +
+             "/ep1'/></iq>",
+         {"onKickout"}, {}},
+        {"conference kick-out of an endpoint that contains ours",
+         "<iq type='set' from='focus.example.org'><conference type='kickout' kickout='ep10'/></iq>", {}, {}},
+        {"conference kick-out sent by a participant",
+         "<iq type='set' from='" + kBobJid + "'><conference type='kickout' kickout='ep1'/></iq>", {}, {}},
+        // Grant.
+        {"grant naming this endpoint", ChatBody(kMod, kGrantNs, "jid='" + kRoom + "/ep1'", "true"),
+         {"onGrantAdmin"}, {"<configRole>CRUO</configRole>"}},
+        {"grant naming another endpoint", ChatBody(kMod, kGrantNs, "jid='" + kRoom + "/ep10'", "true"), {}, {}},
+        {"grant sent by a participant", ChatBody(kBobJid, kGrantNs, "jid='" + kRoom + "/ep1'", "true"), {}, {}},
+        // Conference control.
+        {"moderator control for this endpoint", Ctrl("focus.example.org", "moderator", "moderator='true'", kRoom + "/ep1"),
+         {"onControlMsg|moderator|" + kRoom + "/ep1"}, {"<configRole>CRUO</configRole>"}},
+        {"moderator control with a numeric flag", Ctrl("example.org", "moderator", "moderator='1'", "ep1"),
+         {"onControlMsg|moderator|ep1"}, {"<configRole>CRUO</configRole>"}},
+        {"moderator control without the flag", Ctrl("focus.example.org", "moderator", "", "ep1"),
+         {"onControlMsg|moderator|ep1"}, {}},
+        {"moderator control for another endpoint takes the role", Ctrl(kMod, "moderator", "", kBobJid),
+         {"onControlMsg|moderator|" + kBobJid}, {"<configRole>NONE</configRole>"}, "CRUO"},
+        {"moderator control for another endpoint without a role to lose", Ctrl(kMod, "moderator", "", kBobJid),
+         {"onControlMsg|moderator|" + kBobJid}, {}},
+        {"lostModerator is no moderator word", Ctrl("focus.example.org", "lostModerator", "", "ep2"),
+         {"onControlMsg|lostModerator|ep2"}, {}, "CRUO"},
+        {"other control word", Ctrl("focus.example.org", "lock", "", "true"), {"onControlMsg|lock|true"}, {}},
+        {"control sent by a participant", Ctrl(kBobJid, "moderator", "moderator='true'", "ep1"), {}, {}},
+        // Nickname change and hands up.
+        {"nickname change", ChatBody("focus.example.org", "http://x/changeNickname", "", "Alicia"),
+         {"onChangeNickname|Alicia"}, {"<nick xmlns=\"http://jabber.org/protocol/nick\">Alicia</nick>"}},
+        {"hands up", ChatBody(kBobJid, "http://x/handsUp", "type='up' nickname='Bob'", kBobJid),
+         {"onHandsUp|up|" + kBobJid + "|Bob"}, {}},
+        {"hands up without nickname", ChatBody(kBobJid, "http://x/handsUp", "type='down'", kBobJid),
+         {"onHandsUp|down|" + kBobJid + "|"}, {}},
+        // Stage.
+        {"stage from the focus",
+         "<message type='groupchat' from='focus.example.org'><body xmlns='http://x/stage' jid='" + kBobJid +
+             "' screen='true'/><ssrc xmlns='http://x/streamssrc'>1234</ssrc><splitScreen "
+             "xmlns='http://x/splitScreen'>5</splitScreen><display xmlns='http://x/display'>a,b</display></message>",
+         {"onConferencePartipants|" + kBobJid + "|1|1234|5|a,b"}, {}},
+        {"stage with unreadable parts",
+         "<message type='groupchat' from='focus.example.org'><body xmlns='http://x/stage' jid='j' "
+         "screen='1'/><ssrc xmlns='urn:other'>1</ssrc><splitScreen "
+         "xmlns='http://x/splitScreen'>abc</splitScreen></message>",
+         {"onConferencePartipants|j|0||0|"}, {}},
+        {"stage from a participant",
+         "<message type='groupchat' from='" + kBobJid + "'><body xmlns='http://x/stage' jid='j'/></message>", {}, {}},
+        // Chat.
+        {"group chat", "<message type='groupchat' from='" + kBobJid +
+                           "'><body>hi &amp; bye</body><nick xmlns='http://jabber.org/protocol/nick'>Bob</nick></message>",
+         {"onChat|Bob|hi & bye"}, {}},
+        {"group chat in other letter case", "<message type='GroupChat' from='" + kBobJid +
+                                                "'><body>x</body><nick>Bob</nick></message>",
+         {"onChat|Bob|x"}, {}},
+        {"group chat without nick", "<message type='groupchat' from='" + kBobJid + "'><body>x</body></message>", {},
+         {}},
+        {"private chat", "<message type='chat' from='" + kBobJid + "'><body>psst</body><nick>Bob</nick></message>",
+         {"onChat|Bob|psst"}, {}},
+        // Ringing: the sender goes to the program in every case.
+        {"ring invite", Ring("type='invite' roomID='8000002' nickname='Bob' callType='2' meetPassword='77' createTime='1'"),
+         {"onRingCall|u2@example.org/ep9|invite|8000002|Bob|2|0|77"}, {}},
+        {"ring invite without password", Ring("type='invite' roomID='8000002' nickname='Bob' callType='1'"),
+         {"onRingCall|u2@example.org/ep9|invite|8000002|Bob|1|0|"}, {}},
+        {"ring accept", Ring("type='accept' roomID='8000002' nickname='Bob' meetPassword='77'"),
+         {"onRingCall|u2@example.org/ep9|accept|8000002|Bob|0|0|"}, {}},
+        {"ring reject", Ring("type='reject' roomID='8000002' nickname='Bob' isCaller='1'"),
+         {"onRingCall|u2@example.org/ep9|reject|8000002|Bob|0|1|"}, {}},
+        {"ring busy", Ring("type='busy' roomID='8000002' nickname='Bob'"),
+         {"onRingCall|u2@example.org/ep9|busy|8000002|Bob|0|0|"}, {}},
+        {"ring join", Ring("type='join' roomID='8000002' nickname='Bob' meetPassword='77'"),
+         {"onRingCall|u2@example.org/ep9|join|8000002|Bob|0|0|77"}, {}},
+        {"ring processed drops room and nickname", Ring("type='processed' roomID='8000002' nickname='Bob'"),
+         {"onRingCall|u2@example.org/ep9|processed|||0|0|"}, {}},
+        {"ring of an unknown kind", Ring("type='hello'"), {}, {}},
+        // Rayo reference.
+        {"SIP call reference", "<iq type='set' from='gw.example.org'><ref xmlns='urn:xmpp:rayo:1' uri='5'/></iq>",
+         {"onSipRef|5"}, {}},
+        // Whiteboard and annotation: the sender goes along; a "create" asks
+        // the room for the drawing so far.
+        {"whiteboard create", "<message type='groupchat' from='" + kMod +
+                                  "'><appshare action='create' url='static/apps/drawing/index.html'/></message>",
+         {"onWhiteBoard|create|static/apps/drawing/index.html|" + kMod}, {getInitBoard}},
+        {"whiteboard message passes the url unchanged",
+         "<message type='groupchat' from='" + kMod +
+             "'><appshare action='message' url='{&quot;message&quot;:{&quot;text&quot;:&quot;a b&quot;},&quot;type&quot;:&quot;Whiteboard Text&quot;}'/></message>",
+         {"onWhiteBoard|message|{\"message\":{\"text\":\"a b\"},\"type\":\"Whiteboard Text\"}|" + kMod}, {}},
+        {"whiteboard from a participant still reaches the program with its sender",
+         "<message type='chat' from='" + kBobJid + "'><appshare action='destroy' url='x'/></message>",
+         {"onWhiteBoard|destroy|x|" + kBobJid}, {}},
+        {"annotation create", "<message type='groupchat' from='" + kBobJid +
+                                  "'><annotate action='create' url='640x480'/></message>",
+         {"onAnnotate|create|640x480|" + kBobJid}, {getInitAnnotate}},
+        // Presence words without participant content.
+        {"available presence", "<presence type='available' from='u2@example.org/ep9'/>",
+         {"onPresence|u2|1"}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturingSignal client;
+        EventLog log;
+        Prepare(client, log, c.ownRole);
+        client.feed(c.frame);
+        EXPECT_EQ(log.events(), c.events);
+        const auto replies = client.takeSent();
+        ASSERT_EQ(replies.size(), c.replies.size());
+        for (size_t i = 0; i < replies.size(); ++i) {
+            EXPECT_NE(replies[i].find(c.replies[i]), std::string::npos) << replies[i];
+        }
+    }
+}
+
+TEST_F(RoomInbound, AnswersGoToTheRoomFromTheOwnAddress)
+{
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "NONE");
+    client.feed("<message type='groupchat' from='" + kMod + "'><appshare action='create' url='u'/></message>");
+    client.feed(MuteIq(kMod, kAudioNs, "true"));
+    const auto replies = client.takeSent();
+    ASSERT_EQ(replies.size(), 2u);
+    for (const auto &reply : replies) {
+        EXPECT_NE(reply.find("to=\"" + kRoom + "\" from=\"u1@example.org/ep1\""), std::string::npos) << reply;
+    }
+    // The presence record keeps the change for the next statistics report.
+    EXPECT_TRUE(client.presenceRecord().audioMuted);
+}
+
+TEST_F(RoomInbound, AGrantRaisesTheRoleOnTheWireOnly)
+{
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "NONE");
+    client.feed(ChatBody(kMod, kGrantNs, "jid='" + kRoom + "/ep1'", "true"));
+    EXPECT_EQ(client.presenceRecord().configRole, "NONE");
+}
+
+TEST_F(RoomInbound, AModeratorWhoLostTheRoleNoLongerControls)
+{
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "NONE");
+    client.feed(RoomPresence(kMod, "Mod", "NONE"));
+    log.clear();
+    client.feed(MuteIq(kMod, kAudioNs, "true"));
+    client.feed(ChatBody(kMod, kEjectNs, "jid='x'", "true"));
+    EXPECT_TRUE(log.events().empty());
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// Shared pieces of the room, control and whiteboard tests: a client whose
+// frames are taken instead of sent, and a callback that writes every event as
+// one line of text.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TavroRtcSignal.h"
+
+// Every event as "name|arg|arg...". Flags are 0 or 1.
+class EventLog : public TavroRtcCallback {
+public:
+    static std::string User(const user_info &u)
+    {
+        return u.userJid + "|" + u.nickname + "|" + u.video.ssrc + "|" + u.video.label + "|" + u.screen.ssrc + "|" +
+               u.screen.label + "|" + B(u.isModerator) + B(u.audioMuted) + B(u.videoMuted);
+    }
+
+    void onSessionInitiate(const std::string &from, const std::string &to, const std::string &) override
+    {
+        add("onSessionInitiate|" + from + "|" + to);
+    }
+    void onTransportInfo(const std::string &, const std::string &, const std::string &) override
+    {
+        add("onTransportInfo");
+    }
+    void onSourceAdd(const std::string &from, const std::string &, const std::vector<source_info> &s) override
+    {
+        add("onSourceAdd|" + from + "|" + std::to_string(s.size()));
+    }
+    void onSourceRemove(const std::string &from, const std::string &, const std::vector<source_info> &s) override
+    {
+        add("onSourceRemove|" + from + "|" + std::to_string(s.size()));
+    }
+    void onStat(const std::string &jid, unsigned down, unsigned up, int total, int lossDown, int lossUp) override
+    {
+        add("onStat|" + jid + "|" + std::to_string(down) + "|" + std::to_string(up) + "|" + std::to_string(total) +
+            "|" + std::to_string(lossDown) + "|" + std::to_string(lossUp));
+    }
+    void onSipRef(int uri) override { add("onSipRef|" + std::to_string(uri)); }
+    void onGrantAdmin() override { add("onGrantAdmin"); }
+    void onKickout() override { add("onKickout"); }
+    void onMuteAudio(bool mute) override { add("onMuteAudio|" + B(mute)); }
+    void onMuteVideo(bool mute) override { add("onMuteVideo|" + B(mute)); }
+    void onControlMsg(const std::string &type, const std::string &value) override
+    {
+        add("onControlMsg|" + type + "|" + value);
+    }
+    void onUpdateUserList(const user_info &user) override { add("onUpdateUserList|" + User(user)); }
+    void onRemoveUserList(const std::string &jid) override { add("onRemoveUserList|" + jid); }
+    void onWhiteBoard(const std::string &action, const std::string &url, const std::string &from) override
+    {
+        add("onWhiteBoard|" + action + "|" + url + "|" + from);
+    }
+    void onAnnotate(const std::string &action, const std::string &url, const std::string &from) override
+    {
+        add("onAnnotate|" + action + "|" + url + "|" + from);
+    }
+    void onNotifyRecord(const std::string &jid, bool on) override { add("onNotifyRecord|" + jid + "|" + B(on)); }
+    void onChangeNickname(const std::string &nickname) override { add("onChangeNickname|" + nickname); }
+    void onChat(const std::string &nickname, const std::string &message) override
+    {
+        add("onChat|" + nickname + "|" + message);
+    }
+    void onRingCall(const std::string &userJid, const std::string &type, const std::string &roomId,
+                    const std::string &nickname, int callType, int isCaller, const std::string &meetPassword) override
+    {
+        add("onRingCall|" + userJid + "|" + type + "|" + roomId + "|" + nickname + "|" + std::to_string(callType) +
+            "|" + std::to_string(isCaller) + "|" + meetPassword);
+    }
+    void onPresence(const std::string &userId, bool onLine) override { add("onPresence|" + userId + "|" + B(onLine)); }
+    void onConferencePartipants(const std::string &stageJid, bool screen, const std::string &ssrc, int split,
+                                const std::string &partipants) override
+    {
+        add("onConferencePartipants|" + stageJid + "|" + B(screen) + "|" + ssrc + "|" + std::to_string(split) + "|" +
+            partipants);
+    }
+    void onHandsUp(const std::string &action, const std::string &userjid, const std::string &nickname) override
+    {
+        add("onHandsUp|" + action + "|" + userjid + "|" + nickname);
+    }
+    void onNetworkError() override { add("onNetworkError"); }
+
+    std::vector<std::string> events() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_events;
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_events.clear();
+    }
+    // Waits until an event that starts with prefix has arrived; returns it.
+    std::string waitFor(const std::string &prefix, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        std::string found;
+        m_changed.wait_for(lock, timeout, [&] {
+            for (const auto &e : m_events) {
+                if (e.rfind(prefix, 0) == 0) {
+                    found = e;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    bool has(const std::string &prefix) const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const auto &e : m_events) {
+            if (e.rfind(prefix, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static std::string B(bool b) { return b ? "1" : "0"; }
+    void add(const std::string &event)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_events.push_back(event);
+        m_changed.notify_all();
+    }
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_events;
+};
+
+// A client that keeps its frames instead of sending them, with the identity
+// that ConnectToServer would give it.
+class CapturingSignal : public TavroRtcSignal {
+public:
+    CapturingSignal(const std::string &server = "example.org", const std::string &uid = "u1",
+                    const std::string &endpoint = "ep1")
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_server = server;
+        m_uid = uid;
+        m_endpoint = endpoint;
+        m_ownJid = uid + "@" + server + "/" + endpoint;
+    }
+    ~CapturingSignal() override { StopTransport(); }
+
+    int SendStanza(const std::string &text) override
+    {
+        std::lock_guard<std::mutex> lock(m_sentLock);
+        m_sent.push_back(text);
+        return sendResult;
+    }
+    std::vector<std::string> sent() const
+    {
+        std::lock_guard<std::mutex> lock(m_sentLock);
+        return m_sent;
+    }
+    // The frames sent so far, each with its iq id replaced by "ID"; cleared.
+    std::vector<std::string> takeSent()
+    {
+        std::lock_guard<std::mutex> lock(m_sentLock);
+        std::vector<std::string> out;
+        for (const auto &s : m_sent) {
+            out.push_back(std::regex_replace(s, std::regex("id=\"[0-9]+:win\""), "id=\"ID\""));
+        }
+        m_sent.clear();
+        return out;
+    }
+    std::vector<user_info> users() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_users;
+    }
+    std::vector<std::string> recorders() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_recorders;
+    }
+    presence_info presenceRecord() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_presence;
+    }
+    void setRoom(const std::string &room, const std::string &focus = "focus.example.org",
+                 const std::string &title = "Weekly")
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_roomJid = room;
+        m_focusJid = focus;
+        m_title = title;
+    }
+    void setRole(const std::string &role)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_presence.configRole = role;
+    }
+    void addLocalSource(const std::string &ssrc, const std::string &mslabel)
+    {
+        source_info s;
+        s.ssrc = ssrc;
+        s.mslabel = mslabel;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_localSources[ssrc] = s;
+    }
+    // The inbound path, as the I/O thread would run it.
+    void feed(const std::string &text) { on_message(text); }
+
+    int sendResult = 0;
+
+private:
+    mutable std::mutex m_sentLock;
+    std::vector<std::string> m_sent;
+};
