@@ -13,6 +13,11 @@ namespace {
 // How long the destructor waits for a clean close before it stops the loop.
 constexpr auto kShutdownGrace = std::chrono::milliseconds(2000);
 
+// The host name that the certificate must name. websocketpp asks for the TLS
+// context while get_connection() builds the connection, on the thread that
+// calls Connect and before the connection knows its address.
+thread_local const std::string *t_connectHost = nullptr;
+
 bool SameHandle(const websocketpp::connection_hdl &a, const websocketpp::connection_hdl &b)
 {
     std::owner_less<websocketpp::connection_hdl> less;
@@ -71,25 +76,19 @@ void CWebsocket::Shutdown()
         m_shutDown = true;
     }
     stop_perpetual();
-    Close();
 
-    // A connection still being opened has nobody to close it cleanly:
-    // cancel it on the I/O thread.
-    websocketpp::connection_hdl hdl;
-    int state;
+    // An open connection is closed cleanly and the loop ends once the close
+    // handshake is done. A connection still being opened has nobody to close
+    // it cleanly: the loop is stopped at once.
+    bool open;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        hdl = m_hdl;
-        state = m_state;
+        open = m_state == kStateOpen && !m_closed;
     }
-    if (state != kStateOpen && !hdl.expired()) {
-        get_io_service().post([this, hdl]() {
-            websocketpp::lib::error_code ec;
-            connection_ptr con = get_con_from_hdl(hdl, ec);
-            if (!ec && con) {
-                con->terminate(websocketpp::error::make_error_code(websocketpp::error::operation_canceled));
-            }
-        });
+    if (open) {
+        Close();
+    } else {
+        stop();
     }
 
     if (m_loopDone.valid() && m_loopDone.wait_for(kShutdownGrace) != std::future_status::ready) {
@@ -116,9 +115,18 @@ int CWebsocket::Connect(const std::string &uri)
 {
     websocketpp::lib::error_code ec;
     connection_ptr con;
+    websocketpp::uri parsed(uri);
+    if (!parsed.get_valid()) {
+        LOG(WARNING) << "websocket: the address is refused";
+        return -1;
+    }
+    const std::string host = parsed.get_host();
     try {
+        t_connectHost = &host;
         con = get_connection(uri, ec);
+        t_connectHost = nullptr;
     } catch (const std::exception &e) {
+        t_connectHost = nullptr;
         std::cout << "websocket connect: " << e.what() << std::endl;
         return -1;
     }
@@ -255,11 +263,19 @@ WsContextPtr CWebsocket::on_tls_init(websocketpp::connection_hdl hdl)
                 LOG(WARNING) << "websocket: CA file " << caFile << " not loaded: " << ec.message();
             }
         }
+        // Without a known host name no certificate passes.
         std::string host;
-        websocketpp::lib::error_code conEc;
-        connection_ptr con = get_con_from_hdl(hdl, conEc);
-        if (!conEc && con) {
-            host = con->get_host();
+        if (t_connectHost) {
+            host = *t_connectHost;
+        } else {
+            websocketpp::lib::error_code conEc;
+            connection_ptr con = get_con_from_hdl(hdl, conEc);
+            if (!conEc && con && con->get_uri()) {
+                host = con->get_uri()->get_host();
+            }
+        }
+        if (host.empty()) {
+            LOG(WARNING) << "websocket: no host name to verify the certificate against";
         }
         ctx->set_verify_callback(ssl::host_name_verification(host));
     } catch (const std::exception &e) {

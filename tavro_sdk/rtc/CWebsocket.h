@@ -9,6 +9,8 @@
 // thread and the calling threads and are guarded by m_lock, which is never
 // held while a handler, a send or a close runs. The two handler functions are
 // installed once, before the first Connect, and only read afterwards.
+// The object must not be destroyed from inside its own handlers (that is, on
+// its I/O thread): the destructor joins that thread.
 #pragma once
 
 #include <atomic>

@@ -1,0 +1,268 @@
+// The client against the local conference service over wss with the test CA:
+// connection address, keep-alive, result codes, loss reports, refused and
+// unreachable endpoints, and shutdown.
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <gtest/gtest.h>
+
+#include "rtc_test_util.h"
+#include "tavro_test/conference_service.h"
+
+using namespace std::chrono_literals;
+using tavro_test::CertKind;
+using tavro_test::ConferenceService;
+using tavro_test::ServiceOptions;
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+constexpr auto kWait = 5000ms;
+// Time given to a second, wrong report to show up after the first one.
+constexpr auto kSettle = 300ms;
+
+class RtcNetwork : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { tavro_test::trustTestCa(); }
+
+    void SetUp() override { client.SetCallback(&callback); }
+    void TearDown() override { client.SetCallback(nullptr); }
+
+    std::string Port(const ConferenceService &s) const { return std::to_string(s.wssPort()); }
+
+    // Connects and waits until the client has sent its first frame; returns
+    // the service's connection id.
+    int ConnectOpen(const std::string &endpoint = "ep1")
+    {
+        int after = last;
+        EXPECT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", endpoint, "1700000000000"),
+                  0);
+        std::optional<int> id = service.waitForConnection(kWait, after);
+        EXPECT_TRUE(id.has_value());
+        if (!id) {
+            return -1;
+        }
+        last = *id;
+        EXPECT_TRUE(service.waitForFrame(*id, [](const std::string &f) { return f == "ping"; }, kWait));
+        return *id;
+    }
+
+    int last = 0;
+    ConferenceService service;
+    ErrorCountingCallback callback;
+    RecordingSignal client;
+};
+
+uint16_t UnusedPort()
+{
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    return acceptor.local_endpoint().port();
+}
+
+} // namespace
+
+TEST_F(RtcNetwork, ConnectsWithTheEncodedAddressAndQueryKeys)
+{
+    ASSERT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u 1&x=y", "example.org", "ep/1?#", "1700000000000"),
+              0);
+    std::optional<int> id = service.waitForConnection(kWait);
+    ASSERT_TRUE(id);
+    std::optional<tavro_test::WsConnection> conn = service.connection(*id);
+    ASSERT_TRUE(conn);
+    EXPECT_EQ(conn->path, "/websocket");
+    EXPECT_EQ(conn->target, "/websocket?uid=u%201%26x%3Dy&domain=example.org&endpoint=ep%2F1%3F%23&t=1700000000000");
+    EXPECT_EQ(conn->query, (std::map<std::string, std::string>{
+                               {"uid", "u 1&x=y"}, {"domain", "example.org"}, {"endpoint", "ep/1?#"},
+                               {"t", "1700000000000"}}));
+    EXPECT_EQ(client.OwnJid(), "u 1&x=y@127.0.0.1/ep/1?#");
+}
+
+TEST_F(RtcNetwork, PingComesFirstOnEveryConnectionAndPongIsDropped)
+{
+    int first = ConnectOpen();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(service.frames(first).at(0), "ping");
+
+    // The service's "pong" to that ping arrives before this stanza; only the
+    // stanza reaches the handlers, although its texts say "pong".
+    ASSERT_TRUE(service.push(first, "<message type='groupchat'><body>pong</body><nick>pong</nick></message>"));
+    ASSERT_TRUE(client.waitForCall("Chat:", kWait));
+    EXPECT_EQ(client.calls(), (Calls{"Presence", "Jingle", "AppShare", "Chat:pong:pong"}));
+
+    EXPECT_EQ(client.SendPing(), 0);
+    EXPECT_TRUE(service.waitForFrame(first, [](const std::string &f) { return f == "ping"; }, kWait));
+
+    EXPECT_EQ(client.Disconnect(), 0);
+    ASSERT_TRUE(callback.waitForErrors(1, kWait));
+
+    int second = ConnectOpen();
+    ASSERT_GT(second, first);
+    EXPECT_EQ(service.frames(second).at(0), "ping");
+    // The new connection can be closed again.
+    EXPECT_EQ(client.Disconnect(), 0);
+    EXPECT_TRUE(callback.waitForErrors(2, kWait));
+}
+
+TEST_F(RtcNetwork, SendsAndReceivesStanzas)
+{
+    int id = ConnectOpen();
+    ASSERT_GT(id, 0);
+    const std::string out = "<presence xmlns=\"jabber:client\" to=\"100@conference.example.org\"/>\n";
+    EXPECT_EQ(client.SendStanza(out), 0);
+    EXPECT_TRUE(service.waitForFrame(id, [&](const std::string &f) { return f == out; }, kWait));
+
+    ASSERT_TRUE(service.push(id, "<presence from='100@conference.example.org/abc'/>"));
+    ASSERT_TRUE(service.push(id, "<iq type='set' from='100@conference.example.org/abc'><conference type='leave'/></iq>"));
+    ASSERT_TRUE(client.waitForCall("RemoveUser:", kWait));
+    EXPECT_EQ(client.calls(), (Calls{"Presence", "Jingle", "AppShare", "RemoveUser:100@conference.example.org/abc"}));
+}
+
+TEST_F(RtcNetwork, NothingIsSentBeforeOpenDuringTheHandshakeOrAfterAClose)
+{
+    EXPECT_EQ(client.SendPing(), -2);
+
+    service.setStallHandshake(true);
+    ASSERT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(client.SendPing(), -2);
+    EXPECT_EQ(client.SendStanza("<presence/>"), -2);
+    EXPECT_EQ(client.Disconnect(), 0);  // not open: nothing to close
+
+    service.setStallHandshake(false);
+    int id = ConnectOpen();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(client.SendPing(), 0);
+    service.close(id);
+    ASSERT_TRUE(callback.waitForErrors(1, kWait));
+    EXPECT_EQ(client.SendPing(), -2);
+    EXPECT_EQ(client.SendStanza("<presence/>"), -2);
+}
+
+TEST_F(RtcNetwork, EachLostConnectionIsReportedOnce)
+{
+    enum class Loss { Disconnect, ServiceClose, ServiceDrop, DropWhileSending };
+    for (Loss loss : {Loss::Disconnect, Loss::ServiceClose, Loss::ServiceDrop, Loss::DropWhileSending}) {
+        SCOPED_TRACE(static_cast<int>(loss));
+        ErrorCountingCallback counted;
+        client.SetCallback(&counted);
+        int id = ConnectOpen();
+        ASSERT_GT(id, 0);
+
+        std::vector<std::thread> senders;
+        std::atomic<bool> stop{false};
+        switch (loss) {
+        case Loss::Disconnect:
+            client.Disconnect();
+            client.Disconnect();  // a second close does nothing more
+            break;
+        case Loss::ServiceClose:
+            service.close(id);
+            break;
+        case Loss::ServiceDrop:
+            service.drop(id);
+            break;
+        case Loss::DropWhileSending:
+            for (int t = 0; t < 4; ++t) {
+                senders.emplace_back([&] {
+                    while (!stop && client.SendPing() == 0) {
+                    }
+                });
+            }
+            service.drop(id);
+            break;
+        }
+        EXPECT_TRUE(counted.waitForErrors(1, kWait));
+        stop = true;
+        for (auto &t : senders) {
+            t.join();
+        }
+        std::this_thread::sleep_for(kSettle);
+        EXPECT_EQ(counted.errors(), 1);
+        EXPECT_EQ(client.SendPing(), -2);
+    }
+}
+
+TEST_F(RtcNetwork, AnUnreachablePortIsReportedAsALoss)
+{
+    ASSERT_EQ(client.ConnectToServer("127.0.0.1", std::to_string(UnusedPort()), "u1", "example.org", "ep1", "1"), 0);
+    EXPECT_TRUE(callback.waitForErrors(1, kWait));
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(callback.errors(), 1);
+    EXPECT_EQ(client.SendPing(), -2);
+}
+
+TEST_F(RtcNetwork, ARefusedUpgradeIsReportedAsALoss)
+{
+    service.setRefuseHandshake(true);
+    ASSERT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
+    EXPECT_TRUE(callback.waitForErrors(1, kWait));
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(callback.errors(), 1);
+    EXPECT_EQ(client.SendPing(), -2);
+    EXPECT_FALSE(service.waitForConnection(0ms));
+}
+
+TEST_F(RtcNetwork, UntrustedServersAreRefused)
+{
+    struct Case {
+        const char *name;
+        ServiceOptions options;
+    };
+    std::vector<Case> cases(4);
+    cases[0] = {"unknown CA", {}};
+    cases[0].options.cert = CertKind::UnknownCa;
+    cases[1] = {"wrong host name", {}};
+    cases[1].options.cert = CertKind::WrongHost;
+    cases[2] = {"expired", {}};
+    cases[2].options.cert = CertKind::Expired;
+    cases[3] = {"TLS 1.0 only", {}};
+    cases[3].options.tls10Only = true;
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConferenceService untrusted(c.options);
+        ErrorCountingCallback counted;
+        TavroRtcSignal refused;
+        refused.SetCallback(&counted);
+        ASSERT_EQ(refused.ConnectToServer("127.0.0.1", Port(untrusted), "u1", "example.org", "ep1", "1"), 0);
+        EXPECT_TRUE(counted.waitForErrors(1, kWait));
+        EXPECT_EQ(refused.SendPing(), -2);
+        EXPECT_FALSE(untrusted.waitForConnection(0ms));
+        refused.SetCallback(nullptr);
+    }
+}
+
+TEST_F(RtcNetwork, DestroyingAClientReturnsPromptly)
+{
+    // Connected: the close handshake ends the I/O thread.
+    {
+        ErrorCountingCallback counted;
+        auto connected = std::make_unique<TavroRtcSignal>();
+        connected->SetCallback(&counted);
+        ASSERT_EQ(connected->ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
+        std::optional<int> id = service.waitForConnection(kWait);
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(service.waitForFrame(*id, [](const std::string &f) { return f == "ping"; }, kWait));
+        auto done = std::async(std::launch::async, [&] { connected.reset(); });
+        ASSERT_EQ(done.wait_for(kWait), std::future_status::ready);
+        EXPECT_EQ(counted.errors(), 1);  // the close is reported while the client goes
+    }
+    // Still in the handshake: the attempt is cancelled.
+    {
+        service.setStallHandshake(true);
+        auto stalled = std::make_unique<TavroRtcSignal>();
+        ASSERT_EQ(stalled->ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
+        std::this_thread::sleep_for(100ms);
+        auto done = std::async(std::launch::async, [&] { stalled.reset(); });
+        ASSERT_EQ(done.wait_for(kWait), std::future_status::ready);
+    }
+}
