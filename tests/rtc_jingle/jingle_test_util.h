@@ -114,17 +114,18 @@ public:
         m_changed.notify_all();
     }
 
-    // Waits until some event starts with prefix.
-    bool waitFor(const std::string &prefix, std::chrono::milliseconds timeout)
+    // Waits until `count` events start with prefix.
+    bool waitFor(const std::string &prefix, std::chrono::milliseconds timeout, size_t count = 1)
     {
         std::unique_lock<std::mutex> lock(m_lock);
         return m_changed.wait_for(lock, timeout, [&] {
+            size_t found = 0;
             for (const auto &e : events) {
                 if (e.rfind(prefix, 0) == 0) {
-                    return true;
+                    ++found;
                 }
             }
-            return false;
+            return found >= count;
         });
     }
 

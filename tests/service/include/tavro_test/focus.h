@@ -1,0 +1,152 @@
+// The focus of the local conference service: the Jingle side of a
+// conference. Test infrastructure only.
+//
+// After a client's conference request (an iq with a focus "conference" child
+// sent to the focus's address) the focus sends that client a session-initiate
+// with the conference's audio, video and data contents and the sources of the
+// other participants, then checks what comes back: the session-accept, the
+// transport-info messages and the client's own source-add and source-remove,
+// each answered with an iq result. A client's source-add and source-remove
+// are passed on to the other clients of the same room. Tests can send
+// source-add and source-remove of other participants.
+//
+// Membership belongs to the room router, which also answers the conference
+// request; a focus without a router answers it itself (FocusOptions).
+//
+// Threads: the focus works in the service's frame, open and close hooks on
+// the service's I/O thread. Its state is guarded by one mutex, never held
+// while a frame is pushed; every public member may be called from any
+// thread. The hooks keep the state alive, so the focus may be destroyed
+// before the service.
+#pragma once
+
+#include "tavro_test/conference_service.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavro_test {
+
+// One participant whose media the focus announces. Its stream label is
+// resource "-stream" (tracks resource "-audio" and "-video"); its screen
+// stream's label is resource "-screen".
+struct FocusParticipant {
+    std::string resource;     // the participant's resource in the room ("ep-bob")
+    uint32_t audioSsrc = 0;   // 0: no audio source
+    uint32_t videoSsrc = 0;   // 0: no camera source
+    uint32_t rtxSsrc = 0;     // 0: no retransmission source for the camera
+    uint32_t screenSsrc = 0;  // 0: no screen source
+};
+
+// `count` participants "ep-p1" ... with audio and a camera with its
+// retransmission source; the first `screens` of them also share a screen.
+std::vector<FocusParticipant> focusParticipants(int count, int screens);
+
+// Everything a session-initiate says.
+struct FocusOffer {
+    std::string from;   // the focus
+    std::string to;     // the client
+    std::string sid;
+    std::string room;   // the room JID; sources are owned by room "/" resource
+    std::string ufrag = "2f7kd0an3vq8e";
+    std::string pwd = "5ovlc3p6m1ohd5h0ssg0rldbbm";
+    std::vector<FocusParticipant> participants;
+    bool recorder = true;  // a recorder's audio and video source
+    bool mixed = true;     // the bridge's mixed audio and video ("mixedmslabel")
+};
+
+// The session-initiate stanza (compact XML, as the focus sends it).
+std::string buildSessionInitiate(const FocusOffer &offer);
+
+// A source-add or source-remove of the participant's sources, owned by
+// room "/" resource.
+std::string buildSourceRequest(const std::string &action, const std::string &from, const std::string &to,
+                               const std::string &sid, const std::string &room, const FocusParticipant &participant);
+
+struct FocusOptions {
+    // The focus's address: the "to" of the conference requests it takes and
+    // the "from" of its Jingle messages. Empty: the focus that the REST
+    // answers name (restFocusJid of the service's host).
+    std::string jid;
+    // Answer the conference request with its result (when no room router
+    // does).
+    bool answerJoin = false;
+    // The participants announced in every session-initiate: by default bob
+    // (camera) and carol (camera and screen).
+    std::vector<FocusParticipant> participants = {{"ep-bob", 11001, 11002, 11003, 0},
+                                                  {"ep-carol", 12001, 12002, 0, 12004}};
+    bool recorder = true;
+    bool mixed = true;
+};
+
+// One candidate of a transport-info.
+struct FocusCandidate {
+    std::string foundation, component, protocol, priority, ip, port, type, generation, network, id;
+};
+
+// One source of the client's own source-add.
+struct FocusClientSource {
+    std::string ssrc, cname, msid, mslabel, label;
+};
+
+// What the focus saw of one client's session.
+struct FocusSession {
+    int connection = 0;
+    std::string client;  // the client's full JID (the conference request's "from")
+    std::string room;
+    std::string sid;
+    std::string sessionInitiate;  // the stanza sent
+    bool left = false;            // the client left the room or its connection ended
+
+    bool accepted = false;        // a session-accept arrived
+    std::string acceptText;       // the last one
+    std::string audioUfrag, audioPwd;
+    std::string audioSsrc, videoSsrc;  // the "ssrc" of each description
+    std::vector<std::string> videoParameters;  // "name=value" of the video source's parameters
+
+    int transportInfos = 0;
+    std::vector<FocusCandidate> candidates;
+
+    std::map<std::string, FocusClientSource> clientSources;  // by ssrc: announced and not removed
+    std::vector<std::string> sourceMessages;                 // "source-add <ssrc>", "source-remove <ssrc>"
+
+    // What the checks found wrong in the client's Jingle messages; empty
+    // while everything was as it should be.
+    std::vector<std::string> problems;
+};
+
+class Focus {
+public:
+    explicit Focus(ConferenceService &service, FocusOptions options = {});
+    ~Focus();
+    Focus(const Focus &) = delete;
+    Focus &operator=(const Focus &) = delete;
+
+    const std::string &jid() const;
+
+    std::vector<FocusSession> sessions() const;
+    std::optional<FocusSession> session(int connection) const;
+    // The connection's session once `pred` holds for it, or nothing after
+    // the timeout.
+    std::optional<FocusSession> waitForSession(int connection, const std::function<bool(const FocusSession &)> &pred,
+                                               std::chrono::milliseconds timeout) const;
+
+    // Sends the connection's client a source-add or source-remove of a
+    // participant in its room; false without a session on that connection.
+    bool sendSourceAdd(int connection, const FocusParticipant &participant);
+    bool sendSourceRemove(int connection, const FocusParticipant &participant);
+
+    struct State;
+
+private:
+    ConferenceService &m_service;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace tavro_test

@@ -1,0 +1,740 @@
+#include "tavro_test/focus.h"
+
+#include "tavro_test/rest_routes.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+
+#include <tinyxml2.h>
+
+namespace tavro_test {
+
+namespace {
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+
+const char kClientNs[] = "jabber:client";
+const char kFocusNs[] = "http://jitsi.org/protocol/focus";
+const char kJingleNs[] = "urn:xmpp:jingle:1";
+const char kRtpNs[] = "urn:xmpp:jingle:apps:rtp:1";
+const char kSsmaNs[] = "urn:xmpp:jingle:apps:rtp:ssma:0";
+const char kGroupingNs[] = "urn:xmpp:jingle:apps:grouping:0";
+const char kDtlsNs[] = "urn:xmpp:jingle:apps:dtls:0";
+const char kRtcpFbNs[] = "urn:xmpp:jingle:apps:rtp:rtcp-fb:0";
+const char kHdrextNs[] = "urn:xmpp:jingle:apps:rtp:rtp-hdrext:0";
+const char kIceUdpNs[] = "urn:xmpp:jingle:transports:ice-udp:1";
+const char kSctpNs[] = "urn:xmpp:jingle:transports:dtls-sctp:1";
+
+const char kFingerprint[] =
+    "7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1";
+
+std::string Bare(const std::string &jid)
+{
+    return jid.substr(0, jid.find('/'));
+}
+
+std::string Resource(const std::string &jid)
+{
+    size_t slash = jid.rfind('/');
+    return slash == std::string::npos ? jid : jid.substr(slash + 1);
+}
+
+std::string Attr(const XMLElement *element, const char *name)
+{
+    const char *value = element ? element->Attribute(name) : nullptr;
+    return value ? value : "";
+}
+
+std::string Text(const XMLElement *element)
+{
+    const char *value = element ? element->GetText() : nullptr;
+    return value ? value : "";
+}
+
+XMLElement *Add(XMLElement *parent, const char *name, std::initializer_list<std::pair<const char *, std::string>> attrs)
+{
+    XMLElement *child = parent->GetDocument()->NewElement(name);
+    for (const auto &a : attrs) {
+        child->SetAttribute(a.first, a.second.c_str());
+    }
+    parent->InsertEndChild(child);
+    return child;
+}
+
+std::string Print(const XMLDocument &doc)
+{
+    tinyxml2::XMLPrinter printer(nullptr, true);
+    doc.Print(&printer);
+    return printer.CStr();
+}
+
+XMLElement *NewIq(XMLDocument &doc, const std::string &type, const std::string &from, const std::string &to,
+                  const std::string &id)
+{
+    XMLElement *iq = doc.NewElement("iq");
+    iq->SetAttribute("xmlns", kClientNs);
+    iq->SetAttribute("type", type.c_str());
+    iq->SetAttribute("from", from.c_str());
+    iq->SetAttribute("to", to.c_str());
+    iq->SetAttribute("id", id.c_str());
+    doc.InsertEndChild(iq);
+    return iq;
+}
+
+std::string NextId()
+{
+    static std::atomic<int> counter{0};
+    return "focus-" + std::to_string(++counter);
+}
+
+void AddSource(XMLElement *description, uint32_t ssrc, const std::string &owner, const std::string &stream,
+               const std::string &track, bool screen)
+{
+    XMLElement *source = Add(description, "source", {{"xmlns", kSsmaNs}, {"ssrc", std::to_string(ssrc)}});
+    if (!owner.empty()) {
+        source->SetAttribute("jid", owner.c_str());
+    }
+    if (screen) {
+        source->SetAttribute("screen", "true");
+    }
+    const std::string cname = stream + "-cname";
+    const std::pair<const char *, std::string> parameters[] = {
+        {"cname", cname}, {"msid", stream + " " + track}, {"mslabel", stream}, {"label", track}};
+    for (const auto &p : parameters) {
+        Add(source, "parameter", {{"xmlns", kSsmaNs}, {"name", p.first}, {"value", p.second}});
+    }
+}
+
+void AddFid(XMLElement *description, uint32_t video, uint32_t rtx)
+{
+    XMLElement *group = Add(description, "ssrc-group", {{"xmlns", kSsmaNs}, {"semantics", "FID"}});
+    Add(group, "source", {{"ssrc", std::to_string(video)}});
+    Add(group, "source", {{"ssrc", std::to_string(rtx)}});
+}
+
+// Audio, camera (with its retransmission source) and screen sources of one
+// participant, in the audio or the video description.
+void AddParticipantSources(XMLElement *description, bool video, const std::string &room, const FocusParticipant &p)
+{
+    const std::string owner = room + "/" + p.resource;
+    const std::string stream = p.resource + "-stream";
+    if (!video) {
+        if (p.audioSsrc) {
+            AddSource(description, p.audioSsrc, owner, stream, p.resource + "-audio", false);
+        }
+        return;
+    }
+    if (p.videoSsrc) {
+        AddSource(description, p.videoSsrc, owner, stream, p.resource + "-video", false);
+        if (p.rtxSsrc) {
+            AddSource(description, p.rtxSsrc, owner, stream, p.resource + "-video", false);
+            AddFid(description, p.videoSsrc, p.rtxSsrc);
+        }
+    }
+    if (p.screenSsrc) {
+        AddSource(description, p.screenSsrc, owner, p.resource + "-screen", p.resource + "-screen-video", true);
+    }
+}
+
+void AddTransport(XMLElement *content, const FocusOffer &offer, bool data)
+{
+    XMLElement *transport =
+        Add(content, "transport", {{"xmlns", kIceUdpNs}, {"ufrag", offer.ufrag}, {"pwd", offer.pwd}});
+    if (data) {
+        Add(transport, "sctpmap",
+            {{"xmlns", kSctpNs}, {"number", "5000"}, {"protocol", "webrtc-datachannel"}, {"streams", "1024"}});
+    } else {
+        Add(transport, "rtcp-mux", {});
+    }
+    XMLElement *fingerprint = Add(transport, "fingerprint",
+                                  {{"xmlns", kDtlsNs}, {"hash", "sha-256"}, {"setup", "actpass"}, {"required", "false"}});
+    fingerprint->SetText(kFingerprint);
+    Add(transport, "candidate",
+        {{"foundation", "1"}, {"component", "1"}, {"protocol", "udp"}, {"priority", "2130706431"},
+         {"ip", "127.0.0.1"}, {"port", "10000"}, {"type", "host"}, {"generation", "0"}, {"network", "1"},
+         {"id", "6a5f31f7a1"}});
+    Add(transport, "candidate",
+        {{"foundation", "2"}, {"component", "1"}, {"protocol", "udp"}, {"priority", "1694498815"},
+         {"ip", "127.0.0.1"}, {"port", "10000"}, {"type", "srflx"}, {"generation", "0"}, {"rel-addr", "127.0.0.1"},
+         {"rel-port", "10000"}, {"id", "6a5f31f7a2"}});
+    Add(transport, "candidate",
+        {{"foundation", "3"}, {"component", "1"}, {"protocol", "ssltcp"}, {"priority", "2130706431"},
+         {"ip", "127.0.0.1"}, {"port", "4443"}, {"type", "host"}, {"generation", "0"}, {"network", "1"},
+         {"tcptype", "passive"}, {"id", "6a5f31f7a3"}});
+}
+
+void AddPayload(XMLElement *description, const char *id, const char *name, const char *clockrate,
+                const char *channels, std::initializer_list<std::pair<const char *, const char *>> feedback,
+                std::initializer_list<std::pair<const char *, const char *>> parameters)
+{
+    XMLElement *payload = Add(description, "payload-type", {{"id", id}, {"name", name}, {"clockrate", clockrate}});
+    if (channels) {
+        payload->SetAttribute("channels", channels);
+    }
+    for (const auto &p : parameters) {
+        Add(payload, "parameter", {{"name", p.first}, {"value", p.second}});
+    }
+    for (const auto &fb : feedback) {
+        XMLElement *element = Add(payload, "rtcp-fb", {{"xmlns", kRtcpFbNs}, {"type", fb.first}});
+        if (fb.second) {
+            element->SetAttribute("subtype", fb.second);
+        }
+    }
+}
+
+void AddHdrext(XMLElement *description, const char *id, const char *uri)
+{
+    Add(description, "rtp-hdrext", {{"xmlns", kHdrextNs}, {"id", id}, {"uri", uri}});
+}
+
+} // namespace
+
+std::vector<FocusParticipant> focusParticipants(int count, int screens)
+{
+    std::vector<FocusParticipant> out;
+    for (int i = 1; i <= count; ++i) {
+        FocusParticipant p;
+        p.resource = "ep-p" + std::to_string(i);
+        const uint32_t base = 100000u + static_cast<uint32_t>(i) * 10u;
+        p.audioSsrc = base + 1;
+        p.videoSsrc = base + 2;
+        p.rtxSsrc = base + 3;
+        p.screenSsrc = i <= screens ? base + 4 : 0;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::string buildSessionInitiate(const FocusOffer &offer)
+{
+    XMLDocument doc;
+    XMLElement *iq = NewIq(doc, "set", offer.from, offer.to, NextId());
+    XMLElement *jingle = Add(iq, "jingle", {{"xmlns", kJingleNs},
+                                            {"action", "session-initiate"},
+                                            {"initiator", offer.from},
+                                            {"sid", offer.sid}});
+    XMLElement *group = Add(jingle, "group", {{"xmlns", kGroupingNs}, {"semantics", "BUNDLE"}});
+    for (const char *name : {"audio", "video", "data"}) {
+        Add(group, "content", {{"name", name}});
+    }
+    const std::string recorder = offer.room + "/recorder";
+    const std::string mixer = offer.room + "/jvb";
+
+    // Audio: opus in two channels first.
+    XMLElement *content = Add(jingle, "content", {{"creator", "initiator"}, {"name", "audio"}, {"senders", "both"}});
+    XMLElement *description = Add(content, "description", {{"xmlns", kRtpNs}, {"media", "audio"}, {"maxptime", "60"}});
+    AddPayload(description, "111", "opus", "48000", "2", {{"transport-cc", nullptr}},
+               {{"minptime", "10"}, {"useinbandfec", "1"}});
+    AddPayload(description, "103", "ISAC", "16000", nullptr, {}, {});
+    AddPayload(description, "104", "ISAC", "32000", nullptr, {}, {});
+    AddPayload(description, "126", "telephone-event", "8000", nullptr, {}, {});
+    AddHdrext(description, "1", "urn:ietf:params:rtp-hdrext:ssrc-audio-level");
+    AddHdrext(description, "3", "http://www.webrtc.org/experiments/rtp-hdrext/abs-send-time");
+    if (offer.mixed) {
+        AddSource(description, 1757014965u, mixer, "mixedmslabel", "mixedlabelaudio0", false);
+    }
+    for (const FocusParticipant &p : offer.participants) {
+        AddParticipantSources(description, false, offer.room, p);
+    }
+    if (offer.recorder) {
+        AddSource(description, 4000001u, recorder, "recorder-stream", "recorder-audio", false);
+    }
+    Add(description, "rtcp-mux", {});
+    AddTransport(content, offer, false);
+
+    // Video with feedback and header extensions.
+    content = Add(jingle, "content", {{"creator", "initiator"}, {"name", "video"}, {"senders", "both"}});
+    description = Add(content, "description", {{"xmlns", kRtpNs}, {"media", "video"}});
+    AddPayload(description, "100", "VP8", "90000", nullptr,
+               {{"ccm", "fir"}, {"nack", nullptr}, {"nack", "pli"}, {"goog-remb", nullptr}, {"transport-cc", nullptr}},
+               {});
+    AddPayload(description, "107", "H264", "90000", nullptr,
+               {{"ccm", "fir"}, {"nack", nullptr}, {"nack", "pli"}, {"goog-remb", nullptr}},
+               {{"profile-level-id", "42e01f"}, {"packetization-mode", "1"}});
+    AddPayload(description, "96", "rtx", "90000", nullptr, {{"ccm", "fir"}, {"nack", nullptr}, {"nack", "pli"}},
+               {{"apt", "100"}});
+    AddHdrext(description, "3", "http://www.webrtc.org/experiments/rtp-hdrext/abs-send-time");
+    AddHdrext(description, "4", "urn:3gpp:video-orientation");
+    AddHdrext(description, "5", "http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01");
+    if (offer.mixed) {
+        AddSource(description, 2103949230u, mixer, "mixedmslabel", "mixedlabelvideo0", false);
+    }
+    for (const FocusParticipant &p : offer.participants) {
+        AddParticipantSources(description, true, offer.room, p);
+    }
+    if (offer.recorder) {
+        AddSource(description, 4000002u, recorder, "recorder-stream", "recorder-video", true);
+    }
+    Add(description, "rtcp-mux", {});
+    AddTransport(content, offer, false);
+
+    // Data.
+    content = Add(jingle, "content", {{"creator", "initiator"}, {"name", "data"}, {"senders", "both"}});
+    AddTransport(content, offer, true);
+    return Print(doc);
+}
+
+std::string buildSourceRequest(const std::string &action, const std::string &from, const std::string &to,
+                               const std::string &sid, const std::string &room, const FocusParticipant &participant)
+{
+    XMLDocument doc;
+    XMLElement *iq = NewIq(doc, "set", from, to, NextId());
+    XMLElement *jingle = Add(iq, "jingle", {{"xmlns", kJingleNs}, {"action", action}, {"sid", sid}});
+    for (bool video : {false, true}) {
+        const bool has = video ? (participant.videoSsrc || participant.screenSsrc) : participant.audioSsrc != 0;
+        if (!has) {
+            continue;
+        }
+        const char *media = video ? "video" : "audio";
+        XMLElement *content = Add(jingle, "content", {{"name", media}});
+        XMLElement *description = Add(content, "description", {{"xmlns", kRtpNs}, {"media", media}});
+        AddParticipantSources(description, video, room, participant);
+    }
+    XMLElement *owner = Add(jingle, "jid", {{"xmlns", kJingleNs}});
+    Add(owner, "jid", {})->SetText((room + "/" + participant.resource).c_str());
+    return Print(doc);
+}
+
+// ---- the focus ----
+
+struct Focus::State {
+    ConferenceService *service = nullptr;
+    FocusOptions options;
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    std::map<int, FocusSession> sessions;
+    int sidCounter = 0;
+    std::string frameText;  // the frame being handled
+
+    // Frames to push once the mutex is released.
+    using Outbox = std::vector<std::pair<int, std::string>>;
+
+    void onFrame(int connection, const std::string &text);
+    void onClose(int connection);
+    void onConferenceRequest(int connection, const XMLElement *iq, const XMLElement *conference, Outbox &out);
+    void onJingle(int connection, const XMLElement *iq, const XMLElement *jingle, Outbox &out);
+    void checkSessionAccept(FocusSession &s, const XMLElement *jingle);
+    void checkTransportInfo(FocusSession &s, const XMLElement *jingle);
+    void takeClientSource(FocusSession &s, const std::string &action, const XMLElement *jingle, Outbox &out);
+};
+
+void Focus::State::onFrame(int connection, const std::string &text)
+{
+    if (text.empty() || text[0] != '<') {
+        return;  // "ping" and the like
+    }
+    XMLDocument doc;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        return;
+    }
+    const XMLElement *iq = doc.FirstChildElement("iq");
+    if (!iq) {
+        return;
+    }
+    Outbox out;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        frameText = text;
+        if (const XMLElement *conference = iq->FirstChildElement("conference")) {
+            onConferenceRequest(connection, iq, conference, out);
+        } else if (const XMLElement *jingle = iq->FirstChildElement("jingle")) {
+            onJingle(connection, iq, jingle, out);
+        }
+    }
+    changed.notify_all();
+    for (const auto &frame : out) {
+        service->push(frame.first, frame.second);
+    }
+}
+
+void Focus::State::onClose(int connection)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = sessions.find(connection);
+        if (it != sessions.end()) {
+            it->second.left = true;
+        }
+    }
+    changed.notify_all();
+}
+
+void Focus::State::onConferenceRequest(int connection, const XMLElement *iq, const XMLElement *conference,
+                                       Outbox &out)
+{
+    if (Attr(conference, "xmlns") != kFocusNs) {
+        return;
+    }
+    const std::string from = Attr(iq, "from");
+    if (Attr(conference, "type") == "leave") {
+        auto it = sessions.find(connection);
+        if (it != sessions.end() && it->second.client == from) {
+            it->second.left = true;
+        }
+        return;
+    }
+    if (Attr(iq, "type") != "set" || Bare(Attr(iq, "to")) != Bare(options.jid)) {
+        return;
+    }
+    const std::string room = Attr(conference, "room");
+    if (options.answerJoin) {
+        XMLDocument doc;
+        XMLElement *result = NewIq(doc, "result", options.jid, from, Attr(iq, "id"));
+        Add(result, "conference", {{"xmlns", kFocusNs}, {"room", room}, {"ready", "true"}, {"focusjid", options.jid}});
+        out.emplace_back(connection, Print(doc));
+    }
+
+    FocusSession s;
+    s.connection = connection;
+    s.client = from;
+    s.room = room;
+    s.sid = "tavro" + std::to_string(++sidCounter) + "f" + std::to_string(connection);
+    FocusOffer offer;
+    offer.from = options.jid;
+    offer.to = from;
+    offer.sid = s.sid;
+    offer.room = room;
+    offer.participants = options.participants;
+    offer.recorder = options.recorder;
+    offer.mixed = options.mixed;
+    s.sessionInitiate = buildSessionInitiate(offer);
+    out.emplace_back(connection, s.sessionInitiate);
+    sessions[connection] = s;
+}
+
+void Focus::State::onJingle(int connection, const XMLElement *iq, const XMLElement *jingle, Outbox &out)
+{
+    auto it = sessions.find(connection);
+    if (it == sessions.end()) {
+        return;
+    }
+    FocusSession &s = it->second;
+    const std::string action = Attr(jingle, "action");
+    const std::string from = Attr(iq, "from");
+    auto problem = [&](const std::string &what) { s.problems.push_back(action + ": " + what); };
+
+    if (Attr(iq, "type") != "set") {
+        problem("iq type \"" + Attr(iq, "type") + "\"");
+    }
+    if (from != s.client) {
+        problem("from \"" + from + "\", not the client");
+    }
+    if (Attr(iq, "to") != options.jid) {
+        problem("to \"" + Attr(iq, "to") + "\", not the focus");
+    }
+    if (Attr(iq, "id").empty()) {
+        problem("no iq id");
+    }
+    if (Attr(jingle, "xmlns") != kJingleNs) {
+        problem("jingle namespace \"" + Attr(jingle, "xmlns") + "\"");
+    }
+    if (Attr(jingle, "sid") != s.sid) {
+        problem("sid \"" + Attr(jingle, "sid") + "\", not \"" + s.sid + "\"");
+    }
+
+    if (action == "session-accept") {
+        checkSessionAccept(s, jingle);
+    } else if (action == "transport-info") {
+        checkTransportInfo(s, jingle);
+    } else if (action == "source-add" || action == "source-remove") {
+        takeClientSource(s, action, jingle, out);
+    } else {
+        problem("unexpected action");
+    }
+
+    XMLDocument doc;
+    NewIq(doc, "result", options.jid, from, Attr(iq, "id"));
+    out.emplace_back(connection, Print(doc));
+}
+
+void Focus::State::checkSessionAccept(FocusSession &s, const XMLElement *jingle)
+{
+    auto problem = [&](const std::string &what) { s.problems.push_back("session-accept: " + what); };
+    s.accepted = true;
+    s.acceptText = frameText;
+    if (Attr(jingle, "initiator") != options.jid) {
+        problem("initiator \"" + Attr(jingle, "initiator") + "\"");
+    }
+    if (Attr(jingle, "responder") != s.client) {
+        problem("responder \"" + Attr(jingle, "responder") + "\"");
+    }
+    const XMLElement *group = jingle->FirstChildElement("group");
+    std::string bundle;
+    for (const XMLElement *c = group ? group->FirstChildElement("content") : nullptr; c;
+         c = c->NextSiblingElement("content")) {
+        bundle += Attr(c, "name") + " ";
+    }
+    if (Attr(group, "xmlns") != kGroupingNs || Attr(group, "semantics") != "BUNDLE" || bundle != "audio video data ") {
+        problem("bundle group \"" + bundle + "\"");
+    }
+
+    std::map<std::string, const XMLElement *> contents;
+    for (const XMLElement *c = jingle->FirstChildElement("content"); c; c = c->NextSiblingElement("content")) {
+        if (Attr(c, "creator") != "responder") {
+            problem("content " + Attr(c, "name") + " creator \"" + Attr(c, "creator") + "\"");
+        }
+        contents[Attr(c, "name")] = c;
+    }
+    for (const char *name : {"audio", "video", "data"}) {
+        if (!contents.count(name)) {
+            problem(std::string("no ") + name + " content");
+            return;
+        }
+    }
+
+    for (const char *media : {"audio", "video"}) {
+        const XMLElement *content = contents[media];
+        const std::string m = media;
+        if (Attr(content, "senders") != "both") {
+            problem(m + " senders \"" + Attr(content, "senders") + "\"");
+        }
+        const XMLElement *description = content->FirstChildElement("description");
+        if (!description || Attr(description, "xmlns") != kRtpNs || Attr(description, "media") != m) {
+            problem(m + " description");
+            continue;
+        }
+        const XMLElement *payload = description->FirstChildElement("payload-type");
+        if (!payload || Attr(payload, "id").empty() || Attr(payload, "name").empty() ||
+            Attr(payload, "clockrate").empty()) {
+            problem(m + " payload type");
+        }
+        const XMLElement *source = description->FirstChildElement("source");
+        if (!source || Attr(source, "xmlns") != kSsmaNs || Attr(source, "ssrc").empty() ||
+            Attr(source, "ssrc") != Attr(description, "ssrc")) {
+            problem(m + " source");
+        }
+        std::vector<std::string> parameters;
+        for (const XMLElement *p = source ? source->FirstChildElement("parameter") : nullptr; p;
+             p = p->NextSiblingElement("parameter")) {
+            parameters.push_back(Attr(p, "name") + "=" + Attr(p, "value"));
+        }
+        if (parameters.empty()) {
+            problem(m + " source without parameters");
+        }
+        const XMLElement *transport = content->FirstChildElement("transport");
+        const XMLElement *fingerprint = transport ? transport->FirstChildElement("fingerprint") : nullptr;
+        if (!transport || Attr(transport, "xmlns") != kIceUdpNs || Attr(transport, "ufrag").empty() ||
+            Attr(transport, "pwd").empty()) {
+            problem(m + " transport");
+        }
+        if (!fingerprint || Attr(fingerprint, "xmlns") != kDtlsNs || Attr(fingerprint, "hash").empty() ||
+            Text(fingerprint).empty() || Attr(fingerprint, "setup") != "active") {
+            problem(m + " fingerprint");
+        }
+        if (m == "audio") {
+            s.audioUfrag = Attr(transport, "ufrag");
+            s.audioPwd = Attr(transport, "pwd");
+            s.audioSsrc = Attr(description, "ssrc");
+        } else {
+            s.videoSsrc = Attr(description, "ssrc");
+            s.videoParameters = parameters;
+            if (payload && !payload->FirstChildElement("rtcp-fb")) {
+                problem("video payload type without feedback");
+            }
+        }
+    }
+
+    const XMLElement *transport = contents["data"]->FirstChildElement("transport");
+    const XMLElement *sctpmap = transport ? transport->FirstChildElement("sctpmap") : nullptr;
+    if (!sctpmap || Attr(sctpmap, "xmlns") != kSctpNs || Attr(sctpmap, "number") != "5000" ||
+        Attr(sctpmap, "protocol") != "webrtc-datachannel") {
+        problem("data sctpmap");
+    }
+    if (!transport || !transport->FirstChildElement("fingerprint")) {
+        problem("data fingerprint");
+    }
+}
+
+void Focus::State::checkTransportInfo(FocusSession &s, const XMLElement *jingle)
+{
+    auto problem = [&](const std::string &what) { s.problems.push_back("transport-info: " + what); };
+    ++s.transportInfos;
+    if (Attr(jingle, "initiator") != options.jid) {
+        problem("initiator \"" + Attr(jingle, "initiator") + "\"");
+    }
+    const XMLElement *content = jingle->FirstChildElement("content");
+    const XMLElement *transport = content ? content->FirstChildElement("transport") : nullptr;
+    if (!transport || Attr(content, "name") != "audio" || Attr(content, "creator") != "responder" ||
+        Attr(transport, "xmlns") != kIceUdpNs) {
+        problem("content or transport");
+        return;
+    }
+    if (s.accepted && (Attr(transport, "ufrag") != s.audioUfrag || Attr(transport, "pwd") != s.audioPwd)) {
+        problem("credentials differ from the session-accept");
+    }
+    const XMLElement *fingerprint = transport->FirstChildElement("fingerprint");
+    if (!fingerprint || Attr(fingerprint, "xmlns") != kDtlsNs || Attr(fingerprint, "hash").empty() ||
+        Attr(fingerprint, "required") != "true" || Text(fingerprint).empty()) {
+        problem("fingerprint");
+    }
+    const XMLElement *c = transport->FirstChildElement("candidate");
+    if (!c) {
+        problem("no candidate");
+    }
+    for (; c; c = c->NextSiblingElement("candidate")) {
+        FocusCandidate candidate{Attr(c, "foundation"), Attr(c, "component"), Attr(c, "protocol"),
+                                 Attr(c, "priority"),   Attr(c, "ip"),        Attr(c, "port"),
+                                 Attr(c, "type"),       Attr(c, "generation"), Attr(c, "network"),
+                                 Attr(c, "id")};
+        if (candidate.foundation.empty() || candidate.component.empty() || candidate.protocol.empty() ||
+            candidate.priority.empty() || candidate.ip.empty() || candidate.port.empty() || candidate.type.empty() ||
+            candidate.id.empty()) {
+            problem("incomplete candidate");
+        }
+        s.candidates.push_back(candidate);
+    }
+}
+
+void Focus::State::takeClientSource(FocusSession &s, const std::string &action, const XMLElement *jingle, Outbox &out)
+{
+    auto problem = [&](const std::string &what) { s.problems.push_back(action + ": " + what); };
+    const bool add = action == "source-add";
+    const XMLElement *content = jingle->FirstChildElement("content");
+    const XMLElement *description = content ? content->FirstChildElement("description") : nullptr;
+    const XMLElement *source = description ? description->FirstChildElement("source") : nullptr;
+    if (!source || Attr(content, "name") != "video" || Attr(description, "media") != "video" ||
+        Attr(description, "xmlns") != kRtpNs || Attr(source, "xmlns") != kSsmaNs) {
+        problem("no video source");
+        return;
+    }
+    FocusClientSource taken;
+    taken.ssrc = Attr(source, "ssrc");
+    if (Attr(source, "jid") != s.client) {
+        problem("source jid \"" + Attr(source, "jid") + "\"");
+    }
+    if (add != (Attr(source, "screen") == "true")) {
+        problem("screen attribute \"" + Attr(source, "screen") + "\"");
+    }
+    std::string names;
+    for (const XMLElement *p = source->FirstChildElement("parameter"); p; p = p->NextSiblingElement("parameter")) {
+        const std::string name = Attr(p, "name");
+        names += name + " ";
+        const std::string value = Attr(p, "value");
+        if (name == "cname") {
+            taken.cname = value;
+        } else if (name == "msid") {
+            taken.msid = value;
+        } else if (name == "mslabel") {
+            taken.mslabel = value;
+        } else if (name == "label") {
+            taken.label = value;
+        }
+    }
+    if (names != "cname msid mslabel label ") {
+        problem("parameters \"" + names + "\"");
+    }
+    const XMLElement *owner = jingle->FirstChildElement("jid");
+    if (!owner || Attr(owner, "xmlns") != kJingleNs || Text(owner) != s.client) {
+        problem("owner element");
+    }
+    s.sourceMessages.push_back(action + " " + taken.ssrc);
+    if (add) {
+        s.clientSources[taken.ssrc] = taken;
+    } else if (!s.clientSources.erase(taken.ssrc)) {
+        problem("ssrc " + taken.ssrc + " was not announced");
+    }
+
+    // Pass the source on to the other clients of the room.
+    const std::string sharer = s.room + "/" + Resource(s.client);
+    for (const auto &entry : sessions) {
+        const FocusSession &other = entry.second;
+        if (entry.first != s.connection && !other.left && other.room == s.room) {
+            XMLDocument doc;
+            XMLElement *forward = NewIq(doc, "set", options.jid, other.client, NextId());
+            XMLElement *j = Add(forward, "jingle", {{"xmlns", kJingleNs}, {"action", action}, {"sid", other.sid}});
+            XMLElement *c = Add(j, "content", {{"name", "video"}});
+            XMLElement *d = Add(c, "description", {{"xmlns", kRtpNs}, {"media", "video"}});
+            XMLElement *src = Add(d, "source", {{"xmlns", kSsmaNs}, {"ssrc", taken.ssrc}, {"jid", sharer}});
+            if (add) {
+                src->SetAttribute("screen", "true");
+            }
+            const std::pair<const char *, std::string> parameters[] = {
+                {"cname", taken.cname}, {"msid", taken.msid}, {"mslabel", taken.mslabel}, {"label", taken.label}};
+            for (const auto &p : parameters) {
+                Add(src, "parameter", {{"xmlns", kSsmaNs}, {"name", p.first}, {"value", p.second}});
+            }
+            Add(Add(j, "jid", {{"xmlns", kJingleNs}}), "jid", {})->SetText(sharer.c_str());
+            out.emplace_back(entry.first, Print(doc));
+        }
+    }
+}
+
+Focus::Focus(ConferenceService &service, FocusOptions options) : m_service(service), m_state(std::make_shared<State>())
+{
+    if (options.jid.empty()) {
+        options.jid = restFocusJid(service.host());
+    }
+    m_state->service = &service;
+    m_state->options = std::move(options);
+    std::shared_ptr<State> state = m_state;
+    service.addFrameHook([state](int id, const std::string &text) { state->onFrame(id, text); });
+    service.addCloseHook([state](int id, const WsConnection &) { state->onClose(id); });
+}
+
+Focus::~Focus() = default;
+
+const std::string &Focus::jid() const
+{
+    return m_state->options.jid;
+}
+
+std::vector<FocusSession> Focus::sessions() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::vector<FocusSession> out;
+    for (const auto &entry : m_state->sessions) {
+        out.push_back(entry.second);
+    }
+    return out;
+}
+
+std::optional<FocusSession> Focus::session(int connection) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto it = m_state->sessions.find(connection);
+    if (it == m_state->sessions.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::optional<FocusSession> Focus::waitForSession(int connection, const std::function<bool(const FocusSession &)> &pred,
+                                                  std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(m_state->mutex);
+    std::optional<FocusSession> found;
+    m_state->changed.wait_for(lock, timeout, [&] {
+        auto it = m_state->sessions.find(connection);
+        if (it != m_state->sessions.end() && pred(it->second)) {
+            found = it->second;
+            return true;
+        }
+        return false;
+    });
+    return found;
+}
+
+bool Focus::sendSourceAdd(int connection, const FocusParticipant &participant)
+{
+    std::optional<FocusSession> s = session(connection);
+    if (!s) {
+        return false;
+    }
+    return m_service.push(connection,
+                          buildSourceRequest("source-add", jid(), s->client, s->sid, s->room, participant));
+}
+
+bool Focus::sendSourceRemove(int connection, const FocusParticipant &participant)
+{
+    std::optional<FocusSession> s = session(connection);
+    if (!s) {
+        return false;
+    }
+    return m_service.push(connection,
+                          buildSourceRequest("source-remove", jid(), s->client, s->sid, s->room, participant));
+}
+
+} // namespace tavro_test
