@@ -7,7 +7,9 @@
 // request changes nothing. m_mutex is taken only for the short updates of the
 // texts and lists; the participant operations and the callbacks run without
 // it.
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glog/logging.h>
@@ -17,11 +19,6 @@
 namespace {
 
 using tinyxml2::XMLElement;
-
-bool HasLineBreak(const std::string &value)
-{
-    return value.find_first_of("\r\n") != std::string::npos;
-}
 
 std::string Name(const XMLElement *element)
 {
@@ -50,31 +47,32 @@ std::string Bare(const std::string &jid)
 // remembers whether any of them held a line break.
 class ValueReader {
 public:
-    std::string attr(const XMLElement *element, const char *name)
+    // The attribute's value, empty when the element lacks it.
+    const char *raw(const XMLElement *element, const char *name)
     {
-        return check(Attr(element, name));
-    }
-    std::string text(const XMLElement *element)
-    {
-        const char *value = element ? element->GetText() : nullptr;
+        const char *value = element ? element->Attribute(name) : nullptr;
         return check(value ? value : "");
     }
+    std::string attr(const XMLElement *element, const char *name) { return raw(element, name); }
+    // Appends the attribute's value to out.
+    void put(std::string &out, const XMLElement *element, const char *name) { out += raw(element, name); }
+    void putText(std::string &out, const XMLElement *element)
+    {
+        const char *value = element ? element->GetText() : nullptr;
+        out += check(value ? value : "");
+    }
     bool clean() const { return m_clean; }
-    // The first refused value, for the log line.
-    const std::string &refused() const { return m_refused; }
 
 private:
-    std::string check(std::string value)
+    const char *check(const char *value)
     {
-        if (m_clean && HasLineBreak(value)) {
+        if (m_clean && std::strpbrk(value, "\r\n")) {
             m_clean = false;
-            m_refused = value;
         }
         return value;
     }
 
     bool m_clean = true;
-    std::string m_refused;
 };
 
 // A change of the participant list found while reading a request, applied
@@ -107,28 +105,28 @@ void AppendCandidates(ValueReader &values, const XMLElement *transport, bool wit
 {
     for (const XMLElement *c = transport->FirstChildElement("candidate"); c; c = c->NextSiblingElement("candidate")) {
         out += "a=candidate:";
-        out += values.attr(c, "foundation");
+        values.put(out, c, "foundation");
         out += ' ';
-        out += values.attr(c, "component");
+        values.put(out, c, "component");
         out += ' ';
-        out += values.attr(c, "protocol");
+        values.put(out, c, "protocol");
         out += ' ';
-        out += values.attr(c, "priority");
+        values.put(out, c, "priority");
         out += ' ';
-        out += values.attr(c, "ip");
+        values.put(out, c, "ip");
         out += ' ';
-        out += values.attr(c, "port");
+        values.put(out, c, "port");
         out += " typ ";
-        out += values.attr(c, "type");
+        values.put(out, c, "type");
         out += " generation ";
-        out += values.attr(c, "generation");
+        values.put(out, c, "generation");
         if (withNetwork && c->Attribute("network")) {
             out += " network-id ";
-            out += values.attr(c, "network");
+            values.put(out, c, "network");
         }
         if (c->Attribute("tcptype")) {
             out += " tcptype ";
-            out += values.attr(c, "tcptype");
+            values.put(out, c, "tcptype");
         }
         out += "\r\n";
     }
@@ -141,22 +139,22 @@ void AppendFingerprint(ValueReader &values, const XMLElement *transport, std::st
         return;
     }
     out += "a=fingerprint:";
-    out += values.attr(fingerprint, "hash");
+    values.put(out, fingerprint, "hash");
     out += ' ';
-    out += values.text(fingerprint);
+    values.putText(out, fingerprint);
     out += "\r\na=setup:";
-    out += values.attr(fingerprint, "setup");
+    values.put(out, fingerprint, "setup");
     out += "\r\n";
 }
 
-void AppendSsrcLine(ValueReader &values, const std::string &ssrc, const XMLElement *parameter, std::string &out)
+void AppendSsrcLine(ValueReader &values, const char *ssrc, const XMLElement *parameter, std::string &out)
 {
     out += "a=ssrc:";
     out += ssrc;
     out += ' ';
-    out += values.attr(parameter, "name");
+    values.put(out, parameter, "name");
     out += ':';
-    out += values.attr(parameter, "value");
+    values.put(out, parameter, "value");
     out += "\r\n";
 }
 
@@ -175,15 +173,15 @@ void AppendRtpSection(ValueReader &values, Section section, const XMLElement *de
             out += ' ';
         }
         first = false;
-        out += values.attr(pt, "id");
+        values.put(out, pt, "id");
     }
     out += "\r\n";
     out += "c=IN IP4 0.0.0.0\r\n"
            "a=rtcp:1 IN IP4 0.0.0.0\r\n";
     out += "a=ice-ufrag:";
-    out += values.attr(transport, "ufrag");
+    values.put(out, transport, "ufrag");
     out += "\r\na=ice-pwd:";
-    out += values.attr(transport, "pwd");
+    values.put(out, transport, "pwd");
     out += "\r\n";
     AppendCandidates(values, transport, video, out);
     AppendFingerprint(values, transport, out);
@@ -191,25 +189,25 @@ void AppendRtpSection(ValueReader &values, Section section, const XMLElement *de
     for (const XMLElement *ext = description->FirstChildElement("rtp-hdrext"); ext;
          ext = ext->NextSiblingElement("rtp-hdrext")) {
         out += "a=extmap:";
-        out += values.attr(ext, "id");
+        values.put(out, ext, "id");
         out += ' ';
-        out += values.attr(ext, "uri");
+        values.put(out, ext, "uri");
         out += "\r\n";
     }
     out += "a=sendrecv\r\n"
            "a=rtcp-mux\r\n";
     for (const XMLElement *pt = description->FirstChildElement("payload-type"); pt;
          pt = pt->NextSiblingElement("payload-type")) {
-        const std::string id = values.attr(pt, "id");
+        const char *id = values.raw(pt, "id");
         out += "a=rtpmap:";
         out += id;
         out += ' ';
-        out += values.attr(pt, "name");
+        values.put(out, pt, "name");
         out += '/';
-        out += values.attr(pt, "clockrate");
+        values.put(out, pt, "clockrate");
         if (!video && pt->Attribute("channels")) {
             out += '/';
-            out += values.attr(pt, "channels");
+            values.put(out, pt, "channels");
         }
         out += "\r\n";
         if (video) {
@@ -217,10 +215,10 @@ void AppendRtpSection(ValueReader &values, Section section, const XMLElement *de
                 out += "a=rtcp-fb:";
                 out += id;
                 out += ' ';
-                out += values.attr(fb, "type");
+                values.put(out, fb, "type");
                 if (fb->Attribute("subtype")) {
                     out += ' ';
-                    out += values.attr(fb, "subtype");
+                    values.put(out, fb, "subtype");
                 }
                 out += "\r\n";
             }
@@ -232,7 +230,7 @@ void AppendRtpSection(ValueReader &values, Section section, const XMLElement *de
         // siblings that follow the first source.
         for (const XMLElement *source = description->FirstChildElement("source"); source;
              source = source->NextSiblingElement()) {
-            const std::string ssrc = values.attr(source, "ssrc");
+            const char *ssrc = values.raw(source, "ssrc");
             for (const XMLElement *p = source->FirstChildElement("parameter"); p;
                  p = p->NextSiblingElement("parameter")) {
                 AppendSsrcLine(values, ssrc, p, out);
@@ -243,14 +241,15 @@ void AppendRtpSection(ValueReader &values, Section section, const XMLElement *de
 
     for (const XMLElement *source = description->FirstChildElement("source"); source;
          source = source->NextSiblingElement("source")) {
-        const std::string jid = Attr(source, "jid");
-        if (Contains(jid, "recorder")) {
+        const char *jidAttr = source->Attribute("jid");
+        const std::string jid = jidAttr ? jidAttr : "";
+        if (jidAttr && std::strstr(jidAttr, "recorder")) {
             continue;
         }
-        const std::string ssrc = values.attr(source, "ssrc");
+        const char *ssrc = values.raw(source, "ssrc");
         for (const XMLElement *p = source->FirstChildElement("parameter"); p; p = p->NextSiblingElement("parameter")) {
             AppendSsrcLine(values, ssrc, p, out);
-            if (Attr(p, "name") != "mslabel") {
+            if (!p->Attribute("name", "mslabel")) {
                 continue;
             }
             const std::string value = Attr(p, "value");
@@ -271,19 +270,19 @@ void AppendDataSection(ValueReader &values, const XMLElement *transport, std::st
 {
     out += "m=application 1 DTLS/SCTP ";
     if (const XMLElement *sctpmap = transport->FirstChildElement("sctpmap")) {
-        out += values.attr(sctpmap, "number");
+        values.put(out, sctpmap, "number");
     }
     out += "\r\n";
     out += "c=IN IP4 0.0.0.0\r\n"
            "a=rtcp:1 IN IP4 0.0.0.0\r\n";
     if (transport->Attribute("ufrag")) {
         out += "a=ice-ufrag:";
-        out += values.attr(transport, "ufrag");
+        values.put(out, transport, "ufrag");
         out += "\r\n";
     }
     if (transport->Attribute("pwd")) {
         out += "a=ice-pwd:";
-        out += values.attr(transport, "pwd");
+        values.put(out, transport, "pwd");
         out += "\r\n";
     }
     AppendCandidates(values, transport, true, out);
@@ -295,7 +294,7 @@ void AppendDataSection(ValueReader &values, const XMLElement *transport, std::st
 
 // Reads a session-initiate into an offer. False when the request has no
 // offer (not a session-initiate, a content missing, a refused value).
-bool ReadSessionInitiate(const tinyxml2::XMLDocument &doc, Offer &offer)
+bool ReadSessionInitiate(const tinyxml2::XMLDocument &doc, size_t sizeHint, Offer &offer)
 {
     const XMLElement *jingle = JingleOf(doc);
     if (!jingle || Attr(jingle, "action") != "session-initiate") {
@@ -316,7 +315,7 @@ bool ReadSessionInitiate(const tinyxml2::XMLDocument &doc, Offer &offer)
     }
 
     offer.sid = Attr(jingle, "sid");
-    offer.sdp.reserve(4096);
+    offer.sdp.reserve(sizeHint);
     offer.sdp = "v=0\r\n"
                 "o=- 1923518516 2 IN IP4 0.0.0.0\r\n"
                 "s=-\r\n"
@@ -500,7 +499,8 @@ int TavroRtcSignal::SessionInitToSDP(const std::string &text, std::string &offer
         return -1;
     }
     Offer read;
-    if (!ReadSessionInitiate(doc, read)) {
+    // The offer is about a third of the stanza's size.
+    if (!ReadSessionInitiate(doc, text.size() / 2, read)) {
         return -1;
     }
     {
@@ -521,8 +521,12 @@ int TavroRtcSignal::SessionInitToSDP(const std::string &text, std::string &offer
             AddUserList(user);
         }
     }
-    offer += read.sdp;
     LOG(INFO) << "SessionInitToSDP == " << RedactSecrets(read.sdp);
+    if (offer.empty()) {
+        offer = std::move(read.sdp);
+    } else {
+        offer += read.sdp;
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <utility>
 
@@ -197,7 +198,9 @@ std::vector<FocusParticipant> focusParticipants(int count, int screens)
     std::vector<FocusParticipant> out;
     for (int i = 1; i <= count; ++i) {
         FocusParticipant p;
-        p.resource = "ep-p" + std::to_string(i);
+        char resource[32];
+        std::snprintf(resource, sizeof(resource), "ep-p%03d-%08x", i, static_cast<unsigned>(i) * 2654435761u);
+        p.resource = resource;
         const uint32_t base = 100000u + static_cast<uint32_t>(i) * 10u;
         p.audioSsrc = base + 1;
         p.videoSsrc = base + 2;

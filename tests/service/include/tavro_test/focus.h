@@ -44,7 +44,7 @@ struct FocusParticipant {
     uint32_t screenSsrc = 0;  // 0: no screen source
 };
 
-// `count` participants "ep-p1" ... with audio and a camera with its
+// `count` participants ("ep-p001-" and eight hex digits, ...) with audio and a camera with its
 // retransmission source; the first `screens` of them also share a screen.
 std::vector<FocusParticipant> focusParticipants(int count, int screens);
 
