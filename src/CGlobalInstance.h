@@ -16,7 +16,7 @@
 #include <QRect>
 #include <QString>
 
-#include <TavroRtcSdk/TavroRtcTypes.h>
+#include <TavroInterface.h>  // TavroInterface, device_info, user_info
 
 #include <atomic>
 #include <map>
@@ -84,8 +84,6 @@ enum SplitScreenMode : int {
     SplitScreenTiles = 5,
 };
 
-class TavroInterface;
-
 // Facade and windows.
 extern TavroInterface *g_interface;
 extern QWidget *g_mainWindow;
@@ -120,6 +118,14 @@ extern std::atomic<bool> g_audioMute;
 extern std::atomic<bool> g_videoMute;
 extern std::atomic<bool> g_showOffline;
 extern QPoint g_windowPos;  // -1000 in a coordinate: no saved position
+
+// Devices as the media engine lists them, and the capture size last asked
+// for the own camera (0 x 0 until the first request of a run).
+extern std::vector<device_info> g_cameraList;
+extern std::vector<device_info> g_microphoneList;
+extern std::vector<device_info> g_speakerList;
+extern int g_cameraWidth;
+extern int g_cameraHeight;
 
 class CGlobalInstance {
 public:
@@ -158,6 +164,17 @@ public:
 
     // Message codes.
     static QString getErrorByCode(int code);
+
+    // Devices and the own camera's capture size.
+    static void refreshDevices();
+    // 0 all present; 1 no microphone; 2 no speaker; -1 no camera;
+    // -2 neither camera nor microphone; -3 no camera and no speaker.
+    static int checkDevices();
+    // True when the camera at the position (-1: the one saved in the settings
+    // file) cannot be opened.
+    static bool testCamera(int index);
+    static void updateVideoResolution(int participants);
+    static void setMasterVideoResolution(const std::string &label, bool isMaster);
 
     // Participants of the current conference, keyed by the resource of their
     // address. Safe from any thread.

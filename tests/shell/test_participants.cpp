@@ -201,9 +201,10 @@ TEST_F(ParticipantsTest, ConcurrentReportsAndLookups)
     constexpr int kWriters = 4;
     constexpr int kRounds = 400;
     std::atomic<bool> stop{false};
+    std::atomic<bool> clearsDone{false};
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
-        writers.emplace_back([w] {
+        writers.emplace_back([w, &clearsDone] {
             for (int i = 0; i < kRounds; ++i) {
                 const std::string jid = "room/w" + std::to_string(w) + "-" + std::to_string(i % 8);
                 user_info user = participant(jid, "tel:" + std::to_string(i), std::to_string(i));
@@ -213,6 +214,9 @@ TEST_F(ParticipantsTest, ConcurrentReportsAndLookups)
                     CGlobalInstance::removeUserFromList(jid);
                 }
                 CGlobalInstance::setUserPresence("user" + std::to_string(i % 4), (i % 2) == 0);
+            }
+            while (!clearsDone.load()) {
+                std::this_thread::yield();
             }
             CGlobalInstance::updateUserList(participant("room/final-" + std::to_string(w), "done"));
         });
@@ -235,6 +239,7 @@ TEST_F(ParticipantsTest, ConcurrentReportsAndLookups)
         CGlobalInstance::clearUserList();
         std::this_thread::yield();
     }
+    clearsDone = true;
     for (auto &writer : writers) {
         writer.join();
     }
