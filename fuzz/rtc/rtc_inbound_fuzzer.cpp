@@ -50,6 +50,7 @@ public:
         m_endpoint = "ep1";
         m_ownJid = "u1@example.org/ep1";
         m_roomJid = "100@conference.example.org";
+        m_focusJid = "focus@auth.example.org/focus";  // Jingle is taken from it only
     }
 };
 
