@@ -131,56 +131,71 @@ join_result CTavroHttpCallback::MakeJoinResult(const conference_info &info)
 }
 
 // ---- the other answers -----------------------------------------------------
-// Temporary: their routing is completed with the event-routing work; until
-// then they are dropped with a log line.
+// Routed to the program inside the facade call that made the request. The
+// lists are the REST client's, handed on by pointer: valid during the call.
 
-namespace {
-void NotAvailableYet(const char *event)
+void CTavroHttpCallback::onGrantAdmin(int code, std::string jid)
 {
-    LOG(WARNING) << "CTavroHttpCallback " << event << " not available yet";
-}
-}  // namespace
-
-void CTavroHttpCallback::onGrantAdmin(int, std::string)
-{
-    NotAvailableYet("onGrantAdmin");
-}
-
-void CTavroHttpCallback::onGetModerator(int)
-{
-    NotAvailableYet("onGetModerator");
+    if (code != 200) {
+        return;
+    }
+    // The service has handed the role on: tell the participant, and once
+    // that was sent, this user is no moderator any more.
+    TavroRtcSdkInterface *rtc = m_sdk->Rtc();
+    if (rtc && rtc->SendGrantAdmin(jid) == 0) {
+        m_session.isModerator.store(false);
+    }
 }
 
-void CTavroHttpCallback::onGetConferences(int, conferences *)
+void CTavroHttpCallback::onGetModerator(int code)
 {
-    NotAvailableYet("onGetConferences");
+    if (TavroCallback *callback = m_sdk->Callback()) {
+        callback->onGetModerator(code);
+    }
 }
 
-void CTavroHttpCallback::onCreateConference(int)
+void CTavroHttpCallback::onGetConferences(int code, conferences *data)
 {
-    NotAvailableYet("onCreateConference");
+    if (TavroCallback *callback = m_sdk->Callback()) {
+        callback->onUpdateMyConferences(code, data);
+    }
+}
+
+void CTavroHttpCallback::onCreateConference(int code)
+{
+    if (TavroCallback *callback = m_sdk->Callback()) {
+        callback->onCreateConference(code);
+    }
 }
 
 void CTavroHttpCallback::onReserved() {}
 
 void CTavroHttpCallback::onGetUser(int, account_info *) {}
 
-void CTavroHttpCallback::onRecordCall(int)
+void CTavroHttpCallback::onRecordCall(int code)
 {
-    NotAvailableYet("onRecordCall");
+    if (TavroCallback *callback = m_sdk->Callback()) {
+        callback->onRecordCall(code);
+    }
 }
 
-void CTavroHttpCallback::onRecordClose(int)
+void CTavroHttpCallback::onRecordClose(int code)
 {
-    NotAvailableYet("onRecordClose");
+    if (TavroCallback *callback = m_sdk->Callback()) {
+        callback->onRecordClose(code);
+    }
 }
 
-void CTavroHttpCallback::onGetFriends(int, conference_contacts *)
+void CTavroHttpCallback::onGetFriends(int code, conference_contacts *data)
 {
-    NotAvailableYet("onGetFriends");
+    if (TavroCallback *callback = m_sdk->Callback()) {
+        callback->onGetContacts(code, data);
+    }
 }
 
-void CTavroHttpCallback::onSelectFriends(int, conference_contacts *)
+void CTavroHttpCallback::onSelectFriends(int code, conference_contacts *data)
 {
-    NotAvailableYet("onSelectFriends");
+    if (TavroCallback *callback = m_sdk->Callback()) {
+        callback->onGetSearchContacts(code, data);
+    }
 }

@@ -1,344 +1,448 @@
-// REST, signalling and media engine pass-through operations.
+// REST, signalling and media engine pass-through operations, the control
+// message flag and the JSON bodies that the facade writes.
+//
+// Threads: the operations run on the program's GUI thread, which alone
+// deletes the media engine, so the engine pass-throughs use it without a
+// lock. ControlMsgFlag runs on the signalling I/O thread.
 #include "TavroSdk.h"
 
-#include <glog/logging.h>
+#include <cctype>
 
-// Temporary: these operations are completed with the event-routing work.
+#include <glog/logging.h>
+#include <json/json.h>
+
+#include "CTavroHttpCallback.h"
+
 namespace {
-void NotAvailableYet(const char *operation)
+
+bool Contains(const std::string &text, const char *part)
 {
-    LOG(WARNING) << "TavroSdk " << operation << " not available yet";
+    return text.find(part) != std::string::npos;
 }
+
+// JsonCpp's styled writer: indented, members in byte order of their keys.
+std::string Styled(const Json::Value &value)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Json::StyledWriter writer;
+    return writer.write(value);
+#pragma GCC diagnostic pop
+}
+
 }  // namespace
 
-int TavroSdk::LockConference(bool /*lock*/)
+// ---- REST ------------------------------------------------------------------------
+
+int TavroSdk::LockConference(bool lock)
 {
-    NotAvailableYet("LockConference");
-    return -1;
+    return m_httpSdk->lockConference(m_httpCallback->UserId(), m_httpCallback->Room(), lock);
 }
 
-int TavroSdk::GetConferenceList(int /*count*/, std::string /*date*/, int /*page*/, std::string /*type*/, std::string /*status*/, std::string /*search*/)
+int TavroSdk::GetConferenceList(int count, std::string date, int page, std::string type, std::string status,
+                                std::string search)
 {
-    NotAvailableYet("GetConferenceList");
-    return -1;
+    return m_httpSdk->getConferences(count, m_httpCallback->UserId(), date, page, type, status, search);
 }
 
-int TavroSdk::CreateConference(reservation_request /*request*/)
+int TavroSdk::CreateConference(reservation_request request)
 {
-    NotAvailableYet("CreateConference");
-    return -1;
+    const std::string userId = m_httpCallback->UserId();
+    return m_httpSdk->createConference(UpperCase(userId), MeetingBody(request, userId, m_server.Get()));
 }
 
-int TavroSdk::GetConferenceDetail(std::string /*conferenceId*/, conference_item & /*item*/)
+int TavroSdk::GetConferenceDetail(std::string conferenceId, conference_item &item)
 {
-    NotAvailableYet("GetConferenceDetail");
-    return -1;
+    return m_httpSdk->getConference(m_httpCallback->UserId(), conferenceId, item);
 }
 
-int TavroSdk::DeleteConference(std::string /*conferenceId*/)
+int TavroSdk::DeleteConference(std::string conferenceId)
 {
-    NotAvailableYet("DeleteConference");
-    return -1;
+    return m_httpSdk->deleteConference(m_httpCallback->UserId(), conferenceId);
 }
 
 int TavroSdk::GetFriendList()
 {
-    NotAvailableYet("GetFriendList");
-    return -1;
+    return m_httpSdk->getFriends(m_httpCallback->UserId());
 }
 
-int TavroSdk::SearchUsers(std::string /*search*/)
+int TavroSdk::SearchUsers(std::string search)
 {
-    NotAvailableYet("SearchUsers");
-    return -1;
+    return m_httpSdk->selectFriends(m_httpCallback->UserId(), search);
 }
 
-int TavroSdk::AddFriend(std::string /*friendId*/, std::string /*nickname*/)
+int TavroSdk::AddFriend(std::string friendId, std::string nickname)
 {
-    NotAvailableYet("AddFriend");
-    return -1;
+    return m_httpSdk->addFriend(m_httpCallback->UserId(), friendId, ContactBody(nickname));
 }
 
-int TavroSdk::SetMeetingPasswords(std::string /*meetPassword*/, std::string /*ownerPassword*/)
+int TavroSdk::SetMeetingPasswords(std::string meetPassword, std::string ownerPassword)
 {
-    NotAvailableYet("SetMeetingPasswords");
-    return -1;
+    const std::string userId = m_httpCallback->UserId();
+    // The line names the account, never the passwords.
+    LOG(INFO) << "TavroSdk SetMeetingPasswords == " << PasswordBody(userId, "***", "***");
+    return m_httpSdk->updateUser(PasswordBody(userId, meetPassword, ownerPassword));
 }
 
-int TavroSdk::StartRecord(std::string /*rule*/)
+int TavroSdk::StartRecord(std::string rule)
 {
-    NotAvailableYet("StartRecord");
-    return -1;
+    const std::string room = m_httpCallback->Room();
+    const std::string ownJid = m_ownJid.Get();
+    std::string gateway;
+    std::string record;
+    m_httpSdk->getConferenceResources(room, ownJid, gateway, record);  // its answer is not needed
+    return m_httpSdk->recordCall(m_httpCallback->UserId(), room, m_httpCallback->ConferenceRecord().record, ownJid,
+                                 m_meetPassword.Get(), rule);
 }
 
 int TavroSdk::StopRecord()
 {
-    NotAvailableYet("StopRecord");
-    return -1;
+    return m_httpSdk->recordClose(m_httpCallback->UserId(), m_ownJid.Get(), m_httpCallback->Room(),
+                                  m_recorderJid.Get());
 }
 
-int TavroSdk::SetStage(std::string /*jid*/, bool /*screen*/)
+int TavroSdk::SetStage(std::string jid, bool screen)
 {
-    NotAvailableYet("SetStage");
-    return -1;
+    return m_httpSdk->stage(m_httpCallback->Room(), m_ownJid.Get(), jid, screen);
 }
 
-int TavroSdk::SetSplitScreen(int /*mode*/)
+int TavroSdk::SetSplitScreen(int mode)
 {
-    NotAvailableYet("SetSplitScreen");
-    return -1;
+    return m_httpSdk->splitScreen(m_httpCallback->Room(), m_ownJid.Get(), std::to_string(mode));
 }
 
-int TavroSdk::SelectParticipants(std::string /*participants*/)
+int TavroSdk::SelectParticipants(std::string participants)
 {
-    NotAvailableYet("SelectParticipants");
-    return -1;
+    return m_httpSdk->selectParticipants(m_httpCallback->Room(), m_ownJid.Get(), participants);
 }
 
-int TavroSdk::HandsUp(std::string /*action*/, std::string /*userJid*/, std::string /*nickname*/)
+int TavroSdk::HandsUp(std::string action, std::string userJid, std::string nickname)
 {
-    NotAvailableYet("HandsUp");
-    return -1;
+    return m_httpSdk->handsUp(action, m_httpCallback->Room(), userJid, nickname);
 }
 
-int TavroSdk::ExtendConference(std::string /*room*/, int /*minutes*/)
+int TavroSdk::ExtendConference(std::string room, int minutes)
 {
-    NotAvailableYet("ExtendConference");
-    return -1;
+    return m_httpSdk->extendConference(room, m_httpCallback->UserId(), minutes);
 }
 
-int TavroSdk::GetModerator(std::string /*room*/, std::string /*password*/)
+int TavroSdk::GetModerator(std::string room, std::string password)
 {
-    NotAvailableYet("GetModerator");
-    return -1;
+    return m_httpSdk->getModerator(room, m_ownJid.Get(), password);
 }
 
-int TavroSdk::SipCallOut(std::string /*number*/)
+int TavroSdk::GrantAdmin(std::string jid)
 {
-    NotAvailableYet("SipCallOut");
-    return -1;
+    if (!m_httpSdk) {
+        return -1;
+    }
+    // On success CTavroHttpCallback::onGrantAdmin tells the participant.
+    return m_httpSdk->grantAdmin(m_httpCallback->Room(), jid, m_httpCallback->UserId());
 }
 
-int TavroSdk::PhoneCallOut(std::string /*number*/, int * /*code*/)
+// ---- SIP, H.323 and telephone call-out ---------------------------------------------
+
+int TavroSdk::SipCallOut(std::string number)
 {
-    NotAvailableYet("PhoneCallOut");
-    return -1;
+    if (!m_rtcSdk) {
+        return -1;
+    }
+    std::string gateway;
+    std::string record;
+    const int ret = m_httpSdk->getConferenceResources(m_httpCallback->Room(), m_ownJid.Get(), gateway, record);
+    if (ret != 0) {
+        return ret;
+    }
+    return m_rtcSdk->SendSip(gateway, number, m_meetPassword.Get());
 }
 
-int TavroSdk::SipHangUp(std::string /*number*/)
+int TavroSdk::PhoneCallOut(std::string number, int *code)
 {
-    NotAvailableYet("SipHangUp");
-    return -1;
+    // The answer's text replaces the kept one (a failed request may leave it).
+    std::string text = m_phoneText.Get();
+    int answerCode = 0;
+    const int ret = m_httpSdk->phone(m_httpCallback->Room(), m_ownJid.Get(), number, text, answerCode);
+    if (code) {
+        *code = answerCode;
+    }
+    m_phoneText.Set(text);
+    if (ret == -1) {
+        return -1;
+    }
+    // The service answers with what to dial.
+    return SipCallOut(text);
 }
 
-int TavroSdk::MuteRemoteAudio(std::string /*jid*/, bool /*mute*/)
+int TavroSdk::SipHangUp(std::string number)
 {
-    NotAvailableYet("MuteRemoteAudio");
-    return -1;
+    if (!m_rtcSdk) {
+        return -1;
+    }
+    std::string gateway;
+    std::string record;
+    const int ret = m_httpSdk->getConferenceResources(m_httpCallback->Room(), m_ownJid.Get(), gateway, record);
+    if (ret != 0) {
+        return ret;
+    }
+    const std::string phoneText = m_phoneText.Get();
+    const std::string &target = phoneText.find(number) != std::string::npos ? phoneText : number;
+    return m_rtcSdk->SendEndSip(gateway, target);
 }
 
-int TavroSdk::MuteRemoteVideo(std::string /*jid*/, bool /*mute*/)
+// ---- signalling --------------------------------------------------------------------
+
+int TavroSdk::MuteRemoteAudio(std::string jid, bool mute)
 {
-    NotAvailableYet("MuteRemoteVideo");
-    return -1;
+    return m_rtcSdk ? m_rtcSdk->audioMute(jid, mute) : -1;
 }
 
-int TavroSdk::GrantAdmin(std::string /*jid*/)
+int TavroSdk::MuteRemoteVideo(std::string jid, bool mute)
 {
-    NotAvailableYet("GrantAdmin");
-    return -1;
+    return m_rtcSdk ? m_rtcSdk->videoMute(jid, mute) : -1;
 }
 
-int TavroSdk::KickOut(std::string /*jid*/)
+int TavroSdk::KickOut(std::string jid)
 {
-    NotAvailableYet("KickOut");
-    return -1;
+    return m_rtcSdk ? m_rtcSdk->SendKickout(jid) : -1;
 }
 
-int TavroSdk::RingCall(std::string /*to*/, std::string /*type*/, std::string /*roomId*/, std::string /*nickname*/, int /*callType*/, int /*isCaller*/, std::string /*createTime*/, std::string /*meetPassword*/)
+int TavroSdk::RingCall(std::string to, std::string type, std::string roomId, std::string nickname, int callType,
+                       int isCaller, std::string createTime, std::string meetPassword)
 {
-    NotAvailableYet("RingCall");
-    return -1;
+    return m_rtcSdk->SendRingCall(to, type, roomId, nickname, callType, isCaller, createTime, meetPassword);
 }
 
-int TavroSdk::SendWhiteboard(std::string /*action*/, std::string /*type*/, std::string /*message*/)
+int TavroSdk::SendWhiteboard(std::string action, std::string type, std::string message)
 {
-    NotAvailableYet("SendWhiteboard");
-    return -1;
+    if (!IsModerator()) {
+        return -1;
+    }
+    return m_rtcSdk->SendWhiteboard(action, type, message);
 }
 
-int TavroSdk::SendAnnotate(std::string /*action*/, std::string /*type*/, std::string /*message*/, std::string /*to*/)
+int TavroSdk::SendAnnotate(std::string action, std::string type, std::string message, std::string to)
 {
-    NotAvailableYet("SendAnnotate");
-    return -1;
+    if (!IsModerator()) {
+        return -1;
+    }
+    return m_rtcSdk->SendAnnotate(action, type, message, to);
 }
 
-int TavroSdk::SendChatMessage(std::string /*message*/)
+int TavroSdk::SendChatMessage(std::string message)
 {
-    NotAvailableYet("SendChatMessage");
-    return -1;
+    return m_rtcSdk->SendChatMessage(m_httpCallback->UserName(), message);
 }
 
-int TavroSdk::PassThroughCall(int /*command*/, int /*value1*/, int /*value2*/)
+// ---- media engine ------------------------------------------------------------------
+// Each needs an engine and makes none: -1 without one.
+
+int TavroSdk::PassThroughCall(int command, int value1, int value2)
 {
-    NotAvailableYet("PassThroughCall");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->passThroughCall(command, value1, value2) : -1;
 }
 
-int TavroSdk::SetAudioCaptureDataDbObserver(tavro_audio_capture_data_db_observer * /*observer*/)
+int TavroSdk::SetAudioCaptureDataDbObserver(tavro_audio_capture_data_db_observer *observer)
 {
-    NotAvailableYet("SetAudioCaptureDataDbObserver");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->setAudioCaptureDataDbObserver(observer) : -1;
 }
 
-int TavroSdk::SetAudioCaptureDataDbMode(int /*mode*/)
+int TavroSdk::SetAudioCaptureDataDbMode(int mode)
 {
-    NotAvailableYet("SetAudioCaptureDataDbMode");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->setAudioCaptureDataDbMode(mode) : -1;
 }
 
-int TavroSdk::PassThroughTextCall(std::string /*text*/, int /*value1*/, int /*value2*/)
+int TavroSdk::PassThroughTextCall(std::string text, int value1, int value2)
 {
-    NotAvailableYet("PassThroughTextCall");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->passThroughTextCall(text, value1, value2) : -1;
 }
 
-int TavroSdk::SetSpeakerDevice(int /*index*/)
+int TavroSdk::SetSpeakerDevice(int index)
 {
-    NotAvailableYet("SetSpeakerDevice");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->setSpeakerDevice(index) : -1;
 }
 
-int TavroSdk::SetMicrophoneDevice(int /*index*/)
+int TavroSdk::SetMicrophoneDevice(int index)
 {
-    NotAvailableYet("SetMicrophoneDevice");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->setMicrophoneDevice(index) : -1;
 }
 
 int TavroSdk::StartMicrophoneCapture()
 {
-    NotAvailableYet("StartMicrophoneCapture");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->startMicrophoneCapture() : -1;
 }
 
 int TavroSdk::StopSpeakerPlayout()
 {
-    NotAvailableYet("StopSpeakerPlayout");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->stopSpeakerPlayout() : -1;
 }
 
 int TavroSdk::InitMicrophoneCapture()
 {
-    NotAvailableYet("InitMicrophoneCapture");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->initMicrophoneCapture() : -1;
 }
 
 int TavroSdk::StopMicrophoneCapture()
 {
-    NotAvailableYet("StopMicrophoneCapture");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->stopMicrophoneCapture() : -1;
 }
 
-int TavroSdk::IsSpeakerPlaying(bool * /*playing*/)
+int TavroSdk::IsSpeakerPlaying(bool *playing)
 {
-    NotAvailableYet("IsSpeakerPlaying");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->isSpeakerPlaying(playing) : -1;
 }
 
-int TavroSdk::IsMicrophoneCapturing(bool * /*capturing*/)
+int TavroSdk::IsMicrophoneCapturing(bool *capturing)
 {
-    NotAvailableYet("IsMicrophoneCapturing");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->isMicrophoneCapturing(capturing) : -1;
 }
 
-int TavroSdk::MicrophoneVolumeIsAvailable(bool * /*available*/)
+int TavroSdk::MicrophoneVolumeIsAvailable(bool *available)
 {
-    NotAvailableYet("MicrophoneVolumeIsAvailable");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->microphoneVolumeIsAvailable(available) : -1;
 }
 
-int TavroSdk::GetMinMicrophoneVolume(uint32_t * /*volume*/)
+int TavroSdk::GetMinMicrophoneVolume(uint32_t *volume)
 {
-    NotAvailableYet("GetMinMicrophoneVolume");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->getMinMicrophoneVolume(volume) : -1;
 }
 
-int TavroSdk::GetMaxMicrophoneVolume(uint32_t * /*volume*/)
+int TavroSdk::GetMaxMicrophoneVolume(uint32_t *volume)
 {
-    NotAvailableYet("GetMaxMicrophoneVolume");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->getMaxMicrophoneVolume(volume) : -1;
 }
 
-int TavroSdk::SetMicrophoneVolume(uint32_t /*volume*/)
+int TavroSdk::SetMicrophoneVolume(uint32_t volume)
 {
-    NotAvailableYet("SetMicrophoneVolume");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->setMicrophoneVolume(volume) : -1;
 }
 
-int TavroSdk::GetMicrophoneVolume(uint32_t * /*volume*/)
+int TavroSdk::GetMicrophoneVolume(uint32_t *volume)
 {
-    NotAvailableYet("GetMicrophoneVolume");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->getMicrophoneVolume(volume) : -1;
 }
 
-int TavroSdk::SpeakerVolumeIsAvailable(bool * /*available*/)
+int TavroSdk::SpeakerVolumeIsAvailable(bool *available)
 {
-    NotAvailableYet("SpeakerVolumeIsAvailable");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->speakerVolumeIsAvailable(available) : -1;
 }
 
-int TavroSdk::GetMinSpeakerVolume(uint32_t * /*volume*/)
+int TavroSdk::GetMinSpeakerVolume(uint32_t *volume)
 {
-    NotAvailableYet("GetMinSpeakerVolume");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->getMinSpeakerVolume(volume) : -1;
 }
 
-int TavroSdk::GetMaxSpeakerVolume(uint32_t * /*volume*/)
+int TavroSdk::GetMaxSpeakerVolume(uint32_t *volume)
 {
-    NotAvailableYet("GetMaxSpeakerVolume");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->getMaxSpeakerVolume(volume) : -1;
 }
 
-int TavroSdk::SetSpeakerVolume(uint32_t /*volume*/)
+int TavroSdk::SetSpeakerVolume(uint32_t volume)
 {
-    NotAvailableYet("SetSpeakerVolume");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->setSpeakerVolume(volume) : -1;
 }
 
-int TavroSdk::GetSpeakerVolume(uint32_t * /*volume*/)
+int TavroSdk::GetSpeakerVolume(uint32_t *volume)
 {
-    NotAvailableYet("GetSpeakerVolume");
-    return -1;
+    tavro_webrtc_interface *engine = Engine();
+    return engine ? engine->getSpeakerVolume(volume) : -1;
 }
 
-bool TavroSdk::ControlMsgFlag(const std::string & /*type*/, const std::string & /*value*/)
+// ---- control message flag ------------------------------------------------------------
+
+bool TavroSdk::ControlMsgFlag(const std::string &type, const std::string &value)
 {
-    NotAvailableYet("ControlMsgFlag");
+    // The first word that the type holds decides (case-sensitive).
+    if (Contains(type, "allAudio") || Contains(type, "allVideo") || Contains(type, "audio") ||
+        Contains(type, "video")) {
+        return Contains(value, "true");
+    }
+    if (Contains(type, "lostModerator")) {
+        return true;
+    }
+    if (Contains(type, "moderator")) {
+        // Names the participant who holds the role now.
+        const bool own = value == m_httpCallback->Session().jid.Get();
+        m_httpCallback->Session().isModerator.store(own);
+        return own;
+    }
+    if (Contains(type, "lock")) {
+        return Contains(value, "true");
+    }
     return false;
 }
 
-std::string TavroSdk::MeetingBody(const reservation_request & /*request*/, const std::string & /*userId*/,
-                                  const std::string & /*server*/)
-{
-    NotAvailableYet("MeetingBody");
-    return std::string();
-}
-
-std::string TavroSdk::ContactBody(const std::string & /*nickname*/)
-{
-    NotAvailableYet("ContactBody");
-    return std::string();
-}
-
-std::string TavroSdk::PasswordBody(const std::string & /*userId*/, const std::string & /*meetPassword*/,
-                                   const std::string & /*ownerPassword*/)
-{
-    NotAvailableYet("PasswordBody");
-    return std::string();
-}
+// ---- JSON bodies -------------------------------------------------------------------
 
 std::string TavroSdk::UpperCase(std::string text)
 {
-    NotAvailableYet("UpperCase");
+    for (char &c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     return text;
+}
+
+std::string TavroSdk::MeetingBody(const reservation_request &request, const std::string &userId,
+                                  const std::string &server)
+{
+    Json::Value body(Json::objectValue);
+    body["title"] = request.title;
+    body["startTime"] = Json::Value(static_cast<Json::Int64>(request.startTime));
+    body["lengthTime"] = Json::Value(static_cast<Json::UInt>(request.lengthTime));
+    body["number"] = 1;
+    body["meetPassword"] = request.meetPassword;
+    body["ownerPassword"] = request.ownerPassword;
+    body["cycle"] = Json::Value(static_cast<Json::UInt>(request.cycle));
+    body["cycleDmy"] = Json::Value(static_cast<Json::UInt>(request.cycleDmy));
+    body["cycleStart"] = Json::Value(static_cast<Json::UInt>(request.cycleStart));
+    body["cycleEndDay"] = Json::Value(static_cast<Json::Int64>(request.cycleEndDay));
+    body["domain"] = server;
+    body["autoRecord"] = request.autoRecord;
+    body["mConferenceId"] = request.mConferenceId;
+    if (request.videoNum != 0) {
+        body["videoNum"] = request.videoNum;
+    }
+    Json::Value user(Json::objectValue);
+    user["mUserId"] = UpperCase(userId);
+    Json::Value users(Json::arrayValue);
+    users.append(user);
+    body["mConferenceUsers"] = users;
+    return Styled(body);
+}
+
+std::string TavroSdk::ContactBody(const std::string &nickname)
+{
+    Json::Value body(Json::objectValue);
+    body["nickname"] = nickname;
+    return Styled(body);
+}
+
+std::string TavroSdk::PasswordBody(const std::string &userId, const std::string &meetPassword,
+                                   const std::string &ownerPassword)
+{
+    Json::Value body(Json::objectValue);
+    body["mUserId"] = UpperCase(userId);
+    body["meetPassword"] = meetPassword;
+    body["ownerPassword"] = ownerPassword;
+    return Styled(body);
 }
