@@ -36,10 +36,13 @@ namespace {
 constexpr auto kWait = 5000ms;
 const char kRoom[] = "9000001@conference.127.0.0.1";
 
-// A client that stops its transport before its members go.
+// A client that stops its transport before its members go. Declared after
+// the callback it reports to, so that no event reaches a callback that is
+// gone.
 class Client : public TavroRtcSignal {
 public:
     ~Client() override { StopTransport(); }
+    void stop() { StopTransport(); }
 };
 
 // What the facade does between the signalling client and the media engine,
@@ -54,8 +57,16 @@ public:
     }
     ~Negotiator() override
     {
-        m_engine->deInit();
+        stop();
         delete m_engine;
+    }
+    // No engine event follows.
+    void stop()
+    {
+        if (!m_stopped) {
+            m_stopped = true;
+            m_engine->deInit();
+        }
     }
 
     tavro_webrtc_interface &engine() { return *m_engine; }
@@ -143,8 +154,23 @@ private:
 
     TavroRtcSignal &m_client;
     tavro_webrtc_interface *m_engine;
+    bool m_stopped = false;
     std::mutex m_streamLock;
     std::vector<std::string> m_streams;
+};
+
+// A client with the negotiator between it and its media engine. The engine
+// stops first (no more answers or candidates to send), then the client's
+// transport (no more events), before either goes.
+struct Party {
+    Party() { client.SetCallback(&negotiator); }
+    ~Party()
+    {
+        negotiator.stop();
+        client.stop();
+    }
+    Client client;
+    Negotiator negotiator{client};
 };
 
 class FocusExchangeTest : public ::testing::Test {
@@ -198,9 +224,9 @@ protected:
 TEST_F(FocusExchangeTest, NegotiationWithTheMediaEngine)
 {
     Focus focus(service, Options());
-    Client client;
-    Negotiator negotiator(client);
-    client.SetCallback(&negotiator);
+    Party party;
+    Client &client = party.client;
+    Negotiator &negotiator = party.negotiator;
 
     tavro_webrtc_interface &engine = negotiator.engine();
     std::vector<tavro_webrtc::device_info> cameras;
@@ -267,15 +293,14 @@ TEST_F(FocusExchangeTest, NegotiationWithTheMediaEngine)
         EXPECT_EQ(negotiator.added[1].sources[0].ssrc, "15001");
     }
 
-    client.SetCallback(nullptr);
 }
 
 TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
 {
     Focus focus(service, Options());
-    Client client;
-    Negotiator negotiator(client);
-    client.SetCallback(&negotiator);
+    Party party;
+    Client &client = party.client;
+    Negotiator &negotiator = party.negotiator;
     tavro_webrtc_interface &engine = negotiator.engine();
     std::vector<tavro_webrtc::device_info> cameras;
     engine.getVideoDevices(cameras);
@@ -323,14 +348,13 @@ TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
     // The stored source stays, so a second stop finds it again.
     EXPECT_TRUE(client.FindLocalSource("alice-screen", stored));
 
-    client.SetCallback(nullptr);
 }
 
 TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
 {
     Focus focus(service, Options());
-    Client client;
     RecordingCallback callback;
+    Client client;
     client.SetCallback(&callback);
     const int connection = Connect(client, "10001", "ep-alice");
     ASSERT_EQ(Join(client, "Alice"), 0);
@@ -369,7 +393,6 @@ TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
     ASSERT_TRUE(focus.waitForSession(connection, [](const FocusSession &s) { return s.sourceMessages.size() >= 2; },
                                      kWait));
     EXPECT_EQ(focus.session(connection)->problems, std::vector<std::string>{});
-    client.SetCallback(nullptr);
 }
 
 // The focus passes one client's screen source on to the others in the room;
@@ -377,8 +400,8 @@ TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
 TEST_F(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
 {
     Focus focus(service, Options());
-    Client alice, bob;
     RecordingCallback aliceEvents, bobEvents;
+    Client alice, bob;
     alice.SetCallback(&aliceEvents);
     bob.SetCallback(&bobEvents);
     const int aliceConnection = Connect(alice, "10001", "ep-alice");
@@ -406,8 +429,6 @@ TEST_F(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
     EXPECT_EQ(aliceEvents.added.size(), 0u);
     EXPECT_EQ(focus.session(aliceConnection)->problems, std::vector<std::string>{});
 
-    alice.SetCallback(nullptr);
-    bob.SetCallback(nullptr);
 }
 
 // The focus's checks: messages with the wrong session, addresses or
@@ -415,8 +436,8 @@ TEST_F(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
 TEST_F(FocusExchangeTest, FocusReportsFaultyMessages)
 {
     Focus focus(service, Options());
-    Client client;
     RecordingCallback callback;
+    Client client;
     client.SetCallback(&callback);
     const int connection = Connect(client, "10001", "ep-alice");
     ASSERT_EQ(Join(client, "Alice"), 0);
@@ -456,7 +477,6 @@ TEST_F(FocusExchangeTest, FocusReportsFaultyMessages)
         "source-remove: ssrc 77 was not announced",
     };
     EXPECT_EQ(session->problems, expected);
-    client.SetCallback(nullptr);
 }
 
 } // namespace
