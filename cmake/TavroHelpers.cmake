@@ -42,8 +42,10 @@ function(tavro_add_gtest name)
   if(T_LABELS)
     list(APPEND _props LABELS "${T_LABELS}")
   endif()
+  # Listing the cases of a sanitizer build on a busy machine can take a while.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     PROPERTIES ${_props})
 endfunction()
 
