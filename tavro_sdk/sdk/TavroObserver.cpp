@@ -60,12 +60,14 @@ void TavroObserver::onLocalDescriptionSet(const std::string &peer, const std::st
         return;
     }
     if (TavroRtcSdkInterface *rtc = m_sdk->Rtc()) {
-        if (m_sdk->m_reOffer.load()) {
-            // The answer to the re-applied offer carries the own screen.
-            rtc->SendSourceAdd(m_sdk->m_secondLabel.Get(), sdp);
-        } else {
-            rtc->SendSessionAccept(sdp);
-        }
+        m_sdk->RoomSend([&] {
+            if (m_sdk->m_reOffer.load()) {
+                // The answer to the re-applied offer carries the own screen.
+                rtc->SendSourceAdd(m_sdk->m_secondLabel.Get(), sdp);
+            } else {
+                rtc->SendSessionAccept(sdp);
+            }
+        });
     }
     // The first room presence follows the first answer.
     if (tavro_webrtc_interface *engine = m_sdk->Engine()) {
@@ -88,7 +90,7 @@ void TavroObserver::onIceCandidate(const std::string &candidate, const std::stri
                                    const std::string &fingerprint)
 {
     if (TavroRtcSdkInterface *rtc = m_sdk->Rtc()) {
-        rtc->SendICE(mid, mlineIndex, candidate, icePassword, fingerprintHash, fingerprint);
+        m_sdk->RoomSend([&] { rtc->SendICE(mid, mlineIndex, candidate, icePassword, fingerprintHash, fingerprint); });
     }
 }
 
@@ -120,5 +122,5 @@ void TavroObserver::onStats(const tavro_webrtc::stats_info &stats)
         entry.direction = source.direction;
         info.sources.push_back(entry);
     }
-    rtc->presence(info, 0);
+    m_sdk->RoomSend([&] { rtc->presence(info, 0); });
 }

@@ -33,6 +33,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -158,8 +159,11 @@ public:
     // The login core: REST login, then the signalling connection.
     int RtcConnectToServer(const std::string &server, const std::string &userName, const std::string &password,
                            const std::string &clientType, const std::string &domain, bool anonymous);
-    // The join core: create-or-join over REST, then the room join.
-    int SendIqConference(const std::string &room, const std::string &password, const std::string &ownerPassword);
+    // The join core: create-or-join over REST, then the room join. With
+    // freshConnection (the login has just started the signalling
+    // connection) the room join waits, within a bound, for it to open.
+    int SendIqConference(const std::string &room, const std::string &password, const std::string &ownerPassword,
+                         bool freshConnection = false);
     // The room join of the current conference record.
     int SendJoinConference();
     // Makes the media engine and its observer when none exists (GUI thread).
@@ -193,6 +197,26 @@ public:
                                     const std::string &ownerPassword);
     // Each byte through toupper.
     static std::string UpperCase(std::string text);
+
+    // ---- sends of an ongoing conference (sdk_session.cpp) ----
+    // Every message that an engine event sends into the room (session-accept,
+    // source-add, transport-info, presence) goes through RoomSend: it runs
+    // send() only while the facade is in a conference and returns whether it
+    // ran. LeaveConference closes the gate and waits for the sends under way
+    // before it sends the leave, so nothing of a conference follows its
+    // leave. No lock is held while send() runs.
+    template <typename F>
+    bool RoomSend(F &&send)
+    {
+        if (!EnterRoomSend()) {
+            return false;
+        }
+        send();
+        ExitRoomSend();
+        return true;
+    }
+    bool EnterRoomSend();
+    void ExitRoomSend();
 
     // ---- shared access for the callback objects and the workers ----
     TavroCallback *Callback() const { return m_callback.load(); }
@@ -232,6 +256,13 @@ private:
     void ReapWorkersLocked();
     // Clears field when it still holds event (the thread's own, at its end).
     void ReleaseEvent(std::shared_ptr<ManualResetEvent> &field, const std::shared_ptr<ManualResetEvent> &event);
+    // Opens or closes the gate of RoomSend; closing waits for the sends
+    // under way.
+    void OpenRoomSends();
+    void CloseRoomSends();
+    // Whether the ping thread of the current login runs and has not been told
+    // to stop: the signalling connection is open or still opening.
+    bool SignallingPending() const;
     void keepAlive(const std::shared_ptr<ManualResetEvent> &stop);
     void sendPing(const std::shared_ptr<ManualResetEvent> &stop);
     void getStatPresence(const std::shared_ptr<ManualResetEvent> &stop);
@@ -262,5 +293,13 @@ private:
     std::shared_ptr<ManualResetEvent> m_sendPingEvent;
     std::vector<Worker> m_workers;
 
+    // The gate of RoomSend.
+    std::mutex m_roomSendMutex;
+    std::condition_variable m_roomSendDone;
+    bool m_roomOpen = false;
+    int m_roomSends = 0;
+
     const SessionIntervals m_intervals;
+    // How long a room join waits for a signalling connection just started.
+    static constexpr std::chrono::milliseconds kConnectWait{10000};
 };

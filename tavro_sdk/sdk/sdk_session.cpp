@@ -53,7 +53,8 @@ int TavroSdk::AnonymousJoinConference(std::string server, std::string room, std:
     if (RtcConnectToServer(server, nickname, "", kClientType, "", true) != 0) {
         return -1;
     }
-    return SendIqConference(room, password, "");
+    // The connection has only been started; the room join waits for it.
+    return SendIqConference(room, password, "", true);
 }
 
 int TavroSdk::JoinConference(std::string room, std::string password)
@@ -83,6 +84,8 @@ int TavroSdk::LeaveConference()
     if (!engine) {
         return -1;
     }
+    // Nothing of the conference goes out after the leave.
+    CloseRoomSends();
     if (m_rtcSdk) {
         m_rtcSdk->leave();
     }
@@ -159,7 +162,7 @@ int TavroSdk::RtcConnectToServer(const std::string &server, const std::string &u
 }
 
 int TavroSdk::SendIqConference(const std::string &room, const std::string &password,
-                               const std::string &ownerPassword)
+                               const std::string &ownerPassword, bool freshConnection)
 {
     if (m_httpCallback->UserId().empty()) {
         return -1;  // nobody has logged in yet
@@ -171,7 +174,18 @@ int TavroSdk::SendIqConference(const std::string &room, const std::string &passw
         return -1;
     }
     m_meetPassword.Set(password);
-    const int ret = SendJoinConference();
+    OpenRoomSends();
+    int ret = SendJoinConference();
+    if (freshConnection) {
+        // -2: the connection is still opening. Nothing was sent, so the join
+        // is tried again until it opens, fails (which ends the ping thread)
+        // or the wait runs out.
+        const auto end = std::chrono::steady_clock::now() + kConnectWait;
+        while (ret == -2 && std::chrono::steady_clock::now() < end && SignallingPending()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ret = SendJoinConference();
+        }
+    }
     LOG(INFO) << "TavroSdk SendIqConference===" << ret;
     if (ret < 0) {
         return ret;
@@ -232,6 +246,40 @@ void TavroSdk::SetIceServers()
     if (tavro_webrtc_interface *engine = m_engine.load()) {
         engine->setIceServers(servers);
     }
+}
+
+// ---- sends of an ongoing conference ---------------------------------------------
+
+bool TavroSdk::EnterRoomSend()
+{
+    std::lock_guard<std::mutex> lock(m_roomSendMutex);
+    if (!m_roomOpen) {
+        return false;
+    }
+    ++m_roomSends;
+    return true;
+}
+
+void TavroSdk::ExitRoomSend()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_roomSendMutex);
+        --m_roomSends;
+    }
+    m_roomSendDone.notify_all();
+}
+
+void TavroSdk::OpenRoomSends()
+{
+    std::lock_guard<std::mutex> lock(m_roomSendMutex);
+    m_roomOpen = true;
+}
+
+void TavroSdk::CloseRoomSends()
+{
+    std::unique_lock<std::mutex> lock(m_roomSendMutex);
+    m_roomOpen = false;
+    m_roomSendDone.wait(lock, [this] { return m_roomSends == 0; });
 }
 
 // ---- worker threads ----------------------------------------------------------
@@ -300,6 +348,12 @@ void TavroSdk::ReleaseEvent(std::shared_ptr<ManualResetEvent> &field, const std:
     if (field == event) {
         field.reset();
     }
+}
+
+bool TavroSdk::SignallingPending() const
+{
+    std::lock_guard<std::mutex> lock(m_workerMutex);
+    return m_sendPingEvent && !m_sendPingEvent->IsSet();
 }
 
 void TavroSdk::keepAlive(const std::shared_ptr<ManualResetEvent> &stop)

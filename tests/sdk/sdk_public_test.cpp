@@ -1,0 +1,68 @@
+// The program's view: through getTavroInterface alone, log in to the local
+// service, join a room with the stand-in media engine, leave and log out,
+// many times in a row.
+#include "sdk_test_support.h"
+
+namespace {
+
+using namespace sdk_test;
+
+class PublicInterfaceTest : public ServiceFixture {};
+
+TEST_F(PublicInterfaceTest, LoginJoinLeaveLogoutManyTimes)
+{
+    TavroInterface *sdk = getTavroInterface();
+    ASSERT_NE(sdk, nullptr);
+    RecordingCallback callback;
+    sdk->SetCallback(&callback);
+    EXPECT_FALSE(sdk->IsModerator());
+
+    LogCapture log;
+    int last = 0;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        callback.clear();
+        ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
+        auto connection = service->waitForConnection(5000ms, last);
+        ASSERT_TRUE(connection);
+        last = *connection;
+        // Login returns once the signalling connection has been started; the
+        // room join needs it open, so a join that finds it still opening
+        // (-2) is left and tried again.
+        int joined = -1;
+        ASSERT_TRUE(waitUntil([&] {
+            joined = sdk->JoinConference("9000001", "");
+            if (joined == -2) {
+                sdk->LeaveConference();
+            }
+            return joined != -2;
+        }));
+        ASSERT_EQ(joined, 0);
+        EXPECT_TRUE(sdk->IsModerator());
+        auto request = service->waitForFrame(
+            *connection, [](const std::string &f) { return f.find("<conference") != std::string::npos; }, 5000ms);
+        EXPECT_TRUE(request);
+        ASSERT_EQ(sdk->LeaveConference(), 0);
+        EXPECT_EQ(sdk->LeaveConference(), -1);
+        ASSERT_EQ(sdk->Logout(), 0);
+        EXPECT_TRUE(service->waitForClosed(*connection, 5000ms));
+        EXPECT_TRUE(waitCloseReported(log, i + 1));
+        // The session's own reports, in order (the close of the signalling
+        // connection after the logout is reported as a network error).
+        std::vector<std::string> session;
+        for (const std::string &name : callback.names()) {
+            if (name == "onLogin" || name == "onJoinConference" || name == "onLeaveConference") {
+                session.push_back(name);
+            }
+        }
+        ASSERT_GE(session.size(), 3u);
+        EXPECT_EQ(session.front(), "onLogin");
+        EXPECT_EQ(session[session.size() - 2], "onJoinConference");
+        EXPECT_EQ(session.back(), "onLeaveConference");
+        EXPECT_EQ(callback.lastLogin().jid, "10001@127.0.0.1/pc-10001");
+        EXPECT_EQ(callback.lastJoin().room, "9000001");
+    }
+    delete sdk;
+}
+
+}  // namespace

@@ -1,0 +1,447 @@
+// Login, join, leave and logout through the facade against the local
+// conference service, and the keep-alive, ping and statistics threads.
+#include "CTavroHttpCallback.h"
+#include "TavroSdk.h"
+#include "sdk_test_support.h"
+#include "tavro_test/rest_routes.h"
+
+namespace {
+
+using namespace sdk_test;
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool isConferenceRequest(const std::string &frame)
+{
+    return contains(frame, "<conference") && contains(frame, "http://jitsi.org/protocol/focus") &&
+           !contains(frame, "type=\"leave\"");
+}
+
+bool isLeaveRequest(const std::string &frame)
+{
+    return contains(frame, "<conference") && contains(frame, "type=\"leave\"");
+}
+
+// A facade with fast worker threads and a recording program callback.
+class FacadeTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        makeSdk();
+    }
+    // (Re)makes the facade with the current intervals.
+    void makeSdk()
+    {
+        sdk.reset();
+        SessionIntervals intervals;
+        intervals.keepAlive = keepAliveInterval;
+        intervals.ping = pingInterval;
+        intervals.stats = statsInterval;
+        sdk = std::make_unique<TavroSdk>(intervals);
+        sdk->SetCallback(&callback);
+    }
+    void TearDown() override
+    {
+        sdk.reset();
+        ServiceFixture::TearDown();
+    }
+
+    // Logs in and returns the signalling connection's id.
+    int login(const Account &account)
+    {
+        const int before = lastConnection;
+        EXPECT_EQ(sdk->Login(server(), account.userName, account.password, server()), 0);
+        auto id = service->waitForConnection(5000ms, before);
+        EXPECT_TRUE(id.has_value());
+        lastConnection = id.value_or(0);
+        EXPECT_TRUE(waitSignallingOpen(sdk->Rtc()));
+        return lastConnection;
+    }
+
+    std::vector<std::string> framesOf(int connection, const std::function<bool(const std::string &)> &pred)
+    {
+        std::vector<std::string> out;
+        for (const std::string &frame : service->frames(connection)) {
+            if (pred(frame)) {
+                out.push_back(frame);
+            }
+        }
+        return out;
+    }
+
+    std::chrono::milliseconds keepAliveInterval = 600000ms;
+    std::chrono::milliseconds pingInterval = 10000ms;
+    std::chrono::milliseconds statsInterval = 10000ms;
+    RecordingCallback callback;
+    std::unique_ptr<TavroSdk> sdk;
+    int lastConnection = 0;
+};
+
+// ---- login -------------------------------------------------------------------------
+
+TEST_F(FacadeTest, LoginReportsInsideTheCallAndConnectsTheSignalling)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    bool insideLogin = false;
+    bool hookRan = false;
+    std::string meetPassword = "unset", ownerPassword = "unset";
+    callback.loginHook = [&](int code, const login_result &) {
+        hookRan = true;
+        EXPECT_TRUE(insideLogin);
+        EXPECT_EQ(code, 200);
+        // Nothing has been dialled yet when the program learns the outcome.
+        EXPECT_TRUE(service->connections().empty());
+        // The program may call back into the facade from here.
+        EXPECT_EQ(sdk->GetUserInfo(meetPassword, ownerPassword), 0);
+    };
+    insideLogin = true;
+    ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
+    insideLogin = false;
+    ASSERT_TRUE(hookRan);
+    EXPECT_EQ(ownerPassword, "810001");
+
+    const std::vector<Event> events = callback.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "onLogin");
+    EXPECT_EQ(events[0].thread, caller);
+    const login_result result = callback.lastLogin();
+    EXPECT_EQ(result.jid, "10001@127.0.0.1/pc-10001");
+    EXPECT_EQ(result.mUserName, "Alice");
+    EXPECT_EQ(result.cNumber, "8000001");
+    EXPECT_EQ(result.email, "alice@example.com");
+    EXPECT_EQ(result.phone, "13800000001");
+    EXPECT_EQ(result.videoNum, 9);
+
+    const auto login = requestsTo("/clientApi/loginClient");
+    ASSERT_EQ(login.size(), 1u);
+    EXPECT_EQ(login[0].query.at("clientType"), "pc-win");
+    EXPECT_EQ(login[0].query.at("domain"), server());
+
+    // wss://<message server>:<port>/websocket with uid, domain, endpoint and
+    // the login answer's time stamp.
+    auto id = service->waitForConnection(5000ms);
+    ASSERT_TRUE(id);
+    auto connection = service->connection(*id);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->path, "/websocket");
+    const login_info record = sdk->HttpCallback()->LoginRecord();
+    ASSERT_FALSE(record.currentTimeMillis.empty());
+    const std::map<std::string, std::string> expected = {
+        {"uid", "10001"}, {"domain", "127.0.0.1"}, {"endpoint", "pc-10001"}, {"t", record.currentTimeMillis}};
+    EXPECT_EQ(connection->query, expected);
+    EXPECT_EQ(sdk->RunningWorkers(), 2);  // keep-alive and ping
+}
+
+TEST_F(FacadeTest, WrongPasswordReportsTheCodeWithoutConnectionOrThreads)
+{
+    const int threadsBefore = threadCount();
+    bool insideLogin = false;
+    callback.loginHook = [&](int code, const login_result &) {
+        EXPECT_TRUE(insideLogin);
+        EXPECT_EQ(code, 601);
+    };
+    insideLogin = true;
+    EXPECT_EQ(sdk->Login(server(), "alice", "wrong", server()), -1);
+    insideLogin = false;
+    ASSERT_EQ(callback.count("onLogin"), 1);
+    // A failed answer carries no user: the record handed on is empty.
+    EXPECT_EQ(callback.lastLogin().jid, "");
+    EXPECT_EQ(callback.lastLogin().mUserName, "");
+    EXPECT_FALSE(service->waitForConnection(300ms));
+    EXPECT_EQ(sdk->RunningWorkers(), 0);
+    EXPECT_EQ(threadCount(), threadsBefore);
+    // Nobody is logged in, so a join asks nothing.
+    EXPECT_EQ(sdk->JoinConference("9000001", ""), -1);
+    EXPECT_TRUE(requestsTo("/clientApi/createOrJoinConference").empty());
+}
+
+TEST_F(FacadeTest, FailedLoginAfterASuccessfulOneReportsNoOldRecord)
+{
+    login(alice());
+    callback.clear();
+    EXPECT_EQ(sdk->Login(server(), "bob", "wrong", server()), -1);
+    ASSERT_EQ(callback.count("onLogin"), 1);
+    EXPECT_EQ(callback.events()[0].code, 601);
+    EXPECT_EQ(callback.lastLogin().jid, "");
+    // The stored record of the successful login stays.
+    EXPECT_EQ(sdk->HttpCallback()->UserId(), "10001");
+}
+
+TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
+{
+    keepAliveInterval = 40ms;
+    pingInterval = 40ms;
+    makeSdk();
+    LogCapture log;
+    const int connection = login(alice());
+    const size_t framesAtLogin = service->frames(connection).size();
+    const std::string t = sdk->HttpCallback()->LoginRecord().currentTimeMillis;
+
+    // The keep-alive sends the login answer's time stamp, not the current time.
+    auto keepAlive = service->waitForRequest(
+        [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, 5000ms);
+    ASSERT_TRUE(keepAlive);
+    EXPECT_EQ(keepAlive->path, "/clientApi/keepAlive/10001/pc-10001/" + t);
+    ASSERT_TRUE(service->waitForFrame(connection, [](const std::string &f) { return f == "ping"; }, 5000ms,
+                                      framesAtLogin));
+    EXPECT_EQ(sdk->RunningWorkers(), 2) << log.tail();
+    EXPECT_EQ(log.count("==keepAlive thread=="), 1);
+    EXPECT_EQ(log.count("==sendPing thread=="), 1);
+
+    EXPECT_EQ(sdk->Logout(), 0);
+    EXPECT_TRUE(log.count("====Logout====") == 1);
+    ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
+    EXPECT_EQ(log.count("keepAlive over"), 1);
+    EXPECT_EQ(log.count("sendPing over"), 1);
+    EXPECT_TRUE(service->waitForClosed(connection, 5000ms));
+
+    // Nothing more after the threads have ended.
+    const size_t keepAlives = requestsTo("/clientApi/keepAlive/").size();
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(requestsTo("/clientApi/keepAlive/").size(), keepAlives);
+}
+
+TEST_F(FacadeTest, PingThreadEndsAtTheFirstFailedPing)
+{
+    pingInterval = 30ms;
+    makeSdk();
+    LogCapture log;
+    const int connection = login(alice());
+    ASSERT_TRUE(service->waitForFrame(connection, [](const std::string &f) { return f == "ping"; }, 5000ms));
+    service->drop(connection);
+    EXPECT_TRUE(waitUntil([&] { return log.count("sendPing over") == 1; }));
+}
+
+TEST_F(FacadeTest, ASecondLoginReplacesTheThreadsOfTheFirst)
+{
+    keepAliveInterval = 40ms;
+    pingInterval = 40ms;
+    makeSdk();
+    LogCapture log;
+    login(alice());
+    login(alice());
+    ASSERT_TRUE(waitUntil([&] { return log.count("keepAlive over") == 1 && log.count("sendPing over") == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return log.count("==keepAlive thread==") == 2; }));
+    sdk->Logout();
+    EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
+}
+
+TEST_F(FacadeTest, LogoutWithoutLoginOnlyDisconnects)
+{
+    LogCapture log;
+    EXPECT_EQ(sdk->Logout(), 0);
+    EXPECT_EQ(log.count("====Logout===="), 1);
+    EXPECT_EQ(sdk->RunningWorkers(), 0);
+    EXPECT_EQ(callback.size(), 0u);
+}
+
+// ---- join --------------------------------------------------------------------------
+
+TEST_F(FacadeTest, JoinReportsBeforeTheRoomRequest)
+{
+    const int connection = login(alice());
+    callback.clear();
+    bool insideJoin = false;
+    bool hookRan = false;
+    callback.joinHook = [&](int code, const join_result &) {
+        hookRan = true;
+        EXPECT_TRUE(insideJoin);
+        EXPECT_EQ(code, 200);
+        EXPECT_TRUE(framesOf(connection, isConferenceRequest).empty());
+        // The media engine exists when the program starts its local media.
+        EXPECT_NE(sdk->Engine(), nullptr);
+    };
+    insideJoin = true;
+    ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
+    insideJoin = false;
+    ASSERT_TRUE(hookRan);
+    EXPECT_EQ(callback.names(), std::vector<std::string>{"onJoinConference"});
+
+    const join_result result = callback.lastJoin();
+    EXPECT_EQ(result.room, "9000001");
+    EXPECT_EQ(result.resolution, "720");
+    EXPECT_EQ(result.width, "1280");       // the rbwc entry of height 720
+    EXPECT_EQ(result.bandwidth, "2048");
+    EXPECT_EQ(result.maxViewNum, "9");
+    EXPECT_EQ(result.conferenceType, "2");
+    EXPECT_TRUE(result.withAudio);
+    EXPECT_TRUE(result.withVideo);
+    EXPECT_FALSE(result.hasRecord);
+
+    const auto join = requestsTo("/clientApi/createOrJoinConference");
+    ASSERT_EQ(join.size(), 1u);
+    EXPECT_EQ(join[0].query.at("j"), "10001@127.0.0.1/pc-10001");
+    EXPECT_EQ(join[0].query.at("r"), "9000001");
+
+    auto request = service->waitForFrame(connection, isConferenceRequest, 5000ms);
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(contains(*request, "room=\"9000001@conference.127.0.0.1\"")) << *request;
+    EXPECT_TRUE(contains(*request, "to=\"" + tavro_test::restFocusJid("127.0.0.1") + "\"")) << *request;
+    EXPECT_TRUE(contains(*request, "from=\"10001@127.0.0.1/pc-10001\"")) << *request;
+    for (const std::string &property :
+         {"name=\"bridge\" value=\"" + tavro_test::restBridgeJid("127.0.0.1") + "\"",
+          std::string("name=\"nick\" value=\"Alice\""), std::string("name=\"audioEncoding\" value=\"opus\""),
+          std::string("name=\"videoEncoding\" value=\"VP8\""), std::string("name=\"action\" value=\"join\"")}) {
+        EXPECT_TRUE(contains(*request, property)) << property << "\n" << *request;
+    }
+    EXPECT_TRUE(sdk->IsModerator());  // the owner of the meeting
+    EXPECT_EQ(sdk->RunningWorkers(), 3);  // keep-alive, ping, statistics
+    EXPECT_EQ(framesOf(connection, isConferenceRequest).size(), 1u);
+}
+
+TEST_F(FacadeTest, ModeratorFlagFollowsOnlySuccessfulAnswers)
+{
+    // alice opens her meeting first and holds the role; bob joins it.
+    RecordingCallback otherCallback;
+    TavroSdk other;
+    other.SetCallback(&otherCallback);
+    ASSERT_EQ(other.Login(server(), "alice", "alice-demo", server()), 0);
+    ASSERT_TRUE(waitSignallingOpen(other.Rtc()));
+    ASSERT_EQ(other.JoinConference("9000001", ""), 0);
+    EXPECT_TRUE(other.IsModerator());
+
+    login(bob());
+    ASSERT_EQ(sdk->JoinConference("9000003", ""), 0);  // bob's own meeting
+    EXPECT_TRUE(sdk->IsModerator());
+    ASSERT_EQ(sdk->LeaveConference(), 0);
+    EXPECT_TRUE(sdk->IsModerator());  // kept until the next join answer
+    ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; }));  // the statistics thread has ended
+
+    // A refused join changes neither the flag nor the stored conference.
+    callback.clear();
+    EXPECT_EQ(sdk->JoinConference("9000002", "wrong"), -1);
+    ASSERT_EQ(callback.count("onJoinConference"), 1);
+    EXPECT_EQ(callback.events()[0].code, 406);
+    EXPECT_EQ(callback.lastJoin().room, "");  // a refusal carries no conference
+    EXPECT_TRUE(sdk->IsModerator());
+    EXPECT_EQ(sdk->HttpCallback()->Room(), "9000003");
+    // The engine made for the refused join stays until the leave.
+    EXPECT_NE(sdk->Engine(), nullptr);
+    EXPECT_EQ(sdk->RunningWorkers(), 2);  // no statistics thread
+    EXPECT_EQ(sdk->LeaveConference(), 0);
+
+    ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
+    EXPECT_FALSE(sdk->IsModerator());  // alice holds it
+    sdk->LeaveConference();
+    other.LeaveConference();
+    other.Logout();
+}
+
+TEST_F(FacadeTest, StartOwnConferenceUsesTheAccountsPasswords)
+{
+    login(alice());
+    ASSERT_EQ(sdk->StartOwnConference(), 0);
+    const auto join = requestsTo("/clientApi/createOrJoinConference");
+    ASSERT_EQ(join.size(), 1u);
+    EXPECT_EQ(join[0].query.count("r"), 0u);  // an empty room number is not sent
+    EXPECT_EQ(join[0].query.at("op"), "810001");
+    EXPECT_EQ(callback.lastJoin().room, "8000001");
+    EXPECT_TRUE(sdk->IsModerator());
+}
+
+TEST_F(FacadeTest, AnonymousJoinLogsInUnderTheNicknameAndJoins)
+{
+    ASSERT_EQ(sdk->AnonymousJoinConference(server(), "9000001", "", "Guest"), 0);
+    EXPECT_EQ(callback.names(), (std::vector<std::string>{"onLogin", "onJoinConference"}));
+    const auto login = requestsTo("/clientApi/loginClientAnonymous");
+    ASSERT_EQ(login.size(), 1u);
+    EXPECT_EQ(login[0].query.at("nickname"), "Guest");
+    EXPECT_EQ(login[0].query.at("clientType"), "pc-win");
+    EXPECT_EQ(callback.lastLogin().mUserName, "Guest");
+    auto id = service->waitForConnection(5000ms);
+    ASSERT_TRUE(id);
+    auto request = service->waitForFrame(*id, isConferenceRequest, 5000ms);
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(contains(*request, "name=\"nick\" value=\"Guest\"")) << *request;
+}
+
+TEST_F(FacadeTest, AnonymousJoinWithoutNicknameFails)
+{
+    EXPECT_EQ(sdk->AnonymousJoinConference(server(), "9000001", "", ""), -1);
+    EXPECT_EQ(callback.names(), std::vector<std::string>{"onLogin"});
+    EXPECT_TRUE(requestsTo("/clientApi/createOrJoinConference").empty());
+    EXPECT_EQ(sdk->Engine(), nullptr);
+}
+
+TEST_F(FacadeTest, RoomJoinWithoutConnectionReturnsItsResultAfterTheReport)
+{
+    LogCapture log;
+    const int connection = login(alice());
+    service->close(connection);
+    ASSERT_TRUE(service->waitForClosed(connection, 5000ms));
+    ASSERT_TRUE(waitUntil([&] { return sdk->Rtc()->SendPing() == -2; }));
+    callback.clear();
+    EXPECT_EQ(sdk->JoinConference("9000001", ""), -2);
+    EXPECT_EQ(callback.count("onJoinConference"), 1);
+    EXPECT_EQ(sdk->HttpCallback()->Room(), "9000001");
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(log.count("==getStatPresence thread=="), 0);  // no statistics thread
+}
+
+// ---- leave -------------------------------------------------------------------------
+
+TEST_F(FacadeTest, LeaveReportsAndDeletesTheEngine)
+{
+    LogCapture log;
+    const int connection = login(alice());
+    ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
+    callback.clear();
+    const std::thread::id caller = std::this_thread::get_id();
+    callback.leaveHook = [&] {
+        // The program still finds the engine while it takes its views down.
+        EXPECT_NE(sdk->Engine(), nullptr);
+    };
+    ASSERT_EQ(sdk->LeaveConference(), 0);
+    const std::vector<Event> events = callback.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "onLeaveConference");
+    EXPECT_EQ(events[0].thread, caller);
+    EXPECT_EQ(sdk->Engine(), nullptr);
+    EXPECT_TRUE(service->waitForFrame(connection, isLeaveRequest, 5000ms));
+    EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; }));
+    for (const char *line : {"====LeaveConference====", "====onLeaveConference====", "====DeInit====",
+                             "====DeInit==over====", "====LeaveConference==over===="}) {
+        EXPECT_EQ(log.count(line), 1) << line;
+    }
+
+    // A second leave sends and reports nothing.
+    EXPECT_EQ(sdk->LeaveConference(), -1);
+    EXPECT_EQ(callback.size(), 1u);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(framesOf(connection, isLeaveRequest).size(), 1u);
+}
+
+TEST_F(FacadeTest, StatisticsThreadQueriesTheEngineUntilLeave)
+{
+    statsInterval = 20ms;
+    makeSdk();
+    LogCapture log;
+    login(alice());
+    ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
+    EXPECT_TRUE(waitUntil([&] { return log.count("==getStatPresence thread==") == 1; }));
+    std::this_thread::sleep_for(100ms);  // several queries
+    ASSERT_EQ(sdk->LeaveConference(), 0);
+    EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; }));
+}
+
+TEST_F(FacadeTest, DestroyingTheFacadeInAConferenceEndsEverything)
+{
+    keepAliveInterval = 30ms;
+    pingInterval = 30ms;
+    statsInterval = 30ms;
+    makeSdk();
+    const int connection = login(alice());
+    ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
+    std::this_thread::sleep_for(100ms);
+    sdk.reset();
+    EXPECT_TRUE(callback.count("onLeaveConference") == 1);
+    EXPECT_TRUE(service->waitForFrame(connection, isLeaveRequest, 5000ms));
+    EXPECT_TRUE(service->waitForClosed(connection, 5000ms));
+}
+
+}  // namespace
