@@ -21,6 +21,7 @@
 #include "tavro_test/conference_service.h"
 #include "tavro_test/focus.h"
 #include "tavro_test/rest_routes.h"
+#include "tavro_test/room_router.h"
 #include "tavro_webrtc_interface.h"
 
 using namespace jingle_test;
@@ -177,7 +178,8 @@ class FocusExchangeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { tavro_test::trustTestCa(); }
 
-    FocusOptions Options()
+    // A focus on its own, answering the conference requests itself.
+    static FocusOptions Standalone()
     {
         FocusOptions options;
         options.answerJoin = true;
@@ -218,12 +220,13 @@ protected:
     }
 
     ConferenceService service;
+    tavro_test::RoomRouter router{service};
     int last = 0;
 };
 
 TEST_F(FocusExchangeTest, NegotiationWithTheMediaEngine)
 {
-    Focus focus(service, Options());
+    Focus focus(service, router);
     Party party;
     Client &client = party.client;
     Negotiator &negotiator = party.negotiator;
@@ -297,7 +300,7 @@ TEST_F(FocusExchangeTest, NegotiationWithTheMediaEngine)
 
 TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
 {
-    Focus focus(service, Options());
+    Focus focus(service, router);
     Party party;
     Client &client = party.client;
     Negotiator &negotiator = party.negotiator;
@@ -352,7 +355,7 @@ TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
 
 TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
 {
-    Focus focus(service, Options());
+    Focus focus(service, router);
     RecordingCallback callback;
     Client client;
     client.SetCallback(&callback);
@@ -399,7 +402,7 @@ TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
 // they see it as a remote screen of that participant.
 TEST_F(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
 {
-    Focus focus(service, Options());
+    Focus focus(service, router);
     RecordingCallback aliceEvents, bobEvents;
     Client alice, bob;
     alice.SetCallback(&aliceEvents);
@@ -432,10 +435,11 @@ TEST_F(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
 }
 
 // The focus's checks: messages with the wrong session, addresses or
-// contents are reported, not taken silently.
+// contents are reported, not taken silently. (A focus without a room
+// router.)
 TEST_F(FocusExchangeTest, FocusReportsFaultyMessages)
 {
-    Focus focus(service, Options());
+    Focus focus(service, Standalone());
     RecordingCallback callback;
     Client client;
     client.SetCallback(&callback);

@@ -315,8 +315,12 @@ struct Focus::State {
     // Frames to push once the mutex is released.
     using Outbox = std::vector<std::pair<int, std::string>>;
 
+    bool routed = false;  // sessions start from the room router's joins
+
     void onFrame(int connection, const std::string &text);
     void onClose(int connection);
+    void onJoin(const RoomMember &member);
+    void startSession(int connection, const std::string &client, const std::string &room, Outbox &out);
     void onConferenceRequest(int connection, const XMLElement *iq, const XMLElement *conference, Outbox &out);
     void onJingle(int connection, const XMLElement *iq, const XMLElement *jingle, Outbox &out);
     void checkSessionAccept(FocusSession &s, const XMLElement *jingle);
@@ -341,7 +345,8 @@ void Focus::State::onFrame(int connection, const std::string &text)
     {
         std::lock_guard<std::mutex> lock(mutex);
         frameText = text;
-        if (const XMLElement *conference = iq->FirstChildElement("conference")) {
+        const XMLElement *conference = iq->FirstChildElement("conference");
+        if (conference && !routed) {
             onConferenceRequest(connection, iq, conference, out);
         } else if (const XMLElement *jingle = iq->FirstChildElement("jingle")) {
             onJingle(connection, iq, jingle, out);
@@ -390,14 +395,35 @@ void Focus::State::onConferenceRequest(int connection, const XMLElement *iq, con
         out.emplace_back(connection, Print(doc));
     }
 
+    startSession(connection, from, room, out);
+}
+
+void Focus::State::onJoin(const RoomMember &member)
+{
+    if (Bare(member.focus) != Bare(options.jid)) {
+        return;  // the request went to another focus
+    }
+    Outbox out;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        startSession(member.connection, member.jid, member.room, out);
+    }
+    changed.notify_all();
+    for (const auto &frame : out) {
+        service->push(frame.first, frame.second);
+    }
+}
+
+void Focus::State::startSession(int connection, const std::string &client, const std::string &room, Outbox &out)
+{
     FocusSession s;
     s.connection = connection;
-    s.client = from;
+    s.client = client;
     s.room = room;
     s.sid = "tavro" + std::to_string(++sidCounter) + "f" + std::to_string(connection);
     FocusOffer offer;
     offer.from = options.jid;
-    offer.to = from;
+    offer.to = client;
     offer.sid = s.sid;
     offer.room = room;
     offer.participants = options.participants;
@@ -675,6 +701,22 @@ Focus::Focus(ConferenceService &service, FocusOptions options) : m_service(servi
     std::shared_ptr<State> state = m_state;
     service.addFrameHook([state](int id, const std::string &text) { state->onFrame(id, text); });
     service.addCloseHook([state](int id, const WsConnection &) { state->onClose(id); });
+}
+
+Focus::Focus(ConferenceService &service, RoomRouter &router, FocusOptions options)
+    : m_service(service), m_state(std::make_shared<State>())
+{
+    if (options.jid.empty()) {
+        options.jid = restFocusJid(service.host());
+    }
+    m_state->service = &service;
+    m_state->options = std::move(options);
+    m_state->routed = true;
+    std::shared_ptr<State> state = m_state;
+    service.addFrameHook([state](int id, const std::string &text) { state->onFrame(id, text); });
+    service.addCloseHook([state](int id, const WsConnection &) { state->onClose(id); });
+    router.addJoinHook([state](const RoomMember &member) { state->onJoin(member); });
+    router.addLeaveHook([state](const RoomMember &member) { state->onClose(member.connection); });
 }
 
 Focus::~Focus() = default;

@@ -10,8 +10,11 @@
 // are passed on to the other clients of the same room. Tests can send
 // source-add and source-remove of other participants.
 //
-// Membership belongs to the room router, which also answers the conference
-// request; a focus without a router answers it itself (FocusOptions).
+// Membership belongs to the room router: with a router, the focus starts a
+// session for every member whose conference request went to the focus's
+// address, once the router has answered the request. A focus without a
+// router watches the conference requests itself and may answer them
+// (FocusOptions::answerJoin).
 //
 // Threads: the focus works in the service's frame, open and close hooks on
 // the service's I/O thread. Its state is guarded by one mutex, never held
@@ -21,6 +24,7 @@
 #pragma once
 
 #include "tavro_test/conference_service.h"
+#include "tavro_test/room_router.h"
 
 #include <chrono>
 #include <cstdint>
@@ -74,8 +78,7 @@ struct FocusOptions {
     // the "from" of its Jingle messages. Empty: the focus that the REST
     // answers name (restFocusJid of the service's host).
     std::string jid;
-    // Answer the conference request with its result (when no room router
-    // does).
+    // Without a room router: answer the conference request with its result.
     bool answerJoin = false;
     // The participants announced in every session-initiate: by default bob
     // (camera) and carol (camera and screen).
@@ -123,7 +126,10 @@ struct FocusSession {
 
 class Focus {
 public:
+    // A focus that watches the conference requests itself.
     explicit Focus(ConferenceService &service, FocusOptions options = {});
+    // A focus that starts its sessions from the router's joins.
+    Focus(ConferenceService &service, RoomRouter &router, FocusOptions options = {});
     ~Focus();
     Focus(const Focus &) = delete;
     Focus &operator=(const Focus &) = delete;
