@@ -53,10 +53,12 @@ protected:
             }
         };
         const size_t from = service->frames(connection).size();
+        const auto earlier = focus->session(connection);
+        const std::string earlierSid = earlier ? earlier->sid : std::string();
         ASSERT_EQ(sdk->JoinConference(room, ""), 0);
         callback.joinHook = nullptr;
-        ASSERT_TRUE(focus->waitForSession(connection, [](const tavro_test::FocusSession &s) { return s.accepted; },
-                                          kWait));
+        ASSERT_TRUE(focus->waitForSession(
+            connection, [&](const tavro_test::FocusSession &s) { return s.accepted && s.sid != earlierSid; }, kWait));
         ASSERT_TRUE(waitForFrame(connection, {"<presence", "<stats"}, from));
     }
 
