@@ -499,7 +499,7 @@ int TavroRtcSignal::SessionInitToSDP(const std::string &text, std::string &offer
         return -1;
     }
     Offer read;
-    // The offer is about a third of the stanza's size.
+    // The offer takes well under half of the stanza's size.
     if (!ReadSessionInitiate(doc, text.size() / 2, read)) {
         return -1;
     }
