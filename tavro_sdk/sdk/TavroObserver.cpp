@@ -25,9 +25,11 @@ void TavroObserver::onAddStream(const std::string &kind, const std::string &labe
     if (kind != "video") {
         return;
     }
-    if (TavroCallback *callback = m_sdk->Callback()) {
-        callback->onAddStream(label);
-    }
+    m_sdk->InConference([&] {
+        if (TavroCallback *callback = m_sdk->Callback()) {
+            callback->onAddStream(label);
+        }
+    });
 }
 
 void TavroObserver::onRemoveStream(const std::string &kind, const std::string &label)
@@ -35,9 +37,11 @@ void TavroObserver::onRemoveStream(const std::string &kind, const std::string &l
     if (kind != "video") {
         return;
     }
-    if (TavroCallback *callback = m_sdk->Callback()) {
-        callback->onRemoveStream(label);
-    }
+    m_sdk->InConference([&] {
+        if (TavroCallback *callback = m_sdk->Callback()) {
+            callback->onRemoveStream(label);
+        }
+    });
 }
 
 void TavroObserver::onIceConnectionChange(const std::string &, int) {}
@@ -60,7 +64,7 @@ void TavroObserver::onLocalDescriptionSet(const std::string &peer, const std::st
         return;
     }
     if (TavroRtcSdkInterface *rtc = m_sdk->Rtc()) {
-        m_sdk->RoomSend([&] {
+        m_sdk->InConference([&] {
             if (m_sdk->m_reOffer.load()) {
                 // The answer to the re-applied offer carries the own screen.
                 rtc->SendSourceAdd(m_sdk->m_secondLabel.Get(), sdp);
@@ -90,7 +94,7 @@ void TavroObserver::onIceCandidate(const std::string &candidate, const std::stri
                                    const std::string &fingerprint)
 {
     if (TavroRtcSdkInterface *rtc = m_sdk->Rtc()) {
-        m_sdk->RoomSend([&] { rtc->SendICE(mid, mlineIndex, candidate, icePassword, fingerprintHash, fingerprint); });
+        m_sdk->InConference([&] { rtc->SendICE(mid, mlineIndex, candidate, icePassword, fingerprintHash, fingerprint); });
     }
 }
 
@@ -122,5 +126,5 @@ void TavroObserver::onStats(const tavro_webrtc::stats_info &stats)
         entry.direction = source.direction;
         info.sources.push_back(entry);
     }
-    m_sdk->RoomSend([&] { rtc->presence(info, 0); });
+    m_sdk->InConference([&] { rtc->presence(info, 0); });
 }

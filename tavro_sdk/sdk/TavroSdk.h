@@ -198,25 +198,27 @@ public:
     // Each byte through toupper.
     static std::string UpperCase(std::string text);
 
-    // ---- sends of an ongoing conference (sdk_session.cpp) ----
-    // Every message that an engine event sends into the room (session-accept,
-    // source-add, transport-info, presence) goes through RoomSend: it runs
-    // send() only while the facade is in a conference and returns whether it
-    // ran. LeaveConference closes the gate and waits for the sends under way
-    // before it sends the leave, so nothing of a conference follows its
-    // leave. No lock is held while send() runs.
+    // ---- effects of an ongoing conference (sdk_session.cpp) ----
+    // Every effect of an engine event outside the engine (session-accept,
+    // source-add, transport-info and presence sent into the room; streams
+    // reported to the program) goes through InConference: it runs f() only
+    // while the facade is in a conference and returns whether it ran.
+    // LeaveConference closes the gate and waits for the calls under way
+    // before it sends the leave and reports it, so nothing of a conference
+    // follows its leave. No lock is held while f() runs; a program callback
+    // made inside f() must not wait for the GUI thread (the program queues).
     template <typename F>
-    bool RoomSend(F &&send)
+    bool InConference(F &&f)
     {
-        if (!EnterRoomSend()) {
+        if (!EnterConferenceGate()) {
             return false;
         }
-        send();
-        ExitRoomSend();
+        f();
+        ExitConferenceGate();
         return true;
     }
-    bool EnterRoomSend();
-    void ExitRoomSend();
+    bool EnterConferenceGate();
+    void ExitConferenceGate();
 
     // ---- shared access for the callback objects and the workers ----
     TavroCallback *Callback() const { return m_callback.load(); }
@@ -256,10 +258,10 @@ private:
     void ReapWorkersLocked();
     // Clears field when it still holds event (the thread's own, at its end).
     void ReleaseEvent(std::shared_ptr<ManualResetEvent> &field, const std::shared_ptr<ManualResetEvent> &event);
-    // Opens or closes the gate of RoomSend; closing waits for the sends
+    // Opens or closes the gate of InConference; closing waits for the calls
     // under way.
-    void OpenRoomSends();
-    void CloseRoomSends();
+    void OpenConferenceGate();
+    void CloseConferenceGate();
     // Whether the ping thread of the current login runs and has not been told
     // to stop: the signalling connection is open or still opening.
     bool SignallingPending() const;
@@ -293,11 +295,11 @@ private:
     std::shared_ptr<ManualResetEvent> m_sendPingEvent;
     std::vector<Worker> m_workers;
 
-    // The gate of RoomSend.
-    std::mutex m_roomSendMutex;
-    std::condition_variable m_roomSendDone;
-    bool m_roomOpen = false;
-    int m_roomSends = 0;
+    // The gate of InConference.
+    std::mutex m_gateMutex;
+    std::condition_variable m_gateIdle;
+    bool m_gateOpen = false;
+    int m_gateCalls = 0;
 
     const SessionIntervals m_intervals;
     // How long a room join waits for a signalling connection just started.

@@ -84,8 +84,9 @@ int TavroSdk::LeaveConference()
     if (!engine) {
         return -1;
     }
-    // Nothing of the conference goes out after the leave.
-    CloseRoomSends();
+    // Nothing of the conference goes out or reaches the program after the
+    // leave.
+    CloseConferenceGate();
     if (m_rtcSdk) {
         m_rtcSdk->leave();
     }
@@ -174,7 +175,7 @@ int TavroSdk::SendIqConference(const std::string &room, const std::string &passw
         return -1;
     }
     m_meetPassword.Set(password);
-    OpenRoomSends();
+    OpenConferenceGate();
     int ret = SendJoinConference();
     if (freshConnection) {
         // -2: the connection is still opening. Nothing was sent, so the join
@@ -248,38 +249,38 @@ void TavroSdk::SetIceServers()
     }
 }
 
-// ---- sends of an ongoing conference ---------------------------------------------
+// ---- effects of an ongoing conference --------------------------------------------
 
-bool TavroSdk::EnterRoomSend()
+bool TavroSdk::EnterConferenceGate()
 {
-    std::lock_guard<std::mutex> lock(m_roomSendMutex);
-    if (!m_roomOpen) {
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    if (!m_gateOpen) {
         return false;
     }
-    ++m_roomSends;
+    ++m_gateCalls;
     return true;
 }
 
-void TavroSdk::ExitRoomSend()
+void TavroSdk::ExitConferenceGate()
 {
     {
-        std::lock_guard<std::mutex> lock(m_roomSendMutex);
-        --m_roomSends;
+        std::lock_guard<std::mutex> lock(m_gateMutex);
+        --m_gateCalls;
     }
-    m_roomSendDone.notify_all();
+    m_gateIdle.notify_all();
 }
 
-void TavroSdk::OpenRoomSends()
+void TavroSdk::OpenConferenceGate()
 {
-    std::lock_guard<std::mutex> lock(m_roomSendMutex);
-    m_roomOpen = true;
+    std::lock_guard<std::mutex> lock(m_gateMutex);
+    m_gateOpen = true;
 }
 
-void TavroSdk::CloseRoomSends()
+void TavroSdk::CloseConferenceGate()
 {
-    std::unique_lock<std::mutex> lock(m_roomSendMutex);
-    m_roomOpen = false;
-    m_roomSendDone.wait(lock, [this] { return m_roomSends == 0; });
+    std::unique_lock<std::mutex> lock(m_gateMutex);
+    m_gateOpen = false;
+    m_gateIdle.wait(lock, [this] { return m_gateCalls == 0; });
 }
 
 // ---- worker threads ----------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "TavroSdk.h"
 #include "sdk_test_support.h"
+#include "tavro_test/focus.h"
+#include "tavro_test/room_router.h"
 
 namespace {
 
@@ -19,9 +21,13 @@ protected:
     void SetUp() override
     {
         ServiceFixture::SetUp();
+        router = std::make_unique<tavro_test::RoomRouter>(*service);
+        focus = std::make_unique<tavro_test::Focus>(*service);
         SessionIntervals intervals;
+        // The first ping must find the connection open (a failed ping ends
+        // the thread), so it comes later than the handshakes.
         intervals.keepAlive = 25ms;
-        intervals.ping = 25ms;
+        intervals.ping = 250ms;
         intervals.stats = 5ms;  // often enough to race a leave
         sdk = std::make_unique<TavroSdk>(intervals);
         sdk->SetCallback(&callback);
@@ -29,6 +35,8 @@ protected:
     void TearDown() override
     {
         sdk.reset();
+        focus.reset();
+        router.reset();
         ServiceFixture::TearDown();
     }
 
@@ -57,6 +65,8 @@ protected:
         return out;
     }
 
+    std::unique_ptr<tavro_test::RoomRouter> router;
+    std::unique_ptr<tavro_test::Focus> focus;
     RecordingCallback callback;
     std::unique_ptr<TavroSdk> sdk;
 };
@@ -65,17 +75,35 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
 {
     LogCapture log;
     warmUp();
+    std::string lastSid;
     const int threadsBefore = threadCount();
     const std::string namesBefore = threadNames();
     ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
     auto connection = service->waitForConnection(5000ms, *service->waitForConnection(0ms));
     ASSERT_TRUE(connection);
     ASSERT_TRUE(waitSignallingOpen(sdk->Rtc()));
+    // The local stream starts inside the join report, as in the program, so
+    // the focus's offer is answered with media.
+    render_info own;
+    callback.joinHook = [&](int code, const join_result &) {
+        if (code == 200) {
+            own.window = 0x4200001;
+            device_info camera, microphone, speaker;
+            EXPECT_EQ(sdk->AddVideoToLocalStream(&own, &camera, &microphone, &speaker, 1280, 720, 30, 2048), 0);
+        }
+    };
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE(i);
         callback.clear();
         ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
         if (i % 5 == 0) {
+            // Every fifth time the session starts before the leave; the
+            // others leave while the offer and the answer are under way.
+            ASSERT_TRUE(focus->waitForSession(
+                *connection,
+                [&](const tavro_test::FocusSession &s) { return s.accepted && !s.left && s.sid != lastSid; },
+                5000ms));
+            lastSid = focus->session(*connection)->sid;
             std::this_thread::sleep_for(15ms);  // let the statistics thread tick
         }
         ASSERT_EQ(sdk->LeaveConference(), 0);
@@ -94,8 +122,9 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
     EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; })) << namesBefore << "-> " << threadNames();
 
     // Every leave request is followed by the next join request, never by a
-    // presence of a conference already left (the engine's events send into
-    // the room through TavroSdk::RoomSend, which the leave closes).
+    // presence or a Jingle message of a conference already left (the
+    // engine's events send into the room through TavroSdk::InConference, which
+    // the leave closes).
     const std::vector<std::string> frames = service->frames(*connection);
     bool left = false;
     int leaves = 0;
@@ -106,10 +135,13 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
         } else if (contains(frame, "<conference")) {
             left = false;
         } else if (left) {
-            EXPECT_FALSE(contains(frame, "<presence")) << frame;
+            EXPECT_FALSE(contains(frame, "<presence") || contains(frame, "<jingle")) << frame;
         }
     }
     EXPECT_EQ(leaves, 50);
+    for (const tavro_test::FocusSession &session : focus->sessions()) {
+        EXPECT_TRUE(session.problems.empty()) << session.problems.front();
+    }
 }
 
 TEST_F(LifecycleTest, TwentyLoginAndLogoutCycles)
@@ -127,8 +159,8 @@ TEST_F(LifecycleTest, TwentyLoginAndLogoutCycles)
         last = *connection;
         ASSERT_TRUE(waitSignallingOpen(sdk->Rtc()));
         EXPECT_EQ(sdk->RunningWorkers(), 2);
-        if (i % 4 == 0) {
-            std::this_thread::sleep_for(40ms);  // let both threads tick
+        if (i % 5 == 0) {
+            std::this_thread::sleep_for(300ms);  // let both threads tick
         }
         EXPECT_EQ(sdk->Logout(), 0);
         ASSERT_TRUE(service->waitForClosed(*connection, 5000ms));

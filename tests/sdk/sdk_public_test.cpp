@@ -2,12 +2,33 @@
 // service, join a room with the stand-in media engine, leave and log out,
 // many times in a row.
 #include "sdk_test_support.h"
+#include "tavro_test/focus.h"
+#include "tavro_test/room_router.h"
 
 namespace {
 
 using namespace sdk_test;
 
-class PublicInterfaceTest : public ServiceFixture {};
+// The local service with its room router and focus: a join is answered with
+// a session-initiate, which the facade answers through the media engine.
+class PublicInterfaceTest : public ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        router = std::make_unique<tavro_test::RoomRouter>(*service);
+        focus = std::make_unique<tavro_test::Focus>(*service);
+    }
+    void TearDown() override
+    {
+        focus.reset();
+        router.reset();
+        ServiceFixture::TearDown();
+    }
+
+    std::unique_ptr<tavro_test::RoomRouter> router;
+    std::unique_ptr<tavro_test::Focus> focus;
+};
 
 TEST_F(PublicInterfaceTest, LoginJoinLeaveLogoutManyTimes)
 {
@@ -15,6 +36,16 @@ TEST_F(PublicInterfaceTest, LoginJoinLeaveLogoutManyTimes)
     ASSERT_NE(sdk, nullptr);
     RecordingCallback callback;
     sdk->SetCallback(&callback);
+    // As the program does: the local camera and microphone stream starts
+    // inside the join report.
+    render_info own;
+    callback.joinHook = [&](int code, const join_result &) {
+        if (code == 200) {
+            own.window = 0x4200001;
+            device_info camera, microphone, speaker;
+            EXPECT_EQ(sdk->AddVideoToLocalStream(&own, &camera, &microphone, &speaker, 1280, 720, 30, 2048), 0);
+        }
+    };
     EXPECT_FALSE(sdk->IsModerator());
 
     LogCapture log;
@@ -39,10 +70,16 @@ TEST_F(PublicInterfaceTest, LoginJoinLeaveLogoutManyTimes)
         }));
         ASSERT_EQ(joined, 0);
         EXPECT_TRUE(sdk->IsModerator());
-        auto request = service->waitForFrame(
-            *connection, [](const std::string &f) { return f.find("<conference") != std::string::npos; }, 5000ms);
-        EXPECT_TRUE(request);
+        // The session starts: the focus's offer is answered and accepted.
+        auto started = focus->waitForSession(
+            *connection, [](const tavro_test::FocusSession &s) { return s.accepted; }, 5000ms);
+        ASSERT_TRUE(started);
+        EXPECT_TRUE(started->problems.empty()) << started->problems.front();
+        EXPECT_TRUE(router->waitForMembers("9000001@conference.127.0.0.1", 1, 5000ms));
         ASSERT_EQ(sdk->LeaveConference(), 0);
+        EXPECT_TRUE(focus->waitForSession(*connection, [](const tavro_test::FocusSession &s) { return s.left; },
+                                          5000ms));
+        EXPECT_TRUE(router->waitForMembers("9000001@conference.127.0.0.1", 0, 5000ms));
         EXPECT_EQ(sdk->LeaveConference(), -1);
         ASSERT_EQ(sdk->Logout(), 0);
         EXPECT_TRUE(service->waitForClosed(*connection, 5000ms));

@@ -174,7 +174,7 @@ TEST_F(FacadeTest, FailedLoginAfterASuccessfulOneReportsNoOldRecord)
 TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
 {
     keepAliveInterval = 40ms;
-    pingInterval = 40ms;
+    pingInterval = 250ms;  // after the handshakes: a failed ping ends the thread
     makeSdk();
     LogCapture log;
     const int connection = login(alice());
@@ -219,7 +219,7 @@ TEST_F(FacadeTest, PingThreadEndsAtTheFirstFailedPing)
 TEST_F(FacadeTest, ASecondLoginReplacesTheThreadsOfTheFirst)
 {
     keepAliveInterval = 40ms;
-    pingInterval = 40ms;
+    pingInterval = 250ms;
     makeSdk();
     LogCapture log;
     login(alice());
