@@ -371,9 +371,13 @@ TEST_P(PassThroughTest, ReachesItsPeer)
     if (!row.frame.empty()) {
         EXPECT_TRUE(sent(row.frame)) << "no frame with every part";
     }
+    // The callbacks raised inside the call (the room's echo of an own group
+    // chat message arrives later, on the signalling thread).
     std::vector<std::pair<std::string, std::vector<std::string>>> raised;
     for (const Event &event : callback.events()) {
-        raised.emplace_back(event.name, event.args);
+        if (event.thread == std::this_thread::get_id()) {
+            raised.emplace_back(event.name, event.args);
+        }
     }
     EXPECT_EQ(raised, row.raised);
     if (row.check) {
