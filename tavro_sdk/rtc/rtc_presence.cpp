@@ -7,6 +7,7 @@
 // (leave, presence, the control operations); each change happens under
 // m_mutex, and every callback and send happens after it is released.
 #include <algorithm>
+#include <string_view>
 
 #include <glog/logging.h>
 
@@ -20,9 +21,15 @@ using namespace rtc_room;
 namespace {
 
 // The participant's identity: the text after the last "/".
+std::string_view ResourceView(const std::string &jid)
+{
+    const size_t slash = jid.rfind('/');
+    return slash == std::string::npos ? std::string_view(jid) : std::string_view(jid).substr(slash + 1);
+}
+
 bool SameResource(const std::string &a, const std::string &b)
 {
-    return TavroRtcSignal::GetResource(a) == TavroRtcSignal::GetResource(b);
+    return ResourceView(a) == ResourceView(b);
 }
 
 std::vector<user_info>::iterator FindIn(std::vector<user_info> &users, const std::string &jid)
@@ -30,7 +37,7 @@ std::vector<user_info>::iterator FindIn(std::vector<user_info> &users, const std
     return std::find_if(users.begin(), users.end(), [&](const user_info &u) { return SameResource(u.userJid, jid); });
 }
 
-// The room presence stanza of Part "room presence": presence, then x with the
+// The room presence stanza: presence, then x with the
 // own state, statistics and media sources, and optionally the recording child.
 std::string BuildRoomPresence(const presence_info &info, const std::string &configRole,
                               const std::map<std::string, source_info> *localSources, bool withRecord,

@@ -57,12 +57,12 @@ DeviceTable defaultDevices() {
     return table;
 }
 
-DeviceTable devicesFrom(const char* spec, std::vector<std::string>* problems) {
+DeviceTable devicesFrom(const char* text, std::vector<std::string>* problems) {
     DeviceTable table = defaultDevices();
-    if (spec == nullptr) {
+    if (text == nullptr) {
         return table;
     }
-    for (const auto& group : split(spec, ';')) {
+    for (const auto& group : split(text, ';')) {
         if (trimmed(group).empty()) {
             continue;
         }

@@ -37,7 +37,7 @@ DeviceTable defaultDevices();
 
 // The table for a value of TAVRO_MEDIA_DEVICES (null: the defaults). Groups
 // that cannot be read are skipped, each with a line in `problems`.
-DeviceTable devicesFrom(const char* spec, std::vector<std::string>* problems);
+DeviceTable devicesFrom(const char* text, std::vector<std::string>* problems);
 
 }  // namespace tavro_webrtc_media
 

@@ -61,7 +61,7 @@ struct CertSpec {
 };
 
 // Signs a certificate for `key`; a CA without issuer signs itself.
-Cert makeCert(const CertSpec &spec, EVP_PKEY *key, X509 *issuer, EVP_PKEY *issuerKey)
+Cert makeCert(const CertSpec &def, EVP_PKEY *key, X509 *issuer, EVP_PKEY *issuerKey)
 {
     Cert cert(X509_new());
     if (!cert)
@@ -75,28 +75,28 @@ Cert makeCert(const CertSpec &spec, EVP_PKEY *key, X509 *issuer, EVP_PKEY *issue
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
     BN_free(bn);
 
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), spec.notBeforeDays * 86400L);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), spec.notAfterDays * 86400L);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), def.notBeforeDays * 86400L);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), def.notAfterDays * 86400L);
 
     X509_NAME *name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char *>("Tavro tests"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>(spec.commonName.c_str()), -1, -1, 0);
+                               reinterpret_cast<const unsigned char *>(def.commonName.c_str()), -1, -1, 0);
     X509 *signer = issuer ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     X509_set_pubkey(cert.get(), key);
 
     addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
     addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
-    if (spec.isCa) {
+    if (def.isCa) {
         addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
         addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-        addExtension(cert.get(), signer, NID_subject_alt_name, spec.subjectAltName.c_str());
+        addExtension(cert.get(), signer, NID_subject_alt_name, def.subjectAltName.c_str());
     }
 
     if (X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) <= 0)
