@@ -85,9 +85,14 @@ std::string TavroSdk::MakeRandomLabel()
     std::uniform_int_distribution<int> number(0, 9999);
     std::lock_guard<std::mutex> lock(g_labelMutex);
     std::string label;
-    do {
+    // At most two labels are avoided, so a free one comes within a few draws;
+    // the bound only keeps a pathological pair of labels from spinning.
+    for (int attempt = 0; attempt < 10000; ++attempt) {
         label = std::to_string(number(LabelGenerator()));
-    } while (Collides(label, mainLabel) || Collides(label, secondLabel));
+        if (!Collides(label, mainLabel) && !Collides(label, secondLabel)) {
+            break;
+        }
+    }
     return label;
 }
 

@@ -2,6 +2,7 @@
 // the program callbacks with their arguments, and the side effects on the
 // facade's state, the media engine and what reaches the room.
 #include "CTavroRtcCallback.h"
+#include "TavroObserver.h"
 #include "routing_conference.h"
 
 namespace {
@@ -314,6 +315,99 @@ TEST(RoutingWithoutCallback, EventsAreDroppedButActOnTheFacade)
     events.onSourceAdd("focus", "me", {DanVideo()});
     events.onNetworkError();
     events.onKickout();
+}
+
+}  // namespace
+
+// ---- media engine events -----------------------------------------------------------
+
+namespace {
+
+class ObserverTest : public EventFixture {
+protected:
+    // Session-accepts sent from the start of the test on.
+    size_t Accepts() const { return sent({"action=\"session-accept\""}).size(); }
+};
+
+// Negotiation events of a peer connection other than "well" change nothing;
+// those of "well" run the answer again.
+TEST_F(ObserverTest, NegotiationOnlyForTheOnePeer)
+{
+    TavroObserver observer(sdk.get());
+    observer.onRemoteDescriptionSet("other");
+    observer.onAnswerCreated("other", "v=0\r\n");
+    observer.onLocalDescriptionSet("other", "v=0\r\n");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Accepts(), 0u);
+    EXPECT_TRUE(sent({"<presence"}).empty());
+
+    observer.onRemoteDescriptionSet("well");  // the engine answers again
+    EXPECT_TRUE(waitUntil([&] { return Accepts() == 1; }));
+    EXPECT_TRUE(waitSent({"<presence", "<stats"}));  // with the statistics after it
+}
+
+// Candidates go out as transport-info whatever the peer.
+TEST_F(ObserverTest, CandidatesBecomeTransportInfo)
+{
+    TavroObserver observer(sdk.get());
+    observer.onIceCandidate("candidate:7 1 udp 2130706431 127.0.0.1 50007 typ host generation 0", "audio", 0,
+                            "icepwd0123456789abcdef", "sha-256", "AB:CD:EF");
+    auto frame = waitForFrame(connection, {"action=\"transport-info\"", "port=\"50007\""}, framesBefore);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(contains(*frame, "name=\"audio\""));
+    EXPECT_TRUE(contains(*frame, ">AB:CD:EF</fingerprint>"));
+}
+
+// Remote streams reach the program for video only.
+TEST_F(ObserverTest, OnlyVideoStreamsReachTheProgram)
+{
+    TavroObserver observer(sdk.get());
+    observer.onAddStream("audio", "ep-zed-stream");
+    observer.onRemoveStream("audio", "ep-zed-stream");
+    observer.onIceConnectionChange("well", 2);
+    observer.onRenegotiationNeeded("well");
+    observer.onAddStream("video", "ep-zed-stream");
+    observer.onRemoveStream("video", "ep-zed-stream");
+    std::vector<std::pair<std::string, std::vector<std::string>>> raised;
+    for (const Event &event : callback.events()) {
+        raised.emplace_back(event.name, event.args);
+    }
+    EXPECT_EQ(raised, (std::vector<std::pair<std::string, std::vector<std::string>>>{
+                          {"onAddStream", {"ep-zed-stream"}}, {"onRemoveStream", {"ep-zed-stream"}}}));
+}
+
+// A statistics report becomes the room presence: the own id, name, role and
+// mute flags, the five figures and the sources.
+TEST_F(ObserverTest, StatisticsBecomeThePresence)
+{
+    sdk->HttpCallback()->Session().videoMuted.store(true);
+    tavro_webrtc::stats_info stats;
+    stats.bitrateDownload = "901";
+    stats.bitrateUpload = "302";
+    stats.packetLossTotal = "3";
+    stats.packetLossDownload = "1";
+    stats.packetLossUpload = "2";
+    stats.sources = {{"audio", "1111", "sendrecv"}, {"video", "2222", "sendrecv"}};
+    TavroObserver observer(sdk.get());
+    observer.onStats(stats);
+    auto frame = waitForFrame(connection, {"<presence", "value=\"901\""}, framesBefore);
+    ASSERT_TRUE(frame);
+    for (const std::string &part :
+         {std::string("<userId>10001</userId>"), std::string(">Alice</nick>"), std::string("<configRole>CRUO"),
+          std::string(">false</audiomuted>"), std::string(">true</videomuted>"),
+          std::string("name=\"bitrate_upload\" value=\"302\""), std::string("name=\"packetLoss_total\" value=\"3\""),
+          std::string("name=\"packetLoss_download\" value=\"1\""),
+          std::string("name=\"packetLoss_upload\" value=\"2\""), std::string("type=\"audio\" ssrc=\"1111\""),
+          std::string("type=\"video\" ssrc=\"2222\"")}) {
+        EXPECT_TRUE(contains(*frame, part)) << part;
+    }
+    // As a participant the role word is "NONE".
+    sdk->HttpCallback()->Session().isModerator.store(false);
+    stats.bitrateDownload = "903";
+    observer.onStats(stats);
+    frame = waitForFrame(connection, {"<presence", "value=\"903\""}, framesBefore);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(contains(*frame, "<configRole>NONE"));
 }
 
 }  // namespace
