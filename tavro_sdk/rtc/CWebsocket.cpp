@@ -143,6 +143,7 @@ int CWebsocket::Connect(const std::string &uri)
         // The new connection is not open yet and may be closed again.
         m_state = kStateNew;
         m_closed = false;
+        m_closeWhenOpen = false;
         m_lossReported[m_hdl] = false;
     }
     try {
@@ -217,6 +218,11 @@ void CWebsocket::Close()
     websocketpp::connection_hdl hdl;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        if (m_state == kStateNew && !m_closed && m_lossReported.count(m_hdl) != 0) {
+            // Still in its handshake: close it as soon as it opens.
+            m_closeWhenOpen = true;
+            return;
+        }
         if (m_state != kStateOpen || m_closed) {
             return;
         }
@@ -289,6 +295,7 @@ WsContextPtr CWebsocket::on_tls_init(websocketpp::connection_hdl hdl)
 void CWebsocket::on_open(websocketpp::connection_hdl hdl)
 {
     bool stale;
+    bool closeNow = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         stale = !IsCurrent(hdl);
@@ -297,10 +304,14 @@ void CWebsocket::on_open(websocketpp::connection_hdl hdl)
             m_lossReported[hdl] = true;
         } else {
             m_state = kStateOpen;
-            m_closed = false;
+            // Closed while its handshake ran: finish that close now; its
+            // completion is reported like any other close.
+            closeNow = m_closeWhenOpen;
+            m_closeWhenOpen = false;
+            m_closed = closeNow;
         }
     }
-    if (stale) {
+    if (stale || closeNow) {
         websocketpp::lib::error_code ec;
         close(hdl, websocketpp::close::status::normal, "", ec);
         return;

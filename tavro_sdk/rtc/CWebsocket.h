@@ -75,6 +75,7 @@ private:
     int m_state = kStateNew;
     std::shared_ptr<std::thread> m_thread;
     bool m_closed = false;
+    bool m_closeWhenOpen = false;  // Close() came during the handshake
 
     mutable std::mutex m_lock;
     // Connections not yet ended, with whether their loss has been reported.

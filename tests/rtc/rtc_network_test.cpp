@@ -147,6 +147,25 @@ TEST_F(RtcNetwork, NothingIsSentBeforeOpenDuringTheHandshakeOrAfterAClose)
     EXPECT_EQ(client.SendStanza("<presence/>"), -2);
 }
 
+TEST_F(RtcNetwork, ADisconnectDuringTheHandshakeClosesTheConnectionOnceItOpens)
+{
+    // A log-out right after a log-in: the close must not be lost while the
+    // TLS and WebSocket handshakes are still running.
+    ASSERT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
+    EXPECT_EQ(client.Disconnect(), 0);
+    std::optional<int> id = service.waitForConnection(kWait);
+    ASSERT_TRUE(id);
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!service.connections().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(service.connections().empty());
+    ASSERT_TRUE(callback.waitForErrors(1, kWait));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(callback.errors(), 1);
+    EXPECT_EQ(client.SendPing(), -2);
+}
+
 TEST_F(RtcNetwork, EachLostConnectionIsReportedOnce)
 {
     enum class Loss { Disconnect, ServiceClose, ServiceDrop, DropWhileSending };
