@@ -9,8 +9,19 @@ if(TAVRO_SANITIZER STREQUAL "address")
 elseif(TAVRO_SANITIZER STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  # GCC 12 warns at every atomic_thread_fence that Boost.Asio's headers use.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
 elseif(NOT TAVRO_SANITIZER STREQUAL "")
   message(FATAL_ERROR "TAVRO_SANITIZER must be empty, 'address' or 'thread'")
+endif()
+
+# GCC's flow analysis reports false "may be used uninitialized" warnings in
+# instrumented builds (inside libstdc++'s <regex>, for one); the ordinary
+# build keeps the warning.
+if(NOT TAVRO_SANITIZER STREQUAL "" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND TAVRO_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
 if(TAVRO_FUZZ)

@@ -1,6 +1,8 @@
 #include "clients.h"
 
 #include <boost/asio/ssl.hpp>
+
+#include <future>
 #include <openssl/ssl.h>
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_client.hpp>
@@ -72,6 +74,17 @@ struct WsClient::Impl {
     int closeCode = 0;
     std::vector<std::string> messages;
 
+    // websocketpp's connection state is touched by its I/O handlers without
+    // a lock, so every call into the connection runs on the client's thread.
+    template <typename Fn>
+    bool onClientThread(Fn fn)
+    {
+        auto done = std::make_shared<std::promise<bool>>();
+        std::future<bool> result = done->get_future();
+        client.get_io_service().post([fn, done] { done->set_value(fn()); });
+        return result.wait_for(std::chrono::seconds(10)) == std::future_status::ready && result.get();
+    }
+
     template <typename Pred>
     bool wait(std::chrono::milliseconds timeout, Pred pred)
     {
@@ -130,6 +143,7 @@ WsClient::WsClient(std::string caFile, std::string verifyHost) : d(std::make_uni
 
 WsClient::~WsClient()
 {
+    d->client.stop_perpetual();
     d->client.stop();
     if (d->thread.joinable())
         d->thread.join();
@@ -143,21 +157,29 @@ bool WsClient::connect(const std::string &url)
         return false;
     d->hdl = con->get_handle();
     d->client.connect(con);
+    d->client.start_perpetual();
     d->thread = std::thread([impl = d.get()] { impl->client.run(); });
     return true;
 }
 
 bool WsClient::send(const std::string &text)
 {
-    websocketpp::lib::error_code ec;
-    d->client.send(d->hdl, text, websocketpp::frame::opcode::text, ec);
-    return !ec;
+    Impl *impl = d.get();
+    return d->onClientThread([impl, text] {
+        websocketpp::lib::error_code ec;
+        impl->client.send(impl->hdl, text, websocketpp::frame::opcode::text, ec);
+        return !ec;
+    });
 }
 
 void WsClient::close()
 {
-    websocketpp::lib::error_code ec;
-    d->client.close(d->hdl, websocketpp::close::status::normal, "", ec);
+    Impl *impl = d.get();
+    d->onClientThread([impl] {
+        websocketpp::lib::error_code ec;
+        impl->client.close(impl->hdl, websocketpp::close::status::normal, "", ec);
+        return !ec;
+    });
 }
 
 bool WsClient::waitOpen(std::chrono::milliseconds timeout)
