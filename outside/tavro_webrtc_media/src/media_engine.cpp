@@ -124,6 +124,15 @@ int listDevices(const std::vector<Device>& table, std::vector<tavro_webrtc::devi
     return static_cast<int>(out.size());
 }
 
+// Makes `index` the chosen device of `table`; -1 for a position outside it.
+int chooseDevice(const std::vector<Device>& table, int index, int* chosen) {
+    if (index < 0 || index >= static_cast<int>(table.size())) {
+        return -1;
+    }
+    *chosen = index;
+    return 0;
+}
+
 }  // namespace
 
 int MediaEngine::getVideoDevices(std::vector<tavro_webrtc::device_info>& devices) {
@@ -143,20 +152,12 @@ int MediaEngine::getSpeakerDevices(std::vector<tavro_webrtc::device_info>& devic
 
 int MediaEngine::setMicrophoneDevice(int index) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (index < 0 || index >= static_cast<int>(m_devices.microphones.size())) {
-        return -1;
-    }
-    m_microphone = index;
-    return 0;
+    return chooseDevice(m_devices.microphones, index, &m_microphone);
 }
 
 int MediaEngine::setSpeakerDevice(int index) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (index < 0 || index >= static_cast<int>(m_devices.speakers.size())) {
-        return -1;
-    }
-    m_speaker = index;
-    return 0;
+    return chooseDevice(m_devices.speakers, index, &m_speaker);
 }
 
 // ---- local streams -------------------------------------------------------
@@ -621,13 +622,15 @@ int MediaEngine::removeRemoteSources(const std::vector<tavro_webrtc::source_info
 
 // ---- own media and statistics --------------------------------------------
 
-bool MediaEngine::enableLocalAudio(const std::string& streamLabel, bool enable) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    LocalStream* stream = findStream(streamLabel);
+namespace {
+
+// Turns every track of `kind` in `stream` on or off; false when there is none.
+template <typename Stream, typename Kind>
+bool enableTracks(Stream* stream, Kind kind, bool enable) {
     bool found = false;
     if (stream != nullptr) {
         for (auto& track : stream->tracks) {
-            if (track.kind == TrackKind::Audio) {
+            if (track.kind == kind) {
                 track.enabled = enable;
                 found = true;
             }
@@ -636,19 +639,16 @@ bool MediaEngine::enableLocalAudio(const std::string& streamLabel, bool enable) 
     return found;
 }
 
+}  // namespace
+
+bool MediaEngine::enableLocalAudio(const std::string& streamLabel, bool enable) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return enableTracks(findStream(streamLabel), TrackKind::Audio, enable);
+}
+
 bool MediaEngine::enableLocalVideo(const std::string& streamLabel, bool enable) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    LocalStream* stream = findStream(streamLabel);
-    bool found = false;
-    if (stream != nullptr) {
-        for (auto& track : stream->tracks) {
-            if (track.kind == TrackKind::Camera) {
-                track.enabled = enable;
-                found = true;
-            }
-        }
-    }
-    return found;
+    return enableTracks(findStream(streamLabel), TrackKind::Camera, enable);
 }
 
 bool MediaEngine::changeCameraResolution(const std::string& streamLabel, int width, int height) {
@@ -772,6 +772,36 @@ int MediaEngine::passThroughTextCall(const std::string&, int, int) {
     return -1;
 }
 
+namespace {
+
+// The audio device calls below answer -1 when no device of the kind is chosen.
+
+int reportAvailable(int device, bool* available) {
+    if (available == nullptr) {
+        return -1;
+    }
+    *available = device >= 0;
+    return 0;
+}
+
+int reportVolume(int device, std::uint32_t value, std::uint32_t* volume) {
+    if (volume == nullptr || device < 0) {
+        return -1;
+    }
+    *volume = value;
+    return 0;
+}
+
+int storeVolume(int device, std::uint32_t volume, std::uint32_t max, std::uint32_t* setting) {
+    if (volume > max || device < 0) {
+        return -1;
+    }
+    *setting = volume;
+    return 0;
+}
+
+}  // namespace
+
 int MediaEngine::initMicrophoneCapture() {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_microphone < 0 || m_deInitialised) {
@@ -824,93 +854,53 @@ int MediaEngine::isMicrophoneCapturing(bool* capturing) {
 }
 
 int MediaEngine::microphoneVolumeIsAvailable(bool* available) {
-    if (available == nullptr) {
-        return -1;
-    }
     std::lock_guard<std::mutex> lock(m_mutex);
-    *available = m_microphone >= 0;
-    return 0;
+    return reportAvailable(m_microphone, available);
 }
 
 int MediaEngine::getMinMicrophoneVolume(std::uint32_t* volume) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (volume == nullptr || m_microphone < 0) {
-        return -1;
-    }
-    *volume = 0;
-    return 0;
+    return reportVolume(m_microphone, 0, volume);
 }
 
 int MediaEngine::getMaxMicrophoneVolume(std::uint32_t* volume) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (volume == nullptr || m_microphone < 0) {
-        return -1;
-    }
-    *volume = kMaxVolume;
-    return 0;
+    return reportVolume(m_microphone, kMaxVolume, volume);
 }
 
 int MediaEngine::setMicrophoneVolume(std::uint32_t volume) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (volume > kMaxVolume || m_microphone < 0) {
-        return -1;
-    }
-    m_microphoneVolume = volume;
-    return 0;
+    return storeVolume(m_microphone, volume, kMaxVolume, &m_microphoneVolume);
 }
 
 int MediaEngine::getMicrophoneVolume(std::uint32_t* volume) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (volume == nullptr || m_microphone < 0) {
-        return -1;
-    }
-    *volume = m_microphoneVolume;
-    return 0;
+    return reportVolume(m_microphone, m_microphoneVolume, volume);
 }
 
 int MediaEngine::speakerVolumeIsAvailable(bool* available) {
-    if (available == nullptr) {
-        return -1;
-    }
     std::lock_guard<std::mutex> lock(m_mutex);
-    *available = m_speaker >= 0;
-    return 0;
+    return reportAvailable(m_speaker, available);
 }
 
 int MediaEngine::getMinSpeakerVolume(std::uint32_t* volume) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (volume == nullptr || m_speaker < 0) {
-        return -1;
-    }
-    *volume = 0;
-    return 0;
+    return reportVolume(m_speaker, 0, volume);
 }
 
 int MediaEngine::getMaxSpeakerVolume(std::uint32_t* volume) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (volume == nullptr || m_speaker < 0) {
-        return -1;
-    }
-    *volume = kMaxVolume;
-    return 0;
+    return reportVolume(m_speaker, kMaxVolume, volume);
 }
 
 int MediaEngine::setSpeakerVolume(std::uint32_t volume) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (volume > kMaxVolume || m_speaker < 0) {
-        return -1;
-    }
-    m_speakerVolume = volume;
-    return 0;
+    return storeVolume(m_speaker, volume, kMaxVolume, &m_speakerVolume);
 }
 
 int MediaEngine::getSpeakerVolume(std::uint32_t* volume) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (volume == nullptr || m_speaker < 0) {
-        return -1;
-    }
-    *volume = m_speakerVolume;
-    return 0;
+    return reportVolume(m_speaker, m_speakerVolume, volume);
 }
 
 }  // namespace tavro_webrtc_media
