@@ -7,6 +7,7 @@
 #include "TavroSdk.h"
 
 #include <cctype>
+#include <utility>
 
 #include <glog/logging.h>
 #include <json/json.h>
@@ -18,6 +19,13 @@ namespace {
 bool Contains(const std::string &text, const char *part)
 {
     return text.find(part) != std::string::npos;
+}
+
+// The engine's answer to one call; -1 without an engine.
+template <typename... Params, typename... Args>
+int CallEngine(tavro_webrtc_interface *engine, int (tavro_webrtc_interface::*call)(Params...), Args &&...args)
+{
+    return engine ? (engine->*call)(std::forward<Args>(args)...) : -1;
 }
 
 // JsonCpp's styled writer: indented, members in byte order of their keys.
@@ -238,134 +246,112 @@ int TavroSdk::SendChatMessage(std::string message)
 
 int TavroSdk::PassThroughCall(int command, int value1, int value2)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->passThroughCall(command, value1, value2) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::passThroughCall, command, value1, value2);
 }
 
 int TavroSdk::SetAudioCaptureDataDbObserver(tavro_audio_capture_data_db_observer *observer)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->setAudioCaptureDataDbObserver(observer) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::setAudioCaptureDataDbObserver, observer);
 }
 
 int TavroSdk::SetAudioCaptureDataDbMode(int mode)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->setAudioCaptureDataDbMode(mode) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::setAudioCaptureDataDbMode, mode);
 }
 
 int TavroSdk::PassThroughTextCall(std::string text, int value1, int value2)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->passThroughTextCall(text, value1, value2) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::passThroughTextCall, text, value1, value2);
 }
 
 int TavroSdk::SetSpeakerDevice(int index)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->setSpeakerDevice(index) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::setSpeakerDevice, index);
 }
 
 int TavroSdk::SetMicrophoneDevice(int index)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->setMicrophoneDevice(index) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::setMicrophoneDevice, index);
 }
 
 int TavroSdk::StartMicrophoneCapture()
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->startMicrophoneCapture() : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::startMicrophoneCapture);
 }
 
 int TavroSdk::StopSpeakerPlayout()
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->stopSpeakerPlayout() : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::stopSpeakerPlayout);
 }
 
 int TavroSdk::InitMicrophoneCapture()
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->initMicrophoneCapture() : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::initMicrophoneCapture);
 }
 
 int TavroSdk::StopMicrophoneCapture()
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->stopMicrophoneCapture() : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::stopMicrophoneCapture);
 }
 
 int TavroSdk::IsSpeakerPlaying(bool *playing)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->isSpeakerPlaying(playing) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::isSpeakerPlaying, playing);
 }
 
 int TavroSdk::IsMicrophoneCapturing(bool *capturing)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->isMicrophoneCapturing(capturing) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::isMicrophoneCapturing, capturing);
 }
 
 int TavroSdk::MicrophoneVolumeIsAvailable(bool *available)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->microphoneVolumeIsAvailable(available) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::microphoneVolumeIsAvailable, available);
 }
 
 int TavroSdk::GetMinMicrophoneVolume(uint32_t *volume)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->getMinMicrophoneVolume(volume) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::getMinMicrophoneVolume, volume);
 }
 
 int TavroSdk::GetMaxMicrophoneVolume(uint32_t *volume)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->getMaxMicrophoneVolume(volume) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::getMaxMicrophoneVolume, volume);
 }
 
 int TavroSdk::SetMicrophoneVolume(uint32_t volume)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->setMicrophoneVolume(volume) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::setMicrophoneVolume, volume);
 }
 
 int TavroSdk::GetMicrophoneVolume(uint32_t *volume)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->getMicrophoneVolume(volume) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::getMicrophoneVolume, volume);
 }
 
 int TavroSdk::SpeakerVolumeIsAvailable(bool *available)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->speakerVolumeIsAvailable(available) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::speakerVolumeIsAvailable, available);
 }
 
 int TavroSdk::GetMinSpeakerVolume(uint32_t *volume)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->getMinSpeakerVolume(volume) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::getMinSpeakerVolume, volume);
 }
 
 int TavroSdk::GetMaxSpeakerVolume(uint32_t *volume)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->getMaxSpeakerVolume(volume) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::getMaxSpeakerVolume, volume);
 }
 
 int TavroSdk::SetSpeakerVolume(uint32_t volume)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->setSpeakerVolume(volume) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::setSpeakerVolume, volume);
 }
 
 int TavroSdk::GetSpeakerVolume(uint32_t *volume)
 {
-    tavro_webrtc_interface *engine = Engine();
-    return engine ? engine->getSpeakerVolume(volume) : -1;
+    return CallEngine(Engine(), &tavro_webrtc_interface::getSpeakerVolume, volume);
 }
 
 // ---- control message flag ------------------------------------------------------------
