@@ -48,6 +48,20 @@ std::vector<device_info> ToDevices(const std::vector<tavro_webrtc::device_info> 
     return out;
 }
 
+// One of the engine's device lists in the facade's form; -1 without an engine.
+int ListDevices(tavro_webrtc_interface *engine,
+                int (tavro_webrtc_interface::*list)(std::vector<tavro_webrtc::device_info> &),
+                std::vector<device_info> &devices)
+{
+    if (!engine) {
+        return -1;
+    }
+    std::vector<tavro_webrtc::device_info> found;
+    const int ret = (engine->*list)(found);
+    devices = ToDevices(found);
+    return ret;
+}
+
 // The engine's form of a device; false for none.
 bool ToEngineDevice(const device_info *device, tavro_webrtc::device_info &out)
 {
@@ -127,40 +141,19 @@ int TavroSdk::BandwidthFor(const conference_info &conference, int width, int hei
 int TavroSdk::GetVideoDevices(std::vector<device_info> &devices)
 {
     EnsureMediaEngine();
-    tavro_webrtc_interface *engine = Engine();
-    if (!engine) {
-        return -1;
-    }
-    std::vector<tavro_webrtc::device_info> list;
-    const int ret = engine->getVideoDevices(list);
-    devices = ToDevices(list);
-    return ret;
+    return ListDevices(Engine(), &tavro_webrtc_interface::getVideoDevices, devices);
 }
 
 int TavroSdk::GetMicrophoneDevices(std::vector<device_info> &devices)
 {
     EnsureMediaEngine();
-    tavro_webrtc_interface *engine = Engine();
-    if (!engine) {
-        return -1;
-    }
-    std::vector<tavro_webrtc::device_info> list;
-    const int ret = engine->getMicrophoneDevices(list);
-    devices = ToDevices(list);
-    return ret;
+    return ListDevices(Engine(), &tavro_webrtc_interface::getMicrophoneDevices, devices);
 }
 
 int TavroSdk::GetSpeakerDevices(std::vector<device_info> &devices)
 {
     EnsureMediaEngine();
-    tavro_webrtc_interface *engine = Engine();
-    if (!engine) {
-        return -1;
-    }
-    std::vector<tavro_webrtc::device_info> list;
-    const int ret = engine->getSpeakerDevices(list);
-    devices = ToDevices(list);
-    return ret;
+    return ListDevices(Engine(), &tavro_webrtc_interface::getSpeakerDevices, devices);
 }
 
 bool TavroSdk::TestCamera(device_info *camera)
