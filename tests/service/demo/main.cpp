@@ -2,6 +2,8 @@
 //   tavro_conference_service [https-port [wss-port]]   (default 8443 8444; 0: any free port)
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
+#include "tavro_test/focus.h"
+#include "tavro_test/room_router.h"
 
 #include <csignal>
 #include <cstdio>
@@ -45,6 +47,9 @@ int main(int argc, char **argv)
     try {
         tavro_test::ConferenceService service(options);
         tavro_test::installDemo(service);
+        // Rooms and the focus, so that demo clients can meet and start sessions.
+        tavro_test::RoomRouter router(service);
+        tavro_test::Focus focus(service, router);
         service.addOpenHook([](int id, const tavro_test::WsConnection &conn) {
             std::printf("websocket %d open: %s\n", id, conn.target.c_str());
             std::fflush(stdout);
