@@ -73,6 +73,9 @@ endfunction()
 # tavro_add_fuzzer(<name> SOURCE <file> CORPUS <dir> LIBS ...)
 # With TAVRO_FUZZ: a libFuzzer binary. Otherwise: the same entry point linked
 # with a replay driver and registered as a test that runs over the seed corpus.
+# The target tavro_fuzzers builds every fuzz target and what it links, and
+# nothing else (scripts/fuzz builds only that).
+add_custom_target(tavro_fuzzers)
 function(tavro_add_fuzzer name)
   cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
   if(TAVRO_FUZZ)
@@ -88,4 +91,5 @@ function(tavro_add_fuzzer name)
   tavro_warnings(${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_dependencies(tavro_fuzzers ${name})
 endfunction()
