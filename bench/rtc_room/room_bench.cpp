@@ -14,6 +14,7 @@
 #include <glog/logging.h>
 
 #include "TavroRtcSignal.h"
+#include "null_rtc_callback.h"
 
 namespace {
 
@@ -55,36 +56,14 @@ std::string PresenceFrame(bool audioMuted)
     return text;
 }
 
-class CountingCallback : public TavroRtcCallback {
+class CountingCallback : public NullRtcCallback {
 public:
-    void onSessionInitiate(const std::string &, const std::string &, const std::string &) override {}
-    void onTransportInfo(const std::string &, const std::string &, const std::string &) override {}
-    void onSourceAdd(const std::string &, const std::string &, const std::vector<source_info> &) override {}
-    void onSourceRemove(const std::string &, const std::string &, const std::vector<source_info> &) override {}
     void onStat(const std::string &, unsigned, unsigned, int, int, int) override { ++stats; }
-    void onSipRef(int) override {}
-    void onGrantAdmin() override {}
-    void onKickout() override {}
-    void onMuteAudio(bool) override {}
-    void onMuteVideo(bool) override {}
-    void onControlMsg(const std::string &, const std::string &) override {}
     void onUpdateUserList(const user_info &user) override
     {
         ++updates;
         benchmark::DoNotOptimize(user.nickname.data());
     }
-    void onRemoveUserList(const std::string &) override {}
-    void onWhiteBoard(const std::string &, const std::string &, const std::string &) override {}
-    void onAnnotate(const std::string &, const std::string &, const std::string &) override {}
-    void onNotifyRecord(const std::string &, bool) override {}
-    void onChangeNickname(const std::string &) override {}
-    void onChat(const std::string &, const std::string &) override {}
-    void onRingCall(const std::string &, const std::string &, const std::string &, const std::string &, int, int,
-                    const std::string &) override {}
-    void onPresence(const std::string &, bool) override {}
-    void onConferencePartipants(const std::string &, bool, const std::string &, int, const std::string &) override {}
-    void onHandsUp(const std::string &, const std::string &, const std::string &) override {}
-    void onNetworkError() override {}
 
     long updates = 0;
     long stats = 0;
