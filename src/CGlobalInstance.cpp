@@ -62,14 +62,13 @@ QString checkedBaseName(const QString &name)
     if (cut >= 0) {
         base = base.mid(cut + 1);
     }
-    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..") ||
-        base.contains(QChar(0))) {
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..") || base.contains(QChar(0))) {
         return QString();
     }
     return base;
 }
 
-}  // namespace
+} // namespace
 
 void CGlobalInstance::showMainWindow(bool show)
 {

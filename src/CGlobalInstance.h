@@ -16,7 +16,7 @@
 #include <QRect>
 #include <QString>
 
-#include <TavroInterface.h>  // TavroInterface, device_info, user_info
+#include <TavroInterface.h> // TavroInterface, device_info, user_info
 
 #include <atomic>
 #include <map>
@@ -94,7 +94,7 @@ extern std::atomic<bool> g_isAnonymous;
 extern std::atomic<bool> g_isInConference;
 extern std::atomic<bool> g_isAudioMuted;
 extern std::atomic<bool> g_isVideoMuted;
-extern std::atomic<int> g_language;  // 0 Chinese, 1 English
+extern std::atomic<int> g_language; // 0 Chinese, 1 English
 
 extern user_session g_userSession;
 extern meeting_info g_meetingInfo;
@@ -102,13 +102,13 @@ extern meeting_info g_meetingInfo;
 // Conference view and sharing windows.
 extern std::vector<std::string> g_participantList;
 extern std::vector<bool> g_layoutList;
-extern std::map<std::string, std::string> g_handsUpMap;  // requester's address -> nickname
+extern std::map<std::string, std::string> g_handsUpMap; // requester's address -> nickname
 extern std::string g_ringUserId;
-extern int g_splitScreenMode;  // a SplitScreenMode
+extern int g_splitScreenMode; // a SplitScreenMode
 extern std::atomic<bool> g_isScreenSharing;
 extern std::atomic<bool> g_isWhiteboardOpen;
 extern std::atomic<bool> g_isAnnotating;
-extern int g_shareWindowId;  // window id of a window share; 0 for a screen share or none
+extern int g_shareWindowId; // window id of a window share; 0 for a screen share or none
 
 // General preferences, loaded from the settings file.
 extern std::atomic<bool> g_autoStart;
@@ -117,7 +117,7 @@ extern std::atomic<bool> g_fullScreen;
 extern std::atomic<bool> g_audioMute;
 extern std::atomic<bool> g_videoMute;
 extern std::atomic<bool> g_showOffline;
-extern QPoint g_windowPos;  // -1000 in a coordinate: no saved position
+extern QPoint g_windowPos; // -1000 in a coordinate: no saved position
 
 // Devices as the media engine lists them, and the capture size last asked
 // for the own camera (0 x 0 until the first request of a run).
@@ -181,7 +181,7 @@ public:
     static void updateUserList(const user_info &user);
     static void removeUserFromList(const std::string &jid);
     static void clearUserList();
-    static std::map<std::string, user_info> getUserList();  // a copy
+    static std::map<std::string, user_info> getUserList(); // a copy
     static std::string getNicknameByJid(const std::string &jid);
     static bool isTelUser(const std::string &jid);
     static std::string getVideoLabel(const std::string &resource, const std::string &ssrc, std::string &jid,

@@ -25,7 +25,7 @@ void changeCameraResolution(const std::string &label, int width, int height)
     }
 }
 
-}  // namespace
+} // namespace
 
 void CGlobalInstance::refreshDevices()
 {

@@ -23,7 +23,7 @@ std::map<std::string, user_info> g_userList;
 std::mutex g_presenceMutex;
 std::map<std::string, bool> g_presenceMap;
 
-}  // namespace
+} // namespace
 
 void CGlobalInstance::updateUserList(const user_info &user)
 {

@@ -41,7 +41,7 @@ QString quoteExec(const QString &path)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-}  // namespace
+} // namespace
 
 void CGlobalInstance::loadSettings()
 {

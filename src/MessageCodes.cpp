@@ -107,10 +107,14 @@ const MessageCode kMessageCodes[] = {
     {4031, QT_TRANSLATE_NOOP("QObject", "Conference resource is full")},
     {4032, QT_TRANSLATE_NOOP("QObject", "Conference is unavailable")},
     {4033, QT_TRANSLATE_NOOP("QObject", "Conference is closing,please waiting")},
-    {100000, QT_TRANSLATE_NOOP("QObject", "This operation will modify the participant's main audio switch, whether to continue")},
-    {100001, QT_TRANSLATE_NOOP("QObject", "This operation will modify the attendees video switch, whether to continue")},
-    {100002, QT_TRANSLATE_NOOP("QObject", "This operation will grant the host moderator permission, whether to continue")},
-    {100003, QT_TRANSLATE_NOOP("QObject", "This operation will kick the participant out of the room, whether to continue")},
+    {100000, QT_TRANSLATE_NOOP("QObject",
+                               "This operation will modify the participant's main audio switch, whether to continue")},
+    {100001,
+     QT_TRANSLATE_NOOP("QObject", "This operation will modify the attendees video switch, whether to continue")},
+    {100002,
+     QT_TRANSLATE_NOOP("QObject", "This operation will grant the host moderator permission, whether to continue")},
+    {100003,
+     QT_TRANSLATE_NOOP("QObject", "This operation will kick the participant out of the room, whether to continue")},
     {100004, QT_TRANSLATE_NOOP("QObject", "No permission to cancel after host mute")},
     {100005, QT_TRANSLATE_NOOP("QObject", "Screen sharing, you can not perform permission transfer operations")},
     {100006, QT_TRANSLATE_NOOP("QObject", "Whether to close whiteboard")},
@@ -154,7 +158,7 @@ const MessageCode kMessageCodes[] = {
 const char kUnknownText[] = QT_TRANSLATE_NOOP("QObject", "Unkown Error");
 const char kSuffixText[] = QT_TRANSLATE_NOOP("QObject", ",Error code:");
 
-}  // namespace
+} // namespace
 
 const MessageCode *messageCodes(std::size_t *count)
 {

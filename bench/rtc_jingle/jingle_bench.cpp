@@ -151,7 +151,7 @@ const std::string &Answer()
                "a=extmap:12 http://www.webrtc.org/experiments/rtp-hdrext/playout-delay\r\n"
                "a=sendrecv\r\n"
                "a=rtcp-mux\r\n";
-        const std::pair<const char *, const char *> codecs[] = {{"100", "VP8"}, {"101", "VP9"}, {"107", "H264"},
+        const std::pair<const char *, const char *> codecs[] = {{"100", "VP8"}, {"101", "VP9"},  {"107", "H264"},
                                                                 {"99", "H264"}, {"108", "H264"}, {"35", "AV1X"}};
         for (const auto &codec : codecs) {
             out += std::string("a=rtpmap:") + codec.first + " " + codec.second + "/90000\r\n";

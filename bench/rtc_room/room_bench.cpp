@@ -41,9 +41,8 @@ std::string PresenceFrame(bool audioMuted)
             "        </stats>\n"
             "        <media xmlns=\"http://estos.de/ns/mjs\">\n";
     const char *const sources[][3] = {
-        {"audio", "2936461234", "sendrecv"}, {"video", "3371920455", "sendrecv"},
-        {"video", "1208433019", "sendrecv"}, {"video", "4011873302", "sendrecv"},
-        {"video", "2750311826", "sendrecv"}, {"screen", "2281746930", "sendonly"},
+        {"audio", "2936461234", "sendrecv"}, {"video", "3371920455", "sendrecv"}, {"video", "1208433019", "sendrecv"},
+        {"video", "4011873302", "sendrecv"}, {"video", "2750311826", "sendrecv"}, {"screen", "2281746930", "sendonly"},
         {"video", "1563009284", "sendonly"},
     };
     for (const auto &s : sources) {
@@ -88,7 +87,7 @@ void BM_PresenceToUpdateUserList(benchmark::State &state)
     TavroRtcSignal client;
     CountingCallback callback;
     client.SetCallback(&callback);
-    client.on_message(frames[1]);  // the participant is known from here on
+    client.on_message(frames[1]); // the participant is known from here on
     callback.updates = 0;
     size_t i = 0;
     for (auto _ : state) {
@@ -108,7 +107,7 @@ BENCHMARK(BM_PresenceToUpdateUserList);
 
 int main(int argc, char **argv)
 {
-    FLAGS_minloglevel = 3;  // no log output; the lines are still built
+    FLAGS_minloglevel = 3; // no log output; the lines are still built
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

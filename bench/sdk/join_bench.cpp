@@ -82,7 +82,7 @@ void BM_JoinToSessionAccept(benchmark::State &state)
     tavro_test::Focus focus(service);
 
     std::unique_ptr<TavroInterface> sdk(getTavroInterface());
-    FLAGS_minloglevel = 2;  // the stanza lines would swamp the output
+    FLAGS_minloglevel = 2; // the stanza lines would swamp the output
     Program program;
     program.sdk = sdk.get();
     sdk->SetCallback(&program);
@@ -102,7 +102,7 @@ void BM_JoinToSessionAccept(benchmark::State &state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         int joined = sdk->JoinConference("9000001", "");
-        while (joined == -2) {  // the first join may find the connection still opening
+        while (joined == -2) { // the first join may find the connection still opening
             sdk->LeaveConference();
             std::this_thread::sleep_for(1ms);
             joined = sdk->JoinConference("9000001", "");
@@ -129,6 +129,6 @@ void BM_JoinToSessionAccept(benchmark::State &state)
 }
 BENCHMARK(BM_JoinToSessionAccept)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -59,13 +59,12 @@ void appendSource(std::string &out, uint32_t ssrc, const std::string &stream, co
 
 std::string conferenceOffer(int participants)
 {
-    std::string out =
-        "v=0\r\n"
-        "o=- 1923518516 2 IN IP4 0.0.0.0\r\n"
-        "s=-\r\n"
-        "t=0 0\r\n"
-        "a=group:BUNDLE audio video data\r\n"
-        "m=audio 1 RTP/SAVPF 111 103 104 126\r\n";
+    std::string out = "v=0\r\n"
+                      "o=- 1923518516 2 IN IP4 0.0.0.0\r\n"
+                      "s=-\r\n"
+                      "t=0 0\r\n"
+                      "a=group:BUNDLE audio video data\r\n"
+                      "m=audio 1 RTP/SAVPF 111 103 104 126\r\n";
     appendTransport(out, false);
     out += "a=mid:audio\r\n"
            "b=AS:64\r\n"
@@ -230,7 +229,7 @@ private:
     std::map<std::string, std::vector<double>> m_times;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

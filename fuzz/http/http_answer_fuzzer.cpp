@@ -25,28 +25,46 @@ enum class Reader : uint8_t {
     Contacts,
     Account,
     Recording,
-    Resources,   // getConferenceResources: obj.gw and obj.record as text
-    Text,        // phone: obj as text
+    Resources, // getConferenceResources: obj.gw and obj.record as text
+    Text,      // phone: obj as text
     Count
 };
 
-void readPayload(Reader reader, const Json::Value &root) {
+void readPayload(Reader reader, const Json::Value &root)
+{
     switch (reader) {
-    case Reader::Login: (void)readLoginInfo(member(root, "obj")); break;
-    case Reader::Conference: (void)readConferenceInfo(member(root, "obj")); break;
-    case Reader::ConferenceItem: (void)readConferenceItem(member(root, "obj")); break;
-    case Reader::Conferences: (void)readConferences(root); break;
-    case Reader::Contacts: (void)readContacts(member(root, "obj")); break;
-    case Reader::Account: (void)readAccountInfo(member(root, "obj")); break;
-    case Reader::Recording: (void)readRecordingInfo(member(root, "obj")); break;
+    case Reader::Login:
+        (void)readLoginInfo(member(root, "obj"));
+        break;
+    case Reader::Conference:
+        (void)readConferenceInfo(member(root, "obj"));
+        break;
+    case Reader::ConferenceItem:
+        (void)readConferenceItem(member(root, "obj"));
+        break;
+    case Reader::Conferences:
+        (void)readConferences(root);
+        break;
+    case Reader::Contacts:
+        (void)readContacts(member(root, "obj"));
+        break;
+    case Reader::Account:
+        (void)readAccountInfo(member(root, "obj"));
+        break;
+    case Reader::Recording:
+        (void)readRecordingInfo(member(root, "obj"));
+        break;
     case Reader::Resources: {
         const Json::Value &obj = member(root, "obj");
         (void)member(obj, "gw").asString();
         (void)member(obj, "record").asString();
         break;
     }
-    case Reader::Text: (void)member(root, "obj").asString(); break;
-    case Reader::Count: break;
+    case Reader::Text:
+        (void)member(root, "obj").asString();
+        break;
+    case Reader::Count:
+        break;
     }
 }
 
@@ -54,16 +72,20 @@ void readPayload(Reader reader, const Json::Value &root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     const auto reader = static_cast<Reader>(data[0] % static_cast<uint8_t>(Reader::Count));
     const std::string body(reinterpret_cast<const char *>(data + 1), size - 1);
 
     (void)redactForLog(body);
 
-    Answer answer = readAnswer(body);   // never throws
-    if (!answer.parsed && (answer.status != 0 || answer.problem.empty() || !answer.root.isNull())) std::abort();
-    if (answer.status != 0 && !answer.problem.empty()) std::abort();
-    if (!answer.parsed) return 0;
+    Answer answer = readAnswer(body); // never throws
+    if (!answer.parsed && (answer.status != 0 || answer.problem.empty() || !answer.root.isNull()))
+        std::abort();
+    if (answer.status != 0 && !answer.problem.empty())
+        std::abort();
+    if (!answer.parsed)
+        return 0;
 
     try {
         readPayload(reader, answer.root);

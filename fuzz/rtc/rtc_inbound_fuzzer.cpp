@@ -23,7 +23,7 @@ public:
         m_endpoint = "ep1";
         m_ownJid = "u1@example.org/ep1";
         m_roomJid = "100@conference.example.org";
-        m_focusJid = "focus@auth.example.org/focus";  // Jingle is taken from it only
+        m_focusJid = "focus@auth.example.org/focus"; // Jingle is taken from it only
     }
 };
 
@@ -31,7 +31,7 @@ TavroRtcSignal &Client()
 {
     static NullRtcCallback callback;
     static FuzzSignal *client = [] {
-        FLAGS_minloglevel = 3;  // only fatal lines: keep the run fast
+        FLAGS_minloglevel = 3; // only fatal lines: keep the run fast
         auto *c = new FuzzSignal();
         c->SetCallback(&callback);
         return c;

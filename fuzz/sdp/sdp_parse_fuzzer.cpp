@@ -46,7 +46,7 @@ void checkShape(const sdp::Line &root, size_t lineCount)
         std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -49,7 +49,7 @@ std::shared_ptr<JobResult> runJob(QKeychain::Job *job, int timeoutMs)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 KeychainPasswordStore::KeychainPasswordStore(int timeoutMs) : m_timeoutMs(timeoutMs) {}
 

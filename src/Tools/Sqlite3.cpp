@@ -21,10 +21,11 @@ const char kDatabaseUser[] = "root";
 const char kDatabasePasswordKey[] = "/Database/password";
 const char kDefaultDatabasePassword[] = "4hjt!KQZ";
 
-const char kCreateUser[] =
-    "create table user (id integer primary key autoincrement,username varchar(32),password varchar(32),server varchar(255))";
+const char kCreateUser[] = "create table user (id integer primary key autoincrement,username varchar(32),password "
+                           "varchar(32),server varchar(255))";
 const char kCreateRecents[] =
-    "create table recents (id integer primary key autoincrement,room varchar(32),userid varchar(32),username varchar(32),duration integer,starttime varchar(32),calltype integer)";
+    "create table recents (id integer primary key autoincrement,room varchar(32),userid varchar(32),username "
+    "varchar(32),duration integer,starttime varchar(32),calltype integer)";
 const char kCreatePhotos[] =
     "create table photos (id integer primary key autoincrement, userid varchar(32),photo varchar(255))";
 
@@ -44,7 +45,7 @@ QString databasePassword()
     return password.isEmpty() ? QString::fromLatin1(kDefaultDatabasePassword) : password;
 }
 
-}  // namespace
+} // namespace
 
 Sqlite3 *Sqlite3::Instance()
 {
@@ -65,9 +66,7 @@ Sqlite3 *Sqlite3::Instance()
 }
 
 Sqlite3::Sqlite3()
-    : QObject(nullptr),
-      m_connectionName(QLatin1String(kConnectionName)),
-      m_passwords(new KeychainPasswordStore())
+    : QObject(nullptr), m_connectionName(QLatin1String(kConnectionName)), m_passwords(new KeychainPasswordStore())
 {
     if (QSqlDatabase::contains(m_connectionName)) {
         m_db = QSqlDatabase::database(m_connectionName, false);

@@ -250,9 +250,8 @@ WsContextPtr CWebsocket::on_tls_init(websocketpp::connection_hdl hdl)
     try {
         // TLS 1.2 or later, the default workarounds, no compression.
         SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);
-        ctx->set_options(ssl::context::default_workarounds | ssl::context::no_compression |
-                         ssl::context::no_sslv2 | ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
-                         ssl::context::no_tlsv1_1);
+        ctx->set_options(ssl::context::default_workarounds | ssl::context::no_compression | ssl::context::no_sslv2 |
+                         ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
 
         // The peer must present a certificate that chains to the system CAs
         // or to the CAs of TAVRO_CA_FILE, issued for the host we dialled.
@@ -348,8 +347,7 @@ void CWebsocket::on_close(websocketpp::connection_hdl hdl)
         websocketpp::lib::error_code ec;
         connection_ptr con = get_con_from_hdl(hdl, ec);
         if (!ec && con) {
-            LOG(INFO) << "websocket closed: code " << con->get_remote_close_code() << ", "
-                      << con->get_ec().message();
+            LOG(INFO) << "websocket closed: code " << con->get_remote_close_code() << ", " << con->get_ec().message();
         }
     } catch (const std::exception &e) {
         std::cout << "websocket close info: " << e.what() << std::endl;

@@ -65,7 +65,7 @@ private:
     void on_close(websocketpp::connection_hdl hdl);
     void on_fail(websocketpp::connection_hdl hdl);
 
-    bool IsCurrent(const websocketpp::connection_hdl &hdl) const;  // needs m_lock
+    bool IsCurrent(const websocketpp::connection_hdl &hdl) const; // needs m_lock
     // Marks the loss of connection hdl as reported; true when this call is
     // the first to do so. With forget, the connection's record is dropped.
     bool TakeLossReport(const websocketpp::connection_hdl &hdl, bool forget);
@@ -75,7 +75,7 @@ private:
     int m_state = kStateNew;
     std::shared_ptr<std::thread> m_thread;
     bool m_closed = false;
-    bool m_closeWhenOpen = false;  // Close() came during the handshake
+    bool m_closeWhenOpen = false; // Close() came during the handshake
 
     mutable std::mutex m_lock;
     // Connections not yet ended, with whether their loss has been reported.

@@ -109,8 +109,8 @@ int TavroRtcSignal::ConnectToServer(const std::string &server, const std::string
                           "&t=" + PercentEncode(t);
     bool usable = IsUsableHost(server) && IsUsablePort(port);
     if (!usable) {
-        LOG(WARNING) << "RtcSDK ConnectToServer== the server address cannot be used: host \"" << server
-                     << "\", port \"" << port << "\"";
+        LOG(WARNING) << "RtcSDK ConnectToServer== the server address cannot be used: host \"" << server << "\", port \""
+                     << port << "\"";
     }
     int ret = -1;
     for (int i = 0; i < kConnectTries; ++i) {

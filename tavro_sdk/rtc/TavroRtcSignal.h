@@ -140,8 +140,8 @@ public:
 
     // ---- own Jingle messages (rtc_jingle_local.cpp) ----
     int SDPToSessionAccept(const std::string &answer, std::string &message);
-    int SDPToTransportInfo(const std::string &sdp, std::string &message, const std::string &mid,
-                           const std::string &pwd, const std::string &hash, const std::string &fingerprint);
+    int SDPToTransportInfo(const std::string &sdp, std::string &message, const std::string &mid, const std::string &pwd,
+                           const std::string &hash, const std::string &fingerprint);
     bool FindLocalSource(const std::string &label, source_info &out) const;
     static std::vector<std::string> SplitString(const std::string &text, const std::string &delimiter);
 
@@ -177,8 +177,7 @@ public:
     // ---- whiteboard and annotation (rtc_whiteboard.cpp) ----
     virtual bool HandleAppShare(const tinyxml2::XMLDocument &doc);
     // The url of an action "message" (type T, message M).
-    static std::string WrapDrawMessage(const std::string &element, const std::string &type,
-                                       const std::string &message);
+    static std::string WrapDrawMessage(const std::string &element, const std::string &type, const std::string &message);
 
 protected:
     // Stops the transport's I/O thread. A subclass whose overrides use its own

@@ -265,8 +265,8 @@ int TavroRtcSignal::SendKickout(const std::string &jid)
 }
 
 int TavroRtcSignal::SendRingCall(const std::string &to, const std::string &type, const std::string &roomID,
-                                 const std::string &nickname, int callType, int isCaller,
-                                 const std::string &createTime, const std::string &meetPassword)
+                                 const std::string &nickname, int callType, int isCaller, const std::string &createTime,
+                                 const std::string &meetPassword)
 {
     if (HasLineBreak({&to, &type, &roomID, &nickname, &createTime, &meetPassword})) {
         LOG(WARNING) << "RtcSDK SendRingCall == refused: a value holds a line break";

@@ -78,7 +78,7 @@ private:
 // A change of the participant list found while reading a request, applied
 // once the whole request has been read.
 struct ParticipantChange {
-    bool screen = false;  // SetUserScreen, otherwise AddUserList
+    bool screen = false; // SetUserScreen, otherwise AddUserList
     std::string jid;
     stream_info stream;
 };
@@ -159,8 +159,8 @@ void AppendSsrcLine(ValueReader &values, const char *ssrc, const XMLElement *par
 }
 
 // The audio or video section of the offer.
-void AppendRtpSection(ValueReader &values, Section section, const XMLElement *description,
-                      const XMLElement *transport, Offer &offer)
+void AppendRtpSection(ValueReader &values, Section section, const XMLElement *description, const XMLElement *transport,
+                      Offer &offer)
 {
     const bool video = section == Section::Video;
     std::string &out = offer.sdp;
@@ -335,7 +335,7 @@ bool ReadSessionInitiate(const tinyxml2::XMLDocument &doc, size_t sizeHint, Offe
 // ---- source-add and source-remove ----
 
 struct SourceRequest {
-    std::string owner;  // empty: none
+    std::string owner; // empty: none
     std::vector<source_info> sources;
     bool hasScreenLabel = false;
     std::string screenLabel;

@@ -213,8 +213,10 @@ std::string BuildLocalSourceMessage(const TavroRtcSignal &client, const std::str
         element->SetAttribute("screen", "true");
     }
     SetAttr(element, "jid", ownJid);
-    const std::pair<const char *, const std::string *> parameters[] = {
-        {"cname", &source.cname}, {"msid", &source.msid}, {"mslabel", &source.mslabel}, {"label", &source.label}};
+    const std::pair<const char *, const std::string *> parameters[] = {{"cname", &source.cname},
+                                                                       {"msid", &source.msid},
+                                                                       {"mslabel", &source.mslabel},
+                                                                       {"label", &source.label}};
     for (const auto &p : parameters) {
         XMLElement *parameter = AddChild(element, "parameter");
         parameter->SetAttribute("xmlns", rtc_ns::kJingleSsma);
@@ -335,8 +337,7 @@ int TavroRtcSignal::SDPToSessionAccept(const std::string &answer, std::string &m
 }
 
 int TavroRtcSignal::SDPToTransportInfo(const std::string &sdpText, std::string &message, const std::string &mid,
-                                       const std::string &pwd, const std::string &hash,
-                                       const std::string &fingerprint)
+                                       const std::string &pwd, const std::string &hash, const std::string &fingerprint)
 {
     sdp::Line root(sdp::LineType::Session);
     sdp::parse(sdpText, root);

@@ -63,10 +63,8 @@ std::string BuildRoomPresence(const presence_info &info, const std::string &conf
 
     tinyxml2::XMLElement *stats = AddChild(x, "stats", rtc_ns::kStats);
     const std::pair<const char *, const std::string *> statValues[] = {
-        {"bitrate_download", &info.bitrateDownload},
-        {"bitrate_upload", &info.bitrateUpload},
-        {"packetLoss_total", &info.packetLossTotal},
-        {"packetLoss_download", &info.packetLossDownload},
+        {"bitrate_download", &info.bitrateDownload},   {"bitrate_upload", &info.bitrateUpload},
+        {"packetLoss_total", &info.packetLossTotal},   {"packetLoss_download", &info.packetLossDownload},
         {"packetLoss_upload", &info.packetLossUpload},
     };
     for (const auto &stat : statValues) {
@@ -113,8 +111,8 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
 {
     static const conference_info kEmpty;
     const conference_info &conf = conference ? *conference : kEmpty;
-    if (HasLineBreak({&ownJid, &roomJid, &nickname, &conf.focusJid, &conf.vb, &conf.audioEncoding,
-                      &conf.videoEncoding})) {
+    if (HasLineBreak(
+            {&ownJid, &roomJid, &nickname, &conf.focusJid, &conf.vb, &conf.audioEncoding, &conf.videoEncoding})) {
         LOG(WARNING) << "RtcSDK JoinConference== refused: a value holds a line break";
         return -1;
     }

@@ -64,8 +64,9 @@ void RedactNamedValue(std::string &text, const std::string &headerName)
         size_t pos = 0;
         while ((pos = text.find(marker, pos)) != std::string::npos) {
             size_t tagEnd = text.find('>', pos);
-            std::string tail = text.substr(pos + marker.size(),
-                                           tagEnd == std::string::npos ? std::string::npos : tagEnd - pos - marker.size());
+            std::string tail = text.substr(pos + marker.size(), tagEnd == std::string::npos
+                                                                    ? std::string::npos
+                                                                    : tagEnd - pos - marker.size());
             RedactAttribute(tail, "value");
             text.replace(pos + marker.size(),
                          tagEnd == std::string::npos ? std::string::npos : tagEnd - pos - marker.size(), tail);

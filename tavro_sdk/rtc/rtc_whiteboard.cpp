@@ -113,8 +113,8 @@ int TavroRtcSignal::SendAnnotate(const std::string &action, const std::string &t
         LOG(WARNING) << "====RtcSDK SendAnnotate==== refused: the body is no JSON value or a text holds a line break";
         return -1;
     }
-    const std::string text =
-        BuildDrawStanza("annotate", rtc_ns::kAnnotate, to.empty() ? RoomJid() : to, OwnJid(), action, url);
+    const std::string text = BuildDrawStanza("annotate", rtc_ns::kAnnotate, to.empty() ? RoomJid() : to, OwnJid(),
+                                             action, url);
     LOG(INFO) << "====RtcSDK SendAnnotate====" << text;
     return SendStanza(text);
 }

@@ -23,10 +23,10 @@ class TavroSdk;
 
 // The state of the user's own session that several threads read.
 struct session_info {
-    SharedText jid;                         // own address, rebuilt from each successful login answer
-    std::atomic<bool> isModerator{false};   // read by IsModerator
-    std::atomic<bool> audioMuted{false};    // sent in presence
-    std::atomic<bool> videoMuted{false};    // sent in presence
+    SharedText jid;                       // own address, rebuilt from each successful login answer
+    std::atomic<bool> isModerator{false}; // read by IsModerator
+    std::atomic<bool> audioMuted{false};  // sent in presence
+    std::atomic<bool> videoMuted{false};  // sent in presence
 };
 
 class CTavroHttpCallback : public TavroHttpCallback {
@@ -51,12 +51,12 @@ public:
     void onSelectFriends(int code, conference_contacts *data) override;
 
     // ---- stored records (locked copies) ----
-    login_info LoginRecord() const;             // last successful login answer; empty before one
-    conference_info ConferenceRecord() const;   // last successful create-or-join answer; empty before one
-    std::string UserId() const;                 // mUserId of the login record
-    std::string UserName() const;               // mUserName of the login record
-    void SetUserName(const std::string &name);  // a nickname change replaces it
-    std::string Room() const;                   // room number r of the conference record
+    login_info LoginRecord() const;            // last successful login answer; empty before one
+    conference_info ConferenceRecord() const;  // last successful create-or-join answer; empty before one
+    std::string UserId() const;                // mUserId of the login record
+    std::string UserName() const;              // mUserName of the login record
+    void SetUserName(const std::string &name); // a nickname change replaces it
+    std::string Room() const;                  // room number r of the conference record
     session_info &Session() { return m_session; }
 
     // ---- builders of the records handed to the program ----

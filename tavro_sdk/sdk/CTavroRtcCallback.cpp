@@ -34,7 +34,7 @@ std::vector<tavro_webrtc::source_info> ToEngineSources(const std::vector<source_
     return out;
 }
 
-}  // namespace
+} // namespace
 
 CTavroRtcCallback::CTavroRtcCallback(TavroSdk *sdk) : m_sdk(sdk) {}
 

@@ -41,8 +41,7 @@ public:
     void onChangeNickname(const std::string &nickname) override;
     void onChat(const std::string &nickname, const std::string &message) override;
     void onRingCall(const std::string &userJid, const std::string &type, const std::string &roomId,
-                    const std::string &nickname, int callType, int isCaller,
-                    const std::string &meetPassword) override;
+                    const std::string &nickname, int callType, int isCaller, const std::string &meetPassword) override;
     void onPresence(const std::string &userId, bool onLine) override;
     void onConferencePartipants(const std::string &stageJid, bool screen, const std::string &ssrc, int splitScreen,
                                 const std::string &partipants) override;

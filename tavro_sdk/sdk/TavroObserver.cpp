@@ -14,7 +14,7 @@
 namespace {
 // The facade's one peer connection.
 const char kPeer[] = "well";
-}  // namespace
+} // namespace
 
 TavroObserver::TavroObserver(TavroSdk *sdk) : m_sdk(sdk) {}
 
@@ -94,7 +94,8 @@ void TavroObserver::onIceCandidate(const std::string &candidate, const std::stri
                                    const std::string &fingerprint)
 {
     if (TavroRtcSdkInterface *rtc = m_sdk->Rtc()) {
-        m_sdk->InConference([&] { rtc->SendICE(mid, mlineIndex, candidate, icePassword, fingerprintHash, fingerprint); });
+        m_sdk->InConference(
+            [&] { rtc->SendICE(mid, mlineIndex, candidate, icePassword, fingerprintHash, fingerprint); });
     }
 }
 

@@ -15,8 +15,8 @@ namespace {
 // gone, after that facade's last log line, and never initialised again.
 std::mutex g_logMutex;
 int g_facades = 0;
-bool g_logStarted = false;   // glog was initialised by a facade
-bool g_logFinished = false;  // ... and shut down again
+bool g_logStarted = false;  // glog was initialised by a facade
+bool g_logFinished = false; // ... and shut down again
 
 void AcquireLogging()
 {
@@ -41,7 +41,7 @@ void ReleaseLogging()
     }
 }
 
-}  // namespace
+} // namespace
 
 TavroSdk::TavroSdk(SessionIntervals intervals) : m_intervals(intervals)
 {

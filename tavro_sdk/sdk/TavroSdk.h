@@ -67,93 +67,93 @@ public:
     TavroSdk &operator=(const TavroSdk &) = delete;
 
     // ---- TavroInterface, in its order ----
-    void SetCallback(TavroCallback *callback) override;                                         // TavroSdk.cpp
-    int Login(std::string server, std::string userName, std::string password, std::string domain) override;  // session
-    int Logout() override;                                                                       // session
-    int StartOwnConference() override;                                                           // session
-    int JoinConference(std::string room, std::string password) override;                         // session
+    void SetCallback(TavroCallback *callback) override; // TavroSdk.cpp
+    int Login(std::string server, std::string userName, std::string password, std::string domain) override; // session
+    int Logout() override;                                                                                  // session
+    int StartOwnConference() override;                                                                      // session
+    int JoinConference(std::string room, std::string password) override;                                    // session
     int AnonymousJoinConference(std::string server, std::string room, std::string password,
-                                std::string nickname) override;                                  // session
-    int LeaveConference() override;                                                              // session
-    int LockConference(bool lock) override;                                                      // passthrough
+                                std::string nickname) override; // session
+    int LeaveConference() override;                             // session
+    int LockConference(bool lock) override;                     // passthrough
     int GetConferenceList(int count, std::string date, int page, std::string type, std::string status,
-                          std::string search) override;                                          // passthrough
-    int CreateConference(reservation_request request) override;                                  // passthrough
-    int GetConferenceDetail(std::string conferenceId, conference_item &item) override;           // passthrough
-    int DeleteConference(std::string conferenceId) override;                                     // passthrough
-    int GetFriendList() override;                                                                // passthrough
-    int SearchUsers(std::string search) override;                                                // passthrough
-    int AddFriend(std::string friendId, std::string nickname) override;                          // passthrough
-    int SetMeetingPasswords(std::string meetPassword, std::string ownerPassword) override;       // passthrough
-    int GetUserInfo(std::string &meetPassword, std::string &ownerPassword) override;             // session
-    int StartRecord(std::string rule) override;                                                  // passthrough
-    int StopRecord() override;                                                                   // passthrough
-    int SetStage(std::string jid, bool screen) override;                                         // passthrough
-    int SetSplitScreen(int mode) override;                                                       // passthrough
-    int SelectParticipants(std::string participants) override;                                   // passthrough
-    int HandsUp(std::string action, std::string userJid, std::string nickname) override;         // passthrough
-    int ExtendConference(std::string room, int minutes) override;                                // passthrough
-    int GetModerator(std::string room, std::string password) override;                           // passthrough
-    int SipCallOut(std::string number) override;                                                 // passthrough
-    int PhoneCallOut(std::string number, int *code) override;                                    // passthrough
-    int SipHangUp(std::string number) override;                                                  // passthrough
-    int MuteRemoteAudio(std::string jid, bool mute) override;                                    // passthrough
-    int MuteRemoteVideo(std::string jid, bool mute) override;                                    // passthrough
-    int GrantAdmin(std::string jid) override;                                                    // passthrough
-    int KickOut(std::string jid) override;                                                       // passthrough
-    int RingCall(std::string to, std::string type, std::string roomId, std::string nickname, int callType,
-                 int isCaller, std::string createTime, std::string meetPassword) override;       // passthrough
-    int SendWhiteboard(std::string action, std::string type, std::string message) override;      // passthrough
+                          std::string search) override;                                    // passthrough
+    int CreateConference(reservation_request request) override;                            // passthrough
+    int GetConferenceDetail(std::string conferenceId, conference_item &item) override;     // passthrough
+    int DeleteConference(std::string conferenceId) override;                               // passthrough
+    int GetFriendList() override;                                                          // passthrough
+    int SearchUsers(std::string search) override;                                          // passthrough
+    int AddFriend(std::string friendId, std::string nickname) override;                    // passthrough
+    int SetMeetingPasswords(std::string meetPassword, std::string ownerPassword) override; // passthrough
+    int GetUserInfo(std::string &meetPassword, std::string &ownerPassword) override;       // session
+    int StartRecord(std::string rule) override;                                            // passthrough
+    int StopRecord() override;                                                             // passthrough
+    int SetStage(std::string jid, bool screen) override;                                   // passthrough
+    int SetSplitScreen(int mode) override;                                                 // passthrough
+    int SelectParticipants(std::string participants) override;                             // passthrough
+    int HandsUp(std::string action, std::string userJid, std::string nickname) override;   // passthrough
+    int ExtendConference(std::string room, int minutes) override;                          // passthrough
+    int GetModerator(std::string room, std::string password) override;                     // passthrough
+    int SipCallOut(std::string number) override;                                           // passthrough
+    int PhoneCallOut(std::string number, int *code) override;                              // passthrough
+    int SipHangUp(std::string number) override;                                            // passthrough
+    int MuteRemoteAudio(std::string jid, bool mute) override;                              // passthrough
+    int MuteRemoteVideo(std::string jid, bool mute) override;                              // passthrough
+    int GrantAdmin(std::string jid) override;                                              // passthrough
+    int KickOut(std::string jid) override;                                                 // passthrough
+    int RingCall(std::string to, std::string type, std::string roomId, std::string nickname, int callType, int isCaller,
+                 std::string createTime, std::string meetPassword) override;                // passthrough
+    int SendWhiteboard(std::string action, std::string type, std::string message) override; // passthrough
     int SendAnnotate(std::string action, std::string type, std::string message,
-                     std::string to) override;                                                   // passthrough
-    int SendChatMessage(std::string message) override;                                           // passthrough
-    int GetVideoDevices(std::vector<device_info> &devices) override;                             // media
-    int GetMicrophoneDevices(std::vector<device_info> &devices) override;                        // media
-    int GetSpeakerDevices(std::vector<device_info> &devices) override;                           // media
-    bool GetRenderResolution(uint32_t renderId, int &width, int &height) override;               // media
-    int SendReOffer() override;                                                                  // media
-    int RemoveLocalSource(std::string label) override;                                           // media
-    bool TestCamera(device_info *camera) override;                                               // media
+                     std::string to) override;                                     // passthrough
+    int SendChatMessage(std::string message) override;                             // passthrough
+    int GetVideoDevices(std::vector<device_info> &devices) override;               // media
+    int GetMicrophoneDevices(std::vector<device_info> &devices) override;          // media
+    int GetSpeakerDevices(std::vector<device_info> &devices) override;             // media
+    bool GetRenderResolution(uint32_t renderId, int &width, int &height) override; // media
+    int SendReOffer() override;                                                    // media
+    int RemoveLocalSource(std::string label) override;                             // media
+    bool TestCamera(device_info *camera) override;                                 // media
     int AddSecondVideoStream(render_info *target, device_info *camera, int width, int height, int frameRate,
-                             int bandwidth) override;                                            // media
-    int AddVideoToLocalStream(render_info *target, device_info *camera, device_info *microphone,
-                              device_info *speaker, int width, int height, int frameRate,
-                              int bandwidth) override;                                           // media
-    int CloseLocalStream(render_info target) override;                                           // media
-    int ChangeCameraResolution(const std::string &label, int width, int height, int frameRate) override;  // media
-    int AddAudioToLocalStream(render_info *target, device_info *microphone, device_info *speaker) override;  // media
-    int DeleteLocalStream(render_info target) override;                                          // media
+                             int bandwidth) override; // media
+    int AddVideoToLocalStream(render_info *target, device_info *camera, device_info *microphone, device_info *speaker,
+                              int width, int height, int frameRate,
+                              int bandwidth) override;                                                      // media
+    int CloseLocalStream(render_info target) override;                                                      // media
+    int ChangeCameraResolution(const std::string &label, int width, int height, int frameRate) override;    // media
+    int AddAudioToLocalStream(render_info *target, device_info *microphone, device_info *speaker) override; // media
+    int DeleteLocalStream(render_info target) override;                                                     // media
     int StartScreenShare(const std::string &label, bool isScreen, int frameRate, int sourceId,
-                         int windowId) override;                                                 // media
-    int StopScreenShare(const std::string &label) override;                                      // media
+                         int windowId) override;            // media
+    int StopScreenShare(const std::string &label) override; // media
     bool StartRenderStream(tavro_window window, render_info *target, const std::string &label,
-                           bool screen) override;                                                // media
-    bool StopRenderStream(uint32_t renderId, const std::string &label) override;                 // media
-    int PassThroughCall(int command, int value1, int value2) override;                           // passthrough
-    bool EnableLocalAudio(bool enable) override;                                                 // media
-    bool EnableLocalVideo(bool enable) override;                                                 // media
-    int SetAudioCaptureDataDbObserver(tavro_audio_capture_data_db_observer *observer) override;  // passthrough
-    int SetAudioCaptureDataDbMode(int mode) override;                                            // passthrough
-    int PassThroughTextCall(std::string text, int value1, int value2) override;                  // passthrough
-    int SetSpeakerDevice(int index) override;                                                    // passthrough
-    int SetMicrophoneDevice(int index) override;                                                 // passthrough
-    int StartMicrophoneCapture() override;                                                       // passthrough
-    int StopSpeakerPlayout() override;                                                           // passthrough
-    int InitMicrophoneCapture() override;                                                        // passthrough
-    int StopMicrophoneCapture() override;                                                        // passthrough
-    int IsSpeakerPlaying(bool *playing) override;                                                // passthrough
-    int IsMicrophoneCapturing(bool *capturing) override;                                         // passthrough
-    int MicrophoneVolumeIsAvailable(bool *available) override;                                   // passthrough
-    int GetMinMicrophoneVolume(uint32_t *volume) override;                                       // passthrough
-    int GetMaxMicrophoneVolume(uint32_t *volume) override;                                       // passthrough
-    int SetMicrophoneVolume(uint32_t volume) override;                                           // passthrough
-    int GetMicrophoneVolume(uint32_t *volume) override;                                          // passthrough
-    int SpeakerVolumeIsAvailable(bool *available) override;                                      // passthrough
-    int GetMinSpeakerVolume(uint32_t *volume) override;                                          // passthrough
-    int GetMaxSpeakerVolume(uint32_t *volume) override;                                          // passthrough
-    int SetSpeakerVolume(uint32_t volume) override;                                              // passthrough
-    int GetSpeakerVolume(uint32_t *volume) override;                                             // passthrough
-    bool IsModerator() override;                                                                 // TavroSdk.cpp
+                           bool screen) override;                                               // media
+    bool StopRenderStream(uint32_t renderId, const std::string &label) override;                // media
+    int PassThroughCall(int command, int value1, int value2) override;                          // passthrough
+    bool EnableLocalAudio(bool enable) override;                                                // media
+    bool EnableLocalVideo(bool enable) override;                                                // media
+    int SetAudioCaptureDataDbObserver(tavro_audio_capture_data_db_observer *observer) override; // passthrough
+    int SetAudioCaptureDataDbMode(int mode) override;                                           // passthrough
+    int PassThroughTextCall(std::string text, int value1, int value2) override;                 // passthrough
+    int SetSpeakerDevice(int index) override;                                                   // passthrough
+    int SetMicrophoneDevice(int index) override;                                                // passthrough
+    int StartMicrophoneCapture() override;                                                      // passthrough
+    int StopSpeakerPlayout() override;                                                          // passthrough
+    int InitMicrophoneCapture() override;                                                       // passthrough
+    int StopMicrophoneCapture() override;                                                       // passthrough
+    int IsSpeakerPlaying(bool *playing) override;                                               // passthrough
+    int IsMicrophoneCapturing(bool *capturing) override;                                        // passthrough
+    int MicrophoneVolumeIsAvailable(bool *available) override;                                  // passthrough
+    int GetMinMicrophoneVolume(uint32_t *volume) override;                                      // passthrough
+    int GetMaxMicrophoneVolume(uint32_t *volume) override;                                      // passthrough
+    int SetMicrophoneVolume(uint32_t volume) override;                                          // passthrough
+    int GetMicrophoneVolume(uint32_t *volume) override;                                         // passthrough
+    int SpeakerVolumeIsAvailable(bool *available) override;                                     // passthrough
+    int GetMinSpeakerVolume(uint32_t *volume) override;                                         // passthrough
+    int GetMaxSpeakerVolume(uint32_t *volume) override;                                         // passthrough
+    int SetSpeakerVolume(uint32_t volume) override;                                             // passthrough
+    int GetSpeakerVolume(uint32_t *volume) override;                                            // passthrough
+    bool IsModerator() override;                                                                // TavroSdk.cpp
 
     // ---- session internals (sdk_session.cpp) ----
     // The login core: REST login, then the signalling connection.
@@ -270,23 +270,23 @@ private:
     void getStatPresence(const std::shared_ptr<ManualResetEvent> &stop);
 
     // ---- fields, in their order ----
-    std::atomic<TavroCallback *> m_callback{nullptr};          // not owned
-    std::atomic<tavro_webrtc_interface *> m_engine{nullptr};    // owned while a conference needs it
-    TavroHttpSdkInterface *m_httpSdk = nullptr;                 // owned
-    TavroRtcSdkInterface *m_rtcSdk = nullptr;                   // owned
-    CTavroHttpCallback *m_httpCallback = nullptr;               // owned
-    CTavroRtcCallback *m_rtcCallback = nullptr;                 // owned
-    TavroObserver *m_observer = nullptr;                        // owned; exists while the engine exists
-    std::atomic<bool> m_reOffer{false};                         // renegotiating for the own screen stream
-    std::atomic<int> m_shareCount{0};                           // own screen streams announced
-    SharedText m_ownJid;                                        // set after each successful login
-    SharedText m_mainLabel;                                     // own camera and microphone stream
-    SharedText m_secondLabel;                                   // own second video or screen stream
-    std::mutex m_mutex;                                         // engine creation/deletion, remote offer
-    SharedText m_server;                                        // server of the last login
-    SharedText m_recorderJid;                                   // last recorder reported
-    SharedText m_phoneText;                                     // text of the last phone call-out
-    SharedText m_meetPassword;                                  // password of the last successful join
+    std::atomic<TavroCallback *> m_callback{nullptr};        // not owned
+    std::atomic<tavro_webrtc_interface *> m_engine{nullptr}; // owned while a conference needs it
+    TavroHttpSdkInterface *m_httpSdk = nullptr;              // owned
+    TavroRtcSdkInterface *m_rtcSdk = nullptr;                // owned
+    CTavroHttpCallback *m_httpCallback = nullptr;            // owned
+    CTavroRtcCallback *m_rtcCallback = nullptr;              // owned
+    TavroObserver *m_observer = nullptr;                     // owned; exists while the engine exists
+    std::atomic<bool> m_reOffer{false};                      // renegotiating for the own screen stream
+    std::atomic<int> m_shareCount{0};                        // own screen streams announced
+    SharedText m_ownJid;                                     // set after each successful login
+    SharedText m_mainLabel;                                  // own camera and microphone stream
+    SharedText m_secondLabel;                                // own second video or screen stream
+    std::mutex m_mutex;                                      // engine creation/deletion, remote offer
+    SharedText m_server;                                     // server of the last login
+    SharedText m_recorderJid;                                // last recorder reported
+    SharedText m_phoneText;                                  // text of the last phone call-out
+    SharedText m_meetPassword;                               // password of the last successful join
     // Stop events of the running workers (null while none runs) and the
     // worker list, under m_workerMutex.
     mutable std::mutex m_workerMutex;

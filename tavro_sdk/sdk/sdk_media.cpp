@@ -88,7 +88,7 @@ bool RenderInto(tavro_webrtc_interface *engine, tavro_window window, render_info
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 // ---- labels, bandwidth ---------------------------------------------------------
 
@@ -168,7 +168,7 @@ bool TavroSdk::TestCamera(device_info *camera)
     engine->createLocalStream(label);
     const int ret = engine->addVideoTrack(label, label + "_video", &device, 640, 480, 30, 2048);
     engine->deleteLocalStream(label);
-    return ret == -3;  // the engine's answer for a camera in use
+    return ret == -3; // the engine's answer for a camera in use
 }
 
 // ---- own streams -------------------------------------------------------------------
@@ -224,8 +224,7 @@ int TavroSdk::AddSecondVideoStream(render_info *target, device_info *camera, int
     }
     tavro_webrtc::device_info device;
     const bool hasCamera = ToEngineDevice(camera, device);
-    engine->addVideoTrack(label, label + "_video", hasCamera ? &device : nullptr, width, height, frameRate,
-                          bandwidth);
+    engine->addVideoTrack(label, label + "_video", hasCamera ? &device : nullptr, width, height, frameRate, bandwidth);
     RenderInto(engine, target->window, target, label, false);
     return 0;
 }
@@ -401,7 +400,7 @@ bool TavroSdk::EnableLocalAudio(bool enable)
         ok = engine->enableLocalAudio(label, enable);
         if (ok) {
             m_httpCallback->Session().audioMuted.store(!enable);
-            engine->requestStats();  // the presence tells the room
+            engine->requestStats(); // the presence tells the room
         }
     });
     return ok;

@@ -38,7 +38,7 @@ std::string Styled(const Json::Value &value)
 #pragma GCC diagnostic pop
 }
 
-}  // namespace
+} // namespace
 
 // ---- REST ------------------------------------------------------------------------
 
@@ -98,7 +98,7 @@ int TavroSdk::StartRecord(std::string rule)
     const std::string ownJid = m_ownJid.Get();
     std::string gateway;
     std::string record;
-    m_httpSdk->getConferenceResources(room, ownJid, gateway, record);  // its answer is not needed
+    m_httpSdk->getConferenceResources(room, ownJid, gateway, record); // its answer is not needed
     return m_httpSdk->recordCall(m_httpCallback->UserId(), room, m_httpCallback->ConferenceRecord().record, ownJid,
                                  m_meetPassword.Get(), rule);
 }

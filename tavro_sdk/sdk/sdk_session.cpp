@@ -9,7 +9,7 @@
 
 namespace {
 const char kClientType[] = "pc-win";
-}  // namespace
+} // namespace
 
 // ---- ManualResetEvent --------------------------------------------------------
 
@@ -47,8 +47,7 @@ int TavroSdk::Login(std::string server, std::string userName, std::string passwo
     return RtcConnectToServer(server, userName, password, kClientType, domain, false);
 }
 
-int TavroSdk::AnonymousJoinConference(std::string server, std::string room, std::string password,
-                                      std::string nickname)
+int TavroSdk::AnonymousJoinConference(std::string server, std::string room, std::string password, std::string nickname)
 {
     if (RtcConnectToServer(server, nickname, "", kClientType, "", true) != 0) {
         return -1;
@@ -121,9 +120,8 @@ int TavroSdk::Logout()
 
 // ---- login and join cores -------------------------------------------------------
 
-int TavroSdk::RtcConnectToServer(const std::string &server, const std::string &userName,
-                                 const std::string &password, const std::string &clientType,
-                                 const std::string &domain, bool anonymous)
+int TavroSdk::RtcConnectToServer(const std::string &server, const std::string &userName, const std::string &password,
+                                 const std::string &clientType, const std::string &domain, bool anonymous)
 {
     m_server.Set(server);
     // The answer reaches CTavroHttpCallback::onLoginClient, and the program's
@@ -162,11 +160,11 @@ int TavroSdk::RtcConnectToServer(const std::string &server, const std::string &u
     return ret;
 }
 
-int TavroSdk::SendIqConference(const std::string &room, const std::string &password,
-                               const std::string &ownerPassword, bool freshConnection)
+int TavroSdk::SendIqConference(const std::string &room, const std::string &password, const std::string &ownerPassword,
+                               bool freshConnection)
 {
     if (m_httpCallback->UserId().empty()) {
-        return -1;  // nobody has logged in yet
+        return -1; // nobody has logged in yet
     }
     SetIceServers();
     // The answer reaches CTavroHttpCallback::onCreateOrJoinConference, and the
@@ -335,7 +333,7 @@ void TavroSdk::ReapWorkersLocked()
 {
     for (auto it = m_workers.begin(); it != m_workers.end();) {
         if (it->done->load()) {
-            it->thread.join();  // it has ended: returns at once
+            it->thread.join(); // it has ended: returns at once
             it = m_workers.erase(it);
         } else {
             ++it;

@@ -17,38 +17,57 @@ struct Row {
     int httpStatus;
     std::string body;
     int expectReturn;
-    int expectCode;     // callback code (or phone's code out-parameter)
+    int expectCode; // callback code (or phone's code out-parameter)
 };
 
-const char *pathOf(Op op) {
+const char *pathOf(Op op)
+{
     switch (op) {
-    case Op::Login: return "/clientApi/loginClient";
-    case Op::Join: return "/clientApi/createOrJoinConference";
-    case Op::Meetings: return "/clientApi/conferences/U1";
-    case Op::Contacts: return "/clientApi/friends/U1";
-    case Op::User: return "/clientApi/users/U1";
-    case Op::Detail: return "/clientApi/conferences/m-1/U1";
-    case Op::Phone: return "/clientApi/phone/100";
-    case Op::Resources: return "/clientApi/conference/resources";
-    case Op::Records: return "/clientApi/records/rec-1";
+    case Op::Login:
+        return "/clientApi/loginClient";
+    case Op::Join:
+        return "/clientApi/createOrJoinConference";
+    case Op::Meetings:
+        return "/clientApi/conferences/U1";
+    case Op::Contacts:
+        return "/clientApi/friends/U1";
+    case Op::User:
+        return "/clientApi/users/U1";
+    case Op::Detail:
+        return "/clientApi/conferences/m-1/U1";
+    case Op::Phone:
+        return "/clientApi/phone/100";
+    case Op::Resources:
+        return "/clientApi/conference/resources";
+    case Op::Records:
+        return "/clientApi/records/rec-1";
     }
     return "";
 }
 
 // A first, good answer for each operation, so that failures can be seen to
 // keep what it left.
-const char *goodAnswer(Op op) {
+const char *goodAnswer(Op op)
+{
     switch (op) {
     case Op::Login:
         return R"({"mcode":200,"obj":{"mUserId":"GOOD","turn":{"iceServers":[{"url":"stun:a"}]}}})";
-    case Op::Join: return R"({"mcode":200,"obj":{"r":"GOOD","rbwc":[{"width":1,"height":2,"bandwidth":3}]}})";
-    case Op::Meetings: return R"({"mcode":200,"msg":"1","obj":[{"mConferenceId":"GOOD"}]})";
-    case Op::Contacts: return R"({"mcode":200,"obj":[{"mUserId":"GOOD"}]})";
-    case Op::User: return R"({"mcode":200,"obj":{"mUserId":"GOOD","meetPassword":"GOOD","ownerPassword":"GOOD"}})";
-    case Op::Detail: return R"({"mcode":200,"obj":{"mConferenceId":"GOOD","mConferenceUsers":[{"owner":"CRUO"}]}})";
-    case Op::Phone: return R"({"mcode":200,"obj":"GOOD"})";
-    case Op::Resources: return R"({"mcode":200,"obj":{"gw":"GOOD","record":"GOOD"}})";
-    case Op::Records: return R"({"mcode":200,"obj":{"id":"GOOD","startAt":5}})";
+    case Op::Join:
+        return R"({"mcode":200,"obj":{"r":"GOOD","rbwc":[{"width":1,"height":2,"bandwidth":3}]}})";
+    case Op::Meetings:
+        return R"({"mcode":200,"msg":"1","obj":[{"mConferenceId":"GOOD"}]})";
+    case Op::Contacts:
+        return R"({"mcode":200,"obj":[{"mUserId":"GOOD"}]})";
+    case Op::User:
+        return R"({"mcode":200,"obj":{"mUserId":"GOOD","meetPassword":"GOOD","ownerPassword":"GOOD"}})";
+    case Op::Detail:
+        return R"({"mcode":200,"obj":{"mConferenceId":"GOOD","mConferenceUsers":[{"owner":"CRUO"}]}})";
+    case Op::Phone:
+        return R"({"mcode":200,"obj":"GOOD"})";
+    case Op::Resources:
+        return R"({"mcode":200,"obj":{"gw":"GOOD","record":"GOOD"}})";
+    case Op::Records:
+        return R"({"mcode":200,"obj":{"id":"GOOD","startAt":5}})";
     }
     return "";
 }
@@ -58,7 +77,8 @@ protected:
     // Runs the operation once; returns its result and fills `seen` with what
     // its record or out-parameters hold afterwards (an id that tells the good
     // answer from anything else).
-    int run(Op op, std::string &seen, int &phoneCode) {
+    int run(Op op, std::string &seen, int &phoneCode)
+    {
         std::string a, b;
         switch (op) {
         case Op::Login: {
@@ -115,9 +135,13 @@ protected:
 };
 
 // Operations that report through a callback on failure as well.
-bool reportsFailures(Op op) { return op == Op::Login || op == Op::Join || op == Op::Meetings || op == Op::Contacts; }
+bool reportsFailures(Op op)
+{
+    return op == Op::Login || op == Op::Join || op == Op::Meetings || op == Op::Contacts;
+}
 
-TEST_F(AnswerRuleTest, StatusVariantsAndBadAnswers) {
+TEST_F(AnswerRuleTest, StatusVariantsAndBadAnswers)
+{
     const std::string html = "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1></body></html>";
     const std::string deep = std::string(5000, '[') + std::string(5000, ']');
     const std::vector<Row> rows = {
@@ -232,7 +256,8 @@ TEST_F(AnswerRuleTest, StatusVariantsAndBadAnswers) {
 
 // A failed login hands the callback the record of the previous login; the
 // first failed login of an object hands over an empty one.
-TEST_F(AnswerRuleTest, FailedLoginHandsOverTheHeldRecord) {
+TEST_F(AnswerRuleTest, FailedLoginHandsOverTheHeldRecord)
+{
     service->route("GET", "/clientApi/loginClient", R"({"mcode":300101})");
     EXPECT_EQ(-1, client->loginClient(server(), "u", "p", "pc-win", "d", false));
     ASSERT_EQ(1u, callback.calls.size());
@@ -250,15 +275,16 @@ TEST_F(AnswerRuleTest, FailedLoginHandsOverTheHeldRecord) {
 }
 
 // The operations that only return a result follow the same rule.
-TEST_F(AnswerRuleTest, ResultOnlyOperations) {
+TEST_F(AnswerRuleTest, ResultOnlyOperations)
+{
     logIn();
     struct Case {
         const char *body;
         int expect;
-        int code;   // what the recording callback receives
+        int code; // what the recording callback receives
     };
-    for (const Case &c : {Case{R"({"mcode":200})", 0, 200}, Case{R"({"mcode":403})", -1, 403},
-                          Case{"<html/>", -1, 0}, Case{R"({"mcode":"200"})", -1, 0}}) {
+    for (const Case &c : {Case{R"({"mcode":200})", 0, 200}, Case{R"({"mcode":403})", -1, 403}, Case{"<html/>", -1, 0},
+                          Case{R"({"mcode":"200"})", -1, 0}}) {
         SCOPED_TRACE(c.body);
         service->route("GET", "/conference/lock", c.body);
         service->route("GET", "/clientApi/stage/9000001", c.body);

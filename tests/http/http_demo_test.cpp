@@ -10,7 +10,8 @@ namespace {
 
 class DemoTest : public ServiceFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ServiceFixture::SetUp();
         tavro_test::installDemo(*service);
         alice = tavro_test::demoData().accounts.at(0);
@@ -21,7 +22,8 @@ protected:
 
 // What the demo program must answer: a login, a meeting list and a
 // create-or-join.
-TEST_F(DemoTest, LoginMeetingListAndCreateOrJoin) {
+TEST_F(DemoTest, LoginMeetingListAndCreateOrJoin)
+{
     ASSERT_EQ(0, client->loginClient(server(), alice.userName, alice.password, "pc-win", server(), false));
     const login_info login = callback.login;
     EXPECT_EQ(alice.userId, login.mUserId);
@@ -48,14 +50,16 @@ TEST_F(DemoTest, LoginMeetingListAndCreateOrJoin) {
               service->requests().back().path);
 }
 
-TEST_F(DemoTest, RefusalsCarryTheServiceCodes) {
+TEST_F(DemoTest, RefusalsCarryTheServiceCodes)
+{
     EXPECT_EQ(-1, client->loginClient(server(), alice.userName, "wrong", "pc-win", server(), false));
     EXPECT_EQ(601, callback.calls.back().code);
     ASSERT_EQ(0, client->loginClient(server(), bob.userName, bob.password, "pc-win", server(), false));
     const std::string jid = callback.login.mUserId + "@" + callback.login.messageServer + "/" + callback.login.endpoint;
     const tavro_test::DemoMeeting *locked = nullptr;
     for (const auto &m : tavro_test::demoData().meetings)
-        if (!m.password.empty()) locked = &m;
+        if (!m.password.empty())
+            locked = &m;
     ASSERT_NE(nullptr, locked);
     EXPECT_EQ(-1, client->createOrJoinConference(locked->number, "nope", "", jid));
     EXPECT_EQ(406, callback.calls.back().code);
@@ -66,7 +70,8 @@ TEST_F(DemoTest, RefusalsCarryTheServiceCodes) {
 }
 
 // Every other operation, in the order a user meets them.
-TEST_F(DemoTest, EveryOperationAnswersFromTheDataSet) {
+TEST_F(DemoTest, EveryOperationAnswersFromTheDataSet)
+{
     ASSERT_EQ(0, client->loginClient(server(), alice.userName, alice.password, "pc-win", server(), false));
     const login_info login = callback.login;
     const std::string me = login.mUserId;
@@ -76,7 +81,7 @@ TEST_F(DemoTest, EveryOperationAnswersFromTheDataSet) {
     ASSERT_EQ(0, client->getUser(me, meet, owner));
     EXPECT_FALSE(owner.empty());
     ASSERT_EQ(0, client->updateUser("{\n   \"mUserId\" : \"" + me +
-                                     "\",\n   \"meetPassword\" : \"2580\",\n   \"ownerPassword\" : \"9876\"\n}\n"));
+                                    "\",\n   \"meetPassword\" : \"2580\",\n   \"ownerPassword\" : \"9876\"\n}\n"));
     ASSERT_EQ(0, client->getUser(me, meet, owner));
     EXPECT_EQ("2580", meet);
     EXPECT_EQ("9876", owner);
@@ -99,7 +104,9 @@ TEST_F(DemoTest, EveryOperationAnswersFromTheDataSet) {
     const std::string body = "{\n   \"autoRecord\" : \"CRAC\",\n   \"cycle\" : 0,\n   \"cycleDmy\" : 0,\n"
                              "   \"cycleEndDay\" : 0,\n   \"cycleStart\" : 0,\n   \"domain\" : \"x\",\n"
                              "   \"lengthTime\" : 3600,\n   \"mConferenceId\" : \"\",\n"
-                             "   \"mConferenceUsers\" : [ { \"mUserId\" : \"" + me + "\" } ],\n"
+                             "   \"mConferenceUsers\" : [ { \"mUserId\" : \"" +
+                             me +
+                             "\" } ],\n"
                              "   \"meetPassword\" : \"1111\",\n   \"number\" : 1,\n   \"ownerPassword\" : \"2222\",\n"
                              "   \"startTime\" : 1893456000000,\n   \"title\" : \"Budget & plans 会议\"\n}\n";
     ASSERT_EQ(0, client->createConference(me, body));

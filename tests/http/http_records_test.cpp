@@ -7,12 +7,16 @@ namespace {
 
 class RecordsTest : public ServiceFixture {};
 
-std::string loginAnswer(int servers) {
+std::string loginAnswer(int servers)
+{
     std::string ice;
     for (int i = 0; i < servers; ++i) {
-        if (i) ice += ",";
-        ice += R"({"url":"turn:turn)" + std::to_string(i) + R"(.meet.example.org:3478?transport=udp",)"
-               R"("username":"1700000000:U1","credential":"c)" + std::to_string(i) + R"("})";
+        if (i)
+            ice += ",";
+        ice += R"({"url":"turn:turn)" + std::to_string(i) +
+               R"(.meet.example.org:3478?transport=udp",)"
+               R"("username":"1700000000:U1","credential":"c)" +
+               std::to_string(i) + R"("})";
     }
     return R"({"mcode":200,"code":200,"msg":"success","obj":{)"
            R"("currentTimeMillis":1700000000123,"mUserId":"8A1F00C2","mUserName":"Zoë Chen",)"
@@ -20,10 +24,12 @@ std::string loginAnswer(int servers) {
            R"("email":"zoe@example.org","endpoint":"pc-4f2a","hasRecord":true,"cNumber":8000001,)"
            R"("photo":"https://meet.example.org/photo/8A1F00C2.png","logo":"","mainLogo":null,)"
            R"("meetLogo":"m.png","copyright":"© Example","videoNum":true,)"
-           R"("turn":{"ttl":86400,"iceServers":[)" + ice + "]}}}";
+           R"("turn":{"ttl":86400,"iceServers":[)" +
+           ice + "]}}}";
 }
 
-TEST_F(RecordsTest, LoginRecordAndIceServersReplacedByTheNextLogin) {
+TEST_F(RecordsTest, LoginRecordAndIceServersReplacedByTheNextLogin)
+{
     service->route("GET", "/clientApi/loginClient", loginAnswer(2));
     ASSERT_EQ(0, client->loginClient(server(), "zoe", "pw", "pc-win", "meet.example.org", false));
     const login_info &a = callback.login;
@@ -61,16 +67,18 @@ TEST_F(RecordsTest, LoginRecordAndIceServersReplacedByTheNextLogin) {
     EXPECT_EQ(0, client->heldLoginInfo().videoNum);
 }
 
-TEST_F(RecordsTest, ConferenceRecordAndResolutionsReplacedByTheNextJoin) {
+TEST_F(RecordsTest, ConferenceRecordAndResolutionsReplacedByTheNextJoin)
+{
     logIn();
-    service->route("GET", "/clientApi/createOrJoinConference",
-                   R"({"mcode":200,"obj":{"videoBandwidth":"2048","op":"x","moderatorJid":"8A1F00C2@meet.example.org/pc-4f2a",)"
-                   R"("vb":"jvb.meet.example.org","focusJid":"focus@auth.meet.example.org/focus","title":"Weekly & planning",)"
-                   R"("resolution":"720","gw":"sip-gw@meet.example.org","withAudio":"true","r":9000001,"withVideo":false,)"
-                   R"("videoEncoding":"VP8","audioEncoding":"opus","md5MeetPass":"x","stageJid":"",)"
-                   R"("maxViewNum":16,"conferenceType":"1","record":"","rules":{"autoRecord":"0"},)"
-                   R"("rbwc":[{"width":"1280","height":720,"bandwidth":"2048kbps"},)"
-                   R"({"width":640,"height":"360","bandwidth":512},{"width":" 320","height":"+180","bandwidth":"256"}]}})");
+    service->route(
+        "GET", "/clientApi/createOrJoinConference",
+        R"({"mcode":200,"obj":{"videoBandwidth":"2048","op":"x","moderatorJid":"8A1F00C2@meet.example.org/pc-4f2a",)"
+        R"("vb":"jvb.meet.example.org","focusJid":"focus@auth.meet.example.org/focus","title":"Weekly & planning",)"
+        R"("resolution":"720","gw":"sip-gw@meet.example.org","withAudio":"true","r":9000001,"withVideo":false,)"
+        R"("videoEncoding":"VP8","audioEncoding":"opus","md5MeetPass":"x","stageJid":"",)"
+        R"("maxViewNum":16,"conferenceType":"1","record":"","rules":{"autoRecord":"0"},)"
+        R"("rbwc":[{"width":"1280","height":720,"bandwidth":"2048kbps"},)"
+        R"({"width":640,"height":"360","bandwidth":512},{"width":" 320","height":"+180","bandwidth":"256"}]}})");
     ASSERT_EQ(0, client->createOrJoinConference("9000001", "", "", "8A1F00C2@meet.example.org/pc-4f2a"));
     const conference_info &c = callback.conference;
     EXPECT_EQ("2048", c.videoBandwidth);
@@ -103,10 +111,11 @@ TEST_F(RecordsTest, ConferenceRecordAndResolutionsReplacedByTheNextJoin) {
     EXPECT_EQ("", client->heldConferenceInfo().title);
 }
 
-TEST_F(RecordsTest, WithAudioAndWithVideoAreFalseOnlyForFalse) {
+TEST_F(RecordsTest, WithAudioAndWithVideoAreFalseOnlyForFalse)
+{
     logIn();
     struct Case {
-        const char *value;   // JSON text of the member, or nullptr for none
+        const char *value; // JSON text of the member, or nullptr for none
         bool expect;
     };
     for (const Case &c : {Case{nullptr, true}, Case{"false", false}, Case{"\"false\"", false}, Case{"0", true},
@@ -121,10 +130,12 @@ TEST_F(RecordsTest, WithAudioAndWithVideoAreFalseOnlyForFalse) {
     }
 }
 
-std::string meeting(const std::string &id, int members) {
+std::string meeting(const std::string &id, int members)
+{
     std::string users;
     for (int i = 0; i < members; ++i) {
-        if (i) users += ",";
+        if (i)
+            users += ",";
         users += R"({"mUserId":"U)" + std::to_string(i) + R"(","mConferenceId":")" + id + R"(","owner":")" +
                  (i == 0 ? "CRUO" : "NONE") + R"(","userName":"Member )" + std::to_string(i) + R"("})";
     }
@@ -132,10 +143,12 @@ std::string meeting(const std::string &id, int members) {
            R"(","startTime":"2024-05-01 09:00:00","lengthTime":60,"number":1,"meetPassword":"1234",)"
            R"("ownerPassword":"5678","cycle":1,"cycleDmy":2,"cycleStartPre":"09:00","cycleEndDay":"2024-06-01",)"
            R"("layout":0,"createTime":"2024-04-01 10:00:00","updateTime":"2024-04-02 10:00:00","type":"1",)"
-           R"("notice":true,"ownerUserId":"U0","mConferenceUsers":[)" + users + "]}";
+           R"("notice":true,"ownerUserId":"U0","mConferenceUsers":[)" +
+           users + "]}";
 }
 
-TEST_F(RecordsTest, MeetingListAndDetails) {
+TEST_F(RecordsTest, MeetingListAndDetails)
+{
     logIn();
     service->route("GET", "/clientApi/conferences/U1",
                    R"({"mcode":200,"msg":"37","obj":[)" + meeting("m-1", 3) + "," + meeting("m-2", 1) + "]}");
@@ -170,7 +183,8 @@ TEST_F(RecordsTest, MeetingListAndDetails) {
     for (const Total &t : {Total{R"("abc")", 0}, Total{R"("12 items")", 12}, Total{"5", 5}, Total{"null", 0},
                            Total{R"("99999999999")", 2147483647}}) {
         SCOPED_TRACE(t.msg);
-        service->route("GET", "/clientApi/conferences/U1", std::string(R"({"mcode":200,"msg":)") + t.msg + R"(,"obj":[]})");
+        service->route("GET", "/clientApi/conferences/U1",
+                       std::string(R"({"mcode":200,"msg":)") + t.msg + R"(,"obj":[]})");
         ASSERT_EQ(0, client->getConferences(10, "U1", "", 1, "", "", ""));
         EXPECT_EQ(t.total, callback.meetings.total);
         EXPECT_TRUE(callback.meetings.items.empty());
@@ -188,7 +202,8 @@ TEST_F(RecordsTest, MeetingListAndDetails) {
     EXPECT_EQ("m-2", detail.mConferenceUsers[1].mConferenceId);
 }
 
-TEST_F(RecordsTest, ContactsAndSearchResults) {
+TEST_F(RecordsTest, ContactsAndSearchResults)
+{
     logIn();
     service->route("GET", "/clientApi/friends/U1",
                    R"({"mcode":200,"obj":[{"mUserId":"U2","userName":"Bob","nickName":"Bobby","onLine":1,)"
@@ -216,7 +231,8 @@ TEST_F(RecordsTest, ContactsAndSearchResults) {
     EXPECT_TRUE(callback.contacts.empty());
 }
 
-TEST_F(RecordsTest, AccountRecordingResourcesAndPhone) {
+TEST_F(RecordsTest, AccountRecordingResourcesAndPhone)
+{
     logIn();
     service->route("GET", "/clientApi/users/U1",
                    R"({"mcode":200,"obj":{"mUserId":"U1","userName":"Zoë","loginName":"zoe","loginPassword":"x",)"
@@ -235,10 +251,11 @@ TEST_F(RecordsTest, AccountRecordingResourcesAndPhone) {
     EXPECT_EQ("h323", callback.account.protocol);
     EXPECT_EQ("5678", client->heldAccountInfo().ownerPassword);
 
-    service->route("GET", "/clientApi/records/rec-1/7",
-                   R"({"mcode":200,"obj":{"id":7,"resourceId":"r","userId":"U1","conferenceId":"m-1",)"
-                   R"("conferenceNum":"9000001","conferenceTitle":"Plan","rule":"1","fileDir":"/d","fileUrl":"f",)"
-                   R"("pngUrl":"p","liveUrl":"l","publicLiveUrl":"pl","status":"2","startAt":1700000000,"endAt":4294967295}})");
+    service->route(
+        "GET", "/clientApi/records/rec-1/7",
+        R"({"mcode":200,"obj":{"id":7,"resourceId":"r","userId":"U1","conferenceId":"m-1",)"
+        R"("conferenceNum":"9000001","conferenceTitle":"Plan","rule":"1","fileDir":"/d","fileUrl":"f",)"
+        R"("pngUrl":"p","liveUrl":"l","publicLiveUrl":"pl","status":"2","startAt":1700000000,"endAt":4294967295}})");
     ASSERT_EQ(0, client->getRecordDetail("rec-1", "7"));
     EXPECT_EQ("7", client->heldRecordingInfo().id);
     EXPECT_EQ("pl", client->heldRecordingInfo().publicLiveUrl);

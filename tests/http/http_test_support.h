@@ -34,38 +34,45 @@ public:
     account_info account;
     std::string grantedJid;
 
-    void onLoginClient(int code, login_info *info) override {
+    void onLoginClient(int code, login_info *info) override
+    {
         add("onLoginClient", code);
         login = *info;
         loginPtr = info;
     }
-    void onCreateOrJoinConference(int code, conference_info *info) override {
+    void onCreateOrJoinConference(int code, conference_info *info) override
+    {
         add("onCreateOrJoinConference", code);
         conference = *info;
         conferencePtr = info;
     }
-    void onGrantAdmin(int code, std::string jid) override {
+    void onGrantAdmin(int code, std::string jid) override
+    {
         add("onGrantAdmin", code);
         grantedJid = jid;
     }
     void onGetModerator(int code) override { add("onGetModerator", code); }
-    void onGetConferences(int code, conferences *data) override {
+    void onGetConferences(int code, conferences *data) override
+    {
         add("onGetConferences", code);
         meetings = *data;
     }
     void onCreateConference(int code) override { add("onCreateConference", code); }
     void onReserved() override { add("onReserved", 0); }
-    void onGetUser(int code, account_info *info) override {
+    void onGetUser(int code, account_info *info) override
+    {
         add("onGetUser", code);
         account = *info;
     }
     void onRecordCall(int code) override { add("onRecordCall", code); }
     void onRecordClose(int code) override { add("onRecordClose", code); }
-    void onGetFriends(int code, conference_contacts *data) override {
+    void onGetFriends(int code, conference_contacts *data) override
+    {
         add("onGetFriends", code);
         contacts = *data;
     }
-    void onSelectFriends(int code, conference_contacts *data) override {
+    void onSelectFriends(int code, conference_contacts *data) override
+    {
         add("onSelectFriends", code);
         contacts = *data;
     }
@@ -81,22 +88,27 @@ public:
     ~LogCapture() override { google::RemoveLogSink(this); }
 
     using google::LogSink::send;
-    void send(google::LogSeverity, const char *, const char *, int, const google::LogMessageTime &,
-              const char *message, size_t length) override {
+    void send(google::LogSeverity, const char *, const char *, int, const google::LogMessageTime &, const char *message,
+              size_t length) override
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         lines_.emplace_back(message, length);
     }
 
-    std::vector<std::string> lines() const {
+    std::vector<std::string> lines() const
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
     }
-    std::string all() const {
+    std::string all() const
+    {
         std::string text;
-        for (const auto &line : lines()) text += line + "\n";
+        for (const auto &line : lines())
+            text += line + "\n";
         return text;
     }
-    void clear() {
+    void clear()
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         lines_.clear();
     }
@@ -110,7 +122,8 @@ private:
 // set by a first login against a fixed route, as the facade does.
 class ServiceFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         tavro_test::trustTestCa();
         service = std::make_unique<tavro_test::ConferenceService>();
         client = std::make_unique<TavroHttpSignal>();
@@ -121,7 +134,8 @@ protected:
     std::string server() const { return service->host() + ":" + std::to_string(service->httpsPort()); }
 
     // Sets the client's server with a login that the service answers with 200.
-    void logIn() {
+    void logIn()
+    {
         service->route("GET", "/clientApi/loginClient",
                        R"({"mcode":200,"msg":"ok","obj":{"mUserId":"U1","endpoint":"pc-1"}})");
         ASSERT_EQ(0, client->loginClient(server(), "user", "pw", "pc-win", "example.org", false));

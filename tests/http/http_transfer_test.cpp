@@ -18,7 +18,8 @@ namespace http_test {
 namespace {
 
 // A port on 127.0.0.1 that nothing listens on (bound once, then released).
-uint16_t closedPort() {
+uint16_t closedPort()
+{
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -39,13 +40,14 @@ const char kGoodLogin[] = R"({"mcode":200,"obj":{"mUserId":"GOOD"}})";
 struct Failure {
     const char *name;
     tavro_test::ServiceOptions options;
-    bool closed;          // talk to a closed port instead of the service
-    bool stall;           // the service waits longer than the stall limit
-    bool distrustTestCa;  // run without TAVRO_CA_FILE
-    int curlCode;         // the transfer result the log must show
+    bool closed;         // talk to a closed port instead of the service
+    bool stall;          // the service waits longer than the stall limit
+    bool distrustTestCa; // run without TAVRO_CA_FILE
+    int curlCode;        // the transfer result the log must show
 };
 
-TEST(TransferTest, FailedTransfersReportStatusZero) {
+TEST(TransferTest, FailedTransfersReportStatusZero)
+{
     tavro_test::trustTestCa();
     tavro_test::ServiceOptions good;
     tavro_test::ServiceOptions unknownCa;
@@ -85,12 +87,14 @@ TEST(TransferTest, FailedTransfersReportStatusZero) {
         service.route("GET", "/clientApi/loginClient", [&f](const tavro_test::HttpRequest &) {
             tavro_test::HttpResponse r;
             r.body = R"({"mcode":200,"obj":{"mUserId":"BAD"}})";
-            if (f.stall) r.delay = std::chrono::milliseconds(4000);
+            if (f.stall)
+                r.delay = std::chrono::milliseconds(4000);
             return r;
         });
         uint16_t port = f.closed ? closedPort() : service.httpsPort();
         ASSERT_NE(0, port);
-        if (f.distrustTestCa) ::unsetenv("TAVRO_CA_FILE");
+        if (f.distrustTestCa)
+            ::unsetenv("TAVRO_CA_FILE");
         LogCapture log;
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(-1, client.loginClient("127.0.0.1:" + std::to_string(port), "u", "p", "pc-win", "d", false));
@@ -114,7 +118,8 @@ TEST(TransferTest, FailedTransfersReportStatusZero) {
 
 // The same failures for an operation without a failure callback and for the
 // keep-alive, which reports nothing.
-TEST(TransferTest, RequestsBeforeAnyLoginFail) {
+TEST(TransferTest, RequestsBeforeAnyLoginFail)
+{
     RecordingCallback callback;
     TavroHttpSignal client;
     client.setCallback(&callback);
@@ -132,8 +137,9 @@ TEST(TransferTest, RequestsBeforeAnyLoginFail) {
 }
 
 // The trust store holds the system's CAs and, on top, the test CA.
-TEST(TransferTest, TrustStoreIsSystemCasPlusTheConfiguredFile) {
-    TavroHttpSignal client;   // libcurl's global state
+TEST(TransferTest, TrustStoreIsSystemCasPlusTheConfiguredFile)
+{
+    TavroHttpSignal client; // libcurl's global state
     ::unsetenv("TAVRO_CA_FILE");
     const int system = tavro_http::trustedCertificateCount();
     tavro_test::trustTestCa();
@@ -142,7 +148,8 @@ TEST(TransferTest, TrustStoreIsSystemCasPlusTheConfiguredFile) {
     EXPECT_EQ(system + 1, withTestCa);
 }
 
-TEST(TransferTest, KeepAliveReturnsZeroWhenTheServiceIsUnreachable) {
+TEST(TransferTest, KeepAliveReturnsZeroWhenTheServiceIsUnreachable)
+{
     TavroHttpSignal client;
     RecordingCallback callback;
     client.setCallback(&callback);

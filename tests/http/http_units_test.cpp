@@ -7,7 +7,8 @@
 namespace tavro_http {
 namespace {
 
-TEST(UrlEncodingTest, ValuesKeepOrdinaryBytesAndEncodeTheRest) {
+TEST(UrlEncodingTest, ValuesKeepOrdinaryBytesAndEncodeTheRest)
+{
     struct Case {
         std::string in, segment, query;
     };
@@ -29,13 +30,15 @@ TEST(UrlEncodingTest, ValuesKeepOrdinaryBytesAndEncodeTheRest) {
     }
 }
 
-TEST(UrlEncodingTest, BuilderWritesOptionalKeysOnlyWithValues) {
+TEST(UrlEncodingTest, BuilderWritesOptionalKeysOnlyWithValues)
+{
     UrlBuilder url("host:1");
     url.lit("/p/").seg("a b").lit("?x=").num(-3).opt("&y=", "").opt("&z=", "1&2");
     EXPECT_EQ("https://host:1/p/a%20b?x=-3&z=1%262", url.str());
 }
 
-TEST(RedactionTest, SecretValuesAreMaskedEverywhere) {
+TEST(RedactionTest, SecretValuesAreMaskedEverywhere)
+{
     struct Case {
         std::string in, out;
     };
@@ -50,7 +53,8 @@ TEST(RedactionTest, SecretValuesAreMaskedEverywhere) {
              {"https://h/c?pp=1&op2=2", "https://h/c?pp=1&op2=2"},
              // JSON members, any shape and spacing
              {R"({"meetPassword":"1234","title":"t"})", R"({"meetPassword":"***","title":"t"})"},
-             {"{\n   \"ownerPassword\" : \"5\\\"6\",\n   \"x\" : 1\n}", "{\n   \"ownerPassword\" : \"***\",\n   \"x\" : 1\n}"},
+             {"{\n   \"ownerPassword\" : \"5\\\"6\",\n   \"x\" : 1\n}",
+              "{\n   \"ownerPassword\" : \"***\",\n   \"x\" : 1\n}"},
              {R"({"credential":12345,"url":"turn:x"})", R"({"credential":***,"url":"turn:x"})"},
              {R"({"accessToken":{"a":[1,"}"]},"b":2})", R"({"accessToken":***,"b":2})"},
              {R"({"LoginPassword":"x","op":"y","p":null})", R"({"LoginPassword":"***","op":"***","p":***})"},

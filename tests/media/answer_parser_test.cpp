@@ -12,34 +12,36 @@ using namespace media_test;
 
 namespace {
 
-std::vector<const sdp::MediaLine*> mediaOf(const sdp::Line& root) {
-    std::vector<const sdp::MediaLine*> media;
-    for (const auto& child : root.children) {
+std::vector<const sdp::MediaLine *> mediaOf(const sdp::Line &root)
+{
+    std::vector<const sdp::MediaLine *> media;
+    for (const auto &child : root.children) {
         if (child->type == sdp::LineType::Media) {
-            media.push_back(static_cast<const sdp::MediaLine*>(child.get()));
+            media.push_back(static_cast<const sdp::MediaLine *>(child.get()));
         }
     }
     return media;
 }
 
 template <typename Record>
-std::vector<const Record*> recordsOf(const sdp::MediaLine& section, sdp::AttributeKind kind) {
-    std::vector<const Record*> records;
-    for (const auto& child : section.children) {
+std::vector<const Record *> recordsOf(const sdp::MediaLine &section, sdp::AttributeKind kind)
+{
+    std::vector<const Record *> records;
+    for (const auto &child : section.children) {
         if (child->type != sdp::LineType::Attribute) {
             continue;
         }
-        const auto* attribute = static_cast<const sdp::AttributeLine*>(child.get());
+        const auto *attribute = static_cast<const sdp::AttributeLine *>(child.get());
         if (attribute->kind == kind) {
-            records.push_back(static_cast<const Record*>(attribute));
+            records.push_back(static_cast<const Record *>(attribute));
         }
     }
     return records;
 }
 
-std::string otherAttribute(const sdp::MediaLine& section, const std::string& name) {
-    for (const auto* attribute :
-         recordsOf<sdp::AttributeLine>(section, sdp::AttributeKind::Other)) {
+std::string otherAttribute(const sdp::MediaLine &section, const std::string &name)
+{
+    for (const auto *attribute : recordsOf<sdp::AttributeLine>(section, sdp::AttributeKind::Other)) {
         if (attribute->name == name) {
             return attribute->value;
         }
@@ -47,14 +49,16 @@ std::string otherAttribute(const sdp::MediaLine& section, const std::string& nam
     return std::string();
 }
 
-std::string firstValue(const sdp::MediaLine& section, sdp::AttributeKind kind) {
+std::string firstValue(const sdp::MediaLine &section, sdp::AttributeKind kind)
+{
     const auto records = recordsOf<sdp::AttributeLine>(section, kind);
     return records.empty() ? std::string() : records[0]->value;
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(EngineTest, TheSignallingParserReadsTheAnswer) {
+TEST_F(EngineTest, TheSignallingParserReadsTheAnswer)
+{
     addMainStream("4821");
     const std::string answer = answerTo(conferenceOffer());
     sdp::Line root(sdp::LineType::Session);
@@ -77,7 +81,7 @@ TEST_F(EngineTest, TheSignallingParserReadsTheAnswer) {
     EXPECT_FALSE(ufrag.empty());
     EXPECT_FALSE(password.empty());
     EXPECT_EQ(0u, fingerprint.rfind("sha-256 ", 0));
-    for (const auto* section : media) {
+    for (const auto *section : media) {
         EXPECT_EQ(ufrag, firstValue(*section, sdp::AttributeKind::IceUfrag));
         EXPECT_EQ(password, firstValue(*section, sdp::AttributeKind::IcePwd));
         EXPECT_EQ(fingerprint, otherAttribute(*section, "fingerprint"));
@@ -105,21 +109,21 @@ TEST_F(EngineTest, TheSignallingParserReadsTheAnswer) {
         EXPECT_EQ("4821", ssrcs[2]->paramValue);
         EXPECT_EQ("label", ssrcs[3]->paramName);
         EXPECT_EQ(track, ssrcs[3]->paramValue);
-        for (const auto* ssrc : ssrcs) {
+        for (const auto *ssrc : ssrcs) {
             EXPECT_EQ(ssrcs[0]->ssrc, ssrc->ssrc);
         }
     }
     // Nothing of a section strays to the session level.
-    for (const auto& child : root.children) {
+    for (const auto &child : root.children) {
         if (child->type == sdp::LineType::Attribute) {
-            const auto* attribute = static_cast<const sdp::AttributeLine*>(child.get());
-            EXPECT_TRUE(attribute->name == "group" || attribute->name == "msid-semantic")
-                << attribute->name;
+            const auto *attribute = static_cast<const sdp::AttributeLine *>(child.get());
+            EXPECT_TRUE(attribute->name == "group" || attribute->name == "msid-semantic") << attribute->name;
         }
     }
 }
 
-TEST_F(EngineTest, TheSignallingParserFindsTheScreenSourceOfAReOfferAnswer) {
+TEST_F(EngineTest, TheSignallingParserFindsTheScreenSourceOfAReOfferAnswer)
+{
     addMainStream("4821");
     answerTo(conferenceOffer());
     ASSERT_EQ(0, engine->createLocalStream("48"));
@@ -133,8 +137,8 @@ TEST_F(EngineTest, TheSignallingParserFindsTheScreenSourceOfAReOfferAnswer) {
     // The source-add's search: the first video ssrc line whose value holds
     // the label, then every line of that ssrc.
     const auto ssrcs = recordsOf<sdp::SsrcAttribute>(*media[1], sdp::AttributeKind::Ssrc);
-    const sdp::SsrcAttribute* hit = nullptr;
-    for (const auto* ssrc : ssrcs) {
+    const sdp::SsrcAttribute *hit = nullptr;
+    for (const auto *ssrc : ssrcs) {
         if (ssrc->paramValue.find("48") != std::string::npos) {
             hit = ssrc;
             break;
@@ -142,7 +146,7 @@ TEST_F(EngineTest, TheSignallingParserFindsTheScreenSourceOfAReOfferAnswer) {
     }
     ASSERT_NE(nullptr, hit);
     std::map<std::string, std::string> source;
-    for (const auto* ssrc : ssrcs) {
+    for (const auto *ssrc : ssrcs) {
         if (ssrc->ssrc == hit->ssrc) {
             source[ssrc->paramName] = ssrc->paramValue;
         }
@@ -153,7 +157,8 @@ TEST_F(EngineTest, TheSignallingParserFindsTheScreenSourceOfAReOfferAnswer) {
     EXPECT_FALSE(source["cname"].empty());
 }
 
-TEST_F(EngineTest, TheSignallingParserReadsTheCandidates) {
+TEST_F(EngineTest, TheSignallingParserReadsTheCandidates)
+{
     addMainStream("4821");
     const std::string answer = answerTo(conferenceOffer());
     ASSERT_EQ(0, engine->setLocalDescription(answer, "answer"));
@@ -164,7 +169,7 @@ TEST_F(EngineTest, TheSignallingParserReadsTheCandidates) {
         sdp::parse(answer, root);
         ufrag = firstValue(*mediaOf(root)[0], sdp::AttributeKind::IceUfrag);
     }
-    for (const auto& event : observer->named("IceCandidate")) {
+    for (const auto &event : observer->named("IceCandidate")) {
         // The text that the transport-info conversion parses.
         const std::string text = "m=" + event.texts[1] + " 1 RTP/SAVPF 0\r\na=" + event.texts[0];
         sdp::Line root(sdp::LineType::Session);
@@ -172,10 +177,9 @@ TEST_F(EngineTest, TheSignallingParserReadsTheCandidates) {
         const auto media = mediaOf(root);
         ASSERT_EQ(1u, media.size());
         EXPECT_EQ(sdp::MediaType::Audio, media[0]->media);
-        const auto candidates =
-            recordsOf<sdp::CandidateAttribute>(*media[0], sdp::AttributeKind::Candidate);
+        const auto candidates = recordsOf<sdp::CandidateAttribute>(*media[0], sdp::AttributeKind::Candidate);
         ASSERT_EQ(1u, candidates.size()) << event.texts[0];
-        const auto& c = *candidates[0];
+        const auto &c = *candidates[0];
         EXPECT_EQ(1, c.component);
         EXPECT_TRUE(c.transport == "udp" || c.transport == "tcp");
         EXPECT_GT(c.priority, 0u);

@@ -6,19 +6,19 @@
 #include "engine_fixture.h"
 
 using namespace media_test;
-using tavro_webrtc_media::DeviceTable;
 using tavro_webrtc_media::devicesFrom;
+using tavro_webrtc_media::DeviceTable;
 
 namespace {
 
 struct Expected {
-    std::vector<std::string> cameras;  // "!" marks an occupied one
+    std::vector<std::string> cameras; // "!" marks an occupied one
     std::vector<std::string> microphones;
     std::vector<std::string> speakers;
 };
 
-std::vector<std::string> names(const std::vector<tavro_webrtc_media::Device>& devices,
-                               bool showOccupied) {
+std::vector<std::string> names(const std::vector<tavro_webrtc_media::Device> &devices, bool showOccupied)
+{
     std::vector<std::string> out;
     for (std::size_t i = 0; i < devices.size(); ++i) {
         EXPECT_EQ(static_cast<int>(i), devices[i].info.index);
@@ -27,11 +27,12 @@ std::vector<std::string> names(const std::vector<tavro_webrtc_media::Device>& de
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST(MediaDevices, TableFromTheEnvironmentValue) {
+TEST(MediaDevices, TableFromTheEnvironmentValue)
+{
     struct Case {
-        const char* value;  // null: variable not set
+        const char *value; // null: variable not set
         Expected expected;
         std::size_t problems;
     };
@@ -39,8 +40,7 @@ TEST(MediaDevices, TableFromTheEnvironmentValue) {
     const Case cases[] = {
         {nullptr, defaults, 0},
         {"", defaults, 0},
-        {"camera=Front, USB Camera ;speaker=Desk",
-         {{"Front", "USB Camera"}, {"Tavro Microphone"}, {"Desk"}}, 0},
+        {"camera=Front, USB Camera ;speaker=Desk", {{"Front", "USB Camera"}, {"Tavro Microphone"}, {"Desk"}}, 0},
         {"camera=;microphone=;speaker=", {{}, {}, {}}, 0},
         {"microphone=  ", {{"Tavro Camera"}, {}, {"Tavro Speaker"}}, 0},
         {"camera=!Busy,Free", {{"!Busy", "Free"}, {"Tavro Microphone"}, {"Tavro Speaker"}}, 0},
@@ -50,7 +50,7 @@ TEST(MediaDevices, TableFromTheEnvironmentValue) {
         {"webcam=X;speaker", defaults, 2},
         {"camera=A;camera=B", {{"B"}, {"Tavro Microphone"}, {"Tavro Speaker"}}, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
         std::vector<std::string> problems;
         const DeviceTable table = devicesFrom(c.value, &problems);
@@ -61,7 +61,8 @@ TEST(MediaDevices, TableFromTheEnvironmentValue) {
     }
 }
 
-TEST(MediaDevices, IdsNameKindAndPosition) {
+TEST(MediaDevices, IdsNameKindAndPosition)
+{
     const DeviceTable table = devicesFrom("camera=A,B", nullptr);
     ASSERT_EQ(2u, table.cameras.size());
     EXPECT_EQ("camera-0", table.cameras[0].info.id);
@@ -75,9 +76,9 @@ protected:
     void TearDown() override { unsetenv(tavro_webrtc_media::kDevicesVariable); }
 };
 
-TEST_F(EnvironmentDevices, TheEngineListsWhatTheVariableSays) {
-    setenv(tavro_webrtc_media::kDevicesVariable, "camera=!Busy Cam,Free Cam;microphone=;speaker=S",
-           1);
+TEST_F(EnvironmentDevices, TheEngineListsWhatTheVariableSays)
+{
+    setenv(tavro_webrtc_media::kDevicesVariable, "camera=!Busy Cam,Free Cam;microphone=;speaker=S", 1);
     std::unique_ptr<tavro_webrtc_interface> engine(tavro_webrtc_interface::createNew());
     std::vector<tavro_webrtc::device_info> list = {{9, "stale", "stale"}};
     EXPECT_EQ(2, engine->getVideoDevices(list));
@@ -111,7 +112,8 @@ TEST_F(EnvironmentDevices, TheEngineListsWhatTheVariableSays) {
     EXPECT_EQ(0, engine->deInit());
 }
 
-TEST_F(EngineTest, DeviceSelectionAndVolumes) {
+TEST_F(EngineTest, DeviceSelectionAndVolumes)
+{
     EXPECT_EQ(0, engine->setMicrophoneDevice(0));
     EXPECT_EQ(-1, engine->setMicrophoneDevice(1));
     EXPECT_EQ(0, engine->setSpeakerDevice(0));

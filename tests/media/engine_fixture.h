@@ -14,8 +14,9 @@
 
 namespace media_test {
 
-inline std::string conferenceOffer() {
-    const char* lines[] = {
+inline std::string conferenceOffer()
+{
+    const char *lines[] = {
         "v=0",
         "o=- 1923518516 2 IN IP4 0.0.0.0",
         "s=-",
@@ -78,7 +79,7 @@ inline std::string conferenceOffer() {
         "a=rtcp-mux",
     };
     std::string text;
-    for (const char* line : lines) {
+    for (const char *line : lines) {
         text += std::string(line) + "\r\n";
     }
     return text;
@@ -88,14 +89,16 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { start(tavro_webrtc_media::defaultDevices()); }
 
-    void start(tavro_webrtc_media::DeviceTable devices) {
+    void start(tavro_webrtc_media::DeviceTable devices)
+    {
         engine.reset();
         observer = std::make_unique<RecordingObserver>();
         engine = std::make_unique<tavro_webrtc_media::MediaEngine>(std::move(devices));
         ASSERT_EQ(0, engine->init(observer.get(), {}));
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         if (engine) {
             engine->deInit();
         }
@@ -105,7 +108,8 @@ protected:
     tavro_webrtc::device_info camera() const { return tavro_webrtc::device_info{0, "", ""}; }
 
     // A main stream with a camera and a microphone track, as a join makes it.
-    void addMainStream(const std::string& label) {
+    void addMainStream(const std::string &label)
+    {
         ASSERT_EQ(0, engine->createLocalStream(label));
         const auto cam = camera();
         ASSERT_EQ(0, engine->addVideoTrack(label, label + "_video", &cam, 1280, 720, 30, 1024));
@@ -113,7 +117,8 @@ protected:
     }
 
     // Applies the offer and returns the answer that the engine creates.
-    std::string answerTo(const std::string& offer) {
+    std::string answerTo(const std::string &offer)
+    {
         observer->clear();
         EXPECT_TRUE(engine->setRemoteDescription(offer, "offer"));
         EXPECT_TRUE(observer->waitFor("RemoteDescriptionSet"));
@@ -128,7 +133,8 @@ protected:
 };
 
 // The lines of an SDP text, without line ends.
-inline std::vector<std::string> linesOf(const std::string& text) {
+inline std::vector<std::string> linesOf(const std::string &text)
+{
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -142,6 +148,6 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-}  // namespace media_test
+} // namespace media_test
 
 #endif

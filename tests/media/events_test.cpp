@@ -9,12 +9,13 @@
 using namespace media_test;
 using namespace std::chrono_literals;
 
-TEST_F(EngineTest, EventsArriveOnTheEngineThreadAfterTheCallReturned) {
+TEST_F(EngineTest, EventsArriveOnTheEngineThreadAfterTheCallReturned)
+{
     // The first event blocks until released: calls made meanwhile must
     // still return, so no call waits for the events it causes.
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    observer->hook = [released](const Event& e) {
+    observer->hook = [released](const Event &e) {
         if (e.name == "Stats") {
             released.wait();
         }
@@ -30,24 +31,24 @@ TEST_F(EngineTest, EventsArriveOnTheEngineThreadAfterTheCallReturned) {
     ASSERT_TRUE(observer->waitFor("AnswerCreated"));
     ASSERT_TRUE(observer->waitFor("Stats", 2));
     const auto events = observer->events();
-    for (const auto& e : events) {
+    for (const auto &e : events) {
         EXPECT_NE(std::this_thread::get_id(), e.thread) << e.name;
         EXPECT_EQ(events[0].thread, e.thread) << e.name;
     }
     // In the order of the calls that caused them.
     std::vector<std::string> names;
-    for (const auto& e : events) {
+    for (const auto &e : events) {
         if (e.name != "AddStream") {
             names.push_back(e.name);
         }
     }
-    EXPECT_EQ((std::vector<std::string>{"Stats", "RemoteDescriptionSet", "AnswerCreated", "Stats"}),
-              names);
+    EXPECT_EQ((std::vector<std::string>{"Stats", "RemoteDescriptionSet", "AnswerCreated", "Stats"}), names);
 }
 
-TEST_F(EngineTest, NoEventAfterDeInit) {
+TEST_F(EngineTest, NoEventAfterDeInit)
+{
     std::atomic<bool> inside{false};
-    observer->hook = [&inside](const Event&) {
+    observer->hook = [&inside](const Event &) {
         inside = true;
         std::this_thread::sleep_for(2ms);
         inside = false;
@@ -59,7 +60,7 @@ TEST_F(EngineTest, NoEventAfterDeInit) {
     ASSERT_EQ(0, engine->deInit());
     EXPECT_FALSE(inside);
     const auto delivered = observer->events().size();
-    EXPECT_LT(delivered, 50u);  // the queued rest was dropped
+    EXPECT_LT(delivered, 50u); // the queued rest was dropped
 
     // Nothing that is called afterwards raises anything.
     EXPECT_EQ(-1, engine->requestStats());
@@ -67,15 +68,16 @@ TEST_F(EngineTest, NoEventAfterDeInit) {
     engine->createAnswer();
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(delivered, observer->events().size());
-    EXPECT_EQ(0, engine->deInit());  // a second deInit is harmless
+    EXPECT_EQ(0, engine->deInit()); // a second deInit is harmless
 }
 
-TEST_F(EngineTest, EventsStopAlsoWhenTheEngineIsDeletedFromInsideOne) {
+TEST_F(EngineTest, EventsStopAlsoWhenTheEngineIsDeletedFromInsideOne)
+{
     std::promise<void> done;
     std::promise<void> posted;
     std::shared_future<void> bothPosted = posted.get_future().share();
-    auto* e = engine.release();
-    observer->hook = [e, &done, bothPosted](const Event& event) {
+    auto *e = engine.release();
+    observer->hook = [e, &done, bothPosted](const Event &event) {
         if (event.name == "Stats") {
             bothPosted.wait();
             e->deInit();
@@ -91,7 +93,8 @@ TEST_F(EngineTest, EventsStopAlsoWhenTheEngineIsDeletedFromInsideOne) {
     EXPECT_EQ(1u, observer->named("Stats").size());
 }
 
-TEST_F(EngineTest, InitTakesOneObserverOnce) {
+TEST_F(EngineTest, InitTakesOneObserverOnce)
+{
     RecordingObserver other;
     EXPECT_EQ(-1, engine->init(&other, {}));
     tavro_webrtc_media::MediaEngine fresh(tavro_webrtc_media::defaultDevices());
@@ -101,11 +104,12 @@ TEST_F(EngineTest, InitTakesOneObserverOnce) {
     EXPECT_TRUE(fresh.setRemoteDescription(conferenceOffer(), "offer"));
 }
 
-TEST_F(EngineTest, MicrophoneLevelsArriveOnTheEngineThreadWhileCapturing) {
+TEST_F(EngineTest, MicrophoneLevelsArriveOnTheEngineThreadWhileCapturing)
+{
     CountingLevelObserver levels;
     ASSERT_EQ(0, engine->setAudioCaptureDataDbObserver(&levels));
     ASSERT_EQ(0, engine->setAudioCaptureDataDbMode(1));
-    EXPECT_EQ(-1, engine->startMicrophoneCapture());  // not prepared
+    EXPECT_EQ(-1, engine->startMicrophoneCapture()); // not prepared
     ASSERT_EQ(0, engine->initMicrophoneCapture());
     ASSERT_EQ(0, engine->startMicrophoneCapture());
     bool capturing = false;
@@ -126,15 +130,16 @@ TEST_F(EngineTest, MicrophoneLevelsArriveOnTheEngineThreadWhileCapturing) {
     EXPECT_FALSE(capturing);
     const auto stopped = levels.count();
     std::this_thread::sleep_for(50ms);
-    EXPECT_LE(levels.count(), stopped + 1);  // at most the reading in flight
+    EXPECT_LE(levels.count(), stopped + 1); // at most the reading in flight
 }
 
-TEST_F(EngineTest, NoLevelsInModeZeroOrWithoutCapture) {
+TEST_F(EngineTest, NoLevelsInModeZeroOrWithoutCapture)
+{
     CountingLevelObserver levels;
     ASSERT_EQ(0, engine->setAudioCaptureDataDbObserver(&levels));
     ASSERT_EQ(0, engine->initMicrophoneCapture());
     ASSERT_EQ(0, engine->startMicrophoneCapture());
-    std::this_thread::sleep_for(60ms);  // mode 0 by default
+    std::this_thread::sleep_for(60ms); // mode 0 by default
     EXPECT_EQ(0u, levels.count());
 
     ASSERT_EQ(0, engine->setAudioCaptureDataDbMode(3));
@@ -145,7 +150,8 @@ TEST_F(EngineTest, NoLevelsInModeZeroOrWithoutCapture) {
     EXPECT_LE(levels.count(), count + 1);
 }
 
-TEST_F(EngineTest, AClearedLevelObserverIsNeverCalledAgain) {
+TEST_F(EngineTest, AClearedLevelObserverIsNeverCalledAgain)
+{
     // A slow observer, so that the clearing usually meets a reading in flight.
     CountingLevelObserver levels(3ms);
     ASSERT_EQ(0, engine->setAudioCaptureDataDbObserver(&levels));

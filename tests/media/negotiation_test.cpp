@@ -13,20 +13,23 @@ using tavro_webrtc_media::SessionDescription;
 
 namespace {
 
-SessionDescription parsed(const std::string& text) {
+SessionDescription parsed(const std::string &text)
+{
     SessionDescription description;
     std::string error;
     EXPECT_TRUE(tavro_webrtc_media::parseSessionDescription(text, description, &error)) << error;
     return description;
 }
 
-bool has(const std::vector<std::string>& lines, const std::string& line) {
+bool has(const std::vector<std::string> &lines, const std::string &line)
+{
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-std::vector<std::string> ssrcLines(const MediaSection& section) {
+std::vector<std::string> ssrcLines(const MediaSection &section)
+{
     std::vector<std::string> lines;
-    for (const auto& line : section.lines) {
+    for (const auto &line : section.lines) {
         if (line.rfind("a=ssrc:", 0) == 0) {
             lines.push_back(line);
         }
@@ -35,13 +38,12 @@ std::vector<std::string> ssrcLines(const MediaSection& section) {
 }
 
 // The ssrc lines of one track: cname, msid, mslabel and label, in order.
-void expectTrackLines(const std::vector<std::string>& lines, std::size_t at,
-                      const std::string& stream, const std::string& track,
-                      const std::string& cname) {
+void expectTrackLines(const std::vector<std::string> &lines, std::size_t at, const std::string &stream,
+                      const std::string &track, const std::string &cname)
+{
     ASSERT_GE(lines.size(), at + 4);
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(lines[at], match, std::regex("a=ssrc:([0-9]+) cname:(.+)")))
-        << lines[at];
+    ASSERT_TRUE(std::regex_match(lines[at], match, std::regex("a=ssrc:([0-9]+) cname:(.+)"))) << lines[at];
     const std::string ssrc = match[1];
     EXPECT_EQ(cname, match[2].str());
     EXPECT_EQ("a=ssrc:" + ssrc + " msid:" + stream + " " + track, lines[at + 1]);
@@ -49,9 +51,10 @@ void expectTrackLines(const std::vector<std::string>& lines, std::size_t at,
     EXPECT_EQ("a=ssrc:" + ssrc + " label:" + track, lines[at + 3]);
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(EngineTest, AnswerHasOneSectionPerOfferSectionWithTheFirstCodec) {
+TEST_F(EngineTest, AnswerHasOneSectionPerOfferSectionWithTheFirstCodec)
+{
     addMainStream("4821");
     const std::string answer = answerTo(conferenceOffer());
     const auto description = parsed(answer);
@@ -59,9 +62,9 @@ TEST_F(EngineTest, AnswerHasOneSectionPerOfferSectionWithTheFirstCodec) {
     EXPECT_TRUE(has(description.sessionLines, "v=0"));
     EXPECT_TRUE(has(description.sessionLines, "a=group:BUNDLE audio video data"));
     ASSERT_EQ(3u, description.sections.size());
-    const auto& audio = description.sections[0];
-    const auto& video = description.sections[1];
-    const auto& data = description.sections[2];
+    const auto &audio = description.sections[0];
+    const auto &video = description.sections[1];
+    const auto &data = description.sections[2];
     EXPECT_EQ("m=audio 1 RTP/SAVPF 111", audio.mediaLine());
     EXPECT_EQ("m=video 1 RTP/SAVPF 100", video.mediaLine());
     EXPECT_EQ("m=application 1 DTLS/SCTP 5000", data.mediaLine());
@@ -76,9 +79,8 @@ TEST_F(EngineTest, AnswerHasOneSectionPerOfferSectionWithTheFirstCodec) {
     ASSERT_TRUE(audio.attribute("fingerprint", &fingerprint));
     EXPECT_GE(ufrag.size(), 4u);
     EXPECT_GE(password.size(), 22u);
-    EXPECT_TRUE(std::regex_match(fingerprint, std::regex("sha-256 [0-9A-F]{2}(:[0-9A-F]{2}){31}")))
-        << fingerprint;
-    for (const auto& section : description.sections) {
+    EXPECT_TRUE(std::regex_match(fingerprint, std::regex("sha-256 [0-9A-F]{2}(:[0-9A-F]{2}){31}"))) << fingerprint;
+    for (const auto &section : description.sections) {
         std::string value;
         EXPECT_TRUE(section.attribute("ice-ufrag", &value) && value == ufrag);
         EXPECT_TRUE(section.attribute("ice-pwd", &value) && value == password);
@@ -89,8 +91,7 @@ TEST_F(EngineTest, AnswerHasOneSectionPerOfferSectionWithTheFirstCodec) {
     // First codec only, with its feedback; the offered header extensions.
     EXPECT_EQ(std::vector<std::string>{"111 opus/48000/2"}, audio.attributes("rtpmap"));
     EXPECT_EQ(std::vector<std::string>{"100 VP8/90000"}, video.attributes("rtpmap"));
-    EXPECT_EQ((std::vector<std::string>{"100 ccm fir", "100 nack", "100 nack pli"}),
-              video.attributes("rtcp-fb"));
+    EXPECT_EQ((std::vector<std::string>{"100 ccm fir", "100 nack", "100 nack pli"}), video.attributes("rtcp-fb"));
     EXPECT_EQ(2u, audio.attributes("extmap").size());
     EXPECT_TRUE(audio.attribute("sendrecv", nullptr));
     EXPECT_TRUE(audio.attribute("rtcp-mux", nullptr));
@@ -109,7 +110,8 @@ TEST_F(EngineTest, AnswerHasOneSectionPerOfferSectionWithTheFirstCodec) {
     EXPECT_TRUE(ssrcLines(data).empty());
 }
 
-TEST_F(EngineTest, AnswerWithoutLocalTracksOnlyReceives) {
+TEST_F(EngineTest, AnswerWithoutLocalTracksOnlyReceives)
+{
     const auto description = parsed(answerTo(conferenceOffer()));
     ASSERT_EQ(3u, description.sections.size());
     for (int i = 0; i < 2; ++i) {
@@ -118,7 +120,8 @@ TEST_F(EngineTest, AnswerWithoutLocalTracksOnlyReceives) {
     }
 }
 
-TEST_F(EngineTest, OfferSectionsThatCannotBeAnsweredAreRefusedInPlace) {
+TEST_F(EngineTest, OfferSectionsThatCannotBeAnsweredAreRefusedInPlace)
+{
     std::string offer = conferenceOffer();
     offer += "m=text 1 RTP/AVP 98\r\na=mid:chat\r\n";
     // A data section without a port number.
@@ -131,7 +134,8 @@ TEST_F(EngineTest, OfferSectionsThatCannotBeAnsweredAreRefusedInPlace) {
     EXPECT_TRUE(has(description.sessionLines, "a=group:BUNDLE audio video data"));
 }
 
-TEST_F(EngineTest, ReOfferAnswerCarriesTheScreenTrackFirstInTheVideoSection) {
+TEST_F(EngineTest, ReOfferAnswerCarriesTheScreenTrackFirstInTheVideoSection)
+{
     addMainStream("4821");
     const auto before = ssrcLines(parsed(answerTo(conferenceOffer())).sections.at(1));
     ASSERT_EQ(4u, before.size());
@@ -155,7 +159,8 @@ TEST_F(EngineTest, ReOfferAnswerCarriesTheScreenTrackFirstInTheVideoSection) {
     EXPECT_EQ(before, std::vector<std::string>(videoSsrc.begin() + 4, videoSsrc.end()));
 }
 
-TEST_F(EngineTest, LocalDescriptionBringsHostCandidatesForTheFirstSectionOnce) {
+TEST_F(EngineTest, LocalDescriptionBringsHostCandidatesForTheFirstSectionOnce)
+{
     addMainStream("4821");
     const std::string answer = answerTo(conferenceOffer());
     std::string password, fingerprint, ufrag;
@@ -171,11 +176,11 @@ TEST_F(EngineTest, LocalDescriptionBringsHostCandidatesForTheFirstSectionOnce) {
     EXPECT_EQ("well", set[0].texts[0]);
     EXPECT_EQ(answer, set[0].texts[1]);
 
-    for (const auto& candidate : observer->named("IceCandidate")) {
-        EXPECT_TRUE(std::regex_match(
-            candidate.texts[0],
-            std::regex("candidate:[0-9]+ 1 (udp|tcp) [0-9]+ 127\\.0\\.0\\.1 [0-9]+ typ host"
-                       "( tcptype active)? generation 0 ufrag " + ufrag + " network-id 1")))
+    for (const auto &candidate : observer->named("IceCandidate")) {
+        EXPECT_TRUE(std::regex_match(candidate.texts[0],
+                                     std::regex("candidate:[0-9]+ 1 (udp|tcp) [0-9]+ 127\\.0\\.0\\.1 [0-9]+ typ host"
+                                                "( tcptype active)? generation 0 ufrag " +
+                                                ufrag + " network-id 1")))
             << candidate.texts[0];
         EXPECT_EQ("audio", candidate.texts[1]);
         EXPECT_EQ(0, candidate.number);
@@ -193,11 +198,12 @@ TEST_F(EngineTest, LocalDescriptionBringsHostCandidatesForTheFirstSectionOnce) {
     EXPECT_TRUE(observer->named("IceCandidate").empty());
 }
 
-TEST_F(EngineTest, AnEngineDrivenFromItsOwnEventsCompletesTheNegotiation) {
+TEST_F(EngineTest, AnEngineDrivenFromItsOwnEventsCompletesTheNegotiation)
+{
     // What a facade does: each step from inside the previous event.
     addMainStream("77");
-    auto* e = engine.get();
-    observer->hook = [e](const Event& event) {
+    auto *e = engine.get();
+    observer->hook = [e](const Event &event) {
         if (event.name == "RemoteDescriptionSet") {
             e->createAnswer();
         } else if (event.name == "AnswerCreated") {
@@ -221,7 +227,8 @@ TEST_F(EngineTest, AnEngineDrivenFromItsOwnEventsCompletesTheNegotiation) {
     EXPECT_GT(std::stoi(stats.bitrateDownload), 0);
 }
 
-TEST_F(EngineTest, StatisticsBeforeNegotiationShowNothingFlowing) {
+TEST_F(EngineTest, StatisticsBeforeNegotiationShowNothingFlowing)
+{
     addMainStream("77");
     ASSERT_EQ(0, engine->requestStats());
     ASSERT_TRUE(observer->waitFor("Stats"));
@@ -232,9 +239,10 @@ TEST_F(EngineTest, StatisticsBeforeNegotiationShowNothingFlowing) {
     EXPECT_TRUE(stats.sources.empty());
 }
 
-TEST_F(EngineTest, RefusedDescriptionsRaiseNothing) {
+TEST_F(EngineTest, RefusedDescriptionsRaiseNothing)
+{
     struct Case {
-        const char* what;
+        const char *what;
         std::string sdp;
         std::string type;
     };
@@ -245,7 +253,7 @@ TEST_F(EngineTest, RefusedDescriptionsRaiseNothing) {
         {"a line without '='", "v=0\r\nm=audio 1 RTP/SAVPF 0\r\ngarbage\r\n", "offer"},
         {"an incomplete media line", "v=0\r\nm=audio 1\r\n", "offer"},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         EXPECT_FALSE(engine->setRemoteDescription(c.sdp, c.type)) << c.what;
     }
     EXPECT_EQ("", engine->getRemoteDescription());
@@ -257,7 +265,8 @@ TEST_F(EngineTest, RefusedDescriptionsRaiseNothing) {
     EXPECT_EQ(1u, observer->events().size());
 }
 
-TEST_F(EngineTest, RemoteSourcesBecomeStreamsOfTheRemoteDescription) {
+TEST_F(EngineTest, RemoteSourcesBecomeStreamsOfTheRemoteDescription)
+{
     answerTo(conferenceOffer());
     // The offer's streams, once per kind and label.
     auto added = observer->named("AddStream");
@@ -272,7 +281,7 @@ TEST_F(EngineTest, RemoteSourcesBecomeStreamsOfTheRemoteDescription) {
         {"video", "5557", "peerB", "streamB\r\na=evil x", "streamB", "trackB"},
         {"video", "12x", "peerB", "streamC trackC", "streamC", "trackC"},
     };
-    EXPECT_EQ(-1, engine->addRemoteSources(sources));  // the last two are dropped
+    EXPECT_EQ(-1, engine->addRemoteSources(sources)); // the last two are dropped
     ASSERT_TRUE(observer->waitFor("AddStream", 2));
     added = observer->named("AddStream");
     EXPECT_EQ((std::vector<std::string>{"audio", "streamB"}), added[0].texts);
@@ -283,7 +292,7 @@ TEST_F(EngineTest, RemoteSourcesBecomeStreamsOfTheRemoteDescription) {
     EXPECT_EQ(std::string::npos, remote.find("5557"));
     EXPECT_EQ(std::string::npos, remote.find("evil"));
     const auto description = parsed(remote);
-    EXPECT_EQ(4u, ssrcLines(description.sections[1]).size() - 4);  // streamA + streamB
+    EXPECT_EQ(4u, ssrcLines(description.sections[1]).size() - 4); // streamA + streamB
     EXPECT_EQ(4u, ssrcLines(description.sections[0]).size() - 4);
 
     // Adding a known source again changes nothing; removing it ends the stream.
@@ -305,12 +314,13 @@ TEST_F(EngineTest, RemoteSourcesBecomeStreamsOfTheRemoteDescription) {
     offer = std::regex_replace(offer, std::regex("a=ssrc:2222 [^\r]*\r\n"), "");
     answerTo(offer);
     const auto gone = observer->named("RemoveStream");
-    ASSERT_EQ(2u, gone.size());  // streamA, and streamB's audio added above
+    ASSERT_EQ(2u, gone.size()); // streamA, and streamB's audio added above
     EXPECT_EQ((std::vector<std::string>{"audio", "streamB"}), gone[0].texts);
     EXPECT_EQ((std::vector<std::string>{"video", "streamA"}), gone[1].texts);
 }
 
-TEST_F(EngineTest, LocalTrackChangesDuringASessionAskForRenegotiation) {
+TEST_F(EngineTest, LocalTrackChangesDuringASessionAskForRenegotiation)
+{
     ASSERT_EQ(0, engine->createLocalStream("9"));
     answerTo(conferenceOffer());
     observer->clear();
@@ -322,7 +332,8 @@ TEST_F(EngineTest, LocalTrackChangesDuringASessionAskForRenegotiation) {
     ASSERT_TRUE(observer->waitFor("RenegotiationNeeded", 2));
 }
 
-TEST_F(EngineTest, AnIceRestartOfTheRemoteSideGathersAgain) {
+TEST_F(EngineTest, AnIceRestartOfTheRemoteSideGathersAgain)
+{
     addMainStream("1");
     const std::string first = answerTo(conferenceOffer());
     ASSERT_EQ(0, engine->setLocalDescription(first, "answer"));
@@ -337,6 +348,5 @@ TEST_F(EngineTest, AnIceRestartOfTheRemoteSideGathersAgain) {
     EXPECT_NE(ufrag1, ufrag2);
     ASSERT_EQ(0, engine->setLocalDescription(second, "answer"));
     ASSERT_TRUE(observer->waitFor("IceCandidate", 2));
-    EXPECT_NE(std::string::npos,
-              observer->named("IceCandidate")[0].texts[0].find("ufrag " + ufrag2 + " "));
+    EXPECT_NE(std::string::npos, observer->named("IceCandidate")[0].texts[0].find("ufrag " + ufrag2 + " "));
 }

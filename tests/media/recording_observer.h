@@ -17,7 +17,7 @@ namespace media_test {
 struct Event {
     Event(std::string n, std::vector<std::string> t = {}) : name(std::move(n)), texts(std::move(t)) {}
 
-    std::string name;  // the operation without "on"
+    std::string name; // the operation without "on"
     std::vector<std::string> texts;
     int number = 0;
     tavro_webrtc::stats_info stats;
@@ -27,52 +27,56 @@ struct Event {
 class RecordingObserver : public tavro_webrtc::tavro_media_observer {
 public:
     // Runs inside every event, after it was recorded (on the event thread).
-    std::function<void(const Event&)> hook;
+    std::function<void(const Event &)> hook;
 
-    void onAddStream(const std::string& kind, const std::string& label) override {
+    void onAddStream(const std::string &kind, const std::string &label) override
+    {
         record({"AddStream", {kind, label}});
     }
-    void onRemoveStream(const std::string& kind, const std::string& label) override {
+    void onRemoveStream(const std::string &kind, const std::string &label) override
+    {
         record({"RemoveStream", {kind, label}});
     }
-    void onIceConnectionChange(const std::string& peer, int state) override {
+    void onIceConnectionChange(const std::string &peer, int state) override
+    {
         Event e{"IceConnectionChange", {peer}};
         e.number = state;
         record(e);
     }
-    void onRenegotiationNeeded(const std::string& peer) override {
-        record({"RenegotiationNeeded", {peer}});
-    }
-    void onAnswerCreated(const std::string& peer, const std::string& sdp) override {
+    void onRenegotiationNeeded(const std::string &peer) override { record({"RenegotiationNeeded", {peer}}); }
+    void onAnswerCreated(const std::string &peer, const std::string &sdp) override
+    {
         record({"AnswerCreated", {peer, sdp}});
     }
-    void onLocalDescriptionSet(const std::string& peer, const std::string& sdp) override {
+    void onLocalDescriptionSet(const std::string &peer, const std::string &sdp) override
+    {
         record({"LocalDescriptionSet", {peer, sdp}});
     }
-    void onRemoteDescriptionSet(const std::string& peer) override {
-        record({"RemoteDescriptionSet", {peer}});
-    }
-    void onIceCandidate(const std::string& candidate, const std::string& mid, int index,
-                        const std::string& password, const std::string& hash,
-                        const std::string& fingerprint) override {
+    void onRemoteDescriptionSet(const std::string &peer) override { record({"RemoteDescriptionSet", {peer}}); }
+    void onIceCandidate(const std::string &candidate, const std::string &mid, int index, const std::string &password,
+                        const std::string &hash, const std::string &fingerprint) override
+    {
         Event e{"IceCandidate", {candidate, mid, password, hash, fingerprint}};
         e.number = index;
         record(e);
     }
-    void onStats(const tavro_webrtc::stats_info& stats) override {
+    void onStats(const tavro_webrtc::stats_info &stats) override
+    {
         Event e{"Stats"};
         e.stats = stats;
         record(e);
     }
 
-    std::vector<Event> events() const {
+    std::vector<Event> events() const
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_events;
     }
 
-    std::vector<Event> named(const std::string& name) const {
+    std::vector<Event> named(const std::string &name) const
+    {
         std::vector<Event> found;
-        for (const auto& e : events()) {
+        for (const auto &e : events()) {
             if (e.name == name) {
                 found.push_back(e);
             }
@@ -81,24 +85,27 @@ public:
     }
 
     // Waits (at most 5 s) until `count` events of that name have arrived.
-    bool waitFor(const std::string& name, std::size_t count = 1) const {
+    bool waitFor(const std::string &name, std::size_t count = 1) const
+    {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cond.wait_for(lock, std::chrono::seconds(5), [&] {
             std::size_t n = 0;
-            for (const auto& e : m_events) {
+            for (const auto &e : m_events) {
                 n += e.name == name ? 1 : 0;
             }
             return n >= count;
         });
     }
 
-    void clear() {
+    void clear()
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.clear();
     }
 
 private:
-    void record(Event e) {
+    void record(Event e)
+    {
         e.thread = std::this_thread::get_id();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -118,10 +125,10 @@ private:
 // Counts level readings; optionally slow, to catch a reading in flight.
 class CountingLevelObserver : public tavro_webrtc::tavro_audio_capture_data_db_observer {
 public:
-    explicit CountingLevelObserver(std::chrono::milliseconds delay = std::chrono::milliseconds(0))
-        : m_delay(delay) {}
+    explicit CountingLevelObserver(std::chrono::milliseconds delay = std::chrono::milliseconds(0)) : m_delay(delay) {}
 
-    void onCaptureDataDB(int db) override {
+    void onCaptureDataDB(int db) override
+    {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_inside = true;
@@ -134,23 +141,28 @@ public:
         m_inside = false;
     }
 
-    std::size_t count() const {
+    std::size_t count() const
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_levels.size();
     }
-    bool inside() const {
+    bool inside() const
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_inside;
     }
-    std::vector<int> levels() const {
+    std::vector<int> levels() const
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_levels;
     }
-    std::vector<std::thread::id> threads() const {
+    std::vector<std::thread::id> threads() const
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_threads;
     }
-    bool waitFor(std::size_t n) const {
+    bool waitFor(std::size_t n) const
+    {
         std::unique_lock<std::mutex> lock(m_mutex);
         return m_cond.wait_for(lock, std::chrono::seconds(5), [&] { return m_levels.size() >= n; });
     }
@@ -164,6 +176,6 @@ private:
     std::vector<std::thread::id> m_threads;
 };
 
-}  // namespace media_test
+} // namespace media_test
 
 #endif

@@ -7,7 +7,8 @@
 
 using namespace media_test;
 
-TEST_F(EngineTest, RenderIdsAreNonZeroAndNeverReused) {
+TEST_F(EngineTest, RenderIdsAreNonZeroAndNeverReused)
+{
     addMainStream("10");
     std::set<std::uint32_t> seen;
     tavro_webrtc::render_info target;
@@ -29,7 +30,8 @@ TEST_F(EngineTest, RenderIdsAreNonZeroAndNeverReused) {
     EXPECT_TRUE(seen.insert(target.renderId).second);
 }
 
-TEST_F(EngineTest, UnknownRendersAndStreamsAreRefused) {
+TEST_F(EngineTest, UnknownRendersAndStreamsAreRefused)
+{
     addMainStream("10");
     tavro_webrtc::render_info target;
     EXPECT_FALSE(engine->startRenderStream(0x2a00001, &target, "nope", false, false));
@@ -49,7 +51,8 @@ TEST_F(EngineTest, UnknownRendersAndStreamsAreRefused) {
     EXPECT_FALSE(engine->getRenderResolution(id, width, height));
 }
 
-TEST_F(EngineTest, RenderResolutionFollowsItsStream) {
+TEST_F(EngineTest, RenderResolutionFollowsItsStream)
+{
     addMainStream("10");
     tavro_webrtc::render_info local, remote, screen, audioOnly;
     ASSERT_TRUE(engine->startRenderStream(1, &local, "10", false, false));
@@ -85,11 +88,12 @@ TEST_F(EngineTest, RenderResolutionFollowsItsStream) {
     EXPECT_TRUE(engine->stopRenderStream(local.renderId, "10"));
 }
 
-TEST_F(EngineTest, LocalStreamBookkeeping) {
+TEST_F(EngineTest, LocalStreamBookkeeping)
+{
     const auto cam = camera();
     EXPECT_EQ(-1, engine->addVideoTrack("1", "1_video", &cam, 640, 480, 30, 256));
     ASSERT_EQ(0, engine->createLocalStream("1"));
-    EXPECT_EQ(-1, engine->createLocalStream("1"));  // labels are unique
+    EXPECT_EQ(-1, engine->createLocalStream("1")); // labels are unique
     EXPECT_EQ(-1, engine->createLocalStream(""));
     EXPECT_EQ(-1, engine->createLocalStream("2\r\na=x"));
     EXPECT_EQ(-1, engine->addVideoTrack("1", "1_video", &cam, 0, 480, 30, 256));
@@ -116,5 +120,5 @@ TEST_F(EngineTest, LocalStreamBookkeeping) {
 
     EXPECT_EQ(0, engine->deleteLocalStream("1"));
     EXPECT_EQ(-1, engine->deleteLocalStream("1"));
-    EXPECT_EQ(0, engine->createLocalStream("1"));  // free again
+    EXPECT_EQ(0, engine->createLocalStream("1")); // free again
 }

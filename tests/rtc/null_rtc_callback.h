@@ -29,7 +29,9 @@ public:
     void onChangeNickname(const std::string &) override {}
     void onChat(const std::string &, const std::string &) override {}
     void onRingCall(const std::string &, const std::string &, const std::string &, const std::string &, int, int,
-                    const std::string &) override {}
+                    const std::string &) override
+    {
+    }
     void onPresence(const std::string &, bool) override {}
     void onConferencePartipants(const std::string &, bool, const std::string &, int, const std::string &) override {}
     void onHandsUp(const std::string &, const std::string &, const std::string &) override {}

@@ -28,12 +28,12 @@ TEST(RtcClient, UnusableAddressesAreRefusedAfterThreeTries)
         const char *port;
     };
     const Case cases[] = {
-        {"", "443"},                 // no server name
-        {"127.0.0.1", "44x"},        // port is not a number
-        {"127.0.0.1", ""},           // no port
-        {"127.0.0.1", "70000"},      // port out of range
-        {"evil.example/x?", "443"},  // the server would change the path
-        {"127.0.0.1:1", "443"},      // the server would change the port
+        {"", "443"},                // no server name
+        {"127.0.0.1", "44x"},       // port is not a number
+        {"127.0.0.1", ""},          // no port
+        {"127.0.0.1", "70000"},     // port out of range
+        {"evil.example/x?", "443"}, // the server would change the path
+        {"127.0.0.1:1", "443"},     // the server would change the port
     };
     // Each case waits 3 x 500 ms; run them side by side.
     std::vector<std::future<std::pair<int, std::chrono::milliseconds>>> results;
@@ -70,7 +70,7 @@ TEST(RtcClient, ConnectKeepsTheOwnAddress)
 TEST(RtcClient, SecondCallbackReplacesTheFirstAndNoneDropsEvents)
 {
     TavroRtcSignal client;
-    client.onNetworkError();  // no callback yet: dropped
+    client.onNetworkError(); // no callback yet: dropped
 
     ErrorCountingCallback first, second;
     client.SetCallback(&first);

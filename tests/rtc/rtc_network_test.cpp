@@ -51,7 +51,8 @@ protected:
             return -1;
         }
         last = *id;
-        EXPECT_TRUE(service.waitForFrame(*id, [](const std::string &f) { return f == "ping"; }, kWait));
+        EXPECT_TRUE(service.waitForFrame(
+            *id, [](const std::string &f) { return f == "ping"; }, kWait));
         return *id;
     }
 
@@ -80,9 +81,10 @@ TEST_F(RtcNetwork, ConnectsWithTheEncodedAddressAndQueryKeys)
     ASSERT_TRUE(conn);
     EXPECT_EQ(conn->path, "/websocket");
     EXPECT_EQ(conn->target, "/websocket?uid=u%201%26x%3Dy&domain=example.org&endpoint=ep%2F1%3F%23&t=1700000000000");
-    EXPECT_EQ(conn->query, (std::map<std::string, std::string>{
-                               {"uid", "u 1&x=y"}, {"domain", "example.org"}, {"endpoint", "ep/1?#"},
-                               {"t", "1700000000000"}}));
+    EXPECT_EQ(conn->query, (std::map<std::string, std::string>{{"uid", "u 1&x=y"},
+                                                               {"domain", "example.org"},
+                                                               {"endpoint", "ep/1?#"},
+                                                               {"t", "1700000000000"}}));
     EXPECT_EQ(client.OwnJid(), "u 1&x=y@127.0.0.1/ep/1?#");
 }
 
@@ -99,7 +101,8 @@ TEST_F(RtcNetwork, PingComesFirstOnEveryConnectionAndPongIsDropped)
     EXPECT_EQ(client.calls(), (Calls{"Presence", "Jingle", "AppShare", "Chat:pong:pong"}));
 
     EXPECT_EQ(client.SendPing(), 0);
-    EXPECT_TRUE(service.waitForFrame(first, [](const std::string &f) { return f == "ping"; }, kWait));
+    EXPECT_TRUE(service.waitForFrame(
+        first, [](const std::string &f) { return f == "ping"; }, kWait));
 
     EXPECT_EQ(client.Disconnect(), 0);
     ASSERT_TRUE(callback.waitForErrors(1, kWait));
@@ -118,10 +121,12 @@ TEST_F(RtcNetwork, SendsAndReceivesStanzas)
     ASSERT_GT(id, 0);
     const std::string out = "<presence xmlns=\"jabber:client\" to=\"100@conference.example.org\"/>\n";
     EXPECT_EQ(client.SendStanza(out), 0);
-    EXPECT_TRUE(service.waitForFrame(id, [&](const std::string &f) { return f == out; }, kWait));
+    EXPECT_TRUE(service.waitForFrame(
+        id, [&](const std::string &f) { return f == out; }, kWait));
 
     ASSERT_TRUE(service.push(id, "<presence from='100@conference.example.org/abc'/>"));
-    ASSERT_TRUE(service.push(id, "<iq type='set' from='100@conference.example.org/abc'><conference type='leave'/></iq>"));
+    ASSERT_TRUE(
+        service.push(id, "<iq type='set' from='100@conference.example.org/abc'><conference type='leave'/></iq>"));
     ASSERT_TRUE(client.waitForCall("RemoveUser:", kWait));
     EXPECT_EQ(client.calls(), (Calls{"Presence", "Jingle", "AppShare", "RemoveUser:100@conference.example.org/abc"}));
 }
@@ -135,7 +140,7 @@ TEST_F(RtcNetwork, NothingIsSentBeforeOpenDuringTheHandshakeOrAfterAClose)
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(client.SendPing(), -2);
     EXPECT_EQ(client.SendStanza("<presence/>"), -2);
-    EXPECT_EQ(client.Disconnect(), 0);  // not open: nothing to close
+    EXPECT_EQ(client.Disconnect(), 0); // not open: nothing to close
 
     service.setStallHandshake(false);
     int id = ConnectOpen();
@@ -181,7 +186,7 @@ TEST_F(RtcNetwork, EachLostConnectionIsReportedOnce)
         switch (loss) {
         case Loss::Disconnect:
             client.Disconnect();
-            client.Disconnect();  // a second close does nothing more
+            client.Disconnect(); // a second close does nothing more
             break;
         case Loss::ServiceClose:
             service.close(id);
@@ -270,10 +275,11 @@ TEST_F(RtcNetwork, DestroyingAClientReturnsPromptly)
         ASSERT_EQ(connected->ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
         std::optional<int> id = service.waitForConnection(kWait);
         ASSERT_TRUE(id);
-        ASSERT_TRUE(service.waitForFrame(*id, [](const std::string &f) { return f == "ping"; }, kWait));
+        ASSERT_TRUE(service.waitForFrame(
+            *id, [](const std::string &f) { return f == "ping"; }, kWait));
         auto done = std::async(std::launch::async, [&] { connected.reset(); });
         ASSERT_EQ(done.wait_for(kWait), std::future_status::ready);
-        EXPECT_EQ(counted.errors(), 1);  // the close is reported while the client goes
+        EXPECT_EQ(counted.errors(), 1); // the close is reported while the client goes
     }
     // Still in the handshake: the attempt is cancelled.
     {

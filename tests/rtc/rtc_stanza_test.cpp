@@ -39,14 +39,15 @@ TEST(RtcStanza, IqHeaderAndPropertiesPrintInOrderAndLayout)
     iq->InsertEndChild(nick);
 
     const std::string printed = TavroRtcSignal::PrintStanza(doc);
-    EXPECT_EQ(MaskId(printed),
-              "<iq xmlns=\"jabber:client\" type=\"set\" to=\"focus.example.org\" id=\"ID\" from=\"u1@example.org/ep1\">\n"
-              "    <conference xmlns=\"http://jitsi.org/protocol/focus\" room=\"100@conference.example.org\">\n"
-              "        <property name=\"bridge\" value=\"jvb.example.org\"/>\n"
-              "        <property name=\"action\" value=\"join\"/>\n"
-              "    </conference>\n"
-              "    <nick>A &amp; &lt;B&gt;</nick>\n"
-              "</iq>\n");
+    EXPECT_EQ(
+        MaskId(printed),
+        "<iq xmlns=\"jabber:client\" type=\"set\" to=\"focus.example.org\" id=\"ID\" from=\"u1@example.org/ep1\">\n"
+        "    <conference xmlns=\"http://jitsi.org/protocol/focus\" room=\"100@conference.example.org\">\n"
+        "        <property name=\"bridge\" value=\"jvb.example.org\"/>\n"
+        "        <property name=\"action\" value=\"join\"/>\n"
+        "    </conference>\n"
+        "    <nick>A &amp; &lt;B&gt;</nick>\n"
+        "</iq>\n");
     EXPECT_TRUE(std::regex_search(printed, std::regex("id=\"[0-9]{1,5}:win\"")));
 }
 
@@ -63,7 +64,8 @@ TEST(RtcStanza, JingleHeaderLeavesOutEmptyInitiatorAndResponder)
          "responder=\"me@x/e\"/>\n"},
         {"focus@x/f", "",
          "<jingle xmlns=\"urn:xmpp:jingle:1\" sid=\"s1\" action=\"session-accept\" initiator=\"focus@x/f\"/>\n"},
-        {"", "me@x/e", "<jingle xmlns=\"urn:xmpp:jingle:1\" sid=\"s1\" action=\"session-accept\" responder=\"me@x/e\"/>\n"},
+        {"", "me@x/e",
+         "<jingle xmlns=\"urn:xmpp:jingle:1\" sid=\"s1\" action=\"session-accept\" responder=\"me@x/e\"/>\n"},
         {"", "", "<jingle xmlns=\"urn:xmpp:jingle:1\" sid=\"s1\" action=\"session-accept\"/>\n"},
     };
     for (const Case &c : cases) {

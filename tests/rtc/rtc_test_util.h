@@ -103,10 +103,7 @@ public:
         record("Chat:" + std::string(n ? n : "") + ":" + std::string(b ? b : "").substr(0, 40));
     }
     void HandleRingCall(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("RingCall"); }
-    void HandleGrantAdmin(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override
-    {
-        record("GrantAdmin");
-    }
+    void HandleGrantAdmin(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("GrantAdmin"); }
     void HandleEject(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("Eject"); }
     void HandleChangeNickname(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override
     {

@@ -198,7 +198,8 @@ protected:
             return -1;
         }
         last = *id;
-        EXPECT_TRUE(service.waitForFrame(*id, [](const std::string &f) { return f == "ping"; }, kWait));
+        EXPECT_TRUE(service.waitForFrame(
+            *id, [](const std::string &f) { return f == "ping"; }, kWait));
         return *id;
     }
 
@@ -295,7 +296,6 @@ TEST_F(FocusExchangeTest, NegotiationWithTheMediaEngine)
         ASSERT_EQ(negotiator.added[1].sources.size(), 1u);
         EXPECT_EQ(negotiator.added[1].sources[0].ssrc, "15001");
     }
-
 }
 
 TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
@@ -314,7 +314,8 @@ TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
 
     const int connection = Connect(client, "10001", "ep-alice");
     ASSERT_EQ(Join(client, "Alice"), 0);
-    ASSERT_TRUE(focus.waitForSession(connection, [](const FocusSession &s) { return s.accepted; }, kWait));
+    ASSERT_TRUE(focus.waitForSession(
+        connection, [](const FocusSession &s) { return s.accepted; }, kWait));
 
     // Screen sharing: a screen track and the offer in force applied again.
     ASSERT_EQ(engine.createLocalStream("alice-screen"), 0);
@@ -323,8 +324,8 @@ TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
     negotiator.reoffer = true;
     ASSERT_TRUE(engine.setRemoteDescription(engine.getRemoteDescription(), "offer"));
 
-    std::optional<FocusSession> session =
-        focus.waitForSession(connection, [](const FocusSession &s) { return !s.clientSources.empty(); }, kWait);
+    std::optional<FocusSession> session = focus.waitForSession(
+        connection, [](const FocusSession &s) { return !s.clientSources.empty(); }, kWait);
     ASSERT_TRUE(session.has_value());
     EXPECT_EQ(session->problems, std::vector<std::string>{});
     ASSERT_EQ(session->clientSources.size(), 1u);
@@ -341,8 +342,8 @@ TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
     std::optional<std::string> hardRemove = WaitForFrame(connection, "protocol/hardremove", before);
     ASSERT_TRUE(hardRemove.has_value());
     EXPECT_NE(hardRemove->find(">" + screen.ssrc + "<"), std::string::npos) << *hardRemove;
-    session = focus.waitForSession(connection, [](const FocusSession &s) { return s.sourceMessages.size() >= 2; },
-                                   kWait);
+    session = focus.waitForSession(
+        connection, [](const FocusSession &s) { return s.sourceMessages.size() >= 2; }, kWait);
     ASSERT_TRUE(session.has_value());
     EXPECT_EQ(session->sourceMessages,
               (std::vector<std::string>{"source-add " + screen.ssrc, "source-remove " + screen.ssrc}));
@@ -350,7 +351,6 @@ TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
     EXPECT_EQ(session->problems, std::vector<std::string>{});
     // The stored source stays, so a second stop finds it again.
     EXPECT_TRUE(client.FindLocalSource("alice-screen", stored));
-
 }
 
 TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
@@ -371,7 +371,8 @@ TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
     std::optional<std::string> remove = WaitForFrame(connection, "\"source-remove\"", before);
     ASSERT_TRUE(add && remove);
 
-    const std::string expectedAdd = Fill(R"(<iq xmlns="jabber:client" type="set" to="focus@auth.127.0.0.1/focus" id="ID:win" from="10001@127.0.0.1/ep-alice">
+    const std::string expectedAdd = Fill(
+        R"(<iq xmlns="jabber:client" type="set" to="focus@auth.127.0.0.1/focus" id="ID:win" from="10001@127.0.0.1/ep-alice">
     <jingle xmlns="urn:xmpp:jingle:1" sid="{SID}" action="source-add">
         <content name="video">
             <description xmlns="urn:xmpp:jingle:apps:rtp:1" media="video">
@@ -387,14 +388,14 @@ TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
     </jingle>
 </iq>
 )",
-                                         "SID", sid);
+        "SID", sid);
     EXPECT_EQ(Normalized(*add), expectedAdd);
     std::string expectedRemove = ReplaceFirst(expectedAdd, "\"source-add\"", "\"source-remove\"");
     expectedRemove = ReplaceFirst(expectedRemove, " screen=\"true\"", "");
     EXPECT_EQ(Normalized(*remove), expectedRemove);
 
-    ASSERT_TRUE(focus.waitForSession(connection, [](const FocusSession &s) { return s.sourceMessages.size() >= 2; },
-                                     kWait));
+    ASSERT_TRUE(focus.waitForSession(
+        connection, [](const FocusSession &s) { return s.sourceMessages.size() >= 2; }, kWait));
     EXPECT_EQ(focus.session(connection)->problems, std::vector<std::string>{});
 }
 
@@ -431,7 +432,6 @@ TEST_F(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
     EXPECT_EQ(seen.screen.label, "alice-screen");
     EXPECT_EQ(aliceEvents.added.size(), 0u);
     EXPECT_EQ(focus.session(aliceConnection)->problems, std::vector<std::string>{});
-
 }
 
 // The focus's checks: messages with the wrong session, addresses or
@@ -457,18 +457,21 @@ TEST_F(FocusExchangeTest, FocusReportsFaultyMessages)
     ASSERT_EQ(client.SendStanza(accept), 0);
     // A candidate whose password is not the session-accept's.
     std::string info;
-    client.SDPToTransportInfo("m=audio 1 RTP/SAVPF 0\r\na=candidate:1 1 udp 5 127.0.0.1 9 typ host generation 0 ufrag Ab12",
-                              info, "audio", "wrong-password", "sha-256", "AA:BB");
+    client.SDPToTransportInfo(
+        "m=audio 1 RTP/SAVPF 0\r\na=candidate:1 1 udp 5 127.0.0.1 9 typ host generation 0 ufrag Ab12", info, "audio",
+        "wrong-password", "sha-256", "AA:BB");
     ASSERT_EQ(client.SendStanza(info), 0);
     // The removal of a source that was never announced.
     const std::string remove =
         "<iq xmlns=\"jabber:client\" type=\"set\" to=\"focus@auth.127.0.0.1/focus\" id=\"1:win\" from=\"" + own +
         "\"><jingle xmlns=\"urn:xmpp:jingle:1\" sid=\"" + client.Sid() +
         "\" action=\"source-remove\"><content name=\"video\"><description xmlns=\"urn:xmpp:jingle:apps:rtp:1\" "
-        "media=\"video\"><source xmlns=\"urn:xmpp:jingle:apps:rtp:ssma:0\" ssrc=\"77\" jid=\"" + own +
+        "media=\"video\"><source xmlns=\"urn:xmpp:jingle:apps:rtp:ssma:0\" ssrc=\"77\" jid=\"" +
+        own +
         "\"><parameter name=\"cname\" value=\"c\"/><parameter name=\"msid\" value=\"m t\"/><parameter "
         "name=\"mslabel\" value=\"m\"/><parameter name=\"label\" value=\"t\"/></source></description></content><jid "
-        "xmlns=\"urn:xmpp:jingle:1\">" + own + "</jid></jingle></iq>";
+        "xmlns=\"urn:xmpp:jingle:1\">" +
+        own + "</jid></jingle></iq>";
     ASSERT_EQ(client.SendStanza(remove), 0);
 
     std::optional<FocusSession> session = focus.waitForSession(

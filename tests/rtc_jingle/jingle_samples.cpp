@@ -13,7 +13,8 @@ std::string Fill(std::string text, const std::string &key, const std::string &va
 
 // ---- session-initiate ----
 
-const char *const kSessionInitiate = R"(<iq xmlns="jabber:client" type="set" from="focus@auth.tavro.local/focus" to="10001@tavro.local/ep-alice" id="q8Ze1-42">
+const char *const kSessionInitiate =
+    R"(<iq xmlns="jabber:client" type="set" from="focus@auth.tavro.local/focus" to="10001@tavro.local/ep-alice" id="q8Ze1-42">
   <jingle xmlns="urn:xmpp:jingle:1" action="session-initiate" initiator="focus@auth.tavro.local/focus" sid="7q2kd0mla3f7b">
     <group xmlns="urn:xmpp:jingle:apps:grouping:0" semantics="BUNDLE">
       <content name="audio"/>
@@ -135,7 +136,8 @@ const char *const kSessionInitiateOffer =
     "a=ice-pwd:1o3m3h0ohg4c3vq4bmmph07oam\r\n"
     "a=candidate:1 1 udp 2130706431 10.20.0.4 10000 typ host generation 0\r\n"
     "a=candidate:3 1 ssltcp 2130706431 198.51.100.20 4443 typ host generation 0 tcptype passive\r\n"
-    "a=fingerprint:sha-256 7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
+    "a=fingerprint:sha-256 "
+    "7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
     "a=setup:actpass\r\n"
     "a=mid:audio\r\n"
     "b=AS:64\r\n"
@@ -160,7 +162,8 @@ const char *const kSessionInitiateOffer =
     "a=candidate:1 1 udp 2130706431 10.20.0.4 10000 typ host generation 0 network-id 1\r\n"
     "a=candidate:2 1 udp 1694498815 198.51.100.20 10000 typ srflx generation 0\r\n"
     "a=candidate:3 1 ssltcp 2130706431 198.51.100.20 4443 typ host generation 0 network-id 2 tcptype passive\r\n"
-    "a=fingerprint:sha-256 7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
+    "a=fingerprint:sha-256 "
+    "7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
     "a=setup:actpass\r\n"
     "a=mid:video\r\n"
     "b=AS:128\r\n"
@@ -199,13 +202,15 @@ const char *const kSessionInitiateOffer =
     "a=ice-pwd:1o3m3h0ohg4c3vq4bmmph07oam\r\n"
     "a=candidate:1 1 udp 2130706431 10.20.0.4 10000 typ host generation 0 network-id 1\r\n"
     "a=candidate:3 1 ssltcp 2130706431 198.51.100.20 4443 typ host generation 0 network-id 2 tcptype passive\r\n"
-    "a=fingerprint:sha-256 7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
+    "a=fingerprint:sha-256 "
+    "7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
     "a=setup:actpass\r\n"
     "a=mid:data\r\n"
     "a=sendrecv\r\n"
     "a=rtcp-mux\r\n";
 
-const char *const kReorderedSessionInitiate = R"(<iq xmlns="jabber:client" type="set" from="focus@auth.tavro.local/focus" to="10001@tavro.local/ep-alice" id="r1">
+const char *const kReorderedSessionInitiate =
+    R"(<iq xmlns="jabber:client" type="set" from="focus@auth.tavro.local/focus" to="10001@tavro.local/ep-alice" id="r1">
   <jingle xmlns="urn:xmpp:jingle:1" action="session-initiate" initiator="focus@auth.tavro.local/focus" sid="r-sid">
     <content creator="initiator" name="video" senders="both">
       <description xmlns="urn:xmpp:jingle:apps:rtp:1" media="video">
@@ -248,82 +253,81 @@ const char *const kReorderedSessionInitiate = R"(<iq xmlns="jabber:client" type=
 // lines and no network-id there, its channels kept; the second makes the
 // video section, channels dropped. The data transport has no ufrag, pwd or
 // sctpmap.
-const char *const kReorderedOffer =
-    "v=0\r\n"
-    "o=- 1923518516 2 IN IP4 0.0.0.0\r\n"
-    "s=-\r\n"
-    "t=0 0\r\n"
-    "a=group:BUNDLE audio video data\r\n"
-    "m=audio 1 RTP/SAVPF 100\r\n"
-    "c=IN IP4 0.0.0.0\r\n"
-    "a=rtcp:1 IN IP4 0.0.0.0\r\n"
-    "a=ice-ufrag:u1\r\n"
-    "a=ice-pwd:p1\r\n"
-    "a=candidate:9 1 tcp 5 10.0.0.9 443 typ host generation 1 tcptype active\r\n"
-    "a=fingerprint:sha-1 AA:BB\r\n"
-    "a=setup:actpass\r\n"
-    "a=mid:audio\r\n"
-    "b=AS:64\r\n"
-    "a=sendrecv\r\n"
-    "a=rtcp-mux\r\n"
-    "a=rtpmap:100 VP8/90000/3\r\n"
-    "a=ssrc:77 mslabel:erin-screen\r\n"
-    "m=video 1 RTP/SAVPF 111\r\n"
-    "c=IN IP4 0.0.0.0\r\n"
-    "a=rtcp:1 IN IP4 0.0.0.0\r\n"
-    "a=ice-ufrag:u2\r\n"
-    "a=ice-pwd:p2\r\n"
-    "a=candidate:8 1 udp 6 10.0.0.8 9 typ host generation 0 network-id 4\r\n"
-    "a=fingerprint:sha-256 CC:DD\r\n"
-    "a=setup:passive\r\n"
-    "a=mid:video\r\n"
-    "b=AS:128\r\n"
-    "a=sendrecv\r\n"
-    "a=rtcp-mux\r\n"
-    "a=rtpmap:111 opus/48000\r\n"
-    "a=rtcp-fb:111 transport-cc\r\n"
-    "a=ssrc:88 mslabel:erin-stream\r\n"
-    "m=application 1 DTLS/SCTP \r\n"
-    "c=IN IP4 0.0.0.0\r\n"
-    "a=rtcp:1 IN IP4 0.0.0.0\r\n"
-    "a=fingerprint:sha-256 EE:FF\r\n"
-    "a=setup:passive\r\n"
-    "a=mid:data\r\n"
-    "a=sendrecv\r\n"
-    "a=rtcp-mux\r\n";
+const char *const kReorderedOffer = "v=0\r\n"
+                                    "o=- 1923518516 2 IN IP4 0.0.0.0\r\n"
+                                    "s=-\r\n"
+                                    "t=0 0\r\n"
+                                    "a=group:BUNDLE audio video data\r\n"
+                                    "m=audio 1 RTP/SAVPF 100\r\n"
+                                    "c=IN IP4 0.0.0.0\r\n"
+                                    "a=rtcp:1 IN IP4 0.0.0.0\r\n"
+                                    "a=ice-ufrag:u1\r\n"
+                                    "a=ice-pwd:p1\r\n"
+                                    "a=candidate:9 1 tcp 5 10.0.0.9 443 typ host generation 1 tcptype active\r\n"
+                                    "a=fingerprint:sha-1 AA:BB\r\n"
+                                    "a=setup:actpass\r\n"
+                                    "a=mid:audio\r\n"
+                                    "b=AS:64\r\n"
+                                    "a=sendrecv\r\n"
+                                    "a=rtcp-mux\r\n"
+                                    "a=rtpmap:100 VP8/90000/3\r\n"
+                                    "a=ssrc:77 mslabel:erin-screen\r\n"
+                                    "m=video 1 RTP/SAVPF 111\r\n"
+                                    "c=IN IP4 0.0.0.0\r\n"
+                                    "a=rtcp:1 IN IP4 0.0.0.0\r\n"
+                                    "a=ice-ufrag:u2\r\n"
+                                    "a=ice-pwd:p2\r\n"
+                                    "a=candidate:8 1 udp 6 10.0.0.8 9 typ host generation 0 network-id 4\r\n"
+                                    "a=fingerprint:sha-256 CC:DD\r\n"
+                                    "a=setup:passive\r\n"
+                                    "a=mid:video\r\n"
+                                    "b=AS:128\r\n"
+                                    "a=sendrecv\r\n"
+                                    "a=rtcp-mux\r\n"
+                                    "a=rtpmap:111 opus/48000\r\n"
+                                    "a=rtcp-fb:111 transport-cc\r\n"
+                                    "a=ssrc:88 mslabel:erin-stream\r\n"
+                                    "m=application 1 DTLS/SCTP \r\n"
+                                    "c=IN IP4 0.0.0.0\r\n"
+                                    "a=rtcp:1 IN IP4 0.0.0.0\r\n"
+                                    "a=fingerprint:sha-256 EE:FF\r\n"
+                                    "a=setup:passive\r\n"
+                                    "a=mid:data\r\n"
+                                    "a=sendrecv\r\n"
+                                    "a=rtcp-mux\r\n";
 
-const char *const kBareSessionInitiate = R"(<iq type="set" from="focus@auth.tavro.local/focus" to="10001@tavro.local/ep-alice"><jingle xmlns="urn:xmpp:jingle:1" action="session-initiate" sid="bare"><content><description/><transport/></content><content><description/><transport/></content><content><transport/></content></jingle></iq>)";
+const char *const kBareSessionInitiate =
+    R"(<iq type="set" from="focus@auth.tavro.local/focus" to="10001@tavro.local/ep-alice"><jingle xmlns="urn:xmpp:jingle:1" action="session-initiate" sid="bare"><content><description/><transport/></content><content><description/><transport/></content><content><transport/></content></jingle></iq>)";
 
-const char *const kBareOffer =
-    "v=0\r\n"
-    "o=- 1923518516 2 IN IP4 0.0.0.0\r\n"
-    "s=-\r\n"
-    "t=0 0\r\n"
-    "a=group:BUNDLE audio video data\r\n"
-    "m=audio 1 RTP/SAVPF \r\n"
-    "c=IN IP4 0.0.0.0\r\n"
-    "a=rtcp:1 IN IP4 0.0.0.0\r\n"
-    "a=ice-ufrag:\r\n"
-    "a=ice-pwd:\r\n"
-    "a=mid:audio\r\n"
-    "b=AS:64\r\n"
-    "a=sendrecv\r\n"
-    "a=rtcp-mux\r\n"
-    "m=video 1 RTP/SAVPF \r\n"
-    "c=IN IP4 0.0.0.0\r\n"
-    "a=rtcp:1 IN IP4 0.0.0.0\r\n"
-    "a=ice-ufrag:\r\n"
-    "a=ice-pwd:\r\n"
-    "a=mid:video\r\n"
-    "b=AS:128\r\n"
-    "a=sendrecv\r\n"
-    "a=rtcp-mux\r\n"
-    "m=application 1 DTLS/SCTP \r\n"
-    "c=IN IP4 0.0.0.0\r\n"
-    "a=rtcp:1 IN IP4 0.0.0.0\r\n"
-    "a=mid:data\r\n"
-    "a=sendrecv\r\n"
-    "a=rtcp-mux\r\n";
+const char *const kBareOffer = "v=0\r\n"
+                               "o=- 1923518516 2 IN IP4 0.0.0.0\r\n"
+                               "s=-\r\n"
+                               "t=0 0\r\n"
+                               "a=group:BUNDLE audio video data\r\n"
+                               "m=audio 1 RTP/SAVPF \r\n"
+                               "c=IN IP4 0.0.0.0\r\n"
+                               "a=rtcp:1 IN IP4 0.0.0.0\r\n"
+                               "a=ice-ufrag:\r\n"
+                               "a=ice-pwd:\r\n"
+                               "a=mid:audio\r\n"
+                               "b=AS:64\r\n"
+                               "a=sendrecv\r\n"
+                               "a=rtcp-mux\r\n"
+                               "m=video 1 RTP/SAVPF \r\n"
+                               "c=IN IP4 0.0.0.0\r\n"
+                               "a=rtcp:1 IN IP4 0.0.0.0\r\n"
+                               "a=ice-ufrag:\r\n"
+                               "a=ice-pwd:\r\n"
+                               "a=mid:video\r\n"
+                               "b=AS:128\r\n"
+                               "a=sendrecv\r\n"
+                               "a=rtcp-mux\r\n"
+                               "m=application 1 DTLS/SCTP \r\n"
+                               "c=IN IP4 0.0.0.0\r\n"
+                               "a=rtcp:1 IN IP4 0.0.0.0\r\n"
+                               "a=mid:data\r\n"
+                               "a=sendrecv\r\n"
+                               "a=rtcp-mux\r\n";
 
 // ---- the local answer and its session-accept ----
 
@@ -339,7 +343,8 @@ const char *const kEngineAnswer =
     "a=rtcp:1 IN IP4 0.0.0.0\r\n"
     "a=ice-ufrag:Ab12\r\n"
     "a=ice-pwd:Zx9kLm3nQp7rSt1uVw5yXa2b\r\n"
-    "a=fingerprint:sha-256 5D:19:E2:0C:47:AA:81:3B:F6:92:0E:7D:C4:58:B1:26:9F:03:EA:74:1C:D8:65:B0:2F:49:A7:E3:18:CB:56:90\r\n"
+    "a=fingerprint:sha-256 "
+    "5D:19:E2:0C:47:AA:81:3B:F6:92:0E:7D:C4:58:B1:26:9F:03:EA:74:1C:D8:65:B0:2F:49:A7:E3:18:CB:56:90\r\n"
     "a=setup:active\r\n"
     "a=mid:audio\r\n"
     "a=extmap:1 urn:ietf:params:rtp-hdrext:ssrc-audio-level\r\n"
@@ -359,7 +364,8 @@ const char *const kEngineAnswer =
     "a=rtcp:1 IN IP4 0.0.0.0\r\n"
     "a=ice-ufrag:Ab12\r\n"
     "a=ice-pwd:Zx9kLm3nQp7rSt1uVw5yXa2b\r\n"
-    "a=fingerprint:sha-256 5D:19:E2:0C:47:AA:81:3B:F6:92:0E:7D:C4:58:B1:26:9F:03:EA:74:1C:D8:65:B0:2F:49:A7:E3:18:CB:56:90\r\n"
+    "a=fingerprint:sha-256 "
+    "5D:19:E2:0C:47:AA:81:3B:F6:92:0E:7D:C4:58:B1:26:9F:03:EA:74:1C:D8:65:B0:2F:49:A7:E3:18:CB:56:90\r\n"
     "a=setup:active\r\n"
     "a=mid:video\r\n"
     "a=extmap:3 http://www.webrtc.org/experiments/rtp-hdrext/abs-send-time\r\n"
@@ -386,12 +392,14 @@ const char *const kEngineAnswer =
     "c=IN IP4 0.0.0.0\r\n"
     "a=ice-ufrag:Ab12\r\n"
     "a=ice-pwd:Zx9kLm3nQp7rSt1uVw5yXa2b\r\n"
-    "a=fingerprint:sha-256 5D:19:E2:0C:47:AA:81:3B:F6:92:0E:7D:C4:58:B1:26:9F:03:EA:74:1C:D8:65:B0:2F:49:A7:E3:18:CB:56:90\r\n"
+    "a=fingerprint:sha-256 "
+    "5D:19:E2:0C:47:AA:81:3B:F6:92:0E:7D:C4:58:B1:26:9F:03:EA:74:1C:D8:65:B0:2F:49:A7:E3:18:CB:56:90\r\n"
     "a=setup:active\r\n"
     "a=mid:data\r\n"
     "a=sctpmap:5000 webrtc-datachannel 1024\r\n";
 
-const char *const kEngineAnswerAccept = R"(<iq xmlns="jabber:client" type="set" to="focus@auth.tavro.local/focus" id="ID:win" from="10001@tavro.local/ep-alice">
+const char *const kEngineAnswerAccept =
+    R"(<iq xmlns="jabber:client" type="set" to="focus@auth.tavro.local/focus" id="ID:win" from="10001@tavro.local/ep-alice">
     <jingle xmlns="urn:xmpp:jingle:1" sid="7q2kd0mla3f7b" action="session-accept" initiator="focus@auth.tavro.local/focus" responder="10001@tavro.local/ep-alice">
         <group xmlns="urn:xmpp:jingle:apps:grouping:0" semantics="BUNDLE">
             <content name="audio"/>

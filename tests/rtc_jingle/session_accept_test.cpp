@@ -99,7 +99,8 @@ TEST_F(LocalJingleTest, TransportInfoForOneCandidate)
     ASSERT_EQ(client.SDPToTransportInfo(std::string("m=audio 1 RTP/SAVPF 0\r\na=") + kHostCandidate, message, "audio",
                                         kPassword, "sha-256", kAnswerFingerprint),
               0);
-    const char *expected = R"(<iq xmlns="jabber:client" type="set" to="focus@auth.tavro.local/focus" id="ID:win" from="10001@tavro.local/ep-alice">
+    const char *expected =
+        R"(<iq xmlns="jabber:client" type="set" to="focus@auth.tavro.local/focus" id="ID:win" from="10001@tavro.local/ep-alice">
     <jingle xmlns="urn:xmpp:jingle:1" sid="7q2kd0mla3f7b" action="transport-info" initiator="focus@auth.tavro.local/focus">
         <content creator="responder" name="audio">
             <transport xmlns="urn:xmpp:jingle:transports:ice-udp:1" ufrag="Ab12" pwd="Zx9kLm3nQp7rSt1uVw5yXa2b">
@@ -121,9 +122,11 @@ TEST_F(LocalJingleTest, TransportInfoCandidateForms)
     };
     const Case cases[] = {
         // No network id: no network attribute.
-        {kSrflxCandidate, R"(<candidate foundation="1467250027" component="1" protocol="udp" priority="1686052607" ip="203.0.113.7" port="46154" type="srflx" generation="0" id="N"/>)"},
+        {kSrflxCandidate,
+         R"(<candidate foundation="1467250027" component="1" protocol="udp" priority="1686052607" ip="203.0.113.7" port="46154" type="srflx" generation="0" id="N"/>)"},
         // The tcp type is not carried.
-        {kTcpCandidate, R"(<candidate foundation="3" component="1" protocol="tcp" priority="1518280447" ip="10.0.0.2" port="9" type="host" generation="0" network="2" id="N"/>)"},
+        {kTcpCandidate,
+         R"(<candidate foundation="3" component="1" protocol="tcp" priority="1518280447" ip="10.0.0.2" port="9" type="host" generation="0" network="2" id="N"/>)"},
     };
     for (const Case &c : cases) {
         std::string message;
@@ -141,11 +144,11 @@ TEST_F(LocalJingleTest, TransportInfoOnlyForTheAudioMediaId)
         int result;
     };
     const Case cases[] = {
-        {"audio", kHostCandidate, -2},  // built; not connected
+        {"audio", kHostCandidate, -2}, // built; not connected
         {"video", kHostCandidate, -1},
         {"data", kHostCandidate, -1},
         {"0", kHostCandidate, -1},
-        {"audio", "candidate:x y udp 1 1.2.3.4 5 typ host", -1},  // unreadable candidate
+        {"audio", "candidate:x y udp 1 1.2.3.4 5 typ host", -1}, // unreadable candidate
         {"audio", "", -1},
     };
     for (const Case &c : cases) {
@@ -181,7 +184,8 @@ TEST_F(LocalJingleTest, SourceAddKeepsTheFirstRecordOfAnSsrc)
 
     auto sources = client.localSources();
     ASSERT_EQ(sources.size(), 1u);
-    EXPECT_EQ(Field(sources["1001"]), "|1001|alice-cname|alice-screen alice-screen-video|alice-screen|alice-screen-video");
+    EXPECT_EQ(Field(sources["1001"]),
+              "|1001|alice-cname|alice-screen alice-screen-video|alice-screen|alice-screen-video");
 
     source_info found;
     ASSERT_TRUE(client.FindLocalSource("alice-screen", found));
@@ -216,8 +220,8 @@ TEST_F(LocalJingleTest, SourceRemoveNeedsAnAnnouncedSource)
     EXPECT_EQ(client.SendSourceRemove("alice-screen"), -1);
     ASSERT_EQ(client.SendSourceAdd("alice-screen", kEngineAnswer), -2);
     EXPECT_EQ(client.SendSourceRemove("alice-screen"), -2);
-    EXPECT_EQ(client.SendSourceRemove("alice-screen"), -2);  // the entry stays
-    EXPECT_EQ(client.SendSourceRemove("alice-screen-video"), -1);  // the stream label counts
+    EXPECT_EQ(client.SendSourceRemove("alice-screen"), -2);       // the entry stays
+    EXPECT_EQ(client.SendSourceRemove("alice-screen-video"), -1); // the stream label counts
     EXPECT_EQ(client.localSources().size(), 1u);
 }
 

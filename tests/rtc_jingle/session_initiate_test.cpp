@@ -134,8 +134,8 @@ TEST_F(SessionInitiateTest, OtherActionsAndOtherStanzasAreNotTaken)
 TEST_F(SessionInitiateTest, RequestsFromAnyoneButTheFocusAreDropped)
 {
     struct Case {
-        const char *focus;  // the focus of the conference request
-        const char *from;   // the sender of the session-initiate
+        const char *focus; // the focus of the conference request
+        const char *from;  // the sender of the session-initiate
         bool taken;
     };
     const Case cases[] = {
@@ -148,7 +148,7 @@ TEST_F(SessionInitiateTest, RequestsFromAnyoneButTheFocusAreDropped)
         {"focus@auth.tavro.local", "focus@auth.tavro.local.evil.example/focus", false},
         {"focus@auth.tavro.local", "focus@auth.tavro.loca/focus", false},
         {"focus@auth.tavro.local", "", false},
-        {"", "focus@auth.tavro.local/focus", false},  // no conference request yet
+        {"", "focus@auth.tavro.local/focus", false}, // no conference request yet
     };
     for (const Case &c : cases) {
         JingleSignal fresh;
@@ -219,7 +219,7 @@ TEST_F(SessionInitiateTest, RecorderVideoSourcesGiveNoLinesEvenAsScreens)
     ASSERT_NE(video, std::string::npos);
     EXPECT_EQ(offer.find("a=ssrc:4001", video), std::string::npos);
     EXPECT_EQ(offer.find("rec-stream", video), std::string::npos);
-    EXPECT_NE(offer.find("a=ssrc:4000 mslabel:rec-stream"), std::string::npos);  // audio keeps it
+    EXPECT_NE(offer.find("a=ssrc:4000 mslabel:rec-stream"), std::string::npos); // audio keeps it
     EXPECT_NE(client.GetScreenLabel(), "rec-stream");
 }
 

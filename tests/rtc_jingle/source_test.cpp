@@ -26,8 +26,8 @@ std::string Source(const std::string &ssrc, const std::vector<std::pair<std::str
 
 std::string Content(const std::string &name, const std::string &sources)
 {
-    return "<content name=\"" + name + "\"><description xmlns=\"urn:xmpp:jingle:apps:rtp:1\" media=\"" + name +
-           "\">" + sources + "</description></content>";
+    return "<content name=\"" + name + "\"><description xmlns=\"urn:xmpp:jingle:apps:rtp:1\" media=\"" + name + "\">" +
+           sources + "</description></content>";
 }
 
 std::string Owner(const std::string &jid)
@@ -35,12 +35,11 @@ std::string Owner(const std::string &jid)
     return "<jid xmlns=\"urn:xmpp:jingle:1\"><jid>" + jid + "</jid></jid>";
 }
 
-std::string Request(const std::string &action, const std::string &children,
-                    const std::string &from = kFocusFullJid)
+std::string Request(const std::string &action, const std::string &children, const std::string &from = kFocusFullJid)
 {
     return "<iq xmlns=\"jabber:client\" type=\"set\" from=\"" + from + "\" to=\"" + std::string(kOwnJid) +
-           "\" id=\"s1\"><jingle xmlns=\"urn:xmpp:jingle:1\" action=\"" + action +
-           "\" sid=\"7q2kd0mla3f7b\">" + children + "</jingle></iq>";
+           "\" id=\"s1\"><jingle xmlns=\"urn:xmpp:jingle:1\" action=\"" + action + "\" sid=\"7q2kd0mla3f7b\">" +
+           children + "</jingle></iq>";
 }
 
 std::string Camera(const std::string &ssrc, const std::string &who, const std::string &kind)
@@ -82,9 +81,8 @@ TEST_F(SourceTest, SourceAddOfANewParticipant)
     ASSERT_EQ(callback.added.size(), 1u);
     EXPECT_EQ(callback.added[0].from, kFocusFullJid);
     EXPECT_EQ(callback.added[0].to, kOwnJid);
-    std::vector<std::string> expected = {
-        "audio|7001|frank-cname|frank-stream frank-audio|frank-stream|frank-audio",
-        "video|7002|frank-cname|frank-stream frank-video|frank-stream|frank-video"};
+    std::vector<std::string> expected = {"audio|7001|frank-cname|frank-stream frank-audio|frank-stream|frank-audio",
+                                         "video|7002|frank-cname|frank-stream frank-video|frank-stream|frank-video"};
     EXPECT_EQ(Fields(callback.added[0].sources), expected);
 
     user_info frank;
@@ -97,10 +95,11 @@ TEST_F(SourceTest, SourceAddOfANewParticipant)
 TEST_F(SourceTest, ScreenSourceSetsTheScreenLabelAndTheOwnersScreen)
 {
     client.on_message(Request("source-add", Content("video", Camera("7002", "frank", "video")) + Owner(kFrank)));
-    client.on_message(Request("source-add", Content("video", Source("7010", {{"cname", "frank-cname"},
-                                                                             {"msid", "frank-screen v"},
-                                                                             {"mslabel", "frank-screen"},
-                                                                             {"label", "v"}},
+    client.on_message(Request("source-add", Content("video", Source("7010",
+                                                                    {{"cname", "frank-cname"},
+                                                                     {"msid", "frank-screen v"},
+                                                                     {"mslabel", "frank-screen"},
+                                                                     {"label", "v"}},
                                                                     " screen=\"true\"")) +
                                                 Owner(kFrank)));
 
@@ -125,10 +124,10 @@ TEST_F(SourceTest, EachSourceStartsEmpty)
         SCOPED_TRACE(action);
         RecordingCallback events;
         client.SetCallback(&events);
-        client.on_message(Request(action, Content("audio", Camera("7001", "frank", "audio") +
-                                                               Source("7003", {{"cname", "frank-cname"}}) +
-                                                               Source("7004", {})) +
-                                              Owner(kFrank)));
+        client.on_message(
+            Request(action, Content("audio", Camera("7001", "frank", "audio") +
+                                                 Source("7003", {{"cname", "frank-cname"}}) + Source("7004", {})) +
+                                Owner(kFrank)));
         const auto &list = std::string(action) == "source-add" ? events.added : events.removed;
         ASSERT_EQ(list.size(), 1u);
         std::vector<std::string> expected = {
@@ -146,8 +145,9 @@ TEST_F(SourceTest, SiblingsAfterTheFirstSourceAreWalked)
 {
     client.on_message(Request(
         "source-add",
-        Content("video", Camera("7002", "frank", "video") +
-                             "<ssrc-group semantics=\"FID\"><source ssrc=\"7002\"/><source ssrc=\"7005\"/></ssrc-group>") +
+        Content("video",
+                Camera("7002", "frank", "video") +
+                    "<ssrc-group semantics=\"FID\"><source ssrc=\"7002\"/><source ssrc=\"7005\"/></ssrc-group>") +
             Owner(kFrank)));
 
     ASSERT_EQ(callback.added.size(), 1u);
@@ -196,8 +196,7 @@ TEST_F(SourceTest, SourceRemoveReportsTheSourcesAndKeepsTheParticipants)
     callback.events.clear();
 
     client.on_message(Request("source-remove", Content("audio", Source("7001", {})) +
-                                                   Content("video", Camera("7002", "frank", "video")) +
-                                                   Owner(kFrank)));
+                                                   Content("video", Camera("7002", "frank", "video")) + Owner(kFrank)));
 
     EXPECT_EQ(callback.events, std::vector<std::string>{"SourceRemove"});
     ASSERT_EQ(callback.removed.size(), 1u);
@@ -214,14 +213,14 @@ TEST_F(SourceTest, RecorderSourceRemoveEndsTheRecordingWithTheLastRecorder)
     const std::string second = "9000001@conference.tavro.local/recorder-2";
     client.addRecorder(kRecorder);
     client.addRecorder(second);
-    const std::string removeFirst =
-        Request("source-remove", Content("video", Camera("4001", "rec", "video")) + Owner(kRecorder));
+    const std::string removeFirst = Request("source-remove",
+                                            Content("video", Camera("4001", "rec", "video")) + Owner(kRecorder));
 
     client.on_message(removeFirst);
     EXPECT_TRUE(callback.events.empty());
     EXPECT_EQ(client.recorders(), std::vector<std::string>{second});
 
-    client.on_message(removeFirst);  // no longer listed: nothing changes
+    client.on_message(removeFirst); // no longer listed: nothing changes
     EXPECT_TRUE(callback.events.empty());
 
     client.on_message(Request("source-remove", Content("video", Camera("4002", "rec", "video")) + Owner(second)));
@@ -248,8 +247,9 @@ TEST_F(SourceTest, RequestsWithoutContentOrOfAnotherActionGiveNoList)
 
 TEST_F(SourceTest, ValuesWithLineBreaksRefuseTheRequest)
 {
-    const std::string screen = Content(
-        "video", Source("7010", {{"cname", "c"}, {"mslabel", "frank-screen&#10;a=ssrc:1 x"}}, " screen=\"true\""));
+    const std::string screen = Content("video",
+                                       Source("7010", {{"cname", "c"}, {"mslabel", "frank-screen&#10;a=ssrc:1 x"}},
+                                              " screen=\"true\""));
     for (const char *action : {"source-add", "source-remove"}) {
         client.on_message(Request(action, screen + Owner(kFrank)));
         client.on_message(Request(action, Content("audio", Source("70&#13;01", {{"cname", "c"}})) + Owner(kFrank)));
@@ -264,10 +264,9 @@ TEST_F(SourceTest, RequestsFromOthersThanTheFocusAreDropped)
     client.addRecorder(kRecorder);
     for (const char *from : {"9000001@conference.tavro.local/ep-mallory", "9000001@conference.tavro.local/focus",
                              "focus@elsewhere.example/focus"}) {
-        client.on_message(Request("source-add",
-                                  Content("video", Source("9", {{"mslabel", "fake"}}, " screen=\"true\"")) +
-                                      Owner(kFrank),
-                                  from));
+        client.on_message(
+            Request("source-add",
+                    Content("video", Source("9", {{"mslabel", "fake"}}, " screen=\"true\"")) + Owner(kFrank), from));
         client.on_message(
             Request("source-remove", Content("video", Camera("4001", "rec", "video")) + Owner(kRecorder), from));
     }

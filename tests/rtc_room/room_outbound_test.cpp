@@ -28,12 +28,23 @@ std::string XmlAttr(const std::string &text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '"': out += "&quot;"; break;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+        case '"':
+            out += "&quot;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -58,12 +69,15 @@ presence_info SamplePresence(const std::string &role)
 
 std::string PresenceText(const char *role, const char *screenType, bool record, const char *nick = "Alice")
 {
-    std::string text = std::string(R"(<presence xmlns="jabber:client" to="9001@conference.example.org" from="u1@example.org/ep1">
+    std::string text =
+        std::string(R"(<presence xmlns="jabber:client" to="9001@conference.example.org" from="u1@example.org/ep1">
     <x xmlns="http://igniterealtime.org/protocol/ofmeet">
         <user-agent xmlns="http://jitsi.org/jitmeet/user-agent">windows desktop</user-agent>
         <userId>u1</userId>
-        <configRole>)") + role + R"(</configRole>
-        <nick xmlns="http://jabber.org/protocol/nick">)" + nick + R"(</nick>
+        <configRole>)") +
+        role + R"(</configRole>
+        <nick xmlns="http://jabber.org/protocol/nick">)" +
+        nick + R"(</nick>
         <audiomuted xmlns="http://jitsi.org/jitmeet/audio">true</audiomuted>
         <videomuted xmlns="http://jitsi.org/jitmeet/video">false</videomuted>
         <stats xmlns="http://jitsi.org/jitmeet/stats">
@@ -76,7 +90,8 @@ std::string PresenceText(const char *role, const char *screenType, bool record, 
         <media xmlns="http://estos.de/ns/mjs">
             <source type="audio" ssrc="1111" direction="sendrecv"/>
             <source type="video" ssrc="2222" direction="sendrecv"/>
-            <source type=")" + screenType + R"(" ssrc="3333" direction="sendonly"/>
+            <source type=")" +
+        screenType + R"(" ssrc="3333" direction="sendonly"/>
         </media>
     </x>
 )";
@@ -102,8 +117,8 @@ std::string DrawText(const char *element, const char *ns, const std::string &to,
 {
     return R"(<message xmlns="jabber:client" to=")" + to +
            R"(" from="u1@example.org/ep1" type="groupchat">
-    <)" + element + R"( xmlns=")" + ns + R"(" action=")" + action + R"(" url=")" + XmlAttr(url) +
-           "\"/>\n</message>\n";
+    <)" + element +
+           R"( xmlns=")" + ns + R"(" action=")" + action + R"(" url=")" + XmlAttr(url) + "\"/>\n</message>\n";
 }
 
 const char kStroke[] = R"({"mouse":[[10,20],[30,40]],"penColor":"#ff0000","penSize":3,"penType":"source-over"})";
@@ -154,14 +169,12 @@ TEST_F(RoomOutbound, EveryStanzaHasItsExactText)
     </conference>
 </iq>
 )")}},
-        {"leave request", [](CapturingSignal &c) { return c.leave(); },
-         {G(R"(
+        {"leave request", [](CapturingSignal &c) { return c.leave(); }, {G(R"(
 <iq xmlns="jabber:client" type="set" to="9001@conference.example.org" id="ID" from="u1@example.org/ep1">
     <conference type="leave" xmlns="http://jitsi.org/protocol/focus" room="9001@conference.example.org"/>
 </iq>
 )")}},
-        {"unavailable presence goes to the bare own address", [](CapturingSignal &c) { return c.unavailable(); },
-         {G(R"(
+        {"unavailable presence goes to the bare own address", [](CapturingSignal &c) { return c.unavailable(); }, {G(R"(
 <presence xmlns="jabber:client" to="u1@example.org" from="u1@example.org/ep1" type="unavailable"/>
 )")}},
         {"room presence, local screen source typed screen",
@@ -177,20 +190,17 @@ TEST_F(RoomOutbound, EveryStanzaHasItsExactText)
              return c.sendModerator("ignored");
          },
          {PresenceText("CRUO", "video", false)}},
-        {"audio mute", [](CapturingSignal &c) { return c.audioMute(kBob, true); },
-         {G(R"(
+        {"audio mute", [](CapturingSignal &c) { return c.audioMute(kBob, true); }, {G(R"(
 <iq xmlns="jabber:client" type="set" to="9001@conference.example.org/ep2" id="ID" from="u1@example.org/ep1">
     <mute xmlns="http://jitsi.org/jitmeet/audio">true</mute>
 </iq>
 )")}},
-        {"video unmute", [](CapturingSignal &c) { return c.videoMute(kBob, false); },
-         {G(R"(
+        {"video unmute", [](CapturingSignal &c) { return c.videoMute(kBob, false); }, {G(R"(
 <iq xmlns="jabber:client" type="set" to="9001@conference.example.org/ep2" id="ID" from="u1@example.org/ep1">
     <mute xmlns="http://jitsi.org/jitmeet/video">false</mute>
 </iq>
 )")}},
-        {"kick-out", [](CapturingSignal &c) { return c.SendKickout(kBob); },
-         {G(R"(
+        {"kick-out", [](CapturingSignal &c) { return c.SendKickout(kBob); }, {G(R"(
 <message xmlns="jabber:client" to="9001@conference.example.org/ep2" type="chat" from="u1@example.org/ep1">
     <body xmlns="http://igniterealtime.org/protocol/eject" jid="9001@conference.example.org/ep2">true</body>
 </message>
@@ -228,14 +238,18 @@ second line</body>
          [](CapturingSignal &c) {
              return c.SendRingCall("u2", "invite", "8000001", "Alice", 1, 1, "1700000000", "2468");
          },
-         {RingText("u2@example.org",
-                   R"(type="invite" roomID="8000001" resource="8000001@example.org" nickname="Alice" callType="1" createTime="1700000000" meetPassword="2468")")}},
+         {RingText(
+             "u2@example.org",
+             R"(type="invite" roomID="8000001" resource="8000001@example.org" nickname="Alice" callType="1" createTime="1700000000" meetPassword="2468")")}},
         {"ring invite without password carries none",
          [](CapturingSignal &c) { return c.SendRingCall("u2", "invite", "8000001", "Alice", 2, 0, "17", ""); },
-         {RingText("u2@example.org",
-                   R"(type="invite" roomID="8000001" resource="8000001@example.org" nickname="Alice" callType="2" createTime="17")")}},
+         {RingText(
+             "u2@example.org",
+             R"(type="invite" roomID="8000001" resource="8000001@example.org" nickname="Alice" callType="2" createTime="17")")}},
         {"ring reject to a full address",
-         [](CapturingSignal &c) { return c.SendRingCall("u2@other.org", "reject", "8000001", "Alice", 1, 1, "17", "x"); },
+         [](CapturingSignal &c) {
+             return c.SendRingCall("u2@other.org", "reject", "8000001", "Alice", 1, 1, "17", "x");
+         },
          {RingText("u2@other.org",
                    R"(type="reject" roomID="8000001" resource="8000001@example.org" nickname="Alice" isCaller="1")")}},
         {"ring accept",
@@ -244,8 +258,9 @@ second line</body>
                    R"(type="accept" roomID="8000001" resource="8000001@example.org" nickname="Alice")")}},
         {"ring join with password",
          [](CapturingSignal &c) { return c.SendRingCall("u2", "join", "8000001", "Alice", 1, 1, "17", "2468"); },
-         {RingText("u2@example.org",
-                   R"(type="join" roomID="8000001" resource="8000001@example.org" nickname="Alice" meetPassword="2468")")}},
+         {RingText(
+             "u2@example.org",
+             R"(type="join" roomID="8000001" resource="8000001@example.org" nickname="Alice" meetPassword="2468")")}},
         {"ring join without password",
          [](CapturingSignal &c) { return c.SendRingCall("u2", "join", "8000001", "Alice", 1, 1, "17", ""); },
          {RingText("u2@example.org",
@@ -274,8 +289,7 @@ second line</body>
     </dial>
 </iq>
 )")}},
-        {"SIP hang-up", [](CapturingSignal &c) { return c.SendEndSip("gw.example.org", "13800000000"); },
-         {G(R"(
+        {"SIP hang-up", [](CapturingSignal &c) { return c.SendEndSip("gw.example.org", "13800000000"); }, {G(R"(
 <iq xmlns="jabber:client" type="set" to="gw.example.org" id="ID" from="u1@example.org/ep1">
     <hangup xmlns="urn:xmpp:rayo:1">
         <header name="JvbRoomName" value="9001@conference.example.org"/>
@@ -283,7 +297,8 @@ second line</body>
     </hangup>
 </iq>
 )")}},
-        {"hard remove of the local screen stream", [](CapturingSignal &c) { return c.SendHardRemove("screen-label"); },
+        {"hard remove of the local screen stream",
+         [](CapturingSignal &c) { return c.SendHardRemove("screen-label"); },
          {G(R"(
 <message xmlns="jabber:client" to="9001@conference.example.org" type="groupchat" from="u1@example.org/ep1">
     <body xmlns="http://igniterealtime.org/protocol/hardremove" jid="u1@example.org/ep1">ep1</body>
@@ -346,7 +361,7 @@ TEST_F(RoomOutbound, TheSendResultIsPassedOn)
 TEST_F(RoomOutbound, PreconditionsRefuseWithoutSending)
 {
     CapturingSignal fresh;
-    EXPECT_EQ(fresh.leave(), -1);                          // no room joined
+    EXPECT_EQ(fresh.leave(), -1); // no room joined
     EXPECT_EQ(client.SendHardRemove("never-announced"), -1);
     EXPECT_EQ(client.SendWhiteboard("message", "Whiteboard", "not json"), -1);
     EXPECT_EQ(client.SendAnnotate("message", "Annotate", R"({"mouse":[1,2])", ""), -1);
@@ -375,7 +390,7 @@ TEST_F(RoomOutbound, LeaveEmptiesTheListWithoutCallbacks)
     EXPECT_EQ(client.leave(), 0);
     EXPECT_TRUE(client.users().empty());
     EXPECT_TRUE(log.events().empty());
-    EXPECT_EQ(client.RoomJid(), kRoom);  // the room fields stay
+    EXPECT_EQ(client.RoomJid(), kRoom); // the room fields stay
 }
 
 TEST_F(RoomOutbound, JoinWithoutConferenceRecordStillSends)

@@ -146,8 +146,8 @@ TEST_F(Participants, UnavailableRemovesThenReportsThePresence)
     client.feed("<presence type='unavailable' from='" + kBob + "'/>");
     // An unknown participant's departure is reported as a presence only.
     client.feed("<presence type='unavailable' from='" + kRoom + "/eve'/>");
-    EXPECT_EQ(log.events(), (std::vector<std::string>{"onRemoveUserList|" + kBob, "onPresence|9001|0",
-                                                      "onPresence|9001|0"}));
+    EXPECT_EQ(log.events(),
+              (std::vector<std::string>{"onRemoveUserList|" + kBob, "onPresence|9001|0", "onPresence|9001|0"}));
     EXPECT_TRUE(client.users().empty());
 }
 

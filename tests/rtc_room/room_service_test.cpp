@@ -25,7 +25,7 @@ const std::string kFocus = "focus@auth.127.0.0.1/focus";
 
 struct Client {
     std::string uid, endpoint, nick;
-    EventLog log;  // outlives the client, which reports its close
+    EventLog log; // outlives the client, which reports its close
     TavroRtcSignal signal;
     int connection = 0;
     presence_info own;
@@ -54,7 +54,10 @@ protected:
         c->connection = id.value_or(0);
         lastConnection = c->connection;
         // The transport's first frame, "ping", shows that it is open.
-        EXPECT_TRUE(service.waitForFrame(c->connection, [](const std::string &f) { return f == "ping"; }, 5s).has_value());
+        EXPECT_TRUE(service
+                        .waitForFrame(
+                            c->connection, [](const std::string &f) { return f == "ping"; }, 5s)
+                        .has_value());
 
         const size_t before = router.members(kRoom).size();
         conference_info conf;
@@ -160,8 +163,7 @@ TEST_F(RoomService, UsersRingEachOther)
 
     // To the bare user id: every connection of that user.
     EXPECT_EQ(alice->signal.SendRingCall("10002", "invite", "8000001", "Alice", 1, 1, "17", "2468"), 0);
-    EXPECT_EQ(bob->log.waitFor("onRingCall|"),
-              "onRingCall|" + alice->jid() + "|invite|8000001|Alice|1|0|2468");
+    EXPECT_EQ(bob->log.waitFor("onRingCall|"), "onRingCall|" + alice->jid() + "|invite|8000001|Alice|1|0|2468");
     EXPECT_EQ(bob->signal.SendRingCall(alice->jid(), "accept", "8000001", "Bob", 0, 0, "", ""), 0);
     EXPECT_EQ(alice->log.waitFor("onRingCall|"), "onRingCall|" + bob->jid() + "|accept|8000001|Bob|0|0|");
 }

@@ -28,7 +28,7 @@ protected:
         // the thread), so it comes later than the handshakes.
         intervals.keepAlive = 25ms;
         intervals.ping = 250ms;
-        intervals.stats = 5ms;  // often enough to race a leave
+        intervals.stats = 5ms; // often enough to race a leave
         sdk = std::make_unique<TavroSdk>(intervals);
         sdk->SetCallback(&callback);
     }
@@ -101,17 +101,17 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
             // others leave while the offer and the answer are under way.
             ASSERT_TRUE(focus->waitForSession(
                 *connection,
-                [&](const tavro_test::FocusSession &s) { return s.accepted && !s.left && s.sid != lastSid; },
-                5000ms));
+                [&](const tavro_test::FocusSession &s) { return s.accepted && !s.left && s.sid != lastSid; }, 5000ms));
             lastSid = focus->session(*connection)->sid;
-            std::this_thread::sleep_for(15ms);  // let the statistics thread tick
+            std::this_thread::sleep_for(15ms); // let the statistics thread tick
         }
         ASSERT_EQ(sdk->LeaveConference(), 0);
         EXPECT_EQ(sessionEvents(), (std::vector<std::string>{"onJoinConference", "onLeaveConference"}));
         EXPECT_EQ(sdk->Engine(), nullptr);
         // The statistics thread ends without another query, and the media
         // engine reports nothing after the leave.
-        ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; })) << sdk->RunningWorkers() << "\n" << log.tail();
+        ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; })) << sdk->RunningWorkers() << "\n"
+                                                                           << log.tail();
         const std::vector<std::string> names = callback.names();
         const auto leave = std::find(names.begin(), names.end(), "onLeaveConference");
         EXPECT_EQ(std::count(leave, names.end(), "onAddStream") + std::count(leave, names.end(), "onRemoveStream"), 0);
@@ -160,7 +160,7 @@ TEST_F(LifecycleTest, TwentyLoginAndLogoutCycles)
         ASSERT_TRUE(waitSignallingOpen(sdk->Rtc()));
         EXPECT_EQ(sdk->RunningWorkers(), 2);
         if (i % 5 == 0) {
-            std::this_thread::sleep_for(300ms);  // let both threads tick
+            std::this_thread::sleep_for(300ms); // let both threads tick
         }
         EXPECT_EQ(sdk->Logout(), 0);
         ASSERT_TRUE(service->waitForClosed(*connection, 5000ms));
@@ -189,4 +189,4 @@ TEST_F(LifecycleTest, FacadesComeAndGo)
     EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; })) << namesBefore << "-> " << threadNames();
 }
 
-}  // namespace
+} // namespace

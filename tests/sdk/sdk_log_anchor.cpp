@@ -22,4 +22,4 @@ private:
 
 const ::testing::Environment *const g_anchor = ::testing::AddGlobalTestEnvironment(new LogAnchor);
 
-}  // namespace
+} // namespace

@@ -13,9 +13,9 @@ TEST(FacadeLogging, InitialisedOnceAndShutDownAfterTheLastFacade)
     auto first = std::make_unique<TavroSdk>();
     EXPECT_TRUE(google::IsGoogleLoggingInitialized());
     EXPECT_FALSE(FLAGS_logtostderr);
-    auto second = std::make_unique<TavroSdk>();  // glog would abort on a second initialisation
+    auto second = std::make_unique<TavroSdk>(); // glog would abort on a second initialisation
     first.reset();
-    EXPECT_TRUE(google::IsGoogleLoggingInitialized());  // the second facade still logs
+    EXPECT_TRUE(google::IsGoogleLoggingInitialized()); // the second facade still logs
     {
         LogCapture log;
         second.reset();
@@ -42,4 +42,4 @@ TEST(FacadeLogging, LeavesAHostsInitialisationAlone)
     google::ShutdownGoogleLogging();
 }
 
-}  // namespace
+} // namespace

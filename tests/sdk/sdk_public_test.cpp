@@ -77,8 +77,8 @@ TEST_F(PublicInterfaceTest, LoginJoinLeaveLogoutManyTimes)
         EXPECT_TRUE(started->problems.empty()) << started->problems.front();
         EXPECT_TRUE(router->waitForMembers("9000001@conference.127.0.0.1", 1, 5000ms));
         ASSERT_EQ(sdk->LeaveConference(), 0);
-        EXPECT_TRUE(focus->waitForSession(*connection, [](const tavro_test::FocusSession &s) { return s.left; },
-                                          5000ms));
+        EXPECT_TRUE(focus->waitForSession(
+            *connection, [](const tavro_test::FocusSession &s) { return s.left; }, 5000ms));
         EXPECT_TRUE(router->waitForMembers("9000001@conference.127.0.0.1", 0, 5000ms));
         EXPECT_EQ(sdk->LeaveConference(), -1);
         ASSERT_EQ(sdk->Logout(), 0);
@@ -102,4 +102,4 @@ TEST_F(PublicInterfaceTest, LoginJoinLeaveLogoutManyTimes)
     delete sdk;
 }
 
-}  // namespace
+} // namespace

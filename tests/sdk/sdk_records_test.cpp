@@ -102,7 +102,7 @@ TEST(ManualResetEvent, StaysSetUntilReset)
     EXPECT_FALSE(event.WaitFor(10ms));
     event.Set();
     EXPECT_TRUE(event.WaitFor(0ms));
-    EXPECT_TRUE(event.WaitFor(10ms));  // manual reset: every wait sees it
+    EXPECT_TRUE(event.WaitFor(10ms)); // manual reset: every wait sees it
     event.Reset();
     EXPECT_FALSE(event.IsSet());
     EXPECT_FALSE(event.WaitFor(1ms));
@@ -141,10 +141,10 @@ TEST(FreshFacade, NothingHappensWithoutALogin)
     EXPECT_EQ(sdk->Engine(), nullptr);
     sdk->SetCallback(&callback);
     EXPECT_EQ(sdk->LeaveConference(), -1);
-    EXPECT_EQ(sdk->JoinConference("9000001", ""), -1);  // no login: no request, no report
+    EXPECT_EQ(sdk->JoinConference("9000001", ""), -1); // no login: no request, no report
     EXPECT_EQ(sdk->Engine(), nullptr);
     EXPECT_EQ(sdk->RunningWorkers(), 0);
-    sdk.reset();  // Leave and Logout inside report nothing
+    sdk.reset(); // Leave and Logout inside report nothing
     EXPECT_EQ(callback.size(), 0u);
 }
 
@@ -158,4 +158,4 @@ TEST(FreshFacade, DestructionStopsTheSignallingThread)
     EXPECT_TRUE(waitUntil([&] { return threadCount() <= before; })) << threadCount() << " > " << before;
 }
 
-}  // namespace
+} // namespace

@@ -130,10 +130,12 @@ TEST_F(FacadeTest, LoginReportsInsideTheCallAndConnectsTheSignalling)
     EXPECT_EQ(connection->path, "/websocket");
     const login_info record = sdk->HttpCallback()->LoginRecord();
     ASSERT_FALSE(record.currentTimeMillis.empty());
-    const std::map<std::string, std::string> expected = {
-        {"uid", "10001"}, {"domain", "127.0.0.1"}, {"endpoint", "pc-10001"}, {"t", record.currentTimeMillis}};
+    const std::map<std::string, std::string> expected = {{"uid", "10001"},
+                                                         {"domain", "127.0.0.1"},
+                                                         {"endpoint", "pc-10001"},
+                                                         {"t", record.currentTimeMillis}};
     EXPECT_EQ(connection->query, expected);
-    EXPECT_EQ(sdk->RunningWorkers(), 2);  // keep-alive and ping
+    EXPECT_EQ(sdk->RunningWorkers(), 2); // keep-alive and ping
 }
 
 TEST_F(FacadeTest, WrongPasswordReportsTheCodeWithoutConnectionOrThreads)
@@ -174,7 +176,7 @@ TEST_F(FacadeTest, FailedLoginAfterASuccessfulOneReportsNoOldRecord)
 TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
 {
     keepAliveInterval = 40ms;
-    pingInterval = 250ms;  // after the handshakes: a failed ping ends the thread
+    pingInterval = 250ms; // after the handshakes: a failed ping ends the thread
     makeSdk();
     LogCapture log;
     const int connection = login(alice());
@@ -186,8 +188,8 @@ TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
         [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, 5000ms);
     ASSERT_TRUE(keepAlive);
     EXPECT_EQ(keepAlive->path, "/clientApi/keepAlive/10001/pc-10001/" + t);
-    ASSERT_TRUE(service->waitForFrame(connection, [](const std::string &f) { return f == "ping"; }, 5000ms,
-                                      framesAtLogin));
+    ASSERT_TRUE(service->waitForFrame(
+        connection, [](const std::string &f) { return f == "ping"; }, 5000ms, framesAtLogin));
     EXPECT_EQ(sdk->RunningWorkers(), 2) << log.tail();
     EXPECT_EQ(log.count("==keepAlive thread=="), 1);
     EXPECT_EQ(log.count("==sendPing thread=="), 1);
@@ -211,7 +213,8 @@ TEST_F(FacadeTest, PingThreadEndsAtTheFirstFailedPing)
     makeSdk();
     LogCapture log;
     const int connection = login(alice());
-    ASSERT_TRUE(service->waitForFrame(connection, [](const std::string &f) { return f == "ping"; }, 5000ms));
+    ASSERT_TRUE(service->waitForFrame(
+        connection, [](const std::string &f) { return f == "ping"; }, 5000ms));
     service->drop(connection);
     EXPECT_TRUE(waitUntil([&] { return log.count("sendPing over") == 1; }));
 }
@@ -265,7 +268,7 @@ TEST_F(FacadeTest, JoinReportsBeforeTheRoomRequest)
     const join_result result = callback.lastJoin();
     EXPECT_EQ(result.room, "9000001");
     EXPECT_EQ(result.resolution, "720");
-    EXPECT_EQ(result.width, "1280");       // the rbwc entry of height 720
+    EXPECT_EQ(result.width, "1280"); // the rbwc entry of height 720
     EXPECT_EQ(result.bandwidth, "2048");
     EXPECT_EQ(result.maxViewNum, "9");
     EXPECT_EQ(result.conferenceType, "2");
@@ -289,8 +292,8 @@ TEST_F(FacadeTest, JoinReportsBeforeTheRoomRequest)
           std::string("name=\"videoEncoding\" value=\"VP8\""), std::string("name=\"action\" value=\"join\"")}) {
         EXPECT_TRUE(contains(*request, property)) << property << "\n" << *request;
     }
-    EXPECT_TRUE(sdk->IsModerator());  // the owner of the meeting
-    EXPECT_EQ(sdk->RunningWorkers(), 3);  // keep-alive, ping, statistics
+    EXPECT_TRUE(sdk->IsModerator());     // the owner of the meeting
+    EXPECT_EQ(sdk->RunningWorkers(), 3); // keep-alive, ping, statistics
     EXPECT_EQ(framesOf(connection, isConferenceRequest).size(), 1u);
 }
 
@@ -306,27 +309,27 @@ TEST_F(FacadeTest, ModeratorFlagFollowsOnlySuccessfulAnswers)
     EXPECT_TRUE(other.IsModerator());
 
     login(bob());
-    ASSERT_EQ(sdk->JoinConference("9000003", ""), 0);  // bob's own meeting
+    ASSERT_EQ(sdk->JoinConference("9000003", ""), 0); // bob's own meeting
     EXPECT_TRUE(sdk->IsModerator());
     ASSERT_EQ(sdk->LeaveConference(), 0);
-    EXPECT_TRUE(sdk->IsModerator());  // kept until the next join answer
-    ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; }));  // the statistics thread has ended
+    EXPECT_TRUE(sdk->IsModerator());                                    // kept until the next join answer
+    ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; })); // the statistics thread has ended
 
     // A refused join changes neither the flag nor the stored conference.
     callback.clear();
     EXPECT_EQ(sdk->JoinConference("9000002", "wrong"), -1);
     ASSERT_EQ(callback.count("onJoinConference"), 1);
     EXPECT_EQ(callback.events()[0].code, 406);
-    EXPECT_EQ(callback.lastJoin().room, "");  // a refusal carries no conference
+    EXPECT_EQ(callback.lastJoin().room, ""); // a refusal carries no conference
     EXPECT_TRUE(sdk->IsModerator());
     EXPECT_EQ(sdk->HttpCallback()->Room(), "9000003");
     // The engine made for the refused join stays until the leave.
     EXPECT_NE(sdk->Engine(), nullptr);
-    EXPECT_EQ(sdk->RunningWorkers(), 2);  // no statistics thread
+    EXPECT_EQ(sdk->RunningWorkers(), 2); // no statistics thread
     EXPECT_EQ(sdk->LeaveConference(), 0);
 
     ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
-    EXPECT_FALSE(sdk->IsModerator());  // alice holds it
+    EXPECT_FALSE(sdk->IsModerator()); // alice holds it
     sdk->LeaveConference();
     other.LeaveConference();
     other.Logout();
@@ -338,7 +341,7 @@ TEST_F(FacadeTest, StartOwnConferenceUsesTheAccountsPasswords)
     ASSERT_EQ(sdk->StartOwnConference(), 0);
     const auto join = requestsTo("/clientApi/createOrJoinConference");
     ASSERT_EQ(join.size(), 1u);
-    EXPECT_EQ(join[0].query.count("r"), 0u);  // an empty room number is not sent
+    EXPECT_EQ(join[0].query.count("r"), 0u); // an empty room number is not sent
     EXPECT_EQ(join[0].query.at("op"), "810001");
     EXPECT_EQ(callback.lastJoin().room, "8000001");
     EXPECT_TRUE(sdk->IsModerator());
@@ -380,7 +383,7 @@ TEST_F(FacadeTest, RoomJoinWithoutConnectionReturnsItsResultAfterTheReport)
     EXPECT_EQ(callback.count("onJoinConference"), 1);
     EXPECT_EQ(sdk->HttpCallback()->Room(), "9000001");
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(log.count("==getStatPresence thread=="), 0);  // no statistics thread
+    EXPECT_EQ(log.count("==getStatPresence thread=="), 0); // no statistics thread
 }
 
 // ---- leave -------------------------------------------------------------------------
@@ -424,7 +427,7 @@ TEST_F(FacadeTest, StatisticsThreadQueriesTheEngineUntilLeave)
     login(alice());
     ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
     EXPECT_TRUE(waitUntil([&] { return log.count("==getStatPresence thread==") == 1; }));
-    std::this_thread::sleep_for(100ms);  // several queries
+    std::this_thread::sleep_for(100ms); // several queries
     ASSERT_EQ(sdk->LeaveConference(), 0);
     EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; }));
 }
@@ -444,4 +447,4 @@ TEST_F(FacadeTest, DestroyingTheFacadeInAConferenceEndsEverything)
     EXPECT_TRUE(service->waitForClosed(connection, 5000ms));
 }
 
-}  // namespace
+} // namespace

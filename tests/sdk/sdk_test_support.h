@@ -221,8 +221,8 @@ public:
     LogCapture() { google::AddLogSink(this); }
     ~LogCapture() override { google::RemoveLogSink(this); }
 
-    void send(google::LogSeverity, const char *, const char *, int, const google::LogMessageTime &,
-              const char *message, size_t length) override
+    void send(google::LogSeverity, const char *, const char *, int, const google::LogMessageTime &, const char *message,
+              size_t length) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.emplace_back(message, length);
@@ -284,8 +284,14 @@ inline bool waitCloseReported(const LogCapture &log, int reports)
 struct Account {
     std::string userName, password, userId, nickname, meetingNumber;
 };
-inline Account alice() { return {"alice", "alice-demo", "10001", "Alice", "8000001"}; }
-inline Account bob() { return {"bob", "bob-demo", "10002", "Bob", "8000002"}; }
+inline Account alice()
+{
+    return {"alice", "alice-demo", "10001", "Alice", "8000001"};
+}
+inline Account bob()
+{
+    return {"bob", "bob-demo", "10002", "Bob", "8000002"};
+}
 
 // A local conference service with the demo data set, trusted through the
 // test CA.
@@ -317,4 +323,4 @@ protected:
     std::unique_ptr<tavro_test::ConferenceService> service;
 };
 
-}  // namespace sdk_test
+} // namespace sdk_test

@@ -68,4 +68,4 @@ protected:
     int connection = 0;
 };
 
-}  // namespace routing_test
+} // namespace routing_test

@@ -115,10 +115,14 @@ std::vector<EventRow> Rows()
          {{"onChat", {"Bob", "hello \xe4\xbd\xa0\xe5\xa5\xbd"}}},
          nullptr},
         {"RingCall",
-         [](CTavroRtcCallback &e) { e.onRingCall("10002@127.0.0.1/pc-10002", "invite", "9000003", "Bob", 1, 0, "2468"); },
+         [](CTavroRtcCallback &e) {
+             e.onRingCall("10002@127.0.0.1/pc-10002", "invite", "9000003", "Bob", 1, 0, "2468");
+         },
          {{"onRingCall", {"10002@127.0.0.1/pc-10002", "invite", "9000003", "Bob", "1", "0", "2468"}}},
          nullptr},
-        {"Presence", [](CTavroRtcCallback &e) { e.onPresence("10002", true); }, {{"onPresence", {"10002", "true"}}},
+        {"Presence",
+         [](CTavroRtcCallback &e) { e.onPresence("10002", true); },
+         {{"onPresence", {"10002", "true"}}},
          nullptr},
         {"ConferencePartipants",
          [](CTavroRtcCallback &e) { e.onConferencePartipants(kBobOccupant, true, "12004", 5, "10001,10002,polling"); },
@@ -231,7 +235,7 @@ TEST_P(EventTableTest, RaisesItsCallbacksWithTheirSideEffects)
 INSTANTIATE_TEST_SUITE_P(Events, EventTableTest, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<EventRow> &info) { return info.param.name; });
 
-}  // namespace
+} // namespace
 
 // ---- the control-message flag ----------------------------------------------------------
 
@@ -277,26 +281,20 @@ TEST_P(ControlMessageTest, FlagAndModeratorRole)
 // role.
 INSTANTIATE_TEST_SUITE_P(
     Rule, ControlMessageTest,
-    ::testing::Values(ControlRow{"audio", "true", true, true, true},
-                      ControlRow{"video", "false", true, false, true},
-                      ControlRow{"allAudio", "false", false, false, false},
-                      ControlRow{"allVideo", "is true now", false, true, false},
-                      // "audio" comes before "moderator" in the rule.
-                      ControlRow{"audioModerator", kOwnJid, false, false, false},
-                      ControlRow{"lostModerator", "", false, true, false},
-                      ControlRow{"lostModerator", "false", true, true, true},
-                      ControlRow{"moderator", kOwnJid, false, true, true},
-                      ControlRow{"moderator", "10002@127.0.0.1/pc-10002", true, false, false},
-                      // Exactly the own address: no prefix, no other case.
-                      ControlRow{"moderator", "10001@127.0.0.1/pc-100011", true, false, false},
-                      ControlRow{"moderator", "10001@127.0.0.1", true, false, false},
-                      // Case-sensitive: "Moderator" is none of the words.
-                      ControlRow{"Moderator", kOwnJid, false, false, false},
-                      ControlRow{"lock", "true", false, true, false},
-                      ControlRow{"lock", "false", true, false, true},
-                      ControlRow{"groupChat", "true", false, false, false},
-                      ControlRow{"privateChat", "true", true, false, true},
-                      ControlRow{"", "true", false, false, false}));
+    ::testing::Values(
+        ControlRow{"audio", "true", true, true, true}, ControlRow{"video", "false", true, false, true},
+        ControlRow{"allAudio", "false", false, false, false}, ControlRow{"allVideo", "is true now", false, true, false},
+        // "audio" comes before "moderator" in the rule.
+        ControlRow{"audioModerator", kOwnJid, false, false, false}, ControlRow{"lostModerator", "", false, true, false},
+        ControlRow{"lostModerator", "false", true, true, true}, ControlRow{"moderator", kOwnJid, false, true, true},
+        ControlRow{"moderator", "10002@127.0.0.1/pc-10002", true, false, false},
+        // Exactly the own address: no prefix, no other case.
+        ControlRow{"moderator", "10001@127.0.0.1/pc-100011", true, false, false},
+        ControlRow{"moderator", "10001@127.0.0.1", true, false, false},
+        // Case-sensitive: "Moderator" is none of the words.
+        ControlRow{"Moderator", kOwnJid, false, false, false}, ControlRow{"lock", "true", false, true, false},
+        ControlRow{"lock", "false", true, false, true}, ControlRow{"groupChat", "true", false, false, false},
+        ControlRow{"privateChat", "true", true, false, true}, ControlRow{"", "true", false, false, false}));
 
 // An event that arrives before the program registers its callback changes
 // the facade's state and reaches nobody.
@@ -309,15 +307,15 @@ TEST(RoutingWithoutCallback, EventsAreDroppedButActOnTheFacade)
     EXPECT_TRUE(sdk.IsModerator());
     events.onChangeNickname("Alicia");
     EXPECT_EQ(sdk.HttpCallback()->UserName(), "Alicia");
-    events.onMuteAudio(true);  // no engine: only the flag changes
+    events.onMuteAudio(true); // no engine: only the flag changes
     EXPECT_TRUE(sdk.HttpCallback()->Session().audioMuted.load());
-    events.onSessionInitiate("focus", "me", "v=0\r\n");  // no engine: dropped
+    events.onSessionInitiate("focus", "me", "v=0\r\n"); // no engine: dropped
     events.onSourceAdd("focus", "me", {DanVideo()});
     events.onNetworkError();
     events.onKickout();
 }
 
-}  // namespace
+} // namespace
 
 // ---- media engine events -----------------------------------------------------------
 
@@ -341,9 +339,9 @@ TEST_F(ObserverTest, NegotiationOnlyForTheOnePeer)
     EXPECT_EQ(Accepts(), 0u);
     EXPECT_TRUE(sent({"<presence"}).empty());
 
-    observer.onRemoteDescriptionSet("well");  // the engine answers again
+    observer.onRemoteDescriptionSet("well"); // the engine answers again
     EXPECT_TRUE(waitUntil([&] { return Accepts() == 1; }));
-    EXPECT_TRUE(waitSent({"<presence", "<stats"}));  // with the statistics after it
+    EXPECT_TRUE(waitSent({"<presence", "<stats"})); // with the statistics after it
 }
 
 // Candidates go out as transport-info whatever the peer.
@@ -372,8 +370,9 @@ TEST_F(ObserverTest, OnlyVideoStreamsReachTheProgram)
     for (const Event &event : callback.events()) {
         raised.emplace_back(event.name, event.args);
     }
-    EXPECT_EQ(raised, (std::vector<std::pair<std::string, std::vector<std::string>>>{
-                          {"onAddStream", {"ep-zed-stream"}}, {"onRemoveStream", {"ep-zed-stream"}}}));
+    EXPECT_EQ(raised,
+              (std::vector<std::pair<std::string, std::vector<std::string>>>{{"onAddStream", {"ep-zed-stream"}},
+                                                                             {"onRemoveStream", {"ep-zed-stream"}}}));
 }
 
 // A statistics report becomes the room presence: the own id, name, role and
@@ -410,4 +409,4 @@ TEST_F(ObserverTest, StatisticsBecomeThePresence)
     EXPECT_TRUE(contains(*frame, "<configRole>NONE"));
 }
 
-}  // namespace
+} // namespace

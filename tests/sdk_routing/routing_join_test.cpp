@@ -20,7 +20,7 @@ struct Participant {
     Account account;
     std::unique_ptr<TavroInterface> sdk;
     RecordingCallback events;
-    render_info own;  // the camera and microphone stream
+    render_info own; // the camera and microphone stream
     int connection = 0;
 };
 
@@ -53,8 +53,7 @@ protected:
             }
             self->own.window = 0x4200000 + static_cast<tavro_window>(self->connection);
             device_info camera, microphone, speaker;
-            EXPECT_EQ(self->sdk->AddVideoToLocalStream(&self->own, &camera, &microphone, &speaker, 1280, 720, 30,
-                                                       2048),
+            EXPECT_EQ(self->sdk->AddVideoToLocalStream(&self->own, &camera, &microphone, &speaker, 1280, 720, 30, 2048),
                       0);
         };
     }
@@ -65,8 +64,7 @@ protected:
     {
         ASSERT_EQ(joinRoom(*p.sdk, kRoom), 0);
         ASSERT_TRUE(focus->waitForSession(
-            p.connection, [](const tavro_test::FocusSession &s) { return s.accepted && s.transportInfos > 0; },
-            kWait));
+            p.connection, [](const tavro_test::FocusSession &s) { return s.accepted && s.transportInfos > 0; }, kWait));
         ASSERT_TRUE(waitForFrame(p.connection, {"<presence", "<stats"}));
     }
 
@@ -93,8 +91,7 @@ TEST_F(JoinEndToEnd, LoginJoinNegotiationPresenceParticipantsAndScreenShare)
     // carries the own camera and microphone, and candidates follow as
     // transport-info; the focus found nothing wrong in them.
     auto session = focus->waitForSession(
-        alice.connection, [](const tavro_test::FocusSession &s) { return s.accepted && !s.candidates.empty(); },
-        kWait);
+        alice.connection, [](const tavro_test::FocusSession &s) { return s.accepted && !s.candidates.empty(); }, kWait);
     ASSERT_TRUE(session);
     EXPECT_EQ(session->client, alice.account.jid());
     EXPECT_EQ(session->room, kRoomJid);
@@ -113,9 +110,9 @@ TEST_F(JoinEndToEnd, LoginJoinNegotiationPresenceParticipantsAndScreenShare)
 
     // The room presence with the statistics and the own sources, as
     // moderator.
-    auto presence = waitForFrame(alice.connection, {"<presence", "to=\"" + std::string(kRoomJid) + "\"", "<stats",
-                                                    "bitrate_upload", ">CRUO</configRole>", ">Alice</nick>",
-                                                    "ssrc=\"" + session->audioSsrc + "\""});
+    auto presence = waitForFrame(alice.connection,
+                                 {"<presence", "to=\"" + std::string(kRoomJid) + "\"", "<stats", "bitrate_upload",
+                                  ">CRUO</configRole>", ">Alice</nick>", "ssrc=\"" + session->audioSsrc + "\""});
     EXPECT_TRUE(presence);
 
     // The participants and streams of the session-initiate reach the program.
@@ -155,9 +152,8 @@ TEST_F(JoinEndToEnd, LoginJoinNegotiationPresenceParticipantsAndScreenShare)
     ASSERT_TRUE(session);
     EXPECT_EQ(session->clientSources.begin()->second.mslabel, screen);
     EXPECT_TRUE(bob.events.waitFor("onAddStream", [&](const Event &e) { return e.args[0] == screen; }));
-    EXPECT_TRUE(bob.events.waitFor("onUpdateUserList", [&](const Event &e) {
-        return e.args[0] == kAliceOccupant && e.args[3] == screen;
-    }));
+    EXPECT_TRUE(bob.events.waitFor("onUpdateUserList",
+                                   [&](const Event &e) { return e.args[0] == kAliceOccupant && e.args[3] == screen; }));
     // ... and its end: the hard remove to the room, the source-remove to the
     // focus, and the stream gone on bob's side.
     ASSERT_EQ(alice.sdk->StopScreenShare(screen), 0);
@@ -174,8 +170,8 @@ TEST_F(JoinEndToEnd, LoginJoinNegotiationPresenceParticipantsAndScreenShare)
     const int leavesBefore = alice.events.count("onLeaveConference");
     ASSERT_EQ(alice.sdk->LeaveConference(), 0);
     EXPECT_EQ(alice.events.count("onLeaveConference"), leavesBefore + 1);
-    EXPECT_TRUE(focus->waitForSession(alice.connection, [](const tavro_test::FocusSession &s) { return s.left; },
-                                      kWait));
+    EXPECT_TRUE(focus->waitForSession(
+        alice.connection, [](const tavro_test::FocusSession &s) { return s.left; }, kWait));
     EXPECT_TRUE(bob.events.waitFor("onRemoveUserList", [](const Event &e) { return e.args[0] == kAliceOccupant; }));
     EXPECT_EQ(alice.sdk->LeaveConference(), -1);
 
@@ -241,8 +237,7 @@ std::string ServiceIq(const std::string &to, const std::string &child)
 
 std::string ServiceChat(const std::string &to, const std::string &body)
 {
-    return "<message xmlns=\"jabber:client\" type=\"chat\" from=\"127.0.0.1\" to=\"" + to + "\">" + body +
-           "</message>";
+    return "<message xmlns=\"jabber:client\" type=\"chat\" from=\"127.0.0.1\" to=\"" + to + "\">" + body + "</message>";
 }
 
 TEST_F(JoinEndToEnd, EveryEventReachesTheProgram)
@@ -274,19 +269,17 @@ TEST_F(JoinEndToEnd, EveryEventReachesTheProgram)
     service->push(alice.connection, "<iq xmlns=\"jabber:client\" type=\"set\" id=\"r1\" from=\"" + recorder +
                                         "\" to=\"" + aliceJid + "\"><ref xmlns=\"urn:xmpp:rayo:1\" uri=\"301\"/></iq>");
     ASSERT_TRUE(alice.events.waitFor("onNotifyRecord"));
-    EXPECT_EQ(alice.sdk->StopRecord(), 0);  // names the recorder just reported
+    EXPECT_EQ(alice.sdk->StopRecord(), 0); // names the recorder just reported
     service->push(alice.connection, ServiceIq(aliceJid, "<ref xmlns=\"urn:xmpp:rayo:1\" uri=\"486\"/>"));
     service->push(alice.connection,
                   ServiceIq(aliceJid, "<conferenceCtrl xmlns=\"http://igniterealtime.org/protocol/lock\">true"
                                       "</conferenceCtrl>"));
-    service->push(alice.connection,
-                  "<presence xmlns=\"jabber:client\" from=\"10002@127.0.0.1\" to=\"" + aliceJid +
-                      "\" type=\"available\"/>");
-    service->push(alice.connection,
-                  "<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"" +
-                      tavro_test::restFocusJid("127.0.0.1") + "\" to=\"" + aliceJid +
-                      "\"><body xmlns=\"http://igniterealtime.org/protocol/stage\" jid=\"" + kBobOccupant +
-                      "\" screen=\"false\"/></message>");
+    service->push(alice.connection, "<presence xmlns=\"jabber:client\" from=\"10002@127.0.0.1\" to=\"" + aliceJid +
+                                        "\" type=\"available\"/>");
+    service->push(alice.connection, "<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"" +
+                                        tavro_test::restFocusJid("127.0.0.1") + "\" to=\"" + aliceJid +
+                                        "\"><body xmlns=\"http://igniterealtime.org/protocol/stage\" jid=\"" +
+                                        kBobOccupant + "\" screen=\"false\"/></message>");
     service->push(alice.connection,
                   ServiceChat(aliceJid, "<body xmlns=\"http://igniterealtime.org/protocol/handsUp\" type=\"apply\" "
                                         "nickname=\"Bob\">" +
@@ -320,13 +313,37 @@ TEST_F(JoinEndToEnd, EveryEventReachesTheProgram)
     ASSERT_TRUE(alice.events.waitFor("onNetworkError"));
 
     // Every callback of the interface has come to one program or the other.
-    const std::vector<std::string> all = {
-        "onLogin", "onJoinConference", "onLeaveConference", "onNetworkError", "onGetModerator",
-        "onCreateConference", "onUpdateMyConferences", "onRecordCall", "onRecordClose", "onNotifyRecord", "onStat",
-        "onAddStream", "onRemoveStream", "onWhiteBoard", "onAnnotate", "onChat", "onUpdateUserList",
-        "onRemoveUserList", "onControlMsg", "onSipRef", "onGrantAdmin", "onKickout", "onMuteAudio", "onMuteVideo",
-        "onChangeNickname", "onGetContacts", "onGetSearchContacts", "onRingCall", "onPresence",
-        "onConferencePartipants", "onHandsUp"};
+    const std::vector<std::string> all = {"onLogin",
+                                          "onJoinConference",
+                                          "onLeaveConference",
+                                          "onNetworkError",
+                                          "onGetModerator",
+                                          "onCreateConference",
+                                          "onUpdateMyConferences",
+                                          "onRecordCall",
+                                          "onRecordClose",
+                                          "onNotifyRecord",
+                                          "onStat",
+                                          "onAddStream",
+                                          "onRemoveStream",
+                                          "onWhiteBoard",
+                                          "onAnnotate",
+                                          "onChat",
+                                          "onUpdateUserList",
+                                          "onRemoveUserList",
+                                          "onControlMsg",
+                                          "onSipRef",
+                                          "onGrantAdmin",
+                                          "onKickout",
+                                          "onMuteAudio",
+                                          "onMuteVideo",
+                                          "onChangeNickname",
+                                          "onGetContacts",
+                                          "onGetSearchContacts",
+                                          "onRingCall",
+                                          "onPresence",
+                                          "onConferencePartipants",
+                                          "onHandsUp"};
     ASSERT_EQ(all.size(), 31u);
     for (const std::string &name : all) {
         EXPECT_TRUE(waitUntil([&] { return alice.events.count(name) + bob.events.count(name) > 0; }))
@@ -357,4 +374,4 @@ TEST_F(JoinEndToEnd, EveryEventReachesTheProgram)
     EXPECT_EQ(event.args, (std::vector<std::string>{"Bob", "hi all"}));
 }
 
-}  // namespace
+} // namespace

@@ -94,7 +94,7 @@ TEST_F(DeviceTest, ListsMakeTheEngineAndCopyEveryDevice)
     EXPECT_EQ(cameras[1].id, "camera-1");
     EXPECT_EQ(sdk.GetMicrophoneDevices(microphones), 1);
     EXPECT_EQ(microphones.size(), 1u);
-    EXPECT_EQ(sdk.GetSpeakerDevices(speakers), 0);  // the list is replaced
+    EXPECT_EQ(sdk.GetSpeakerDevices(speakers), 0); // the list is replaced
     EXPECT_TRUE(speakers.empty());
 }
 
@@ -161,9 +161,9 @@ TEST(OwnStreams, AudioOnlyAndSecondVideoStreams)
     missing.index = 9;
     EXPECT_EQ(sdk.AddAudioToLocalStream(&audio, &microphone, &speaker), 0);
     EXPECT_TRUE(IsLabel(audio.label));
-    EXPECT_EQ(audio.renderId, 0u);  // nothing is rendered
+    EXPECT_EQ(audio.renderId, 0u); // nothing is rendered
     render_info bad;
-    EXPECT_EQ(sdk.AddAudioToLocalStream(&bad, &missing, &speaker), -1);  // the sum is negative
+    EXPECT_EQ(sdk.AddAudioToLocalStream(&bad, &missing, &speaker), -1); // the sum is negative
 
     second.window = 0x4200002;
     EXPECT_EQ(sdk.AddSecondVideoStream(&second, &camera, 640, 360, 15, 256), 0);
@@ -204,12 +204,12 @@ TEST(CameraResolution, BandwidthFromTheConferenceList)
 {
     const std::vector<resolution_info> list = {{1280, 720, 1024}, {640, 480, 512}};
     const std::vector<BandwidthRow> rows = {
-        {list, 640, 480, 512},   // width and height
-        {list, 640, 360, 512},   // width only
-        {list, 800, 720, 1024},  // height only
-        {{{1280, 720, 1024}, {640, 360, 300}, {640, 480, 512}}, 640, 480, 512},  // both beat width
-        {{{640, 720, 111}, {1280, 720, 222}}, 1280, 720, 222},                   // both beat height
-        {{{640, 200, 111}, {320, 360, 222}}, 640, 360, 222},                     // height beats width
+        {list, 640, 480, 512},                                                  // width and height
+        {list, 640, 360, 512},                                                  // width only
+        {list, 800, 720, 1024},                                                 // height only
+        {{{1280, 720, 1024}, {640, 360, 300}, {640, 480, 512}}, 640, 480, 512}, // both beat width
+        {{{640, 720, 111}, {1280, 720, 222}}, 1280, 720, 222},                  // both beat height
+        {{{640, 200, 111}, {320, 360, 222}}, 640, 360, 222},                    // height beats width
         {list, 320, 180, 256},
         {{}, 640, 480, 256},
     };
@@ -252,15 +252,11 @@ protected:
         const std::string offer = sdk->Engine()->getRemoteDescription();
         CTavroRtcCallback events(sdk.get());
         events.onSessionInitiate("", "", offer);
-        return waitUntil([&] { return framesWith(connection, {"action=\"session-accept\""}).size() > before; },
-                         500ms);
+        return waitUntil([&] { return framesWith(connection, {"action=\"session-accept\""}).size() > before; }, 500ms);
     }
 
     // The focus's record of the client's own sources.
-    tavro_test::FocusSession Session()
-    {
-        return focus->session(connection).value_or(tavro_test::FocusSession());
-    }
+    tavro_test::FocusSession Session() { return focus->session(connection).value_or(tavro_test::FocusSession()); }
 };
 
 TEST_F(ScreenShareTest, AsModeratorAnnouncedBySourceAddAndWithdrawn)
@@ -361,7 +357,7 @@ TEST_F(ScreenShareTest, CountNeverGoesBelowZero)
     ASSERT_EQ(sdk->StartScreenShare(kScreenLabel, true, 20, 0, 0), 0);
     ASSERT_TRUE(focus->waitForSession(
         connection, [](const tavro_test::FocusSession &s) { return !s.clientSources.empty(); }, kWait));
-    EXPECT_FALSE(AnsweredWithSessionAccept());  // still sharing: the mode is on
+    EXPECT_FALSE(AnsweredWithSessionAccept()); // still sharing: the mode is on
     ASSERT_EQ(sdk->StopScreenShare(kScreenLabel), 0);
     EXPECT_TRUE(AnsweredWithSessionAccept());
 }
@@ -378,4 +374,4 @@ TEST_F(ScreenShareTest, LeavingEndsTheMode)
     joinWithMedia();
 }
 
-}  // namespace
+} // namespace

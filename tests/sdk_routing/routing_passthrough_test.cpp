@@ -98,14 +98,27 @@ std::vector<PassRow> RestRows()
 {
     const std::map<std::string, std::string> inRoom = {{"userJid", kAliceJid}};
     return {
-        {"LockConference", [](TavroSdk &s) { return s.LockConference(true); }, 0,
-         {{"GET", "/conference/lock", {{"i", "10001"}, {"r", kRoom}, {"l", "true"}}}}, {}, {}, nullptr},
+        {"LockConference",
+         [](TavroSdk &s) { return s.LockConference(true); },
+         0,
+         {{"GET", "/conference/lock", {{"i", "10001"}, {"r", kRoom}, {"l", "true"}}}},
+         {},
+         {},
+         nullptr},
         {"GetConferenceList",
-         [](TavroSdk &s) { return s.GetConferenceList(10, "2026-12-01", 1, "CTA0", "MSD0", "plan"); }, 0,
-         {{"GET", "/clientApi/conferences/10001",
-           {{"count", "10"}, {"page", "1"}, {"type", "CTA0"}, {"date", "2026-12-01"}, {"status", "MSD0"},
+         [](TavroSdk &s) { return s.GetConferenceList(10, "2026-12-01", 1, "CTA0", "MSD0", "plan"); },
+         0,
+         {{"GET",
+           "/clientApi/conferences/10001",
+           {{"count", "10"},
+            {"page", "1"},
+            {"type", "CTA0"},
+            {"date", "2026-12-01"},
+            {"status", "MSD0"},
             {"search", "plan"}}}},
-         {}, {{"onUpdateMyConferences", {"200", "0"}}}, nullptr},
+         {},
+         {{"onUpdateMyConferences", {"200", "0"}}},
+         nullptr},
         {"CreateConference",
          [](TavroSdk &s) {
              reservation_request request;
@@ -122,7 +135,10 @@ std::vector<PassRow> RestRows()
              request.videoNum = 4;
              return s.CreateConference(request);
          },
-         0, {{"POST", "/clientApi/conferences/10001", {}}}, {}, {{"onCreateConference", {"200"}}},
+         0,
+         {{"POST", "/clientApi/conferences/10001", {}}},
+         {},
+         {{"onCreateConference", {"200"}}},
          [](PassFixture &f) {
              const Json::Value body = ParseJson(f.newRequests().at(0).body);
              EXPECT_EQ(body["title"].asString(), "Review \xe5\xa4\xa7");
@@ -139,62 +155,127 @@ std::vector<PassRow> RestRows()
              EXPECT_EQ(item.title, "Weekly planning");
              return ret;
          },
-         0, {{"GET", "/clientApi/conferences/m-1/10001", {}}}, {}, {}, nullptr},
-        {"DeleteConference", [](TavroSdk &s) { return s.DeleteConference("m-2"); }, 0,
-         {{"DELETE", "/clientApi/conferences/m-2/10001", {}}}, {}, {}, nullptr},
-        {"GetFriendList", [](TavroSdk &s) { return s.GetFriendList(); }, 0,
-         {{"GET", "/clientApi/friends/10001", {}}}, {}, {{"onGetContacts", {"200", "1"}}}, nullptr},
-        {"SearchUsers", [](TavroSdk &s) { return s.SearchUsers("bob"); }, 0,
-         {{"GET", "/clientApi/selectFriends/10001", {{"search", "bob"}}}}, {}, {{"onGetSearchContacts", {"200", "1"}}},
+         0,
+         {{"GET", "/clientApi/conferences/m-1/10001", {}}},
+         {},
+         {},
          nullptr},
-        {"AddFriend", [](TavroSdk &s) { return s.AddFriend("10002", "Bobby"); }, 0,
-         {{"POST", "/clientApi/friends/10001/10002", {}}}, {}, {},
+        {"DeleteConference",
+         [](TavroSdk &s) { return s.DeleteConference("m-2"); },
+         0,
+         {{"DELETE", "/clientApi/conferences/m-2/10001", {}}},
+         {},
+         {},
+         nullptr},
+        {"GetFriendList",
+         [](TavroSdk &s) { return s.GetFriendList(); },
+         0,
+         {{"GET", "/clientApi/friends/10001", {}}},
+         {},
+         {{"onGetContacts", {"200", "1"}}},
+         nullptr},
+        {"SearchUsers",
+         [](TavroSdk &s) { return s.SearchUsers("bob"); },
+         0,
+         {{"GET", "/clientApi/selectFriends/10001", {{"search", "bob"}}}},
+         {},
+         {{"onGetSearchContacts", {"200", "1"}}},
+         nullptr},
+        {"AddFriend",
+         [](TavroSdk &s) { return s.AddFriend("10002", "Bobby"); },
+         0,
+         {{"POST", "/clientApi/friends/10001/10002", {}}},
+         {},
+         {},
          [](PassFixture &f) {
              const Json::Value body = ParseJson(f.newRequests().at(0).body);
              EXPECT_EQ(body.getMemberNames(), std::vector<std::string>{"nickname"});
              EXPECT_EQ(body["nickname"].asString(), "Bobby");
          }},
-        {"SetMeetingPasswords", [](TavroSdk &s) { return s.SetMeetingPasswords("1234", "5678"); }, 0,
-         {{"PUT", "/clientApi/users", {}}}, {}, {},
+        {"SetMeetingPasswords",
+         [](TavroSdk &s) { return s.SetMeetingPasswords("1234", "5678"); },
+         0,
+         {{"PUT", "/clientApi/users", {}}},
+         {},
+         {},
          [](PassFixture &f) {
              const Json::Value body = ParseJson(f.newRequests().at(0).body);
              EXPECT_EQ(body["mUserId"].asString(), "10001");
              EXPECT_EQ(body["meetPassword"].asString(), "1234");
              EXPECT_EQ(body["ownerPassword"].asString(), "5678");
          }},
-        {"StartRecord", [](TavroSdk &s) { return s.StartRecord("recording"); }, 0,
+        {"StartRecord",
+         [](TavroSdk &s) { return s.StartRecord("recording"); },
+         0,
          {{"GET", "/clientApi/conference/resources", {{"roomNumber", kRoom}, {"userJid", kAliceJid}}},
-          {"GET", "/clientApi/record/call/10001/9000001",
-           {{"userId", "10001"}, {"rule", "recording"}, {"roomPassword", ""}, {"userJid", kAliceJid},
-            {"record", ""}}}},
-         {}, {{"onRecordCall", {"200"}}}, nullptr},
+          {"GET",
+           "/clientApi/record/call/10001/9000001",
+           {{"userId", "10001"}, {"rule", "recording"}, {"roomPassword", ""}, {"userJid", kAliceJid}, {"record", ""}}}},
+         {},
+         {{"onRecordCall", {"200"}}},
+         nullptr},
         // No recorder has been reported: the service refuses, and the program
         // hears its code.
-        {"StopRecordWithoutRecorder", [](TavroSdk &s) { return s.StopRecord(); }, -1,
-         {{"GET", "/clientApi/record/close/10001/9000001", {{"recordJid", ""}, {"userJid", kAliceJid}}}}, {},
-         {{"onRecordClose", {"122"}}}, nullptr},
-        {"SetStage", [](TavroSdk &s) { return s.SetStage(kBobOccupant, true); }, 0,
-         {{"GET", "/clientApi/stage/9000001", {{"userJid", kAliceJid}, {"stageJid", kBobOccupant}, {"screen", "true"}}}},
-         {}, {}, nullptr},
-        {"SetSplitScreen", [](TavroSdk &s) { return s.SetSplitScreen(5); }, 0,
-         {{"GET", "/clientApi/splitScreen/9000001", {{"userJid", kAliceJid}, {"splitScreen", "5"}}}}, {}, {},
+        {"StopRecordWithoutRecorder",
+         [](TavroSdk &s) { return s.StopRecord(); },
+         -1,
+         {{"GET", "/clientApi/record/close/10001/9000001", {{"recordJid", ""}, {"userJid", kAliceJid}}}},
+         {},
+         {{"onRecordClose", {"122"}}},
          nullptr},
-        {"SelectParticipants", [](TavroSdk &s) { return s.SelectParticipants("10001,polling"); }, 0,
-         {{"GET", "/clientApi/selectParticipants/9000001", {{"userJid", kAliceJid}, {"participants", "10001,polling"}}}},
-         {}, {}, nullptr},
-        {"HandsUp", [](TavroSdk &s) { return s.HandsUp("apply", kAliceJid, "Alice"); }, 0,
-         {{"GET", "/clientApi/handsUp/apply/9000001", {{"userJid", kAliceJid}, {"nickname", "Alice"}}}}, {}, {},
+        {"SetStage",
+         [](TavroSdk &s) { return s.SetStage(kBobOccupant, true); },
+         0,
+         {{"GET",
+           "/clientApi/stage/9000001",
+           {{"userJid", kAliceJid}, {"stageJid", kBobOccupant}, {"screen", "true"}}}},
+         {},
+         {},
          nullptr},
-        {"ExtendConference", [](TavroSdk &s) { return s.ExtendConference(kRoom, 30); }, 0,
-         {{"GET", "/clientApi/conferences/extend/9000001", {{"userId", "10001"}, {"lengthTime", "30"}}}}, {}, {},
+        {"SetSplitScreen",
+         [](TavroSdk &s) { return s.SetSplitScreen(5); },
+         0,
+         {{"GET", "/clientApi/splitScreen/9000001", {{"userJid", kAliceJid}, {"splitScreen", "5"}}}},
+         {},
+         {},
          nullptr},
-        {"GetModeratorWrongPassword", [](TavroSdk &s) { return s.GetModerator(kRoom, "wrong"); }, -1,
-         {{"GET", "/user/getModerator", {{"r", kRoom}, {"j", kAliceJid}, {"p", "wrong"}}}}, {},
-         {{"onGetModerator", {"406"}}}, nullptr},
+        {"SelectParticipants",
+         [](TavroSdk &s) { return s.SelectParticipants("10001,polling"); },
+         0,
+         {{"GET",
+           "/clientApi/selectParticipants/9000001",
+           {{"userJid", kAliceJid}, {"participants", "10001,polling"}}}},
+         {},
+         {},
+         nullptr},
+        {"HandsUp",
+         [](TavroSdk &s) { return s.HandsUp("apply", kAliceJid, "Alice"); },
+         0,
+         {{"GET", "/clientApi/handsUp/apply/9000001", {{"userJid", kAliceJid}, {"nickname", "Alice"}}}},
+         {},
+         {},
+         nullptr},
+        {"ExtendConference",
+         [](TavroSdk &s) { return s.ExtendConference(kRoom, 30); },
+         0,
+         {{"GET", "/clientApi/conferences/extend/9000001", {{"userId", "10001"}, {"lengthTime", "30"}}}},
+         {},
+         {},
+         nullptr},
+        {"GetModeratorWrongPassword",
+         [](TavroSdk &s) { return s.GetModerator(kRoom, "wrong"); },
+         -1,
+         {{"GET", "/user/getModerator", {{"r", kRoom}, {"j", kAliceJid}, {"p", "wrong"}}}},
+         {},
+         {{"onGetModerator", {"406"}}},
+         nullptr},
         // The grant goes over REST, then to the participant; the role is gone.
-        {"GrantAdmin", [](TavroSdk &s) { return s.GrantAdmin(kBobOccupant); }, 0,
+        {"GrantAdmin",
+         [](TavroSdk &s) { return s.GrantAdmin(kBobOccupant); },
+         0,
          {{"GET", "/user/grantAdmin", {{"r", kRoom}, {"j", kBobOccupant}, {"i", "10001"}}}},
-         {"<message", "protocol/grantAdmin", "jid=\"" + kBobOccupant + "\""}, {},
+         {"<message", "protocol/grantAdmin", "jid=\"" + kBobOccupant + "\""},
+         {},
          [](PassFixture &f) { EXPECT_FALSE(f.facade().IsModerator()); }},
     };
 }
@@ -202,28 +283,62 @@ std::vector<PassRow> RestRows()
 std::vector<PassRow> SignallingRows()
 {
     return {
-        {"MuteRemoteAudio", [](TavroSdk &s) { return s.MuteRemoteAudio(kBobOccupant, true); }, 0, {},
-         {"<iq", "to=\"" + kBobOccupant + "\"", "<mute xmlns=\"http://jitsi.org/jitmeet/audio\">true</mute>"}, {},
+        {"MuteRemoteAudio",
+         [](TavroSdk &s) { return s.MuteRemoteAudio(kBobOccupant, true); },
+         0,
+         {},
+         {"<iq", "to=\"" + kBobOccupant + "\"", "<mute xmlns=\"http://jitsi.org/jitmeet/audio\">true</mute>"},
+         {},
          nullptr},
-        {"MuteRemoteVideo", [](TavroSdk &s) { return s.MuteRemoteVideo(kBobOccupant, false); }, 0, {},
-         {"<iq", "to=\"" + kBobOccupant + "\"", "<mute xmlns=\"http://jitsi.org/jitmeet/video\">false</mute>"}, {},
+        {"MuteRemoteVideo",
+         [](TavroSdk &s) { return s.MuteRemoteVideo(kBobOccupant, false); },
+         0,
+         {},
+         {"<iq", "to=\"" + kBobOccupant + "\"", "<mute xmlns=\"http://jitsi.org/jitmeet/video\">false</mute>"},
+         {},
          nullptr},
-        {"KickOut", [](TavroSdk &s) { return s.KickOut(kBobOccupant); }, 0, {},
-         {"<message", "to=\"" + kBobOccupant + "\"", "eject", ">true</body>"}, {}, nullptr},
+        {"KickOut",
+         [](TavroSdk &s) { return s.KickOut(kBobOccupant); },
+         0,
+         {},
+         {"<message", "to=\"" + kBobOccupant + "\"", "eject", ">true</body>"},
+         {},
+         nullptr},
         {"RingCall",
-         [](TavroSdk &s) { return s.RingCall("10002", "invite", kRoom, "Alice", 1, 0, "1700000000000", "2468"); }, 0,
-         {}, {"to=\"10002@127.0.0.1\"", "type=\"invite\"", "roomID=\"9000001\"", "callType=\"1\"",
-              "meetPassword=\"2468\""},
-         {}, nullptr},
-        {"SendWhiteboard", [](TavroSdk &s) { return s.SendWhiteboard("message", "Clear Whiteboard", ""); }, 0, {},
-         {"<appshare", "action=\"message\"", "ClearWhiteboard"}, {}, nullptr},
-        {"SendAnnotate", [](TavroSdk &s) { return s.SendAnnotate("create", "annotate", "", ""); }, 0, {},
-         {"<annotate", "action=\"create\"", "to=\"" + std::string(kRoomJid) + "\""}, {}, nullptr},
-        {"SendChatMessage", [](TavroSdk &s) { return s.SendChatMessage("hello"); }, 0, {},
-         {"groupchat", "<body>hello</body>", ">Alice</nick>"}, {}, nullptr},
-        {"SipCallOut", [](TavroSdk &s) { return s.SipCallOut("sip:1001@pbx.example"); }, 0,
+         [](TavroSdk &s) { return s.RingCall("10002", "invite", kRoom, "Alice", 1, 0, "1700000000000", "2468"); },
+         0,
+         {},
+         {"to=\"10002@127.0.0.1\"", "type=\"invite\"", "roomID=\"9000001\"", "callType=\"1\"", "meetPassword=\"2468\""},
+         {},
+         nullptr},
+        {"SendWhiteboard",
+         [](TavroSdk &s) { return s.SendWhiteboard("message", "Clear Whiteboard", ""); },
+         0,
+         {},
+         {"<appshare", "action=\"message\"", "ClearWhiteboard"},
+         {},
+         nullptr},
+        {"SendAnnotate",
+         [](TavroSdk &s) { return s.SendAnnotate("create", "annotate", "", ""); },
+         0,
+         {},
+         {"<annotate", "action=\"create\"", "to=\"" + std::string(kRoomJid) + "\""},
+         {},
+         nullptr},
+        {"SendChatMessage",
+         [](TavroSdk &s) { return s.SendChatMessage("hello"); },
+         0,
+         {},
+         {"groupchat", "<body>hello</body>", ">Alice</nick>"},
+         {},
+         nullptr},
+        {"SipCallOut",
+         [](TavroSdk &s) { return s.SipCallOut("sip:1001@pbx.example"); },
+         0,
          {{"GET", "/clientApi/conference/resources", {{"roomNumber", kRoom}, {"userJid", kAliceJid}}}},
-         {"<iq", "to=\"sip-gateway.127.0.0.1\"", "<dial", "to=\"sip:1001@pbx.example\""}, {}, nullptr},
+         {"<iq", "to=\"sip-gateway.127.0.0.1\"", "<dial", "to=\"sip:1001@pbx.example\""},
+         {},
+         nullptr},
         // The text that the service answers is dialled.
         {"PhoneCallOut",
          [](TavroSdk &s) {
@@ -235,7 +350,9 @@ std::vector<PassRow> SignallingRows()
          0,
          {{"GET", "/clientApi/phone/13800000002", {{"roomNumber", kRoom}, {"userJid", kAliceJid}}},
           {"GET", "/clientApi/conference/resources", {}}},
-         {"<dial", "to=\"13800000002@sip-gateway.127.0.0.1\""}, {}, nullptr},
+         {"<dial", "to=\"13800000002@sip-gateway.127.0.0.1\""},
+         {},
+         nullptr},
         // A number found in the last phone text hangs up that text.
         {"SipHangUpAfterPhone",
          [](TavroSdk &s) {
@@ -243,11 +360,18 @@ std::vector<PassRow> SignallingRows()
              EXPECT_EQ(s.PhoneCallOut("13800000002", &code), 0);
              return s.SipHangUp("13800000002");
          },
-         0, {},
-         {"<hangup", "name=\"JvbHandUpName\" value=\"13800000002@sip-gateway.127.0.0.1\""}, {}, nullptr},
-        {"SipHangUpOtherNumber", [](TavroSdk &s) { return s.SipHangUp("sip:1001@pbx.example"); }, 0,
+         0,
+         {},
+         {"<hangup", "name=\"JvbHandUpName\" value=\"13800000002@sip-gateway.127.0.0.1\""},
+         {},
+         nullptr},
+        {"SipHangUpOtherNumber",
+         [](TavroSdk &s) { return s.SipHangUp("sip:1001@pbx.example"); },
+         0,
          {{"GET", "/clientApi/conference/resources", {}}},
-         {"<hangup", "name=\"JvbHandUpName\" value=\"sip:1001@pbx.example\""}, {}, nullptr},
+         {"<hangup", "name=\"JvbHandUpName\" value=\"sip:1001@pbx.example\""},
+         {},
+         nullptr},
     };
 }
 
@@ -269,7 +393,11 @@ std::vector<PassRow> EngineRows()
              EXPECT_EQ(volume, 200u);
              return ret;
          },
-         0, {}, {}, {}, nullptr},
+         0,
+         {},
+         {},
+         {},
+         nullptr},
         {"MicrophoneVolume",
          [](TavroSdk &s) {
              EXPECT_EQ(s.SetMicrophoneVolume(77), 0);
@@ -285,7 +413,11 @@ std::vector<PassRow> EngineRows()
              EXPECT_EQ(volume, 77u);
              return ret;
          },
-         0, {}, {}, {}, nullptr},
+         0,
+         {},
+         {},
+         {},
+         nullptr},
         {"SpeakerLimits",
          [](TavroSdk &s) {
              uint32_t low = 1, high = 0;
@@ -296,7 +428,11 @@ std::vector<PassRow> EngineRows()
              EXPECT_EQ(high, 255u);
              return s.SpeakerVolumeIsAvailable(&available);
          },
-         0, {}, {}, {}, nullptr},
+         0,
+         {},
+         {},
+         {},
+         nullptr},
         // The conference's audio plays until the playout is stopped.
         {"SpeakerPlayout",
          [](TavroSdk &s) {
@@ -308,7 +444,11 @@ std::vector<PassRow> EngineRows()
              EXPECT_FALSE(playing);
              return ret;
          },
-         0, {}, {}, {}, nullptr},
+         0,
+         {},
+         {},
+         {},
+         nullptr},
         {"MicrophoneCaptureAndLevels",
          [](TavroSdk &s) {
              Levels levels;
@@ -327,18 +467,25 @@ std::vector<PassRow> EngineRows()
              EXPECT_FALSE(capturing);
              return ret;
          },
-         0, {}, {}, {}, nullptr},
+         0,
+         {},
+         {},
+         {},
+         nullptr},
         {"Devices",
          [](TavroSdk &s) {
              EXPECT_EQ(s.SetMicrophoneDevice(0), 0);
-             EXPECT_LT(s.SetMicrophoneDevice(7), 0);  // the engine's own refusal
+             EXPECT_LT(s.SetMicrophoneDevice(7), 0); // the engine's own refusal
              return s.SetSpeakerDevice(0);
          },
-         0, {}, {}, {}, nullptr},
+         0,
+         {},
+         {},
+         {},
+         nullptr},
         // Commands that the engine knows nothing of: its own -1.
         {"PassThroughCall", [](TavroSdk &s) { return s.PassThroughCall(1, 2, 3); }, -1, {}, {}, {}, nullptr},
-        {"PassThroughTextCall", [](TavroSdk &s) { return s.PassThroughTextCall("x", 2, 3); }, -1, {}, {}, {},
-         nullptr},
+        {"PassThroughTextCall", [](TavroSdk &s) { return s.PassThroughTextCall("x", 2, 3); }, -1, {}, {}, {}, nullptr},
     };
 }
 
@@ -362,7 +509,7 @@ TEST_P(PassThroughTest, ReachesItsPeer)
         for (const auto &value : row.rest[i].query) {
             auto it = requests[i].query.find(value.first);
             if (value.second.empty() && it == requests[i].query.end()) {
-                continue;  // an empty value may be left out
+                continue; // an empty value may be left out
             }
             ASSERT_NE(it, requests[i].query.end()) << value.first;
             EXPECT_EQ(it->second, value.second) << value.first;
@@ -491,4 +638,4 @@ TEST(EnginePassThroughWithoutEngine, AnswerMinusOneAndMakeNone)
     EXPECT_EQ(sdk.Engine(), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -186,8 +186,8 @@ public:
     void onRingCall(std::string userJid, std::string type, std::string roomId, std::string nickname, int callType,
                     int isCaller, std::string meetPassword) override
     {
-        add("onRingCall", {userJid, type, roomId, nickname, std::to_string(callType), std::to_string(isCaller),
-                           meetPassword});
+        add("onRingCall",
+            {userJid, type, roomId, nickname, std::to_string(callType), std::to_string(isCaller), meetPassword});
     }
     void onPresence(std::string userId, bool onLine) override { add("onPresence", {userId, flag(onLine)}); }
     void onConferencePartipants(std::string stageJid, bool screen, std::string ssrc, int splitScreen,
@@ -221,8 +221,14 @@ struct Account {
     std::string userName, password, userId, nickname;
     std::string jid() const { return userId + "@127.0.0.1/pc-" + userId; }
 };
-inline Account alice() { return {"alice", "alice-demo", "10001", "Alice"}; }
-inline Account bob() { return {"bob", "bob-demo", "10002", "Bob"}; }
+inline Account alice()
+{
+    return {"alice", "alice-demo", "10001", "Alice"};
+}
+inline Account bob()
+{
+    return {"bob", "bob-demo", "10002", "Bob"};
+}
 
 // Alice's meeting without a password; she is its moderator.
 const char kRoom[] = "9000001";
@@ -331,4 +337,4 @@ inline int joinRoom(TavroInterface &sdk, const std::string &room, const std::str
     return joined;
 }
 
-}  // namespace routing_test
+} // namespace routing_test

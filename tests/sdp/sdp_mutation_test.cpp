@@ -23,29 +23,82 @@ constexpr int kRounds = 8000;
 const std::vector<std::string> &fragments()
 {
     static const std::vector<std::string> pieces = {
-        " ", ":", "=", "/", "\r", "\n", "\r\n", "\n\n", std::string(1, '\0'), "\xff", "\x80",
-        "0", "-1", "+7", "65535", "65536", "2147483647", "2147483648", "4294967296",
-        "18446744073709551615", "18446744073709551616", "999999999999999999999999999999",
-        "typ", "typ ", "generation", "ufrag ", "network-id", " network-id ", "IN", "IP4", "IP6", "IP5",
-        "RTP/SAVPF", "DTLS/SCTP", "UDP/TLS/RTP/SAVPF", "audio", "video", "application",
-        "a=", "m=", "v=", "o=", "c=", "t=", "k=", "b=AS:30", "\r\nm=video 1 RTP/SAVPF 100\r\n",
-        "\r\nm=audio 65536 RTP/AVP 0\r\n", "\r\na=candidate:", "\r\na=ssrc:", "\r\na=rtcp:", "\r\na=rtpmap:",
-        "\r\na=extmap:", "\r\na=rtcp-fb:", "\r\na=ice-pwd:", "\r\na=ice-ufrag", "\r\na=\r\n", "\r\nm=\r\n",
+        " ",
+        ":",
+        "=",
+        "/",
+        "\r",
+        "\n",
+        "\r\n",
+        "\n\n",
+        std::string(1, '\0'),
+        "\xff",
+        "\x80",
+        "0",
+        "-1",
+        "+7",
+        "65535",
+        "65536",
+        "2147483647",
+        "2147483648",
+        "4294967296",
+        "18446744073709551615",
+        "18446744073709551616",
+        "999999999999999999999999999999",
+        "typ",
+        "typ ",
+        "generation",
+        "ufrag ",
+        "network-id",
+        " network-id ",
+        "IN",
+        "IP4",
+        "IP6",
+        "IP5",
+        "RTP/SAVPF",
+        "DTLS/SCTP",
+        "UDP/TLS/RTP/SAVPF",
+        "audio",
+        "video",
+        "application",
+        "a=",
+        "m=",
+        "v=",
+        "o=",
+        "c=",
+        "t=",
+        "k=",
+        "b=AS:30",
+        "\r\nm=video 1 RTP/SAVPF 100\r\n",
+        "\r\nm=audio 65536 RTP/AVP 0\r\n",
+        "\r\na=candidate:",
+        "\r\na=ssrc:",
+        "\r\na=rtcp:",
+        "\r\na=rtpmap:",
+        "\r\na=extmap:",
+        "\r\na=rtcp-fb:",
+        "\r\na=ice-pwd:",
+        "\r\na=ice-ufrag",
+        "\r\na=\r\n",
+        "\r\nm=\r\n",
     };
     return pieces;
 }
 
-size_t pick(std::mt19937 &rng, size_t bound) { return bound == 0 ? 0 : rng() % bound; }
+size_t pick(std::mt19937 &rng, size_t bound)
+{
+    return bound == 0 ? 0 : rng() % bound;
+}
 
 void mutate(std::string &text, const std::vector<std::string> &seeds, std::mt19937 &rng)
 {
     const size_t at = pick(rng, text.size() + 1);
     switch (rng() % 7) {
-    case 0:  // overwrite one byte with a separator or line end
+    case 0: // overwrite one byte with a separator or line end
         if (!text.empty())
             text[pick(rng, text.size())] = " :=/\r\n\0"[pick(rng, 7)];
         break;
-    case 1:  // any byte value
+    case 1: // any byte value
         if (!text.empty())
             text[pick(rng, text.size())] = static_cast<char>(rng() & 0xff);
         break;
@@ -54,22 +107,22 @@ void mutate(std::string &text, const std::vector<std::string> &seeds, std::mt199
         text.insert(at, pieces[pick(rng, pieces.size())]);
         break;
     }
-    case 3:  // cut out a stretch
+    case 3: // cut out a stretch
         text.erase(at, 1 + pick(rng, 48));
         break;
-    case 4: {  // repeat a stretch somewhere else
+    case 4: { // repeat a stretch somewhere else
         const size_t from = pick(rng, text.size() + 1);
         const std::string stretch = text.substr(from, 1 + pick(rng, 200));
         text.insert(pick(rng, text.size() + 1), stretch);
         break;
     }
-    case 5: {  // splice in a stretch of another text
+    case 5: { // splice in a stretch of another text
         const std::string &other = seeds[pick(rng, seeds.size())];
         const size_t from = pick(rng, other.size() + 1);
         text.insert(at, other.substr(from, 1 + pick(rng, 300)));
         break;
     }
-    default:  // truncate
+    default: // truncate
         text.resize(at);
         break;
     }
@@ -106,4 +159,4 @@ TEST(SdpMutation, MutatedTextsParseSafelyIntoSoundTrees)
     EXPECT_GT(recordsSeen, static_cast<size_t>(kRounds) * 10);
 }
 
-}  // namespace
+} // namespace

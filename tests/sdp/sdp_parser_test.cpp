@@ -16,9 +16,9 @@ using sdp_test::LogCapture;
 
 struct LineCase {
     const char *text;
-    const char *tree;                   // dump() of the root afterwards
-    std::vector<std::string> messages;  // log messages that must appear
-    int keyValues;                      // "f:" messages expected, -1 when not checked
+    const char *tree;                  // dump() of the root afterwards
+    std::vector<std::string> messages; // log messages that must appear
+    int keyValues;                     // "f:" messages expected, -1 when not checked
 };
 
 class ParseLines : public ::testing::TestWithParam<LineCase> {};
@@ -119,14 +119,18 @@ const LineCase kLineCases[] = {
      "candidate [1] 1 [udp] 2000 [10.0.0.2] 5000 typ[] generation[] ufrag[] network-id[]\n",
      {},
      0},
-    {"a=candidate:1 1 udp 2000 10.0.0.2 5000 typ", "candidate [1] 1 [udp] 2000 [10.0.0.2] 5000 typ[] generation[] ufrag[] network-id[]\n",
+    {"a=candidate:1 1 udp 2000 10.0.0.2 5000 typ",
+     "candidate [1] 1 [udp] 2000 [10.0.0.2] 5000 typ[] generation[] ufrag[] network-id[]\n",
      {},
      0},
     {"a=candidate:x y udp 1 1.2.3.4 5 typ host", "", {"readInt y", "Error: Token is not numeric."}, -1},
     {"a=candidate:1 1 udp -5 1.2.3.4 5 typ host", "", {"readU64 -5", "Error: Token is not numeric."}, -1},
     {"a=rtcp-fb:100 nack pli", "rtcp-fb [100] [nack] [pli]\n", {}, -1},
     {"a=rtcp-fb:100 goog-remb", "rtcp-fb [100] [goog-remb] []\n", {}, -1},
-    {"a=extmap:2/sendrecv urn:ietf:params:rtp-hdrext:toffset", "extmap [2/sendrecv] [urn:ietf:params:rtp-hdrext:toffset]\n", {}, -1},
+    {"a=extmap:2/sendrecv urn:ietf:params:rtp-hdrext:toffset",
+     "extmap [2/sendrecv] [urn:ietf:params:rtp-hdrext:toffset]\n",
+     {},
+     -1},
     {"a=rtcp:9 IN IP4 0.0.0.0", "rtcp 9 1 1 [0.0.0.0]\n", {}, -1},
     {"a=rtcp:9", "", {"Error: Token is empty"}, -1},
     {"a=ice-ufrag:Ab12 extra", "a20 [ice-ufrag] [Ab12]\n", {}, -1},
@@ -180,27 +184,25 @@ TEST(SdpParse, BlankLinesAreSkippedQuietly)
 
 TEST(SdpParse, RecordsJoinTheSectionOfTheLastReadMediaLine)
 {
-    const std::string text =
-        "v=0\r\n"
-        "a=group:BUNDLE audio video\r\n"
-        "m=audio 1 RTP/SAVPF 111\r\n"
-        "a=mid:audio\r\n"
-        "m=video 9 UDP/TLS/RTP/SAVPF 100\r\n"  // dropped: its lines stay with audio
-        "a=mid:video\r\n"
-        "m=application 1 DTLS/SCTP 5000\r\n"
-        "c=IN IP4 0.0.0.0\r\n"
-        "a=mid:data\r\n";
+    const std::string text = "v=0\r\n"
+                             "a=group:BUNDLE audio video\r\n"
+                             "m=audio 1 RTP/SAVPF 111\r\n"
+                             "a=mid:audio\r\n"
+                             "m=video 9 UDP/TLS/RTP/SAVPF 100\r\n" // dropped: its lines stay with audio
+                             "a=mid:video\r\n"
+                             "m=application 1 DTLS/SCTP 5000\r\n"
+                             "c=IN IP4 0.0.0.0\r\n"
+                             "a=mid:data\r\n";
     sdp::Line root(sdp::LineType::Session);
     ASSERT_EQ(sdp::parse(text, root), 0);
-    EXPECT_EQ(dump(root),
-              "v 0\n"
-              "a23 [group] [BUNDLE audio video]\n"
-              "m 2 1 4 111\n"
-              "  a23 [mid] [audio]\n"
-              "  a23 [mid] [video]\n"
-              "m 4 1 5 5000\n"
-              "  c 1 1 [0.0.0.0]\n"
-              "  a23 [mid] [data]\n");
+    EXPECT_EQ(dump(root), "v 0\n"
+                          "a23 [group] [BUNDLE audio video]\n"
+                          "m 2 1 4 111\n"
+                          "  a23 [mid] [audio]\n"
+                          "  a23 [mid] [video]\n"
+                          "m 4 1 5 5000\n"
+                          "  c 1 1 [0.0.0.0]\n"
+                          "  a23 [mid] [data]\n");
 }
 
 TEST(SdpParse, AttributesOfADroppedFirstMediaLineStayAtSessionLevel)
@@ -300,7 +302,7 @@ TEST(SdpTokens, NumbersAreDigitsOnlyAndMustFit)
 {
     struct NumberCase {
         const char *token;
-        const char *intResult;  // value, or the exception message
+        const char *intResult; // value, or the exception message
         const char *u64Result;
     };
     const NumberCase cases[] = {
@@ -346,7 +348,7 @@ TEST(SdpTokens, KeyValueReadsTheWholeLineAndLeavesTheCursor)
     sdp::LineReader reader("a=candidate:1 1 udp 5 1.2.3.4 5 typ host generation 0");
     reader.cursor = reader.line.size();
     EXPECT_EQ(sdp::readKeyValue(reader, "typ"), "host");
-    EXPECT_EQ(sdp::readKeyValue(reader, "candidate"), "1");  // found before the cursor
+    EXPECT_EQ(sdp::readKeyValue(reader, "candidate"), "1"); // found before the cursor
     EXPECT_EQ(sdp::readKeyValue(reader, "generation"), "0");
     EXPECT_EQ(sdp::readKeyValue(reader, "ufrag"), "");
     EXPECT_EQ(reader.cursor, reader.line.size());
@@ -361,10 +363,22 @@ TEST(SdpTokens, KeyValueReadsTheWholeLineAndLeavesTheCursor)
 
 TEST(SdpTokens, WordTablesAreExact)
 {
-    auto media = [](const char *word) { sdp::LineReader r(word); return sdp::readMediaType(r); };
-    auto proto = [](const char *word) { sdp::LineReader r(word); return sdp::readMediaProto(r); };
-    auto addr = [](const char *word) { sdp::LineReader r(word); return sdp::readAddrType(r); };
-    auto net = [](const char *word) { sdp::LineReader r(word); return sdp::readNetType(r); };
+    auto media = [](const char *word) {
+        sdp::LineReader r(word);
+        return sdp::readMediaType(r);
+    };
+    auto proto = [](const char *word) {
+        sdp::LineReader r(word);
+        return sdp::readMediaProto(r);
+    };
+    auto addr = [](const char *word) {
+        sdp::LineReader r(word);
+        return sdp::readAddrType(r);
+    };
+    auto net = [](const char *word) {
+        sdp::LineReader r(word);
+        return sdp::readNetType(r);
+    };
     EXPECT_EQ(media("video"), sdp::MediaType::Video);
     EXPECT_EQ(media("application x"), sdp::MediaType::Application);
     EXPECT_EQ(proto("udp"), sdp::MediaProto::Udp);
@@ -406,4 +420,4 @@ TEST(SdpLineReaders, ReadOnlyTheirOwnLetterAndStartAfterTheFirstEquals)
     EXPECT_EQ(record->type, sdp::LineType::Phone);
 }
 
-}  // namespace
+} // namespace

@@ -82,9 +82,9 @@ TEST(SdpRealistic, ConferenceOffer)
         if (group->name == "ssrc-group")
             groupValues.push_back(group->value);
     }
-    EXPECT_EQ(groupValues, (std::vector<std::string>{"SIM 3162421781 3162421782 3162421783",
-                                                     "FID 3162421781 1040318871", "FID 3162421782 1040318872",
-                                                     "FID 3162421783 1040318873"}));
+    EXPECT_EQ(groupValues,
+              (std::vector<std::string>{"SIM 3162421781 3162421782 3162421783", "FID 3162421781 1040318871",
+                                        "FID 3162421782 1040318872", "FID 3162421783 1040318873"}));
     const auto videoSources = attributes<sdp::SsrcAttribute>(video, AttributeKind::Ssrc);
     ASSERT_EQ(videoSources.size(), 18u);
     EXPECT_EQ(describe(*videoSources[5]), "ssrc [3162421781] [msid] [alice-7f3e2a video-alice-7f3e2a]");
@@ -144,8 +144,9 @@ TEST(SdpRealistic, EngineAnswer)
     ASSERT_FALSE(audioCodecs.empty());
     EXPECT_EQ(describe(*audioCodecs[0]), "rtpmap [111] [opus] [48000/2]");
     ASSERT_NE(findAttribute(audio, "fingerprint"), nullptr);
-    EXPECT_EQ(findAttribute(audio, "fingerprint")->value,
-              "sha-256 D2:FA:0E:C3:22:59:5E:14:95:69:92:3D:13:B4:84:24:2C:C2:A2:C0:3E:FD:34:8E:5E:EA:6F:AF:52:CE:E6:0F");
+    EXPECT_EQ(
+        findAttribute(audio, "fingerprint")->value,
+        "sha-256 D2:FA:0E:C3:22:59:5E:14:95:69:92:3D:13:B4:84:24:2C:C2:A2:C0:3E:FD:34:8E:5E:EA:6F:AF:52:CE:E6:0F");
     EXPECT_EQ(attributes<sdp::AttributeLine>(audio, AttributeKind::IceUfrag).at(0)->value, "EsAw");
     EXPECT_EQ(attributes<sdp::AttributeLine>(audio, AttributeKind::IcePwd).at(0)->value, "P2uYro0UCOQ4zxjKXaWCBui1");
     EXPECT_EQ(findAttribute(audio, "fmtp")->value, "111 minptime=10;useinbandfec=1");
@@ -170,11 +171,15 @@ TEST(SdpRealistic, EngineAnswer)
 TEST(SdpRealistic, EngineCandidates)
 {
     const char *const expected[] = {
-        "candidate [1467250027] 1 [udp] 2122260223 [192.168.1.5] 56143 typ[host] generation[0] ufrag[EsAw] network-id[1]",
-        "candidate [842163049] 1 [udp] 1686052607 [203.0.113.7] 56143 typ[srflx] generation[0] ufrag[EsAw] network-id[1]",
+        "candidate [1467250027] 1 [udp] 2122260223 [192.168.1.5] 56143 typ[host] generation[0] ufrag[EsAw] "
+        "network-id[1]",
+        "candidate [842163049] 1 [udp] 1686052607 [203.0.113.7] 56143 typ[srflx] generation[0] ufrag[EsAw] "
+        "network-id[1]",
         "candidate [435653019] 1 [tcp] 1518280447 [192.168.1.5] 9 typ[host] generation[0] ufrag[EsAw] network-id[1]",
-        "candidate [3600347451] 1 [udp] 2122194687 [2001:db8::5] 56144 typ[host] generation[0] ufrag[EsAw] network-id[2]",
-        "candidate [1109431531] 1 [udp] 25108223 [198.51.100.30] 3478 typ[relay] generation[0] ufrag[EsAw] network-id[1]",
+        "candidate [3600347451] 1 [udp] 2122194687 [2001:db8::5] 56144 typ[host] generation[0] ufrag[EsAw] "
+        "network-id[2]",
+        "candidate [1109431531] 1 [udp] 25108223 [198.51.100.30] 3478 typ[relay] generation[0] ufrag[EsAw] "
+        "network-id[1]",
     };
     ASSERT_EQ(sdp_test::kEngineCandidateCount, std::size(expected));
     for (size_t i = 0; i < sdp_test::kEngineCandidateCount; ++i) {
@@ -194,20 +199,19 @@ TEST(SdpRealistic, EngineCandidates)
 // level.
 TEST(SdpRealistic, AnswerWithUnlistedProtocolsOpensNoSection)
 {
-    const std::string text =
-        "v=0\r\n"
-        "o=- 4611731400430051336 2 IN IP4 127.0.0.1\r\n"
-        "s=-\r\n"
-        "t=0 0\r\n"
-        "a=group:BUNDLE 0 1\r\n"
-        "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\n"
-        "c=IN IP4 0.0.0.0\r\n"
-        "a=mid:0\r\n"
-        "a=rtpmap:111 opus/48000/2\r\n"
-        "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n"
-        "c=IN IP4 0.0.0.0\r\n"
-        "a=mid:1\r\n"
-        "a=sctp-port:5000\r\n";
+    const std::string text = "v=0\r\n"
+                             "o=- 4611731400430051336 2 IN IP4 127.0.0.1\r\n"
+                             "s=-\r\n"
+                             "t=0 0\r\n"
+                             "a=group:BUNDLE 0 1\r\n"
+                             "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\n"
+                             "c=IN IP4 0.0.0.0\r\n"
+                             "a=mid:0\r\n"
+                             "a=rtpmap:111 opus/48000/2\r\n"
+                             "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n"
+                             "c=IN IP4 0.0.0.0\r\n"
+                             "a=mid:1\r\n"
+                             "a=sctp-port:5000\r\n";
     LogCapture log;
     sdp::Line root(sdp::LineType::Session);
     ASSERT_EQ(sdp::parse(text, root), 0);
@@ -217,4 +221,4 @@ TEST(SdpRealistic, AnswerWithUnlistedProtocolsOpensNoSection)
     EXPECT_EQ(sdp_test::checkTree(root), "");
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,8 @@ const char *const kConferenceOffer =
     "a=candidate:1 1 udp 2130706431 10.20.0.4 10000 typ host generation 0\r\n"
     "a=candidate:2 1 udp 1694498815 198.51.100.20 10000 typ srflx generation 0\r\n"
     "a=candidate:3 1 ssltcp 2130706431 198.51.100.20 4443 typ host generation 0 tcptype passive\r\n"
-    "a=fingerprint:sha-256 7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
+    "a=fingerprint:sha-256 "
+    "7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
     "a=setup:actpass\r\n"
     "a=mid:audio\r\n"
     "b=AS:64\r\n"
@@ -46,7 +47,8 @@ const char *const kConferenceOffer =
     "a=candidate:1 1 udp 2130706431 10.20.0.4 10000 typ host generation 0 network-id 1\r\n"
     "a=candidate:2 1 udp 1694498815 198.51.100.20 10000 typ srflx generation 0 network-id 1\r\n"
     "a=candidate:3 1 ssltcp 2130706431 198.51.100.20 4443 typ host generation 0 network-id 2 tcptype passive\r\n"
-    "a=fingerprint:sha-256 7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
+    "a=fingerprint:sha-256 "
+    "7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
     "a=setup:actpass\r\n"
     "a=mid:video\r\n"
     "b=AS:128\r\n"
@@ -93,7 +95,8 @@ const char *const kConferenceOffer =
     "a=ice-pwd:1o3m3h0ohg4c3vq4bmmph07oam\r\n"
     "a=candidate:1 1 udp 2130706431 10.20.0.4 10000 typ host generation 0 network-id 1\r\n"
     "a=candidate:2 1 udp 1694498815 198.51.100.20 10000 typ srflx generation 0 network-id 1\r\n"
-    "a=fingerprint:sha-256 7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
+    "a=fingerprint:sha-256 "
+    "7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1\r\n"
     "a=setup:actpass\r\n"
     "a=mid:data\r\n"
     "a=sendrecv\r\n"
@@ -112,7 +115,8 @@ const char *const kEngineAnswer =
     "a=ice-ufrag:EsAw\r\n"
     "a=ice-pwd:P2uYro0UCOQ4zxjKXaWCBui1\r\n"
     "a=ice-options:trickle\r\n"
-    "a=fingerprint:sha-256 D2:FA:0E:C3:22:59:5E:14:95:69:92:3D:13:B4:84:24:2C:C2:A2:C0:3E:FD:34:8E:5E:EA:6F:AF:52:CE:E6:0F\r\n"
+    "a=fingerprint:sha-256 "
+    "D2:FA:0E:C3:22:59:5E:14:95:69:92:3D:13:B4:84:24:2C:C2:A2:C0:3E:FD:34:8E:5E:EA:6F:AF:52:CE:E6:0F\r\n"
     "a=setup:active\r\n"
     "a=mid:audio\r\n"
     "a=extmap:1 urn:ietf:params:rtp-hdrext:ssrc-audio-level\r\n"
@@ -133,7 +137,8 @@ const char *const kEngineAnswer =
     "a=ice-ufrag:EsAw\r\n"
     "a=ice-pwd:P2uYro0UCOQ4zxjKXaWCBui1\r\n"
     "a=ice-options:trickle\r\n"
-    "a=fingerprint:sha-256 D2:FA:0E:C3:22:59:5E:14:95:69:92:3D:13:B4:84:24:2C:C2:A2:C0:3E:FD:34:8E:5E:EA:6F:AF:52:CE:E6:0F\r\n"
+    "a=fingerprint:sha-256 "
+    "D2:FA:0E:C3:22:59:5E:14:95:69:92:3D:13:B4:84:24:2C:C2:A2:C0:3E:FD:34:8E:5E:EA:6F:AF:52:CE:E6:0F\r\n"
     "a=setup:active\r\n"
     "a=mid:video\r\n"
     "a=extmap:2 http://www.webrtc.org/experiments/rtp-hdrext/abs-send-time\r\n"
@@ -162,19 +167,25 @@ const char *const kEngineAnswer =
     "a=ice-ufrag:EsAw\r\n"
     "a=ice-pwd:P2uYro0UCOQ4zxjKXaWCBui1\r\n"
     "a=ice-options:trickle\r\n"
-    "a=fingerprint:sha-256 D2:FA:0E:C3:22:59:5E:14:95:69:92:3D:13:B4:84:24:2C:C2:A2:C0:3E:FD:34:8E:5E:EA:6F:AF:52:CE:E6:0F\r\n"
+    "a=fingerprint:sha-256 "
+    "D2:FA:0E:C3:22:59:5E:14:95:69:92:3D:13:B4:84:24:2C:C2:A2:C0:3E:FD:34:8E:5E:EA:6F:AF:52:CE:E6:0F\r\n"
     "a=setup:active\r\n"
     "a=mid:data\r\n"
     "a=sctpmap:5000 webrtc-datachannel 1024\r\n";
 
 const char *const kEngineCandidates[] = {
-    "candidate:1467250027 1 udp 2122260223 192.168.1.5 56143 typ host generation 0 ufrag EsAw network-id 1 network-cost 10",
-    "candidate:842163049 1 udp 1686052607 203.0.113.7 56143 typ srflx raddr 192.168.1.5 rport 56143 generation 0 ufrag EsAw network-id 1 network-cost 10",
-    "candidate:435653019 1 tcp 1518280447 192.168.1.5 9 typ host tcptype active generation 0 ufrag EsAw network-id 1 network-cost 10",
-    "candidate:3600347451 1 udp 2122194687 2001:db8::5 56144 typ host generation 0 ufrag EsAw network-id 2 network-cost 10",
-    "candidate:1109431531 1 udp 25108223 198.51.100.30 3478 typ relay raddr 203.0.113.7 rport 56143 generation 0 ufrag EsAw network-id 1 network-cost 10",
+    "candidate:1467250027 1 udp 2122260223 192.168.1.5 56143 typ host generation 0 ufrag EsAw network-id 1 "
+    "network-cost 10",
+    "candidate:842163049 1 udp 1686052607 203.0.113.7 56143 typ srflx raddr 192.168.1.5 rport 56143 generation 0 ufrag "
+    "EsAw network-id 1 network-cost 10",
+    "candidate:435653019 1 tcp 1518280447 192.168.1.5 9 typ host tcptype active generation 0 ufrag EsAw network-id 1 "
+    "network-cost 10",
+    "candidate:3600347451 1 udp 2122194687 2001:db8::5 56144 typ host generation 0 ufrag EsAw network-id 2 "
+    "network-cost 10",
+    "candidate:1109431531 1 udp 25108223 198.51.100.30 3478 typ relay raddr 203.0.113.7 rport 56143 generation 0 ufrag "
+    "EsAw network-id 1 network-cost 10",
 };
 
 const size_t kEngineCandidateCount = sizeof(kEngineCandidates) / sizeof(kEngineCandidates[0]);
 
-}  // namespace sdp_test
+} // namespace sdp_test

@@ -9,14 +9,20 @@ namespace sdp_test {
 
 namespace {
 
-int code(sdp::LineType type) { return static_cast<int>(type); }
+int code(sdp::LineType type)
+{
+    return static_cast<int>(type);
+}
 template <typename E>
 int num(E value)
 {
     return static_cast<int>(value);
 }
 
-std::string quoted(const std::string &text) { return "[" + text + "]"; }
+std::string quoted(const std::string &text)
+{
+    return "[" + text + "]";
+}
 
 void dumpInto(const sdp::Line &line, int depth, std::ostringstream &out)
 {
@@ -45,7 +51,7 @@ public:
 
 [[maybe_unused]] const auto *const kQuietLogging = ::testing::AddGlobalTestEnvironment(new QuietLogging);
 
-}  // namespace
+} // namespace
 
 std::string describe(const sdp::Line &line)
 {
@@ -105,8 +111,7 @@ std::string describe(const sdp::Line &line)
         }
         case sdp::AttributeKind::RtcpFb: {
             const auto &f = static_cast<const sdp::RtcpFbAttribute &>(a);
-            out << "rtcp-fb " << quoted(f.payload) << " " << quoted(f.feedbackType) << " "
-                << quoted(f.feedbackSubtype);
+            out << "rtcp-fb " << quoted(f.payload) << " " << quoted(f.feedbackType) << " " << quoted(f.feedbackSubtype);
             break;
         }
         case sdp::AttributeKind::Extmap: {
@@ -160,7 +165,10 @@ std::vector<const sdp::MediaLine *> mediaSections(const sdp::Line &root)
 
 namespace {
 
-bool inRange(int value, int low, int high) { return value >= low && value <= high; }
+bool inRange(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
 
 std::string checkAttribute(const sdp::AttributeLine &a)
 {
@@ -198,7 +206,7 @@ std::string checkAttribute(const sdp::AttributeLine &a)
     case sdp::AttributeKind::IcePwd:
         return a.name == "ice-pwd" ? "" : "ice-pwd kind with name " + a.name;
     case sdp::AttributeKind::Other: {
-        static const char *const kNamed[] = {"rtcp",    "candidate", "ssrc",      "rtcp-fb",
+        static const char *const kNamed[] = {"rtcp",   "candidate", "ssrc",      "rtcp-fb",
                                              "extmap", "rtpmap",    "ice-ufrag", "ice-pwd"};
         for (const char *named : kNamed) {
             if (a.name == named)
@@ -255,7 +263,7 @@ std::string checkRecord(const sdp::Line &line, bool underRoot)
     return "record type out of its table: " + std::to_string(code(line.type));
 }
 
-}  // namespace
+} // namespace
 
 std::string checkTree(const sdp::Line &root)
 {
@@ -288,9 +296,15 @@ size_t countRecords(const sdp::Line &root)
     return count;
 }
 
-LogCapture::LogCapture() { google::AddLogSink(this); }
+LogCapture::LogCapture()
+{
+    google::AddLogSink(this);
+}
 
-LogCapture::~LogCapture() { google::RemoveLogSink(this); }
+LogCapture::~LogCapture()
+{
+    google::RemoveLogSink(this);
+}
 
 void LogCapture::send(google::LogSeverity, const char *, const char *, int, const google::LogMessageTime &,
                       const char *message, size_t message_len)
@@ -319,4 +333,4 @@ bool LogCapture::contains(const std::string &message) const
     return std::find(m_messages.begin(), m_messages.end(), message) != m_messages.end();
 }
 
-}  // namespace sdp_test
+} // namespace sdp_test

@@ -76,4 +76,4 @@ extern const char *const kEngineAnswer;
 extern const char *const kEngineCandidates[];
 extern const size_t kEngineCandidateCount;
 
-}  // namespace sdp_test
+} // namespace sdp_test

@@ -20,9 +20,9 @@ struct CurlRequest {
     std::string method = "GET";
     std::string url;
     std::string body;
-    std::vector<std::string> headers;   // "Name: value"
-    std::string caFile;                 // trusted CAs (PEM)
-    std::string resolve;                // "host:port:address" for CURLOPT_RESOLVE
+    std::vector<std::string> headers; // "Name: value"
+    std::string caFile;               // trusted CAs (PEM)
+    std::string resolve;              // "host:port:address" for CURLOPT_RESOLVE
     long timeoutMs = 10000;
 };
 
@@ -56,8 +56,8 @@ public:
 
     bool opened() const;
     bool failed() const;
-    int responseCode() const;      // HTTP status of a refused upgrade
-    int remoteCloseCode() const;   // close code sent by the server, or 1006
+    int responseCode() const;    // HTTP status of a refused upgrade
+    int remoteCloseCode() const; // close code sent by the server, or 1006
     std::vector<std::string> messages() const;
 
 private:

@@ -61,8 +61,11 @@ TEST(HttpsService, RegisteredRouteAnswersAndRecordsTheRequest)
     EXPECT_EQ(req.rawTarget, "/user/a%20b?name=Li%20Lei&city=x+y&empty=&flag&name=second");
     const std::map<std::string, std::string> query{{"name", "Li Lei"}, {"city", "x y"}, {"empty", ""}, {"flag", ""}};
     EXPECT_EQ(req.query, query);
-    const std::vector<std::pair<std::string, std::string>> items{
-        {"name", "Li Lei"}, {"city", "x y"}, {"empty", ""}, {"flag", ""}, {"name", "second"}};
+    const std::vector<std::pair<std::string, std::string>> items{{"name", "Li Lei"},
+                                                                 {"city", "x y"},
+                                                                 {"empty", ""},
+                                                                 {"flag", ""},
+                                                                 {"name", "second"}};
     EXPECT_EQ(req.queryItems, items);
     EXPECT_EQ(req.headers.at("x-tavro-test"), "yes");
     EXPECT_EQ(req.headers.at("content-type"), "application/json");

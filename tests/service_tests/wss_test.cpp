@@ -11,8 +11,8 @@ using service_tests::WsClient;
 using tavro_test::CertKind;
 using tavro_test::ConferenceService;
 using tavro_test::ServiceOptions;
-using tavro_test::WsConnection;
 using tavro_test::testCerts;
+using tavro_test::WsConnection;
 
 namespace {
 
@@ -48,8 +48,10 @@ TEST_F(WssConnected, RecordsQueryKeysAndAnswersPing)
     EXPECT_EQ(conn->id, id);
     EXPECT_EQ(conn->path, "/websocket");
     EXPECT_EQ(conn->target, kQuery);
-    const std::map<std::string, std::string> query{
-        {"uid", "u 1"}, {"domain", "example.org"}, {"endpoint", "desk"}, {"t", "1700000000"}};
+    const std::map<std::string, std::string> query{{"uid", "u 1"},
+                                                   {"domain", "example.org"},
+                                                   {"endpoint", "desk"},
+                                                   {"t", "1700000000"}};
     EXPECT_EQ(conn->query, query);
     EXPECT_EQ(service.connections(), std::vector<int>{id});
 
@@ -91,7 +93,7 @@ TEST_F(WssConnected, DropCutsTheConnectionWithoutCloseFrame)
     EXPECT_NE(client.remoteCloseCode(), 1000);
     ASSERT_TRUE(service.waitForClosed(id, 10s));
     EXPECT_TRUE(service.connections().empty());
-    EXPECT_TRUE(service.connection(id));   // still known after the close
+    EXPECT_TRUE(service.connection(id)); // still known after the close
     EXPECT_FALSE(service.push(id, "late"));
 }
 

@@ -21,9 +21,9 @@ public:
     std::vector<device_info> cameras;
     std::vector<device_info> microphones;
     std::vector<device_info> speakers;
-    std::vector<std::string> busyCameraIds;      // TestCamera answers true for these
-    std::vector<device_info> testedCameras;      // every TestCamera call
-    std::vector<ResolutionRequest> resolutions;  // every ChangeCameraResolution call
+    std::vector<std::string> busyCameraIds;     // TestCamera answers true for these
+    std::vector<device_info> testedCameras;     // every TestCamera call
+    std::vector<ResolutionRequest> resolutions; // every ChangeCameraResolution call
 
     int GetVideoDevices(std::vector<device_info> &devices) override { return fill(devices, cameras); }
     int GetMicrophoneDevices(std::vector<device_info> &devices) override { return fill(devices, microphones); }
@@ -76,7 +76,10 @@ public:
     int MuteRemoteVideo(std::string, bool) override { return -1; }
     int GrantAdmin(std::string) override { return -1; }
     int KickOut(std::string) override { return -1; }
-    int RingCall(std::string, std::string, std::string, std::string, int, int, std::string, std::string) override { return -1; }
+    int RingCall(std::string, std::string, std::string, std::string, int, int, std::string, std::string) override
+    {
+        return -1;
+    }
     int SendWhiteboard(std::string, std::string, std::string) override { return -1; }
     int SendAnnotate(std::string, std::string, std::string, std::string) override { return -1; }
     int SendChatMessage(std::string) override { return -1; }
@@ -84,7 +87,10 @@ public:
     int SendReOffer() override { return -1; }
     int RemoveLocalSource(std::string) override { return -1; }
     int AddSecondVideoStream(render_info *, device_info *, int, int, int, int) override { return -1; }
-    int AddVideoToLocalStream(render_info *, device_info *, device_info *, device_info *, int, int, int, int) override { return -1; }
+    int AddVideoToLocalStream(render_info *, device_info *, device_info *, device_info *, int, int, int, int) override
+    {
+        return -1;
+    }
     int CloseLocalStream(render_info) override { return -1; }
     int AddAudioToLocalStream(render_info *, device_info *, device_info *) override { return -1; }
     int DeleteLocalStream(render_info) override { return -1; }

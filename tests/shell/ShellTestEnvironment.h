@@ -22,4 +22,4 @@ QString homePath();
 // Removes everything below the temporary home.
 void clearHome();
 
-}  // namespace shelltest
+} // namespace shelltest

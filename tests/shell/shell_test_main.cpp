@@ -34,7 +34,7 @@ void clearHome()
     }
 }
 
-}  // namespace shelltest
+} // namespace shelltest
 
 int main(int argc, char **argv)
 {

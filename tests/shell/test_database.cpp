@@ -64,9 +64,8 @@ protected:
     {
         QList<QVariantList> rows;
         {
-            QSqlDatabase db = QSqlDatabase::contains("shell_test")
-                                  ? QSqlDatabase::database("shell_test", false)
-                                  : QSqlDatabase::addDatabase("QSQLITE", "shell_test");
+            QSqlDatabase db = QSqlDatabase::contains("shell_test") ? QSqlDatabase::database("shell_test", false)
+                                                                   : QSqlDatabase::addDatabase("QSQLITE", "shell_test");
             db.setDatabaseName(shelltest::homePath() + kDbPath);
             EXPECT_TRUE(db.open());
             QSqlQuery query(db);
@@ -173,7 +172,7 @@ TEST_F(DatabaseTest, WithoutKeyringThePasswordIsNotRemembered)
 TEST_F(DatabaseTest, RecentsRoundTripTextsAsGiven)
 {
     const QString hostile = "'); drop table recents;--";
-    const qint64 after2038 = 4102444800LL;  // 2100-01-01
+    const qint64 after2038 = 4102444800LL; // 2100-01-01
     EXPECT_TRUE(m_db->insertRecentsTable(item("01234567", "u1", "O'Brien", 1700000000)));
     EXPECT_TRUE(m_db->insertRecentsTable(item("01234567", hostile, hostile, after2038)));
     EXPECT_TRUE(m_db->insertRecentsTable(item("1234567", "u3", QString::fromUtf8("张三"), 1700000100)));
@@ -276,4 +275,4 @@ TEST_F(DatabaseTest, FailuresAreReported)
     EXPECT_EQ(password, QString("pw"));
 }
 
-}  // namespace
+} // namespace

@@ -49,17 +49,19 @@ TEST_F(DevicesTest, PresenceCodes)
         int code;
     };
     const Case cases[] = {
-        {true, true, true, 0},    {true, false, true, 1},   {true, false, false, 1},
-        {true, true, false, 2},   {false, true, true, -1},  {false, false, true, -2},
-        {false, false, false, -2}, {false, true, false, -3},
+        {true, true, true, 0},   {true, false, true, 1},   {true, false, false, 1},   {true, true, false, 2},
+        {false, true, true, -1}, {false, false, true, -2}, {false, false, false, -2}, {false, true, false, -3},
     };
     for (const Case &c : cases) {
         m_sdk.cameras.clear();
         m_sdk.microphones.clear();
         m_sdk.speakers.clear();
-        if (c.camera) m_sdk.cameras = {device(0, "Cam", "c0")};
-        if (c.microphone) m_sdk.microphones = {device(0, "Mic", "m0"), device(1, "Mic 2", "m1")};
-        if (c.speaker) m_sdk.speakers = {device(0, "Spk", "s0")};
+        if (c.camera)
+            m_sdk.cameras = {device(0, "Cam", "c0")};
+        if (c.microphone)
+            m_sdk.microphones = {device(0, "Mic", "m0"), device(1, "Mic 2", "m1")};
+        if (c.speaker)
+            m_sdk.speakers = {device(0, "Spk", "s0")};
         EXPECT_EQ(CGlobalInstance::checkDevices(), c.code) << c.camera << c.microphone << c.speaker;
         // Each refresh replaces the lists whole.
         EXPECT_EQ(g_cameraList.size(), m_sdk.cameras.size());
@@ -102,7 +104,7 @@ TEST_F(DevicesTest, CameraTestOfAChosenPosition)
 TEST_F(DevicesTest, CameraTestOfTheSavedCamera)
 {
     struct Case {
-        int savedIndex;  // -2: no saved choice at all
+        int savedIndex; // -2: no saved choice at all
         const char *name;
         const char *id;
         const char *testedId;
@@ -145,8 +147,8 @@ TEST_F(DevicesTest, CaptureSizeFollowsTheParticipantCount)
         int width, height;
     };
     const Step steps[] = {
-        {2, true, 1280, 720},  // the first request of a run always goes out
-        {1, false, 1280, 720}, {3, true, 640, 480}, {6, false, 640, 480}, {7, true, 320, 180},
+        {2, true, 1280, 720}, // the first request of a run always goes out
+        {1, false, 1280, 720}, {3, true, 640, 480},  {6, false, 640, 480}, {7, true, 320, 180},
         {6, true, 640, 480},   {5, false, 640, 480}, {0, true, 1280, 720},
     };
     for (const Step &s : steps) {
@@ -195,4 +197,4 @@ TEST_F(DevicesTest, CaptureSizeOnAndOffTheMainScreen)
     EXPECT_EQ(m_sdk.resolutions.size(), 3u);
 }
 
-}  // namespace
+} // namespace

@@ -154,4 +154,4 @@ TEST_F(GlobalHelpersTest, ShowMainWindowWithoutWindowDoesNothing)
     CGlobalInstance::showMainWindow(false);
 }
 
-}  // namespace
+} // namespace

@@ -125,4 +125,4 @@ TEST_F(MessageCodesTest, ChineseTranslatesEveryRow)
     EXPECT_EQ(CGlobalInstance::getErrorByCode(-5), QString::fromUtf8("未知错误，错误码：-5"));
 }
 
-}  // namespace
+} // namespace

@@ -69,7 +69,7 @@ TEST_F(ParticipantsTest, ReportsAddOrReplaceByResource)
     changed.audioMuted = true;
     changed.videoMuted = true;
     CGlobalInstance::updateUserList(changed);
-    EXPECT_EQ(lines().size(), 1);  // a replacement writes nothing
+    EXPECT_EQ(lines().size(), 1); // a replacement writes nothing
 
     const auto users = CGlobalInstance::getUserList();
     ASSERT_EQ(users.size(), 1u);
@@ -145,7 +145,7 @@ TEST_F(ParticipantsTest, Lookups)
     jid = nickname = "keep";
     muted = false;
     EXPECT_EQ(CGlobalInstance::getVideoLabel("c", "100", jid, nickname, muted), "");
-    EXPECT_EQ(CGlobalInstance::getVideoLabel("room/c", "500", jid, nickname, muted), "");  // used as the key as is
+    EXPECT_EQ(CGlobalInstance::getVideoLabel("room/c", "500", jid, nickname, muted), ""); // used as the key as is
     EXPECT_EQ(jid, "keep");
     EXPECT_EQ(nickname, "keep");
     EXPECT_FALSE(muted);
@@ -164,11 +164,10 @@ TEST_F(ParticipantsTest, ModeratorAndTelephoneParticipants)
         bool tel;
     };
     const Case cases[] = {
-        {"room/gateway-1", true},
-        {"room/gateway-2", false},  // nickname lacks "tel:"
-        {"room/desk", false},       // address lacks "gateway"
-        {"room/Gateway-1", false},  // case-sensitive
-        {"room/gateway-9", false},  // unknown
+        {"room/gateway-1", true},  {"room/gateway-2", false}, // nickname lacks "tel:"
+        {"room/desk", false},                                 // address lacks "gateway"
+        {"room/Gateway-1", false},                            // case-sensitive
+        {"room/gateway-9", false},                            // unknown
     };
     for (const Case &c : cases) {
         EXPECT_EQ(CGlobalInstance::isTelUser(c.jid), c.tel) << c.jid;
@@ -251,4 +250,4 @@ TEST_F(ParticipantsTest, ConcurrentReportsAndLookups)
     }
 }
 
-}  // namespace
+} // namespace

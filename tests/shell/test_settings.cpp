@@ -122,9 +122,9 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip)
 
     // The keys keep their groups and names in the file.
     QSettings raw(CGlobalInstance::getIniPath(), QSettings::IniFormat);
-    for (const char *key : {"General/autoStart", "General/autoLogin", "General/fullScreen", "General/audioMute",
-                            "General/videoMute", "General/showOffline", "Language/language", "Geometry/x",
-                            "Geometry/y"}) {
+    for (const char *key :
+         {"General/autoStart", "General/autoLogin", "General/fullScreen", "General/audioMute", "General/videoMute",
+          "General/showOffline", "Language/language", "Geometry/x", "Geometry/y"}) {
         EXPECT_TRUE(raw.contains(key)) << key;
     }
 }
@@ -188,4 +188,4 @@ TEST_F(SettingsTest, AutoStartEntry)
     EXPECT_FALSE(QFileInfo::exists(entry));
 }
 
-}  // namespace
+} // namespace

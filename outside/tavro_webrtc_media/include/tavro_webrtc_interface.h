@@ -61,9 +61,9 @@ struct source_info {
 
 // One local media source that the negotiated session sends.
 struct media_source {
-    std::string type;       // "audio" or "video"
-    std::string ssrc;       // decimal
-    std::string direction;  // "sendrecv"
+    std::string type;      // "audio" or "video"
+    std::string ssrc;      // decimal
+    std::string direction; // "sendrecv"
 };
 
 // A statistics report: five decimal integers (kbit/s and percent) and the
@@ -90,28 +90,27 @@ class TAVRO_WEBRTC_API tavro_media_observer {
 public:
     virtual ~tavro_media_observer() {}
     // A remote stream gained its first track of `kind` ("audio" or "video").
-    virtual void onAddStream(const std::string& kind, const std::string& label) = 0;
+    virtual void onAddStream(const std::string &kind, const std::string &label) = 0;
     // A remote stream lost its last track of `kind`.
-    virtual void onRemoveStream(const std::string& kind, const std::string& label) = 0;
+    virtual void onRemoveStream(const std::string &kind, const std::string &label) = 0;
     // The transport's connection state changed (ice_connection_state).
-    virtual void onIceConnectionChange(const std::string& peer, int state) = 0;
+    virtual void onIceConnectionChange(const std::string &peer, int state) = 0;
     // Local tracks changed while a remote description is in force.
-    virtual void onRenegotiationNeeded(const std::string& peer) = 0;
+    virtual void onRenegotiationNeeded(const std::string &peer) = 0;
     // createAnswer's result.
-    virtual void onAnswerCreated(const std::string& peer, const std::string& sdp) = 0;
+    virtual void onAnswerCreated(const std::string &peer, const std::string &sdp) = 0;
     // setLocalDescription's answer is in force.
-    virtual void onLocalDescriptionSet(const std::string& peer, const std::string& sdp) = 0;
+    virtual void onLocalDescriptionSet(const std::string &peer, const std::string &sdp) = 0;
     // setRemoteDescription's offer is in force.
-    virtual void onRemoteDescriptionSet(const std::string& peer) = 0;
+    virtual void onRemoteDescriptionSet(const std::string &peer) = 0;
     // One local candidate line (starting with "candidate:") for the media
     // section `mid` at `mlineIndex`, with the local ICE password and the
     // local DTLS fingerprint (hash name and value).
-    virtual void onIceCandidate(const std::string& candidate, const std::string& mid,
-                                int mlineIndex, const std::string& icePassword,
-                                const std::string& fingerprintHash,
-                                const std::string& fingerprint) = 0;
+    virtual void onIceCandidate(const std::string &candidate, const std::string &mid, int mlineIndex,
+                                const std::string &icePassword, const std::string &fingerprintHash,
+                                const std::string &fingerprint) = 0;
     // requestStats' report.
-    virtual void onStats(const stats_info& stats) = 0;
+    virtual void onStats(const stats_info &stats) = 0;
 };
 
 // Microphone level readings, one per call, about every 10 ms while the
@@ -122,7 +121,7 @@ public:
     virtual void onCaptureDataDB(int db) = 0;
 };
 
-}  // namespace tavro_webrtc
+} // namespace tavro_webrtc
 
 // The level observer is also known by its bare name.
 using tavro_webrtc::tavro_audio_capture_data_db_observer;
@@ -132,71 +131,67 @@ using tavro_webrtc::tavro_audio_capture_data_db_observer;
 class TAVRO_WEBRTC_API tavro_webrtc_interface {
 public:
     // A new engine; the caller owns it and deletes it after deInit().
-    static tavro_webrtc_interface* createNew();
+    static tavro_webrtc_interface *createNew();
 
     virtual ~tavro_webrtc_interface() {}
 
     // Session.
-    virtual int init(tavro_webrtc::tavro_media_observer* observer,
-                     const std::vector<tavro_webrtc::ice_server>& iceServers) = 0;
+    virtual int init(tavro_webrtc::tavro_media_observer *observer,
+                     const std::vector<tavro_webrtc::ice_server> &iceServers) = 0;
     virtual int deInit() = 0;
-    virtual int setIceServers(const std::vector<tavro_webrtc::ice_server>& iceServers) = 0;
+    virtual int setIceServers(const std::vector<tavro_webrtc::ice_server> &iceServers) = 0;
 
     // Devices: the list is replaced; the result is the number of devices.
-    virtual int getVideoDevices(std::vector<tavro_webrtc::device_info>& devices) = 0;
-    virtual int getMicrophoneDevices(std::vector<tavro_webrtc::device_info>& devices) = 0;
-    virtual int getSpeakerDevices(std::vector<tavro_webrtc::device_info>& devices) = 0;
+    virtual int getVideoDevices(std::vector<tavro_webrtc::device_info> &devices) = 0;
+    virtual int getMicrophoneDevices(std::vector<tavro_webrtc::device_info> &devices) = 0;
+    virtual int getSpeakerDevices(std::vector<tavro_webrtc::device_info> &devices) = 0;
     virtual int setMicrophoneDevice(int index) = 0;
     virtual int setSpeakerDevice(int index) = 0;
 
     // Local streams and tracks. addVideoTrack returns -3 when the camera is
     // occupied.
-    virtual int createLocalStream(const std::string& streamLabel) = 0;
-    virtual int deleteLocalStream(const std::string& streamLabel) = 0;
-    virtual int addVideoTrack(const std::string& streamLabel, const std::string& trackLabel,
-                              const tavro_webrtc::device_info* camera, int width, int height,
-                              int frameRate, int bandwidthKbps) = 0;
-    virtual int addAudioTrack(const std::string& streamLabel, const std::string& trackLabel) = 0;
-    virtual int createLocalChannel(const std::string& channelLabel) = 0;
+    virtual int createLocalStream(const std::string &streamLabel) = 0;
+    virtual int deleteLocalStream(const std::string &streamLabel) = 0;
+    virtual int addVideoTrack(const std::string &streamLabel, const std::string &trackLabel,
+                              const tavro_webrtc::device_info *camera, int width, int height, int frameRate,
+                              int bandwidthKbps) = 0;
+    virtual int addAudioTrack(const std::string &streamLabel, const std::string &trackLabel) = 0;
+    virtual int createLocalChannel(const std::string &channelLabel) = 0;
     // isScreen: a whole screen (true) or one window (false); sourceId: the
     // screen or window to capture; windowId: the caller's own window.
-    virtual int addScreenTrack(const std::string& streamLabel, const std::string& trackLabel,
-                               bool isScreen, int frameRate, int sourceId, int windowId) = 0;
-    virtual int removeScreenTrack(const std::string& streamLabel,
-                                  const std::string& trackLabel) = 0;
+    virtual int addScreenTrack(const std::string &streamLabel, const std::string &trackLabel, bool isScreen,
+                               int frameRate, int sourceId, int windowId) = 0;
+    virtual int removeScreenTrack(const std::string &streamLabel, const std::string &trackLabel) = 0;
 
     // Renders of local or remote streams into native windows; nothing is
     // drawn yet. `reserved` has no meaning in this engine (callers pass false).
-    virtual bool startRenderStream(tavro_webrtc::native_window window,
-                                   tavro_webrtc::render_info* target,
-                                   const std::string& streamLabel, bool screen, bool reserved) = 0;
-    virtual bool stopRenderStream(std::uint32_t renderId, const std::string& streamLabel) = 0;
-    virtual bool getRenderResolution(std::uint32_t renderId, int& width, int& height) = 0;
+    virtual bool startRenderStream(tavro_webrtc::native_window window, tavro_webrtc::render_info *target,
+                                   const std::string &streamLabel, bool screen, bool reserved) = 0;
+    virtual bool stopRenderStream(std::uint32_t renderId, const std::string &streamLabel) = 0;
+    virtual bool getRenderResolution(std::uint32_t renderId, int &width, int &height) = 0;
 
     // Negotiation of the peer connection "well".
-    virtual bool setRemoteDescription(const std::string& sdp, const std::string& type) = 0;
+    virtual bool setRemoteDescription(const std::string &sdp, const std::string &type) = 0;
     virtual std::string getRemoteDescription() = 0;
     virtual int createAnswer() = 0;
-    virtual int setLocalDescription(const std::string& sdp, const std::string& type) = 0;
-    virtual int addRemoteSources(const std::vector<tavro_webrtc::source_info>& sources) = 0;
-    virtual int removeRemoteSources(const std::vector<tavro_webrtc::source_info>& sources) = 0;
+    virtual int setLocalDescription(const std::string &sdp, const std::string &type) = 0;
+    virtual int addRemoteSources(const std::vector<tavro_webrtc::source_info> &sources) = 0;
+    virtual int removeRemoteSources(const std::vector<tavro_webrtc::source_info> &sources) = 0;
 
     // Own media.
-    virtual bool enableLocalAudio(const std::string& streamLabel, bool enable) = 0;
-    virtual bool enableLocalVideo(const std::string& streamLabel, bool enable) = 0;
-    virtual bool changeCameraResolution(const std::string& streamLabel, int width,
-                                        int height) = 0;
-    virtual bool setBandwidth(const std::string& kind, int kbps) = 0;
+    virtual bool enableLocalAudio(const std::string &streamLabel, bool enable) = 0;
+    virtual bool enableLocalVideo(const std::string &streamLabel, bool enable) = 0;
+    virtual bool changeCameraResolution(const std::string &streamLabel, int width, int height) = 0;
+    virtual bool setBandwidth(const std::string &kind, int kbps) = 0;
     virtual int requestStats() = 0;
 
     // Audio level readings.
-    virtual int setAudioCaptureDataDbObserver(
-        tavro_webrtc::tavro_audio_capture_data_db_observer* observer) = 0;
+    virtual int setAudioCaptureDataDbObserver(tavro_webrtc::tavro_audio_capture_data_db_observer *observer) = 0;
     virtual int setAudioCaptureDataDbMode(int mode) = 0;
 
     // Commands without a meaning in this engine: always -1.
     virtual int passThroughCall(int command, int value1, int value2) = 0;
-    virtual int passThroughTextCall(const std::string& text, int value1, int value2) = 0;
+    virtual int passThroughTextCall(const std::string &text, int value1, int value2) = 0;
 
     // Audio devices. The query operations return 0 when the value they
     // write is valid.
@@ -204,18 +199,18 @@ public:
     virtual int stopSpeakerPlayout() = 0;
     virtual int initMicrophoneCapture() = 0;
     virtual int stopMicrophoneCapture() = 0;
-    virtual int isSpeakerPlaying(bool* playing) = 0;
-    virtual int isMicrophoneCapturing(bool* capturing) = 0;
-    virtual int microphoneVolumeIsAvailable(bool* available) = 0;
-    virtual int getMinMicrophoneVolume(std::uint32_t* volume) = 0;
-    virtual int getMaxMicrophoneVolume(std::uint32_t* volume) = 0;
+    virtual int isSpeakerPlaying(bool *playing) = 0;
+    virtual int isMicrophoneCapturing(bool *capturing) = 0;
+    virtual int microphoneVolumeIsAvailable(bool *available) = 0;
+    virtual int getMinMicrophoneVolume(std::uint32_t *volume) = 0;
+    virtual int getMaxMicrophoneVolume(std::uint32_t *volume) = 0;
     virtual int setMicrophoneVolume(std::uint32_t volume) = 0;
-    virtual int getMicrophoneVolume(std::uint32_t* volume) = 0;
-    virtual int speakerVolumeIsAvailable(bool* available) = 0;
-    virtual int getMinSpeakerVolume(std::uint32_t* volume) = 0;
-    virtual int getMaxSpeakerVolume(std::uint32_t* volume) = 0;
+    virtual int getMicrophoneVolume(std::uint32_t *volume) = 0;
+    virtual int speakerVolumeIsAvailable(bool *available) = 0;
+    virtual int getMinSpeakerVolume(std::uint32_t *volume) = 0;
+    virtual int getMaxSpeakerVolume(std::uint32_t *volume) = 0;
     virtual int setSpeakerVolume(std::uint32_t volume) = 0;
-    virtual int getSpeakerVolume(std::uint32_t* volume) = 0;
+    virtual int getSpeakerVolume(std::uint32_t *volume) = 0;
 };
 
-#endif  // TAVRO_WEBRTC_INTERFACE_H
+#endif // TAVRO_WEBRTC_INTERFACE_H

@@ -4,7 +4,8 @@ namespace tavro_webrtc_media {
 
 namespace {
 
-std::string trimmed(const std::string& text) {
+std::string trimmed(const std::string &text)
+{
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos) {
         return std::string();
@@ -13,7 +14,8 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> split(const std::string& text, char delimiter) {
+std::vector<std::string> split(const std::string &text, char delimiter)
+{
     std::vector<std::string> pieces;
     std::size_t start = 0;
     while (true) {
@@ -26,8 +28,8 @@ std::vector<std::string> split(const std::string& text, char delimiter) {
     }
 }
 
-std::vector<Device> listOf(const std::string& kind, const std::vector<std::string>& names,
-                           bool mayBeOccupied) {
+std::vector<Device> listOf(const std::string &kind, const std::vector<std::string> &names, bool mayBeOccupied)
+{
     std::vector<Device> devices;
     for (auto name : names) {
         name = trimmed(name);
@@ -47,9 +49,10 @@ std::vector<Device> listOf(const std::string& kind, const std::vector<std::strin
     return devices;
 }
 
-}  // namespace
+} // namespace
 
-DeviceTable defaultDevices() {
+DeviceTable defaultDevices()
+{
     DeviceTable table;
     table.cameras = listOf("camera", {"Tavro Camera"}, false);
     table.microphones = listOf("microphone", {"Tavro Microphone"}, false);
@@ -57,19 +60,19 @@ DeviceTable defaultDevices() {
     return table;
 }
 
-DeviceTable devicesFrom(const char* text, std::vector<std::string>* problems) {
+DeviceTable devicesFrom(const char *text, std::vector<std::string> *problems)
+{
     DeviceTable table = defaultDevices();
     if (text == nullptr) {
         return table;
     }
-    for (const auto& group : split(text, ';')) {
+    for (const auto &group : split(text, ';')) {
         if (trimmed(group).empty()) {
             continue;
         }
         const auto equals = group.find('=');
         const std::string kind = trimmed(group.substr(0, equals));
-        if (equals == std::string::npos ||
-            (kind != "camera" && kind != "microphone" && kind != "speaker")) {
+        if (equals == std::string::npos || (kind != "camera" && kind != "microphone" && kind != "speaker")) {
             if (problems != nullptr) {
                 problems->push_back(std::string(kDevicesVariable) + ": group ignored: " + group);
             }
@@ -88,4 +91,4 @@ DeviceTable devicesFrom(const char* text, std::vector<std::string>* problems) {
     return table;
 }
 
-}  // namespace tavro_webrtc_media
+} // namespace tavro_webrtc_media

@@ -31,14 +31,14 @@ struct DeviceTable {
     std::vector<Device> speakers;
 };
 
-constexpr const char* kDevicesVariable = "TAVRO_MEDIA_DEVICES";
+constexpr const char *kDevicesVariable = "TAVRO_MEDIA_DEVICES";
 
 DeviceTable defaultDevices();
 
 // The table for a value of TAVRO_MEDIA_DEVICES (null: the defaults). Groups
 // that cannot be read are skipped, each with a line in `problems`.
-DeviceTable devicesFrom(const char* text, std::vector<std::string>* problems);
+DeviceTable devicesFrom(const char *text, std::vector<std::string> *problems);
 
-}  // namespace tavro_webrtc_media
+} // namespace tavro_webrtc_media
 
 #endif

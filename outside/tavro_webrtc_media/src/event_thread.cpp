@@ -8,7 +8,8 @@ constexpr std::chrono::milliseconds EventThread::kLevelInterval;
 
 EventThread::EventThread() : m_levelRandom(std::random_device{}()) {}
 
-std::shared_ptr<EventThread> EventThread::start() {
+std::shared_ptr<EventThread> EventThread::start()
+{
     std::shared_ptr<EventThread> self(new EventThread());
     std::lock_guard<std::mutex> lock(self->m_mutex);
     self->m_thread = std::thread([self] { self->run(); });
@@ -16,7 +17,8 @@ std::shared_ptr<EventThread> EventThread::start() {
     return self;
 }
 
-EventThread::~EventThread() {
+EventThread::~EventThread()
+{
     // The last reference goes either with the engine (after stop() joined)
     // or with the thread itself (after stop() detached it).
     if (m_thread.joinable()) {
@@ -24,12 +26,14 @@ EventThread::~EventThread() {
     }
 }
 
-void EventThread::setObserver(tavro_webrtc::tavro_media_observer* observer) {
+void EventThread::setObserver(tavro_webrtc::tavro_media_observer *observer)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_observer = observer;
 }
 
-void EventThread::post(Event event) {
+void EventThread::post(Event event)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stopped || m_observer == nullptr) {
         return;
@@ -38,9 +42,10 @@ void EventThread::post(Event event) {
     m_cond.notify_all();
 }
 
-void EventThread::setLevelObserver(tavro_webrtc::tavro_audio_capture_data_db_observer* observer) {
+void EventThread::setLevelObserver(tavro_webrtc::tavro_audio_capture_data_db_observer *observer)
+{
     std::unique_lock<std::mutex> lock(m_mutex);
-    auto* previous = m_levelObserver;
+    auto *previous = m_levelObserver;
     m_levelObserver = observer;
     m_cond.notify_all();
     if (previous == nullptr || previous == observer || onEventThread()) {
@@ -49,19 +54,22 @@ void EventThread::setLevelObserver(tavro_webrtc::tavro_audio_capture_data_db_obs
     m_cond.wait(lock, [&] { return m_levelCallTarget != previous; });
 }
 
-void EventThread::setLevelMode(int mode) {
+void EventThread::setLevelMode(int mode)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_levelMode = mode;
     m_cond.notify_all();
 }
 
-void EventThread::setCapturing(bool capturing) {
+void EventThread::setCapturing(bool capturing)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_capturing = capturing;
     m_cond.notify_all();
 }
 
-void EventThread::stop() {
+void EventThread::stop()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopped = true;
@@ -81,15 +89,18 @@ void EventThread::stop() {
     }
 }
 
-bool EventThread::onEventThread() const {
+bool EventThread::onEventThread() const
+{
     return std::this_thread::get_id() == m_threadId;
 }
 
-bool EventThread::levelsActive() const {
+bool EventThread::levelsActive() const
+{
     return m_capturing && m_levelMode != 0 && m_levelObserver != nullptr;
 }
 
-int EventThread::nextLevel() {
+int EventThread::nextLevel()
+{
     // A voice-like level: a slow swell with some noise, roughly 40 to 85.
     ++m_levelStep;
     const double swell = std::sin(static_cast<double>(m_levelStep) * 0.05);
@@ -97,14 +108,15 @@ int EventThread::nextLevel() {
     return 62 + static_cast<int>(std::lround(swell * 18.0)) + noise(m_levelRandom);
 }
 
-void EventThread::run() {
+void EventThread::run()
+{
     auto nextReading = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopped) {
         if (!m_events.empty()) {
             Event event = std::move(m_events.front());
             m_events.pop_front();
-            auto* observer = m_observer;
+            auto *observer = m_observer;
             lock.unlock();
             if (observer != nullptr) {
                 event(*observer);
@@ -119,7 +131,7 @@ void EventThread::run() {
                 continue;
             }
             nextReading = now + kLevelInterval;
-            auto* target = m_levelObserver;
+            auto *target = m_levelObserver;
             m_levelCallTarget = target;
             lock.unlock();
             target->onCaptureDataDB(nextLevel());
@@ -132,4 +144,4 @@ void EventThread::run() {
     }
 }
 
-}  // namespace tavro_webrtc_media
+} // namespace tavro_webrtc_media

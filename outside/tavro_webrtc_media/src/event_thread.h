@@ -26,18 +26,18 @@ namespace tavro_webrtc_media {
 // object to finish on.
 class EventThread : public std::enable_shared_from_this<EventThread> {
 public:
-    using Event = std::function<void(tavro_webrtc::tavro_media_observer&)>;
+    using Event = std::function<void(tavro_webrtc::tavro_media_observer &)>;
 
     // Makes the object and starts its thread.
     static std::shared_ptr<EventThread> start();
 
-    EventThread(const EventThread&) = delete;
-    EventThread& operator=(const EventThread&) = delete;
+    EventThread(const EventThread &) = delete;
+    EventThread &operator=(const EventThread &) = delete;
     ~EventThread();
 
     // The observer that later events go to; events posted while none is set
     // are dropped.
-    void setObserver(tavro_webrtc::tavro_media_observer* observer);
+    void setObserver(tavro_webrtc::tavro_media_observer *observer);
 
     // Queues one event; dropped after stop() or while no observer is set.
     void post(Event event);
@@ -45,7 +45,7 @@ public:
     // Replaces the level observer. When this returns, the observer that was
     // replaced is not being called and will not be called again (unless the
     // caller is the event thread itself, inside that very reading).
-    void setLevelObserver(tavro_webrtc::tavro_audio_capture_data_db_observer* observer);
+    void setLevelObserver(tavro_webrtc::tavro_audio_capture_data_db_observer *observer);
     void setLevelMode(int mode);
     void setCapturing(bool capturing);
 
@@ -61,15 +61,15 @@ public:
 private:
     EventThread();
     void run();
-    bool levelsActive() const;  // m_mutex held
-    int nextLevel();            // event thread only
+    bool levelsActive() const; // m_mutex held
+    int nextLevel();           // event thread only
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cond;
     std::deque<Event> m_events;
-    tavro_webrtc::tavro_media_observer* m_observer = nullptr;
-    tavro_webrtc::tavro_audio_capture_data_db_observer* m_levelObserver = nullptr;
-    tavro_webrtc::tavro_audio_capture_data_db_observer* m_levelCallTarget = nullptr;
+    tavro_webrtc::tavro_media_observer *m_observer = nullptr;
+    tavro_webrtc::tavro_audio_capture_data_db_observer *m_levelObserver = nullptr;
+    tavro_webrtc::tavro_audio_capture_data_db_observer *m_levelCallTarget = nullptr;
     int m_levelMode = 0;
     bool m_capturing = false;
     bool m_stopped = false;
@@ -81,6 +81,6 @@ private:
     unsigned m_levelStep = 0;
 };
 
-}  // namespace tavro_webrtc_media
+} // namespace tavro_webrtc_media
 
 #endif

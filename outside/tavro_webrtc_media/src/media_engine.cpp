@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-tavro_webrtc_interface* tavro_webrtc_interface::createNew() {
+tavro_webrtc_interface *tavro_webrtc_interface::createNew()
+{
     return new tavro_webrtc_media::MediaEngine();
 }
 
@@ -13,13 +14,15 @@ namespace tavro_webrtc_media {
 
 namespace {
 
-void logLine(const std::string& text) {
+void logLine(const std::string &text)
+{
     std::fprintf(stderr, "tavro_webrtc_media: %s\n", text.c_str());
 }
 
 // Render ids are unique in the process, so an id kept from an engine that is
 // gone never names a render of a later engine.
-std::uint32_t nextRenderId() {
+std::uint32_t nextRenderId()
+{
     static std::atomic<std::uint32_t> counter{0};
     std::uint32_t id = ++counter;
     while (id == 0) {
@@ -28,10 +31,11 @@ std::uint32_t nextRenderId() {
     return id;
 }
 
-DeviceTable devicesFromEnvironment() {
+DeviceTable devicesFromEnvironment()
+{
     std::vector<std::string> problems;
     DeviceTable table = devicesFrom(std::getenv(kDevicesVariable), &problems);
-    for (const auto& problem : problems) {
+    for (const auto &problem : problems) {
         logLine(problem);
     }
     return table;
@@ -45,20 +49,19 @@ constexpr int kRemoteVideoKbps = 900;
 constexpr int kAudioKbps = 40;
 constexpr int kScreenKbps = 1500;
 
-}  // namespace
+} // namespace
 
-constexpr const char* MediaEngine::kPeerName;
+constexpr const char *MediaEngine::kPeerName;
 constexpr std::uint32_t MediaEngine::kMaxVolume;
 
 MediaEngine::MediaEngine() : MediaEngine(devicesFromEnvironment()) {}
 
 MediaEngine::MediaEngine(DeviceTable devices)
-    : m_events(EventThread::start()), m_devices(std::move(devices)),
-      m_random(std::random_device{}()) {
+    : m_events(EventThread::start()), m_devices(std::move(devices)), m_random(std::random_device{}())
+{
     m_microphone = m_devices.microphones.empty() ? -1 : 0;
     m_speaker = m_devices.speakers.empty() ? -1 : 0;
-    std::uniform_int_distribution<std::uint64_t> sessionIds(1000000000000000000ull,
-                                                             9000000000000000000ull);
+    std::uniform_int_distribution<std::uint64_t> sessionIds(1000000000000000000ull, 9000000000000000000ull);
     m_sessionId = std::to_string(sessionIds(m_random));
     m_cname = randomText(16, kLetters);
     std::string fingerprint;
@@ -72,14 +75,16 @@ MediaEngine::MediaEngine(DeviceTable devices)
     newIceCredentials();
 }
 
-MediaEngine::~MediaEngine() {
+MediaEngine::~MediaEngine()
+{
     deInit();
 }
 
 // ---- session -------------------------------------------------------------
 
-int MediaEngine::init(tavro_webrtc::tavro_media_observer* observer,
-                      const std::vector<tavro_webrtc::ice_server>& iceServers) {
+int MediaEngine::init(tavro_webrtc::tavro_media_observer *observer,
+                      const std::vector<tavro_webrtc::ice_server> &iceServers)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (observer == nullptr || m_initialised || m_deInitialised) {
         return -1;
@@ -90,7 +95,8 @@ int MediaEngine::init(tavro_webrtc::tavro_media_observer* observer,
     return 0;
 }
 
-int MediaEngine::deInit() {
+int MediaEngine::deInit()
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_deInitialised) {
@@ -106,7 +112,8 @@ int MediaEngine::deInit() {
     return 0;
 }
 
-int MediaEngine::setIceServers(const std::vector<tavro_webrtc::ice_server>& iceServers) {
+int MediaEngine::setIceServers(const std::vector<tavro_webrtc::ice_server> &iceServers)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_iceServers = iceServers;
     return 0;
@@ -116,16 +123,18 @@ int MediaEngine::setIceServers(const std::vector<tavro_webrtc::ice_server>& iceS
 
 namespace {
 
-int listDevices(const std::vector<Device>& table, std::vector<tavro_webrtc::device_info>& out) {
+int listDevices(const std::vector<Device> &table, std::vector<tavro_webrtc::device_info> &out)
+{
     out.clear();
-    for (const auto& device : table) {
+    for (const auto &device : table) {
         out.push_back(device.info);
     }
     return static_cast<int>(out.size());
 }
 
 // Makes `index` the chosen device of `table`; -1 for a position outside it.
-int chooseDevice(const std::vector<Device>& table, int index, int* chosen) {
+int chooseDevice(const std::vector<Device> &table, int index, int *chosen)
+{
     if (index < 0 || index >= static_cast<int>(table.size())) {
         return -1;
     }
@@ -133,50 +142,56 @@ int chooseDevice(const std::vector<Device>& table, int index, int* chosen) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int MediaEngine::getVideoDevices(std::vector<tavro_webrtc::device_info>& devices) {
+int MediaEngine::getVideoDevices(std::vector<tavro_webrtc::device_info> &devices)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return listDevices(m_devices.cameras, devices);
 }
 
-int MediaEngine::getMicrophoneDevices(std::vector<tavro_webrtc::device_info>& devices) {
+int MediaEngine::getMicrophoneDevices(std::vector<tavro_webrtc::device_info> &devices)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return listDevices(m_devices.microphones, devices);
 }
 
-int MediaEngine::getSpeakerDevices(std::vector<tavro_webrtc::device_info>& devices) {
+int MediaEngine::getSpeakerDevices(std::vector<tavro_webrtc::device_info> &devices)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return listDevices(m_devices.speakers, devices);
 }
 
-int MediaEngine::setMicrophoneDevice(int index) {
+int MediaEngine::setMicrophoneDevice(int index)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return chooseDevice(m_devices.microphones, index, &m_microphone);
 }
 
-int MediaEngine::setSpeakerDevice(int index) {
+int MediaEngine::setSpeakerDevice(int index)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return chooseDevice(m_devices.speakers, index, &m_speaker);
 }
 
 // ---- local streams -------------------------------------------------------
 
-MediaEngine::LocalStream* MediaEngine::findStream(const std::string& label) {
+MediaEngine::LocalStream *MediaEngine::findStream(const std::string &label)
+{
     auto found = m_streams.find(label);
     return found == m_streams.end() ? nullptr : &found->second;
 }
 
-std::uint32_t MediaEngine::newSsrc() {
+std::uint32_t MediaEngine::newSsrc()
+{
     std::uniform_int_distribution<std::uint32_t> ssrcs(1, 0xFFFFFFFFu);
     const auto remote = sourcesOf(m_remote);
     while (true) {
         const std::uint32_t ssrc = ssrcs(m_random);
-        bool used = std::any_of(remote.begin(), remote.end(), [&](const tavro_webrtc::source_info& s) {
-            return s.ssrc == std::to_string(ssrc);
-        });
-        for (const auto& stream : m_streams) {
-            for (const auto& track : stream.second.tracks) {
+        bool used = std::any_of(remote.begin(), remote.end(),
+                                [&](const tavro_webrtc::source_info &s) { return s.ssrc == std::to_string(ssrc); });
+        for (const auto &stream : m_streams) {
+            for (const auto &track : stream.second.tracks) {
                 used = used || track.ssrc == ssrc;
             }
         }
@@ -186,7 +201,8 @@ std::uint32_t MediaEngine::newSsrc() {
     }
 }
 
-std::string MediaEngine::randomText(std::size_t length, const char* alphabet) {
+std::string MediaEngine::randomText(std::size_t length, const char *alphabet)
+{
     const std::string letters(alphabet);
     std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
     std::string text;
@@ -196,20 +212,21 @@ std::string MediaEngine::randomText(std::size_t length, const char* alphabet) {
     return text;
 }
 
-void MediaEngine::newIceCredentials() {
+void MediaEngine::newIceCredentials()
+{
     m_iceUfrag = randomText(8, kAlphaNumeric);
     m_icePassword = randomText(24, kAlphaNumeric);
     m_candidatesSent = false;
 }
 
-std::vector<std::pair<std::string, const MediaEngine::LocalTrack*>> MediaEngine::orderedTracks()
-    const {
+std::vector<std::pair<std::string, const MediaEngine::LocalTrack *>> MediaEngine::orderedTracks() const
+{
     // Audio, then screens ahead of cameras: the signalling side finds a
     // screen stream by the first ssrc line that holds its label.
-    std::vector<std::pair<std::string, const LocalTrack*>> tracks;
+    std::vector<std::pair<std::string, const LocalTrack *>> tracks;
     for (TrackKind kind : {TrackKind::Audio, TrackKind::Screen, TrackKind::Camera}) {
-        for (const auto& stream : m_streams) {
-            for (const auto& track : stream.second.tracks) {
+        for (const auto &stream : m_streams) {
+            for (const auto &track : stream.second.tracks) {
                 if (track.kind == kind) {
                     tracks.emplace_back(stream.first, &track);
                 }
@@ -219,15 +236,15 @@ std::vector<std::pair<std::string, const MediaEngine::LocalTrack*>> MediaEngine:
     return tracks;
 }
 
-void MediaEngine::localTracksChanged() {
+void MediaEngine::localTracksChanged()
+{
     if (m_haveRemote) {
-        m_events->post([](tavro_webrtc::tavro_media_observer& observer) {
-            observer.onRenegotiationNeeded(kPeerName);
-        });
+        m_events->post([](tavro_webrtc::tavro_media_observer &observer) { observer.onRenegotiationNeeded(kPeerName); });
     }
 }
 
-int MediaEngine::createLocalStream(const std::string& streamLabel) {
+int MediaEngine::createLocalStream(const std::string &streamLabel)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (streamLabel.empty() || hasLineBreak(streamLabel) || findStream(streamLabel) != nullptr) {
         return -1;
@@ -236,7 +253,8 @@ int MediaEngine::createLocalStream(const std::string& streamLabel) {
     return 0;
 }
 
-int MediaEngine::deleteLocalStream(const std::string& streamLabel) {
+int MediaEngine::deleteLocalStream(const std::string &streamLabel)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_streams.find(streamLabel);
     if (found == m_streams.end()) {
@@ -250,13 +268,14 @@ int MediaEngine::deleteLocalStream(const std::string& streamLabel) {
     return 0;
 }
 
-int MediaEngine::addVideoTrack(const std::string& streamLabel, const std::string& trackLabel,
-                               const tavro_webrtc::device_info* camera, int width, int height,
-                               int frameRate, int bandwidthKbps) {
+int MediaEngine::addVideoTrack(const std::string &streamLabel, const std::string &trackLabel,
+                               const tavro_webrtc::device_info *camera, int width, int height, int frameRate,
+                               int bandwidthKbps)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    LocalStream* stream = findStream(streamLabel);
-    if (stream == nullptr || camera == nullptr || trackLabel.empty() || hasLineBreak(trackLabel) ||
-        width <= 0 || height <= 0 || frameRate <= 0 || bandwidthKbps < 0) {
+    LocalStream *stream = findStream(streamLabel);
+    if (stream == nullptr || camera == nullptr || trackLabel.empty() || hasLineBreak(trackLabel) || width <= 0 ||
+        height <= 0 || frameRate <= 0 || bandwidthKbps < 0) {
         return -1;
     }
     if (camera->index < 0 || camera->index >= static_cast<int>(m_devices.cameras.size())) {
@@ -265,7 +284,7 @@ int MediaEngine::addVideoTrack(const std::string& streamLabel, const std::string
     if (m_devices.cameras[camera->index].occupied) {
         return -3;
     }
-    for (const auto& track : stream->tracks) {
+    for (const auto &track : stream->tracks) {
         if (track.label == trackLabel) {
             return -1;
         }
@@ -284,13 +303,14 @@ int MediaEngine::addVideoTrack(const std::string& streamLabel, const std::string
     return 0;
 }
 
-int MediaEngine::addAudioTrack(const std::string& streamLabel, const std::string& trackLabel) {
+int MediaEngine::addAudioTrack(const std::string &streamLabel, const std::string &trackLabel)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    LocalStream* stream = findStream(streamLabel);
+    LocalStream *stream = findStream(streamLabel);
     if (stream == nullptr || trackLabel.empty() || hasLineBreak(trackLabel) || m_microphone < 0) {
         return -1;
     }
-    for (const auto& track : stream->tracks) {
+    for (const auto &track : stream->tracks) {
         if (track.label == trackLabel) {
             return -1;
         }
@@ -305,7 +325,8 @@ int MediaEngine::addAudioTrack(const std::string& streamLabel, const std::string
     return 0;
 }
 
-int MediaEngine::createLocalChannel(const std::string& channelLabel) {
+int MediaEngine::createLocalChannel(const std::string &channelLabel)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (channelLabel.empty() || hasLineBreak(channelLabel)) {
         return -1;
@@ -314,14 +335,15 @@ int MediaEngine::createLocalChannel(const std::string& channelLabel) {
     return 0;
 }
 
-int MediaEngine::addScreenTrack(const std::string& streamLabel, const std::string& trackLabel,
-                                bool isScreen, int frameRate, int sourceId, int /*windowId*/) {
+int MediaEngine::addScreenTrack(const std::string &streamLabel, const std::string &trackLabel, bool isScreen,
+                                int frameRate, int sourceId, int /*windowId*/)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    LocalStream* stream = findStream(streamLabel);
+    LocalStream *stream = findStream(streamLabel);
     if (stream == nullptr || trackLabel.empty() || hasLineBreak(trackLabel) || frameRate <= 0) {
         return -1;
     }
-    for (const auto& track : stream->tracks) {
+    for (const auto &track : stream->tracks) {
         if (track.label == trackLabel) {
             return -1;
         }
@@ -340,17 +362,16 @@ int MediaEngine::addScreenTrack(const std::string& streamLabel, const std::strin
     return 0;
 }
 
-int MediaEngine::removeScreenTrack(const std::string& streamLabel, const std::string& trackLabel) {
+int MediaEngine::removeScreenTrack(const std::string &streamLabel, const std::string &trackLabel)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    LocalStream* stream = findStream(streamLabel);
+    LocalStream *stream = findStream(streamLabel);
     if (stream == nullptr) {
         return -1;
     }
-    auto found = std::find_if(stream->tracks.begin(), stream->tracks.end(),
-                              [&](const LocalTrack& track) {
-                                  return track.label == trackLabel &&
-                                         track.kind == TrackKind::Screen;
-                              });
+    auto found = std::find_if(stream->tracks.begin(), stream->tracks.end(), [&](const LocalTrack &track) {
+        return track.label == trackLabel && track.kind == TrackKind::Screen;
+    });
     if (found == stream->tracks.end()) {
         return -1;
     }
@@ -361,17 +382,16 @@ int MediaEngine::removeScreenTrack(const std::string& streamLabel, const std::st
 
 // ---- renders -------------------------------------------------------------
 
-bool MediaEngine::startRenderStream(tavro_webrtc::native_window window,
-                                    tavro_webrtc::render_info* target,
-                                    const std::string& streamLabel, bool screen,
-                                    bool /*reserved*/) {
+bool MediaEngine::startRenderStream(tavro_webrtc::native_window window, tavro_webrtc::render_info *target,
+                                    const std::string &streamLabel, bool screen, bool /*reserved*/)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (target == nullptr || window == 0 || streamLabel.empty()) {
         return false;
     }
     bool known = findStream(streamLabel) != nullptr;
     if (!known) {
-        for (const auto& source : sourcesOf(m_remote)) {
+        for (const auto &source : sourcesOf(m_remote)) {
             known = known || streamLabelOf(source) == streamLabel;
         }
     }
@@ -384,7 +404,8 @@ bool MediaEngine::startRenderStream(tavro_webrtc::native_window window,
     return true;
 }
 
-bool MediaEngine::stopRenderStream(std::uint32_t renderId, const std::string& streamLabel) {
+bool MediaEngine::stopRenderStream(std::uint32_t renderId, const std::string &streamLabel)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_renders.find(renderId);
     if (found == m_renders.end() || found->second.label != streamLabel) {
@@ -394,10 +415,11 @@ bool MediaEngine::stopRenderStream(std::uint32_t renderId, const std::string& st
     return true;
 }
 
-bool MediaEngine::resolutionOf(const Render& render, int* width, int* height) {
-    if (const LocalStream* stream = findStream(render.label)) {
-        const LocalTrack* best = nullptr;
-        for (const auto& track : stream->tracks) {
+bool MediaEngine::resolutionOf(const Render &render, int *width, int *height)
+{
+    if (const LocalStream *stream = findStream(render.label)) {
+        const LocalTrack *best = nullptr;
+        for (const auto &track : stream->tracks) {
             if (track.kind == TrackKind::Camera && (best == nullptr || best->kind != TrackKind::Camera)) {
                 best = &track;
             } else if (track.kind == TrackKind::Screen && best == nullptr) {
@@ -411,7 +433,7 @@ bool MediaEngine::resolutionOf(const Render& render, int* width, int* height) {
         *height = best->height;
         return true;
     }
-    for (const auto& source : sourcesOf(m_remote)) {
+    for (const auto &source : sourcesOf(m_remote)) {
         if (source.media == "video" && streamLabelOf(source) == render.label) {
             *width = render.screen ? 1920 : 1280;
             *height = render.screen ? 1080 : 720;
@@ -421,7 +443,8 @@ bool MediaEngine::resolutionOf(const Render& render, int* width, int* height) {
     return false;
 }
 
-bool MediaEngine::getRenderResolution(std::uint32_t renderId, int& width, int& height) {
+bool MediaEngine::getRenderResolution(std::uint32_t renderId, int &width, int &height)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_renders.find(renderId);
     if (found == m_renders.end()) {
@@ -439,12 +462,13 @@ bool MediaEngine::getRenderResolution(std::uint32_t renderId, int& width, int& h
 
 // ---- negotiation ---------------------------------------------------------
 
-void MediaEngine::postStreamChanges(const std::vector<tavro_webrtc::source_info>& before,
-                                    const std::vector<tavro_webrtc::source_info>& after) {
-    using Key = std::pair<std::string, std::string>;  // kind, stream label
-    auto streams = [](const std::vector<tavro_webrtc::source_info>& sources) {
+void MediaEngine::postStreamChanges(const std::vector<tavro_webrtc::source_info> &before,
+                                    const std::vector<tavro_webrtc::source_info> &after)
+{
+    using Key = std::pair<std::string, std::string>; // kind, stream label
+    auto streams = [](const std::vector<tavro_webrtc::source_info> &sources) {
         std::vector<Key> keys;
-        for (const auto& source : sources) {
+        for (const auto &source : sources) {
             Key key(source.media, streamLabelOf(source));
             if (!key.second.empty() && std::find(keys.begin(), keys.end(), key) == keys.end()) {
                 keys.push_back(key);
@@ -454,26 +478,25 @@ void MediaEngine::postStreamChanges(const std::vector<tavro_webrtc::source_info>
     };
     const auto old = streams(before);
     const auto now = streams(after);
-    for (const auto& key : old) {
+    for (const auto &key : old) {
         if (std::find(now.begin(), now.end(), key) == now.end()) {
-            m_events->post([key](tavro_webrtc::tavro_media_observer& observer) {
+            m_events->post([key](tavro_webrtc::tavro_media_observer &observer) {
                 observer.onRemoveStream(key.first, key.second);
             });
         }
     }
-    for (const auto& key : now) {
+    for (const auto &key : now) {
         if (std::find(old.begin(), old.end(), key) == old.end()) {
-            m_events->post([key](tavro_webrtc::tavro_media_observer& observer) {
-                observer.onAddStream(key.first, key.second);
-            });
+            m_events->post(
+                [key](tavro_webrtc::tavro_media_observer &observer) { observer.onAddStream(key.first, key.second); });
         }
     }
 }
 
-bool MediaEngine::setRemoteDescription(const std::string& sdp, const std::string& type) {
+bool MediaEngine::setRemoteDescription(const std::string &sdp, const std::string &type)
+{
     if (type != "offer") {
-        logLine("setRemoteDescription: only an offer can be answered, not \"" +
-                type.substr(0, 20) + "\"");
+        logLine("setRemoteDescription: only an offer can be answered, not \"" + type.substr(0, 20) + "\"");
         return false;
     }
     SessionDescription offer;
@@ -492,24 +515,24 @@ bool MediaEngine::setRemoteDescription(const std::string& sdp, const std::string
     m_remoteUfrag = ufrag;
     m_remote = std::move(offer);
     m_haveRemote = true;
-    for (const auto& section : m_remote.sections) {
+    for (const auto &section : m_remote.sections) {
         if (section.media == "audio" && acceptsSection(section) && m_speaker >= 0) {
             m_playing = true;
         }
     }
     postStreamChanges(before, sourcesOf(m_remote));
-    m_events->post([](tavro_webrtc::tavro_media_observer& observer) {
-        observer.onRemoteDescriptionSet(kPeerName);
-    });
+    m_events->post([](tavro_webrtc::tavro_media_observer &observer) { observer.onRemoteDescriptionSet(kPeerName); });
     return true;
 }
 
-std::string MediaEngine::getRemoteDescription() {
+std::string MediaEngine::getRemoteDescription()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_haveRemote ? m_remote.toText() : std::string();
 }
 
-int MediaEngine::createAnswer() {
+int MediaEngine::createAnswer()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_haveRemote) {
         return -1;
@@ -521,19 +544,19 @@ int MediaEngine::createAnswer() {
     params.icePassword = m_icePassword;
     params.fingerprint = m_fingerprint;
     params.cname = m_cname;
-    for (const auto& entry : orderedTracks()) {
-        const LocalTrack& track = *entry.second;
-        params.tracks.push_back(AnswerTrack{track.kind == TrackKind::Audio ? "audio" : "video",
-                                            track.ssrc, entry.first, track.label});
+    for (const auto &entry : orderedTracks()) {
+        const LocalTrack &track = *entry.second;
+        params.tracks.push_back(
+            AnswerTrack{track.kind == TrackKind::Audio ? "audio" : "video", track.ssrc, entry.first, track.label});
     }
     const std::string answer = buildAnswer(m_remote, params);
-    m_events->post([answer](tavro_webrtc::tavro_media_observer& observer) {
-        observer.onAnswerCreated(kPeerName, answer);
-    });
+    m_events->post(
+        [answer](tavro_webrtc::tavro_media_observer &observer) { observer.onAnswerCreated(kPeerName, answer); });
     return 0;
 }
 
-int MediaEngine::setLocalDescription(const std::string& sdp, const std::string& type) {
+int MediaEngine::setLocalDescription(const std::string &sdp, const std::string &type)
+{
     if (type != "answer" || sdp.empty()) {
         return -1;
     }
@@ -548,15 +571,14 @@ int MediaEngine::setLocalDescription(const std::string& sdp, const std::string& 
         return -1;
     }
     m_negotiatedSsrcs.clear();
-    for (const auto& source : sourcesOf(answer)) {
+    for (const auto &source : sourcesOf(answer)) {
         if (isValidSource(source)) {
             m_negotiatedSsrcs.insert(static_cast<std::uint32_t>(std::stoull(source.ssrc)));
         }
     }
     m_haveLocal = true;
-    m_events->post([sdp](tavro_webrtc::tavro_media_observer& observer) {
-        observer.onLocalDescriptionSet(kPeerName, sdp);
-    });
+    m_events->post(
+        [sdp](tavro_webrtc::tavro_media_observer &observer) { observer.onLocalDescriptionSet(kPeerName, sdp); });
 
     std::string mid;
     int index = 0;
@@ -567,35 +589,34 @@ int MediaEngine::setLocalDescription(const std::string& sdp, const std::string& 
     std::uniform_int_distribution<std::uint32_t> foundations(100000000u, 4000000000u);
     std::uniform_int_distribution<int> ports(49152, 65535);
     const std::vector<std::string> candidates = {
-        hostCandidate(std::to_string(foundations(m_random)), "udp", 2122260223u, ports(m_random),
-                      m_iceUfrag),
+        hostCandidate(std::to_string(foundations(m_random)), "udp", 2122260223u, ports(m_random), m_iceUfrag),
         hostCandidate(std::to_string(foundations(m_random)), "tcp", 1518280447u, 9, m_iceUfrag),
     };
     const std::string password = m_icePassword;
     const std::string fingerprint = m_fingerprint;
-    m_events->post([](tavro_webrtc::tavro_media_observer& observer) {
+    m_events->post([](tavro_webrtc::tavro_media_observer &observer) {
         observer.onIceConnectionChange(kPeerName, tavro_webrtc::ice_connection_checking);
     });
-    for (const auto& candidate : candidates) {
-        m_events->post([=](tavro_webrtc::tavro_media_observer& observer) {
+    for (const auto &candidate : candidates) {
+        m_events->post([=](tavro_webrtc::tavro_media_observer &observer) {
             observer.onIceCandidate(candidate, mid, index, password, "sha-256", fingerprint);
         });
     }
-    m_events->post([](tavro_webrtc::tavro_media_observer& observer) {
+    m_events->post([](tavro_webrtc::tavro_media_observer &observer) {
         observer.onIceConnectionChange(kPeerName, tavro_webrtc::ice_connection_connected);
     });
     return 0;
 }
 
-int MediaEngine::changeRemoteSources(const std::vector<tavro_webrtc::source_info>& sources,
-                                     bool add) {
+int MediaEngine::changeRemoteSources(const std::vector<tavro_webrtc::source_info> &sources, bool add)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_haveRemote) {
         return -1;
     }
     const auto before = sourcesOf(m_remote);
     int result = 0;
-    for (const auto& source : sources) {
+    for (const auto &source : sources) {
         if (!isValidSource(source)) {
             logLine(std::string(add ? "addRemoteSources" : "removeRemoteSources") +
                     ": source dropped (media, ssrc or a line break)");
@@ -612,11 +633,13 @@ int MediaEngine::changeRemoteSources(const std::vector<tavro_webrtc::source_info
     return result;
 }
 
-int MediaEngine::addRemoteSources(const std::vector<tavro_webrtc::source_info>& sources) {
+int MediaEngine::addRemoteSources(const std::vector<tavro_webrtc::source_info> &sources)
+{
     return changeRemoteSources(sources, true);
 }
 
-int MediaEngine::removeRemoteSources(const std::vector<tavro_webrtc::source_info>& sources) {
+int MediaEngine::removeRemoteSources(const std::vector<tavro_webrtc::source_info> &sources)
+{
     return changeRemoteSources(sources, false);
 }
 
@@ -626,10 +649,11 @@ namespace {
 
 // Turns every track of `kind` in `stream` on or off; false when there is none.
 template <typename Stream, typename Kind>
-bool enableTracks(Stream* stream, Kind kind, bool enable) {
+bool enableTracks(Stream *stream, Kind kind, bool enable)
+{
     bool found = false;
     if (stream != nullptr) {
-        for (auto& track : stream->tracks) {
+        for (auto &track : stream->tracks) {
             if (track.kind == kind) {
                 track.enabled = enable;
                 found = true;
@@ -639,26 +663,29 @@ bool enableTracks(Stream* stream, Kind kind, bool enable) {
     return found;
 }
 
-}  // namespace
+} // namespace
 
-bool MediaEngine::enableLocalAudio(const std::string& streamLabel, bool enable) {
+bool MediaEngine::enableLocalAudio(const std::string &streamLabel, bool enable)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return enableTracks(findStream(streamLabel), TrackKind::Audio, enable);
 }
 
-bool MediaEngine::enableLocalVideo(const std::string& streamLabel, bool enable) {
+bool MediaEngine::enableLocalVideo(const std::string &streamLabel, bool enable)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return enableTracks(findStream(streamLabel), TrackKind::Camera, enable);
 }
 
-bool MediaEngine::changeCameraResolution(const std::string& streamLabel, int width, int height) {
+bool MediaEngine::changeCameraResolution(const std::string &streamLabel, int width, int height)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
-    LocalStream* stream = findStream(streamLabel);
+    LocalStream *stream = findStream(streamLabel);
     if (stream == nullptr || width <= 0 || height <= 0) {
         return false;
     }
     bool found = false;
-    for (auto& track : stream->tracks) {
+    for (auto &track : stream->tracks) {
         if (track.kind == TrackKind::Camera) {
             track.width = width;
             track.height = height;
@@ -668,7 +695,8 @@ bool MediaEngine::changeCameraResolution(const std::string& streamLabel, int wid
     return found;
 }
 
-bool MediaEngine::setBandwidth(const std::string& kind, int kbps) {
+bool MediaEngine::setBandwidth(const std::string &kind, int kbps)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (kbps <= 0) {
         return false;
@@ -684,7 +712,8 @@ bool MediaEngine::setBandwidth(const std::string& kind, int kbps) {
     return false;
 }
 
-int MediaEngine::randomAround(int value, int percent) {
+int MediaEngine::randomAround(int value, int percent)
+{
     if (value <= 0) {
         return 0;
     }
@@ -693,18 +722,19 @@ int MediaEngine::randomAround(int value, int percent) {
     return std::max(0, value + offset(m_random));
 }
 
-tavro_webrtc::stats_info MediaEngine::statistics() {
+tavro_webrtc::stats_info MediaEngine::statistics()
+{
     tavro_webrtc::stats_info stats;
     int upload = 0;
     int download = 0;
-    for (const auto& entry : orderedTracks()) {
-        const LocalTrack& track = *entry.second;
+    for (const auto &entry : orderedTracks()) {
+        const LocalTrack &track = *entry.second;
         if (m_negotiatedSsrcs.count(track.ssrc) == 0) {
             continue;
         }
         const bool audio = track.kind == TrackKind::Audio;
-        stats.sources.push_back(tavro_webrtc::media_source{
-            audio ? "audio" : "video", std::to_string(track.ssrc), "sendrecv"});
+        stats.sources.push_back(
+            tavro_webrtc::media_source{audio ? "audio" : "video", std::to_string(track.ssrc), "sendrecv"});
         if (!track.enabled) {
             continue;
         }
@@ -718,7 +748,7 @@ tavro_webrtc::stats_info MediaEngine::statistics() {
     int lossDown = 0;
     int lossUp = 0;
     if (m_haveLocal) {
-        for (const auto& source : sourcesOf(m_remote)) {
+        for (const auto &source : sourcesOf(m_remote)) {
             download += source.media == "video" ? kRemoteVideoKbps : kAudioKbps;
         }
         std::uniform_int_distribution<int> loss(0, 2);
@@ -735,28 +765,28 @@ tavro_webrtc::stats_info MediaEngine::statistics() {
     return stats;
 }
 
-int MediaEngine::requestStats() {
+int MediaEngine::requestStats()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_initialised || m_deInitialised) {
         return -1;
     }
     const tavro_webrtc::stats_info stats = statistics();
-    m_events->post([stats](tavro_webrtc::tavro_media_observer& observer) {
-        observer.onStats(stats);
-    });
+    m_events->post([stats](tavro_webrtc::tavro_media_observer &observer) { observer.onStats(stats); });
     return 0;
 }
 
 // ---- audio level and devices ----------------------------------------------
 
-int MediaEngine::setAudioCaptureDataDbObserver(
-    tavro_webrtc::tavro_audio_capture_data_db_observer* observer) {
+int MediaEngine::setAudioCaptureDataDbObserver(tavro_webrtc::tavro_audio_capture_data_db_observer *observer)
+{
     // Not under m_mutex: this may wait for a reading that is running.
     m_events->setLevelObserver(observer);
     return 0;
 }
 
-int MediaEngine::setAudioCaptureDataDbMode(int mode) {
+int MediaEngine::setAudioCaptureDataDbMode(int mode)
+{
     if (mode < 0) {
         return -1;
     }
@@ -764,11 +794,13 @@ int MediaEngine::setAudioCaptureDataDbMode(int mode) {
     return 0;
 }
 
-int MediaEngine::passThroughCall(int, int, int) {
+int MediaEngine::passThroughCall(int, int, int)
+{
     return -1;
 }
 
-int MediaEngine::passThroughTextCall(const std::string&, int, int) {
+int MediaEngine::passThroughTextCall(const std::string &, int, int)
+{
     return -1;
 }
 
@@ -776,7 +808,8 @@ namespace {
 
 // The audio device calls below answer -1 when no device of the kind is chosen.
 
-int reportAvailable(int device, bool* available) {
+int reportAvailable(int device, bool *available)
+{
     if (available == nullptr) {
         return -1;
     }
@@ -784,7 +817,8 @@ int reportAvailable(int device, bool* available) {
     return 0;
 }
 
-int reportVolume(int device, std::uint32_t value, std::uint32_t* volume) {
+int reportVolume(int device, std::uint32_t value, std::uint32_t *volume)
+{
     if (volume == nullptr || device < 0) {
         return -1;
     }
@@ -792,7 +826,8 @@ int reportVolume(int device, std::uint32_t value, std::uint32_t* volume) {
     return 0;
 }
 
-int storeVolume(int device, std::uint32_t volume, std::uint32_t max, std::uint32_t* setting) {
+int storeVolume(int device, std::uint32_t volume, std::uint32_t max, std::uint32_t *setting)
+{
     if (volume > max || device < 0) {
         return -1;
     }
@@ -800,9 +835,10 @@ int storeVolume(int device, std::uint32_t volume, std::uint32_t max, std::uint32
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int MediaEngine::initMicrophoneCapture() {
+int MediaEngine::initMicrophoneCapture()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_microphone < 0 || m_deInitialised) {
         return -1;
@@ -811,7 +847,8 @@ int MediaEngine::initMicrophoneCapture() {
     return 0;
 }
 
-int MediaEngine::startMicrophoneCapture() {
+int MediaEngine::startMicrophoneCapture()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_microphoneReady || m_deInitialised) {
         return -1;
@@ -821,7 +858,8 @@ int MediaEngine::startMicrophoneCapture() {
     return 0;
 }
 
-int MediaEngine::stopMicrophoneCapture() {
+int MediaEngine::stopMicrophoneCapture()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_capturing = false;
     m_microphoneReady = false;
@@ -829,13 +867,15 @@ int MediaEngine::stopMicrophoneCapture() {
     return 0;
 }
 
-int MediaEngine::stopSpeakerPlayout() {
+int MediaEngine::stopSpeakerPlayout()
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_playing = false;
     return 0;
 }
 
-int MediaEngine::isSpeakerPlaying(bool* playing) {
+int MediaEngine::isSpeakerPlaying(bool *playing)
+{
     if (playing == nullptr) {
         return -1;
     }
@@ -844,7 +884,8 @@ int MediaEngine::isSpeakerPlaying(bool* playing) {
     return 0;
 }
 
-int MediaEngine::isMicrophoneCapturing(bool* capturing) {
+int MediaEngine::isMicrophoneCapturing(bool *capturing)
+{
     if (capturing == nullptr) {
         return -1;
     }
@@ -853,54 +894,64 @@ int MediaEngine::isMicrophoneCapturing(bool* capturing) {
     return 0;
 }
 
-int MediaEngine::microphoneVolumeIsAvailable(bool* available) {
+int MediaEngine::microphoneVolumeIsAvailable(bool *available)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return reportAvailable(m_microphone, available);
 }
 
-int MediaEngine::getMinMicrophoneVolume(std::uint32_t* volume) {
+int MediaEngine::getMinMicrophoneVolume(std::uint32_t *volume)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return reportVolume(m_microphone, 0, volume);
 }
 
-int MediaEngine::getMaxMicrophoneVolume(std::uint32_t* volume) {
+int MediaEngine::getMaxMicrophoneVolume(std::uint32_t *volume)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return reportVolume(m_microphone, kMaxVolume, volume);
 }
 
-int MediaEngine::setMicrophoneVolume(std::uint32_t volume) {
+int MediaEngine::setMicrophoneVolume(std::uint32_t volume)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return storeVolume(m_microphone, volume, kMaxVolume, &m_microphoneVolume);
 }
 
-int MediaEngine::getMicrophoneVolume(std::uint32_t* volume) {
+int MediaEngine::getMicrophoneVolume(std::uint32_t *volume)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return reportVolume(m_microphone, m_microphoneVolume, volume);
 }
 
-int MediaEngine::speakerVolumeIsAvailable(bool* available) {
+int MediaEngine::speakerVolumeIsAvailable(bool *available)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return reportAvailable(m_speaker, available);
 }
 
-int MediaEngine::getMinSpeakerVolume(std::uint32_t* volume) {
+int MediaEngine::getMinSpeakerVolume(std::uint32_t *volume)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return reportVolume(m_speaker, 0, volume);
 }
 
-int MediaEngine::getMaxSpeakerVolume(std::uint32_t* volume) {
+int MediaEngine::getMaxSpeakerVolume(std::uint32_t *volume)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return reportVolume(m_speaker, kMaxVolume, volume);
 }
 
-int MediaEngine::setSpeakerVolume(std::uint32_t volume) {
+int MediaEngine::setSpeakerVolume(std::uint32_t volume)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return storeVolume(m_speaker, volume, kMaxVolume, &m_speakerVolume);
 }
 
-int MediaEngine::getSpeakerVolume(std::uint32_t* volume) {
+int MediaEngine::getSpeakerVolume(std::uint32_t *volume)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return reportVolume(m_speaker, m_speakerVolume, volume);
 }
 
-}  // namespace tavro_webrtc_media
+} // namespace tavro_webrtc_media

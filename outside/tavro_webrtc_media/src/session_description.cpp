@@ -7,7 +7,8 @@ namespace tavro_webrtc_media {
 
 namespace {
 
-std::vector<std::string> splitWords(const std::string& text) {
+std::vector<std::string> splitWords(const std::string &text)
+{
     std::vector<std::string> words;
     std::istringstream in(text);
     std::string word;
@@ -17,18 +18,19 @@ std::vector<std::string> splitWords(const std::string& text) {
     return words;
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) {
+bool startsWith(const std::string &text, const std::string &prefix)
+{
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool isDecimal(const std::string& text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+bool isDecimal(const std::string &text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "a=ssrc:<ssrc> <name>:<value>" split into its three parts.
-bool readSsrcLine(const std::string& line, std::string* ssrc, std::string* name,
-                  std::string* value) {
+bool readSsrcLine(const std::string &line, std::string *ssrc, std::string *name, std::string *value)
+{
     static const std::string prefix = "a=ssrc:";
     if (!startsWith(line, prefix)) {
         return false;
@@ -50,16 +52,18 @@ bool readSsrcLine(const std::string& line, std::string* ssrc, std::string* name,
 }
 
 // The payload type that an "a=<name>:<pt> ..." value starts with.
-std::string payloadOf(const std::string& value) {
+std::string payloadOf(const std::string &value)
+{
     return value.substr(0, value.find(' '));
 }
 
-}  // namespace
+} // namespace
 
-bool MediaSection::attribute(const std::string& name, std::string* value) const {
+bool MediaSection::attribute(const std::string &name, std::string *value) const
+{
     const std::string flag = "a=" + name;
     const std::string prefix = flag + ":";
-    for (const auto& line : lines) {
+    for (const auto &line : lines) {
         if (startsWith(line, prefix)) {
             if (value != nullptr) {
                 *value = line.substr(prefix.size());
@@ -76,10 +80,11 @@ bool MediaSection::attribute(const std::string& name, std::string* value) const 
     return false;
 }
 
-std::vector<std::string> MediaSection::attributes(const std::string& name) const {
+std::vector<std::string> MediaSection::attributes(const std::string &name) const
+{
     const std::string prefix = "a=" + name + ":";
     std::vector<std::string> values;
-    for (const auto& line : lines) {
+    for (const auto &line : lines) {
         if (startsWith(line, prefix)) {
             values.push_back(line.substr(prefix.size()));
         }
@@ -87,7 +92,8 @@ std::vector<std::string> MediaSection::attributes(const std::string& name) const
     return values;
 }
 
-std::string MediaSection::mid() const {
+std::string MediaSection::mid() const
+{
     std::string value;
     if (attribute("mid", &value) && !value.empty()) {
         return value;
@@ -95,8 +101,9 @@ std::string MediaSection::mid() const {
     return media;
 }
 
-std::string MediaSection::direction() const {
-    for (const char* word : {"sendrecv", "sendonly", "recvonly", "inactive"}) {
+std::string MediaSection::direction() const
+{
+    for (const char *word : {"sendrecv", "sendonly", "recvonly", "inactive"}) {
         if (std::find(lines.begin(), lines.end(), std::string("a=") + word) != lines.end()) {
             return word;
         }
@@ -104,36 +111,39 @@ std::string MediaSection::direction() const {
     return "sendrecv";
 }
 
-std::string MediaSection::mediaLine() const {
+std::string MediaSection::mediaLine() const
+{
     std::string line = "m=" + media + " " + port + " " + proto;
-    for (const auto& format : formats) {
+    for (const auto &format : formats) {
         line += " " + format;
     }
     return line;
 }
 
-std::string SessionDescription::toText() const {
+std::string SessionDescription::toText() const
+{
     std::string text;
-    for (const auto& line : sessionLines) {
+    for (const auto &line : sessionLines) {
         text += line + "\r\n";
     }
-    for (const auto& section : sections) {
+    for (const auto &section : sections) {
         text += section.mediaLine() + "\r\n";
-        for (const auto& line : section.lines) {
+        for (const auto &line : section.lines) {
             text += line + "\r\n";
         }
     }
     return text;
 }
 
-std::string SessionDescription::iceUfrag() const {
+std::string SessionDescription::iceUfrag() const
+{
     std::string value;
-    for (const auto& section : sections) {
+    for (const auto &section : sections) {
         if (section.attribute("ice-ufrag", &value)) {
             return value;
         }
     }
-    for (const auto& line : sessionLines) {
+    for (const auto &line : sessionLines) {
         if (startsWith(line, "a=ice-ufrag:")) {
             return line.substr(12);
         }
@@ -141,8 +151,8 @@ std::string SessionDescription::iceUfrag() const {
     return std::string();
 }
 
-bool parseSessionDescription(const std::string& text, SessionDescription& out,
-                             std::string* error) {
+bool parseSessionDescription(const std::string &text, SessionDescription &out, std::string *error)
+{
     SessionDescription description;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -195,22 +205,21 @@ bool parseSessionDescription(const std::string& text, SessionDescription& out,
     return true;
 }
 
-std::vector<tavro_webrtc::source_info> sourcesOf(const SessionDescription& description) {
+std::vector<tavro_webrtc::source_info> sourcesOf(const SessionDescription &description)
+{
     std::vector<tavro_webrtc::source_info> sources;
-    for (const auto& section : description.sections) {
+    for (const auto &section : description.sections) {
         if (section.media != "audio" && section.media != "video") {
             continue;
         }
         const auto firstOfSection = sources.size();
-        for (const auto& line : section.lines) {
+        for (const auto &line : section.lines) {
             std::string ssrc, name, value;
             if (!readSsrcLine(line, &ssrc, &name, &value)) {
                 continue;
             }
             auto found = std::find_if(sources.begin() + firstOfSection, sources.end(),
-                                      [&](const tavro_webrtc::source_info& s) {
-                                          return s.ssrc == ssrc;
-                                      });
+                                      [&](const tavro_webrtc::source_info &s) { return s.ssrc == ssrc; });
             if (found == sources.end()) {
                 tavro_webrtc::source_info source;
                 source.media = section.media;
@@ -232,26 +241,28 @@ std::vector<tavro_webrtc::source_info> sourcesOf(const SessionDescription& descr
     return sources;
 }
 
-std::string streamLabelOf(const tavro_webrtc::source_info& source) {
+std::string streamLabelOf(const tavro_webrtc::source_info &source)
+{
     if (!source.mslabel.empty()) {
         return source.mslabel;
     }
     return source.msid.substr(0, source.msid.find(' '));
 }
 
-bool hasLineBreak(const std::string& text) {
+bool hasLineBreak(const std::string &text)
+{
     return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
-bool isValidSource(const tavro_webrtc::source_info& source) {
+bool isValidSource(const tavro_webrtc::source_info &source)
+{
     if (source.media != "audio" && source.media != "video") {
         return false;
     }
-    if (!isDecimal(source.ssrc) || source.ssrc.size() > 10 ||
-        std::stoull(source.ssrc) > 0xFFFFFFFFull) {
+    if (!isDecimal(source.ssrc) || source.ssrc.size() > 10 || std::stoull(source.ssrc) > 0xFFFFFFFFull) {
         return false;
     }
-    for (const auto* text : {&source.cname, &source.msid, &source.mslabel, &source.label}) {
+    for (const auto *text : {&source.cname, &source.msid, &source.mslabel, &source.label}) {
         if (hasLineBreak(*text)) {
             return false;
         }
@@ -259,25 +270,26 @@ bool isValidSource(const tavro_webrtc::source_info& source) {
     return true;
 }
 
-bool addSourceLines(SessionDescription& description, const tavro_webrtc::source_info& source) {
-    for (auto& section : description.sections) {
+bool addSourceLines(SessionDescription &description, const tavro_webrtc::source_info &source)
+{
+    for (auto &section : description.sections) {
         if (section.media != source.media) {
             continue;
         }
         const std::string prefix = "a=ssrc:" + source.ssrc + " ";
-        for (const auto& line : section.lines) {
+        for (const auto &line : section.lines) {
             if (startsWith(line, prefix)) {
                 return false;
             }
         }
-        const std::pair<const char*, const std::string*> parameters[] = {
+        const std::pair<const char *, const std::string *> parameters[] = {
             {"cname", &source.cname},
             {"msid", &source.msid},
             {"mslabel", &source.mslabel},
             {"label", &source.label},
         };
         bool wrote = false;
-        for (const auto& parameter : parameters) {
+        for (const auto &parameter : parameters) {
             if (!parameter.second->empty()) {
                 section.lines.push_back(prefix + parameter.first + ":" + *parameter.second);
                 wrote = true;
@@ -292,26 +304,25 @@ bool addSourceLines(SessionDescription& description, const tavro_webrtc::source_
     return false;
 }
 
-bool removeSourceLines(SessionDescription& description, const std::string& media,
-                       const std::string& ssrc) {
+bool removeSourceLines(SessionDescription &description, const std::string &media, const std::string &ssrc)
+{
     const std::string prefix = "a=ssrc:" + ssrc + " ";
     bool removed = false;
-    for (auto& section : description.sections) {
+    for (auto &section : description.sections) {
         if (section.media != media) {
             continue;
         }
         const auto before = section.lines.size();
         section.lines.erase(std::remove_if(section.lines.begin(), section.lines.end(),
-                                           [&](const std::string& line) {
-                                               return startsWith(line, prefix);
-                                           }),
+                                           [&](const std::string &line) { return startsWith(line, prefix); }),
                             section.lines.end());
         removed = removed || section.lines.size() != before;
     }
     return removed;
 }
 
-bool acceptsSection(const MediaSection& section) {
+bool acceptsSection(const MediaSection &section)
+{
     if (section.media == "audio" || section.media == "video") {
         return section.proto.find("RTP/SAVPF") != std::string::npos && !section.formats.empty();
     }
@@ -323,7 +334,8 @@ bool acceptsSection(const MediaSection& section) {
 
 namespace {
 
-std::string answerDirection(const std::string& offered, bool haveTracks) {
+std::string answerDirection(const std::string &offered, bool haveTracks)
+{
     const bool peerReceives = offered == "sendrecv" || offered == "recvonly";
     const bool peerSends = offered == "sendrecv" || offered == "sendonly";
     const bool send = haveTracks && peerReceives;
@@ -336,8 +348,8 @@ std::string answerDirection(const std::string& offered, bool haveTracks) {
     return peerSends ? "recvonly" : "inactive";
 }
 
-void appendTransport(std::vector<std::string>& lines, const AnswerParams& params,
-                     const std::string& mid) {
+void appendTransport(std::vector<std::string> &lines, const AnswerParams &params, const std::string &mid)
+{
     lines.push_back("a=ice-ufrag:" + params.iceUfrag);
     lines.push_back("a=ice-pwd:" + params.icePassword);
     lines.push_back("a=fingerprint:sha-256 " + params.fingerprint);
@@ -345,14 +357,14 @@ void appendTransport(std::vector<std::string>& lines, const AnswerParams& params
     lines.push_back("a=mid:" + mid);
 }
 
-}  // namespace
+} // namespace
 
-std::string buildAnswer(const SessionDescription& offer, const AnswerParams& params) {
+std::string buildAnswer(const SessionDescription &offer, const AnswerParams &params)
+{
     SessionDescription answer;
     answer.sessionLines = {
         "v=0",
-        "o=- " + params.sessionId + " " + std::to_string(params.sessionVersion) +
-            " IN IP4 127.0.0.1",
+        "o=- " + params.sessionId + " " + std::to_string(params.sessionVersion) + " IN IP4 127.0.0.1",
         "s=-",
         "t=0 0",
     };
@@ -361,7 +373,7 @@ std::string buildAnswer(const SessionDescription& offer, const AnswerParams& par
     std::vector<std::string> sentStreams;
     bool audioDone = false;
     bool videoDone = false;
-    for (const auto& offered : offer.sections) {
+    for (const auto &offered : offer.sections) {
         MediaSection section;
         section.media = offered.media;
         section.proto = offered.proto;
@@ -380,8 +392,7 @@ std::string buildAnswer(const SessionDescription& offer, const AnswerParams& par
         section.port = "1";
 
         if (offered.media == "application") {
-            const bool numeric = !offered.formats.empty() &&
-                                 isDecimal(offered.formats.front());
+            const bool numeric = !offered.formats.empty() && isDecimal(offered.formats.front());
             const std::string number = numeric ? offered.formats.front() : "5000";
             section.formats.push_back(number);
             section.lines.push_back("c=IN IP4 0.0.0.0");
@@ -396,15 +407,15 @@ std::string buildAnswer(const SessionDescription& offer, const AnswerParams& par
         section.lines.push_back("c=IN IP4 0.0.0.0");
         section.lines.push_back("a=rtcp:1 IN IP4 0.0.0.0");
         appendTransport(section.lines, params, mid);
-        for (const auto& extmap : offered.attributes("extmap")) {
+        for (const auto &extmap : offered.attributes("extmap")) {
             section.lines.push_back("a=extmap:" + extmap);
         }
 
         // Only the first section of a media carries the tracks of that media.
-        bool& done = offered.media == "audio" ? audioDone : videoDone;
-        std::vector<const AnswerTrack*> tracks;
+        bool &done = offered.media == "audio" ? audioDone : videoDone;
+        std::vector<const AnswerTrack *> tracks;
         if (!done) {
-            for (const auto& track : params.tracks) {
+            for (const auto &track : params.tracks) {
                 if (track.media == offered.media) {
                     tracks.push_back(&track);
                 }
@@ -414,33 +425,31 @@ std::string buildAnswer(const SessionDescription& offer, const AnswerParams& par
         const std::string direction = answerDirection(offered.direction(), !tracks.empty());
         section.lines.push_back("a=" + direction);
         section.lines.push_back("a=rtcp-mux");
-        for (const auto& rtpmap : offered.attributes("rtpmap")) {
+        for (const auto &rtpmap : offered.attributes("rtpmap")) {
             if (payloadOf(rtpmap) == payload) {
                 section.lines.push_back("a=rtpmap:" + rtpmap);
                 break;
             }
         }
-        for (const auto& fmtp : offered.attributes("fmtp")) {
+        for (const auto &fmtp : offered.attributes("fmtp")) {
             if (payloadOf(fmtp) == payload) {
                 section.lines.push_back("a=fmtp:" + fmtp);
             }
         }
-        for (const auto& feedback : offered.attributes("rtcp-fb")) {
+        for (const auto &feedback : offered.attributes("rtcp-fb")) {
             const auto target = payloadOf(feedback);
             if (target == payload || target == "*") {
                 section.lines.push_back("a=rtcp-fb:" + feedback);
             }
         }
         if (direction == "sendrecv" || direction == "sendonly") {
-            for (const auto* track : tracks) {
+            for (const auto *track : tracks) {
                 const std::string prefix = "a=ssrc:" + std::to_string(track->ssrc) + " ";
                 section.lines.push_back(prefix + "cname:" + params.cname);
-                section.lines.push_back(prefix + "msid:" + track->streamLabel + " " +
-                                        track->trackLabel);
+                section.lines.push_back(prefix + "msid:" + track->streamLabel + " " + track->trackLabel);
                 section.lines.push_back(prefix + "mslabel:" + track->streamLabel);
                 section.lines.push_back(prefix + "label:" + track->trackLabel);
-                if (std::find(sentStreams.begin(), sentStreams.end(), track->streamLabel) ==
-                    sentStreams.end()) {
+                if (std::find(sentStreams.begin(), sentStreams.end(), track->streamLabel) == sentStreams.end()) {
                     sentStreams.push_back(track->streamLabel);
                 }
             }
@@ -448,12 +457,12 @@ std::string buildAnswer(const SessionDescription& offer, const AnswerParams& par
         answer.sections.push_back(std::move(section));
     }
 
-    for (const auto& line : offer.sessionLines) {
+    for (const auto &line : offer.sessionLines) {
         if (!startsWith(line, "a=group:BUNDLE")) {
             continue;
         }
         std::string group = "a=group:BUNDLE";
-        for (const auto& mid : splitWords(line.substr(14))) {
+        for (const auto &mid : splitWords(line.substr(14))) {
             if (std::find(acceptedMids.begin(), acceptedMids.end(), mid) != acceptedMids.end()) {
                 group += " " + mid;
             }
@@ -463,7 +472,7 @@ std::string buildAnswer(const SessionDescription& offer, const AnswerParams& par
     }
     if (!sentStreams.empty()) {
         std::string semantic = "a=msid-semantic: WMS";
-        for (const auto& stream : sentStreams) {
+        for (const auto &stream : sentStreams) {
             semantic += " " + stream;
         }
         answer.sessionLines.push_back(semantic);
@@ -471,7 +480,8 @@ std::string buildAnswer(const SessionDescription& offer, const AnswerParams& par
     return answer.toText();
 }
 
-bool candidateSection(const SessionDescription& offer, std::string* mid, int* index) {
+bool candidateSection(const SessionDescription &offer, std::string *mid, int *index)
+{
     for (std::size_t i = 0; i < offer.sections.size(); ++i) {
         if (acceptsSection(offer.sections[i])) {
             *mid = offer.sections[i].mid();
@@ -482,11 +492,11 @@ bool candidateSection(const SessionDescription& offer, std::string* mid, int* in
     return false;
 }
 
-std::string hostCandidate(const std::string& foundation, const std::string& protocol,
-                          std::uint32_t priority, int port, const std::string& ufrag) {
-    std::string line = "candidate:" + foundation + " 1 " + protocol + " " +
-                       std::to_string(priority) + " 127.0.0.1 " + std::to_string(port) +
-                       " typ host";
+std::string hostCandidate(const std::string &foundation, const std::string &protocol, std::uint32_t priority, int port,
+                          const std::string &ufrag)
+{
+    std::string line = "candidate:" + foundation + " 1 " + protocol + " " + std::to_string(priority) + " 127.0.0.1 " +
+                       std::to_string(port) + " typ host";
     if (protocol == "tcp") {
         line += " tcptype active";
     }
@@ -494,4 +504,4 @@ std::string hostCandidate(const std::string& foundation, const std::string& prot
     return line;
 }
 
-}  // namespace tavro_webrtc_media
+} // namespace tavro_webrtc_media

@@ -187,7 +187,7 @@ public:
     virtual void onGetModerator(int code) = 0;
     virtual void onGetConferences(int code, conferences *data) = 0;
     virtual void onCreateConference(int code) = 0;
-    virtual void onReserved() = 0;   // never raised
+    virtual void onReserved() = 0; // never raised
     virtual void onGetUser(int code, account_info *info) = 0;
     virtual void onRecordCall(int code) = 0;
     virtual void onRecordClose(int code) = 0;
@@ -210,8 +210,8 @@ public:
     virtual void setCallback(TavroHttpCallback *callback) = 0;
 
     // Session
-    virtual int loginClient(std::string server, std::string userName, std::string password,
-                            std::string clientType, std::string domain, bool anonymous) = 0;
+    virtual int loginClient(std::string server, std::string userName, std::string password, std::string clientType,
+                            std::string domain, bool anonymous) = 0;
     virtual int keepAlive(std::string userId, std::string endpoint, std::string currentTimeMillis) = 0;
     virtual int createOrJoinConference(std::string room, std::string password, std::string ownerPassword,
                                        std::string userJid) = 0;

@@ -6,8 +6,14 @@ TavroHttpSdkInterface::TavroHttpSdkInterface() {}
 
 TavroHttpSdkInterface::TavroHttpSdkInterface(const TavroHttpSdkInterface &) {}
 
-TavroHttpSdkInterface &TavroHttpSdkInterface::operator=(const TavroHttpSdkInterface &) { return *this; }
+TavroHttpSdkInterface &TavroHttpSdkInterface::operator=(const TavroHttpSdkInterface &)
+{
+    return *this;
+}
 
 TavroHttpSdkInterface::~TavroHttpSdkInterface() {}
 
-TavroHttpSdkInterface *TavroHttpSdkInterface::CreateNew() { return new TavroHttpSignal(); }
+TavroHttpSdkInterface *TavroHttpSdkInterface::CreateNew()
+{
+    return new TavroHttpSignal();
+}

@@ -9,8 +9,8 @@
 #include <glog/logging.h>
 
 using tavro_http::Answer;
-using tavro_http::UrlBuilder;
 using tavro_http::member;
+using tavro_http::UrlBuilder;
 
 namespace {
 
@@ -18,7 +18,8 @@ const char kJsonContentType[] = "Content-Type:application/json;charset=UTF-8";
 
 // Reads a payload with f; a wrong shape is logged and reported as false.
 template <typename F>
-bool readPayload(const char *operation, F f) {
+bool readPayload(const char *operation, F f)
+{
     try {
         f();
         return true;
@@ -30,38 +31,55 @@ bool readPayload(const char *operation, F f) {
 
 } // namespace
 
-TavroHttpSignal::TavroHttpSignal() { curl_global_init(CURL_GLOBAL_ALL); }
+TavroHttpSignal::TavroHttpSignal()
+{
+    curl_global_init(CURL_GLOBAL_ALL);
+}
 
-TavroHttpSignal::~TavroHttpSignal() { curl_global_cleanup(); }
+TavroHttpSignal::~TavroHttpSignal()
+{
+    curl_global_cleanup();
+}
 
-void TavroHttpSignal::setCallback(TavroHttpCallback *callback) { m_callback.store(callback); }
+void TavroHttpSignal::setCallback(TavroHttpCallback *callback)
+{
+    m_callback.store(callback);
+}
 
-void TavroHttpSignal::setTransferLimits(const TransferLimits &limits) {
+void TavroHttpSignal::setTransferLimits(const TransferLimits &limits)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_limits = limits;
 }
 
-TavroHttpSignal::TransferLimits TavroHttpSignal::transferLimits() const {
+TavroHttpSignal::TransferLimits TavroHttpSignal::transferLimits() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_limits;
 }
 
-std::string TavroHttpSignal::server() const { return serverCopy(); }
+std::string TavroHttpSignal::server() const
+{
+    return serverCopy();
+}
 
-std::string TavroHttpSignal::serverCopy() const {
+std::string TavroHttpSignal::serverCopy() const
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_server;
 }
 
 // ---- request engine ----------------------------------------------------------
 
-size_t TavroHttpSignal::append_response(void *data, size_t size, size_t nmemb, void *response) {
+size_t TavroHttpSignal::append_response(void *data, size_t size, size_t nmemb, void *response)
+{
     size_t bytes = size * nmemb;
     static_cast<std::string *>(response)->append(static_cast<const char *>(data), bytes);
     return bytes;
 }
 
-int TavroHttpSignal::perform_request(const char *url, std::string *response, int kind, std::string body) {
+int TavroHttpSignal::perform_request(const char *url, std::string *response, int kind, std::string body)
+{
     const TransferLimits limits = transferLimits();
     CURL *curl = curl_easy_init();
     if (!curl) {
@@ -71,7 +89,8 @@ int TavroHttpSignal::perform_request(const char *url, std::string *response, int
     curl_slist *headers = nullptr;
     CURLcode rc = CURLE_OK;
     auto set = [&rc](CURLcode result) {
-        if (rc == CURLE_OK) rc = result;
+        if (rc == CURLE_OK)
+            rc = result;
     };
 
     set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds));
@@ -85,13 +104,15 @@ int TavroHttpSignal::perform_request(const char *url, std::string *response, int
         break;
     case kDelete:
         set(curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE"));
-        if (!body.empty()) set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str()));
+        if (!body.empty())
+            set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str()));
         break;
     case kPut:
         headers = curl_slist_append(headers, kJsonContentType);
         set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers));
         set(curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT"));
-        if (!body.empty()) set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str()));
+        if (!body.empty())
+            set(curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str()));
         break;
     default:
         break;
@@ -117,7 +138,8 @@ int TavroHttpSignal::perform_request(const char *url, std::string *response, int
 }
 
 void TavroHttpSignal::logExchange(const std::string &url, const std::string &body, const std::string &response,
-                                  LogLines lines) {
+                                  LogLines lines)
+{
     switch (lines) {
     case LogLines::Standard:
         LOG(INFO) << tavro_http::redactForLog(url);
@@ -132,19 +154,22 @@ void TavroHttpSignal::logExchange(const std::string &url, const std::string &bod
     LOG(INFO) << "recv==" << tavro_http::redactForLog(response);
 }
 
-Answer TavroHttpSignal::exchange(const std::string &url, int kind, const std::string &body, LogLines lines) {
+Answer TavroHttpSignal::exchange(const std::string &url, int kind, const std::string &body, LogLines lines)
+{
     std::string response;
     int rc = perform_request(url.c_str(), &response, kind, body);
     logExchange(url, body, response, lines);
     Answer answer = tavro_http::readAnswer(response);
-    if (rc == CURLE_OK && !answer.problem.empty()) LOG(WARNING) << "answer dropped: " << answer.problem;
+    if (rc == CURLE_OK && !answer.problem.empty())
+        LOG(WARNING) << "answer dropped: " << answer.problem;
     return answer;
 }
 
 // ---- session -------------------------------------------------------------------
 
-int TavroHttpSignal::loginClient(std::string server, std::string userName, std::string password,
-                                 std::string clientType, std::string domain, bool anonymous) {
+int TavroHttpSignal::loginClient(std::string server, std::string userName, std::string password, std::string clientType,
+                                 std::string domain, bool anonymous)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_server = server;
@@ -160,14 +185,18 @@ int TavroHttpSignal::loginClient(std::string server, std::string userName, std::
     Answer answer = exchange(url.str(), kGet, std::string(), LogLines::Standard);
     int status = answer.status;
     login_info info;
-    if (status == 200 && !readPayload("loginClient", [&] { info = tavro_http::readLoginInfo(member(answer.root, "obj")); }))
+    if (status == 200 &&
+        !readPayload("loginClient", [&] { info = tavro_http::readLoginInfo(member(answer.root, "obj")); }))
         status = 0;
-    if (status == 200) m_loginInfo = std::move(info);
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onLoginClient(status, &m_loginInfo);
+    if (status == 200)
+        m_loginInfo = std::move(info);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onLoginClient(status, &m_loginInfo);
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::keepAlive(std::string userId, std::string endpoint, std::string currentTimeMillis) {
+int TavroHttpSignal::keepAlive(std::string userId, std::string endpoint, std::string currentTimeMillis)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/keepAlive/").seg(userId).lit("/").seg(endpoint).lit("/").seg(currentTimeMillis);
     exchange(url.str(), kGet, std::string(), LogLines::Standard);
@@ -175,42 +204,49 @@ int TavroHttpSignal::keepAlive(std::string userId, std::string endpoint, std::st
 }
 
 int TavroHttpSignal::createOrJoinConference(std::string room, std::string password, std::string ownerPassword,
-                                            std::string userJid) {
+                                            std::string userJid)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/createOrJoinConference?j=").val(userJid);
     url.opt("&r=", room).opt("&p=", password).opt("&op=", ownerPassword);
     Answer answer = exchange(url.str(), kGet, std::string(), LogLines::Standard);
     int status = answer.status;
     conference_info info;
-    if (status == 200 &&
-        !readPayload("createOrJoinConference",
-                     [&] { info = tavro_http::readConferenceInfo(member(answer.root, "obj")); }))
+    if (status == 200 && !readPayload("createOrJoinConference",
+                                      [&] { info = tavro_http::readConferenceInfo(member(answer.root, "obj")); }))
         status = 0;
-    if (status == 200) m_conferenceInfo = std::move(info);
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onCreateOrJoinConference(status, &m_conferenceInfo);
+    if (status == 200)
+        m_conferenceInfo = std::move(info);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onCreateOrJoinConference(status, &m_conferenceInfo);
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::grantAdmin(std::string room, std::string jid, std::string userId) {
+int TavroHttpSignal::grantAdmin(std::string room, std::string jid, std::string userId)
+{
     UrlBuilder url(serverCopy());
     url.lit("/user/grantAdmin?r=").val(room).lit("&j=").val(jid).lit("&i=").val(userId);
     int status = exchange(url.str(), kGet, std::string(), LogLines::Standard).status;
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onGrantAdmin(status, jid);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onGrantAdmin(status, jid);
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::getModerator(std::string room, std::string userJid, std::string password) {
+int TavroHttpSignal::getModerator(std::string room, std::string userJid, std::string password)
+{
     UrlBuilder url(serverCopy());
     url.lit("/user/getModerator?r=").val(room).lit("&j=").val(userJid).lit("&p=").val(password);
     int status = exchange(url.str(), kGet, std::string(), LogLines::Standard).status;
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onGetModerator(status);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onGetModerator(status);
     return status == 200 ? 0 : -1;
 }
 
 // ---- meetings, contacts and users ---------------------------------------------
 
 int TavroHttpSignal::getConferences(int count, std::string userId, std::string date, int page, std::string type,
-                                    std::string status, std::string search) {
+                                    std::string status, std::string search)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/conferences/").seg(userId).lit("?count=").num(count).lit("&page=").num(page);
     url.opt("&type=", type).opt("&date=", date).opt("&status=", status).opt("&search=", search);
@@ -221,26 +257,31 @@ int TavroHttpSignal::getConferences(int count, std::string userId, std::string d
         code = 0;
         list = conferences();
     }
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onGetConferences(code, &list);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onGetConferences(code, &list);
     return code == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::createConference(std::string userId, std::string jsonBody) {
+int TavroHttpSignal::createConference(std::string userId, std::string jsonBody)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/conferences/").seg(userId);
     int status = exchange(url.str(), kPost, jsonBody, LogLines::WithParams).status;
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onCreateConference(status);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onCreateConference(status);
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::deleteConference(std::string userId, std::string conferenceId) {
+int TavroHttpSignal::deleteConference(std::string userId, std::string conferenceId)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/conferences/").seg(conferenceId).lit("/").seg(userId);
     int status = exchange(url.str(), kDelete, std::string(), LogLines::Standard).status;
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::selectFriends(std::string userId, std::string search) {
+int TavroHttpSignal::selectFriends(std::string userId, std::string search)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/selectFriends/").seg(userId).lit("?search=").val(search);
     Answer answer = exchange(url.str(), kGet, std::string(), LogLines::TransferOnly);
@@ -251,11 +292,13 @@ int TavroHttpSignal::selectFriends(std::string userId, std::string search) {
         status = 0;
         list.clear();
     }
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onSelectFriends(status, &list);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onSelectFriends(status, &list);
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::getFriends(std::string userId) {
+int TavroHttpSignal::getFriends(std::string userId)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/friends/").seg(userId);
     Answer answer = exchange(url.str(), kGet, std::string(), LogLines::Standard);
@@ -266,25 +309,29 @@ int TavroHttpSignal::getFriends(std::string userId) {
         status = 0;
         list.clear();
     }
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onGetFriends(status, &list);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onGetFriends(status, &list);
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::addFriend(std::string userId, std::string friendId, std::string jsonBody) {
+int TavroHttpSignal::addFriend(std::string userId, std::string friendId, std::string jsonBody)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/friends/").seg(userId).lit("/").seg(friendId);
     int status = exchange(url.str(), kPost, jsonBody, LogLines::Standard).status;
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::deleteFriend(std::string userId, std::string friendId) {
+int TavroHttpSignal::deleteFriend(std::string userId, std::string friendId)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/friends/").seg(userId).lit("/").seg(friendId);
     int status = exchange(url.str(), kDelete, std::string(), LogLines::TransferOnly).status;
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::getUser(std::string userId, std::string &meetPassword, std::string &ownerPassword) {
+int TavroHttpSignal::getUser(std::string userId, std::string &meetPassword, std::string &ownerPassword)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/users/").seg(userId);
     std::string response;
@@ -296,15 +343,18 @@ int TavroHttpSignal::getUser(std::string userId, std::string &meetPassword, std:
         !readPayload("getUser", [&] { info = tavro_http::readAccountInfo(member(answer.root, "obj")); }))
         status = 0;
     logExchange(url.str(), std::string(), response, LogLines::Standard);
-    if (status != 200) return -1;
+    if (status != 200)
+        return -1;
     m_accountInfo = std::move(info);
     meetPassword = m_accountInfo.meetPassword;
     ownerPassword = m_accountInfo.ownerPassword;
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onGetUser(200, &m_accountInfo);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onGetUser(200, &m_accountInfo);
     return 0;
 }
 
-int TavroHttpSignal::updateUser(std::string jsonBody) {
+int TavroHttpSignal::updateUser(std::string jsonBody)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/users");
     int status = exchange(url.str(), kPut, jsonBody, LogLines::Standard).status;
@@ -313,33 +363,39 @@ int TavroHttpSignal::updateUser(std::string jsonBody) {
 
 // ---- in-conference operations ----------------------------------------------------
 
-int TavroHttpSignal::lockConference(std::string userId, std::string room, bool lock) {
+int TavroHttpSignal::lockConference(std::string userId, std::string room, bool lock)
+{
     UrlBuilder url(serverCopy());
     url.lit("/conference/lock?i=").val(userId).lit("&r=").val(room).lit(lock ? "&l=true" : "&l=false");
     return exchange(url.str(), kGet, std::string(), LogLines::Standard).status == 200 ? 0 : -1;
 }
 
 int TavroHttpSignal::recordCall(std::string userId, std::string room, std::string record, std::string userJid,
-                                std::string roomPassword, std::string rule) {
+                                std::string roomPassword, std::string rule)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/record/call/").seg(userId).lit("/").seg(room);
     url.lit("?userId=").val(userId).lit("&rule=").val(rule).lit("&roomPassword=").val(roomPassword);
     url.lit("&userJid=").val(userJid).lit("&record=").val(record);
     int status = exchange(url.str(), kGet, std::string(), LogLines::Standard).status;
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onRecordCall(status);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onRecordCall(status);
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::recordClose(std::string userId, std::string userJid, std::string room, std::string recordJid) {
+int TavroHttpSignal::recordClose(std::string userId, std::string userJid, std::string room, std::string recordJid)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/record/close/").seg(userId).lit("/").seg(room);
     url.lit("?recordJid=").val(recordJid).lit("&userJid=").val(userJid);
     int status = exchange(url.str(), kGet, std::string(), LogLines::Standard).status;
-    if (TavroHttpCallback *cb = m_callback.load()) cb->onRecordClose(status);
+    if (TavroHttpCallback *cb = m_callback.load())
+        cb->onRecordClose(status);
     return status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::getRecords(std::string key1) {
+int TavroHttpSignal::getRecords(std::string key1)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/records/").seg(key1);
     Answer answer = exchange(url.str(), kGet, std::string(), LogLines::Standard);
@@ -351,7 +407,8 @@ int TavroHttpSignal::getRecords(std::string key1) {
     return 0;
 }
 
-int TavroHttpSignal::getRecordDetail(std::string key1, std::string key2) {
+int TavroHttpSignal::getRecordDetail(std::string key1, std::string key2)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/records/").seg(key1).lit("/").seg(key2);
     Answer answer = exchange(url.str(), kGet, std::string(), LogLines::Standard);
@@ -363,7 +420,8 @@ int TavroHttpSignal::getRecordDetail(std::string key1, std::string key2) {
     return 0;
 }
 
-int TavroHttpSignal::getConference(std::string userId, std::string conferenceId, conference_item &record) {
+int TavroHttpSignal::getConference(std::string userId, std::string conferenceId, conference_item &record)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/conferences/").seg(conferenceId).lit("/").seg(userId);
     Answer answer = exchange(url.str(), kGet, std::string(), LogLines::Standard);
@@ -375,20 +433,23 @@ int TavroHttpSignal::getConference(std::string userId, std::string conferenceId,
     return 0;
 }
 
-int TavroHttpSignal::stage(std::string room, std::string userJid, std::string stageJid, bool screen) {
+int TavroHttpSignal::stage(std::string room, std::string userJid, std::string stageJid, bool screen)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/stage/").seg(room).lit("?userJid=").val(userJid).lit("&stageJid=").val(stageJid);
     url.lit(screen ? "&screen=true" : "&screen=false");
     return exchange(url.str(), kGet, std::string(), LogLines::Standard).status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::splitScreen(std::string room, std::string userJid, std::string splitScreen) {
+int TavroHttpSignal::splitScreen(std::string room, std::string userJid, std::string splitScreen)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/splitScreen/").seg(room).lit("?userJid=").val(userJid).lit("&splitScreen=").val(splitScreen);
     return exchange(url.str(), kGet, std::string(), LogLines::Standard).status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::selectParticipants(std::string room, std::string userJid, std::string participants) {
+int TavroHttpSignal::selectParticipants(std::string room, std::string userJid, std::string participants)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/selectParticipants/").seg(room).lit("?userJid=").val(userJid);
     url.lit("&participants=").val(participants);
@@ -396,7 +457,8 @@ int TavroHttpSignal::selectParticipants(std::string room, std::string userJid, s
 }
 
 int TavroHttpSignal::getConferenceResources(std::string roomNumber, std::string userJid, std::string &gw,
-                                            std::string &record) {
+                                            std::string &record)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/conference/resources?roomNumber=").val(roomNumber).lit("&userJid=").val(userJid);
     Answer answer = exchange(url.str(), kGet, std::string(), LogLines::Standard);
@@ -412,7 +474,8 @@ int TavroHttpSignal::getConferenceResources(std::string roomNumber, std::string 
     return 0;
 }
 
-int TavroHttpSignal::handsUp(std::string action, std::string room, std::string userJid, std::string nickname) {
+int TavroHttpSignal::handsUp(std::string action, std::string room, std::string userJid, std::string nickname)
+{
     std::string url;
     if (action.find("apply") != std::string::npos) {
         UrlBuilder b(serverCopy());
@@ -429,7 +492,8 @@ int TavroHttpSignal::handsUp(std::string action, std::string room, std::string u
     return exchange(url, kGet, std::string(), LogLines::Standard).status == 200 ? 0 : -1;
 }
 
-int TavroHttpSignal::extendConference(std::string room, std::string userId, int lengthTime) {
+int TavroHttpSignal::extendConference(std::string room, std::string userId, int lengthTime)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/conferences/extend/").seg(room).lit("?userId=").val(userId);
     url.lit("&lengthTime=").num(lengthTime);
@@ -437,7 +501,8 @@ int TavroHttpSignal::extendConference(std::string room, std::string userId, int 
 }
 
 int TavroHttpSignal::phone(std::string roomNumber, std::string userJid, std::string number, std::string &text,
-                           int &code) {
+                           int &code)
+{
     UrlBuilder url(serverCopy());
     url.lit("/clientApi/phone/").seg(number).lit("?roomNumber=").val(roomNumber).lit("&userJid=").val(userJid);
     Answer answer = exchange(url.str(), kGet, std::string(), LogLines::Standard);
@@ -446,7 +511,8 @@ int TavroHttpSignal::phone(std::string roomNumber, std::string userJid, std::str
     if (status == 200 && !readPayload("phone", [&] { newText = member(answer.root, "obj").asString(); }))
         status = 0;
     code = status;
-    if (status != 200) return -1;
+    if (status != 200)
+        return -1;
     text = std::move(newText);
     return 0;
 }

@@ -46,8 +46,8 @@ public:
     int grantAdmin(std::string room, std::string jid, std::string userId) override;
     int getModerator(std::string room, std::string userJid, std::string password) override;
 
-    int getConferences(int count, std::string userId, std::string date, int page, std::string type,
-                       std::string status, std::string search) override;
+    int getConferences(int count, std::string userId, std::string date, int page, std::string type, std::string status,
+                       std::string search) override;
     int createConference(std::string userId, std::string jsonBody) override;
     int deleteConference(std::string userId, std::string conferenceId) override;
     int selectFriends(std::string userId, std::string search) override;
@@ -71,8 +71,7 @@ public:
                                std::string &record) override;
     int handsUp(std::string action, std::string room, std::string userJid, std::string nickname) override;
     int extendConference(std::string room, std::string userId, int lengthTime) override;
-    int phone(std::string roomNumber, std::string userJid, std::string number, std::string &text,
-              int &code) override;
+    int phone(std::string roomNumber, std::string userJid, std::string number, std::string &text, int &code) override;
 
     // One transfer: url, the answer body into response, kind (kPost, kDelete,
     // kPut, anything else GET), the request body. Returns libcurl's result.
@@ -101,7 +100,7 @@ private:
     std::string serverCopy() const;
 
     std::atomic<TavroHttpCallback *> m_callback{nullptr};
-    mutable std::mutex m_mutex;        // guards m_server and m_limits
+    mutable std::mutex m_mutex; // guards m_server and m_limits
     std::string m_server;
     TransferLimits m_limits;
     login_info m_loginInfo;

@@ -12,23 +12,41 @@ namespace {
 // absent member, null, text, a number or a flag holds no elements; an object
 // with members where a list belongs is a wrong shape.
 template <typename F>
-void forEachElement(const Json::Value &list, const char *what, F f) {
+void forEachElement(const Json::Value &list, const char *what, F f)
+{
     if (list.isArray()) {
-        for (Json::ArrayIndex i = 0; i < list.size(); ++i) f(list[i]);
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i)
+            f(list[i]);
     } else if (list.isObject() && list.size() > 0) {
         throw WrongShape(std::string(what) + " is an object, not a list");
     }
 }
 
-std::string text(const Json::Value &obj, const char *key) { return member(obj, key).asString(); }
-int integer(const Json::Value &obj, const char *key) { return member(obj, key).asInt(); }
-unsigned int unsignedInt(const Json::Value &obj, const char *key) { return member(obj, key).asUInt(); }
-bool flag(const Json::Value &obj, const char *key) { return member(obj, key).asBool(); }
+std::string text(const Json::Value &obj, const char *key)
+{
+    return member(obj, key).asString();
+}
+int integer(const Json::Value &obj, const char *key)
+{
+    return member(obj, key).asInt();
+}
+unsigned int unsignedInt(const Json::Value &obj, const char *key)
+{
+    return member(obj, key).asUInt();
+}
+bool flag(const Json::Value &obj, const char *key)
+{
+    return member(obj, key).asBool();
+}
 
 // withAudio / withVideo: false only when the member reads as the text "false".
-bool notFalse(const Json::Value &obj, const char *key) { return text(obj, key) != "false"; }
+bool notFalse(const Json::Value &obj, const char *key)
+{
+    return text(obj, key) != "false";
+}
 
-int resolutionNumber(const Json::Value &entry, const char *key) {
+int resolutionNumber(const Json::Value &entry, const char *key)
+{
     std::string value = text(entry, key);
     try {
         return std::stoi(value, nullptr, 10);
@@ -39,13 +57,17 @@ int resolutionNumber(const Json::Value &entry, const char *key) {
 
 } // namespace
 
-const Json::Value &member(const Json::Value &value, const char *key) {
-    if (value.isNull()) return Json::Value::nullSingleton();
-    if (!value.isObject()) throw WrongShape(std::string("member \"") + key + "\" looked up in a value that is no object");
+const Json::Value &member(const Json::Value &value, const char *key)
+{
+    if (value.isNull())
+        return Json::Value::nullSingleton();
+    if (!value.isObject())
+        throw WrongShape(std::string("member \"") + key + "\" looked up in a value that is no object");
     return value[key];
 }
 
-Answer readAnswer(const std::string &body) {
+Answer readAnswer(const std::string &body)
+{
     Answer answer;
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
@@ -71,7 +93,8 @@ Answer readAnswer(const std::string &body) {
     return answer;
 }
 
-login_info readLoginInfo(const Json::Value &obj) {
+login_info readLoginInfo(const Json::Value &obj)
+{
     login_info info;
     info.currentTimeMillis = text(obj, "currentTimeMillis");
     info.mUserId = text(obj, "mUserId");
@@ -95,7 +118,8 @@ login_info readLoginInfo(const Json::Value &obj) {
     return info;
 }
 
-conference_info readConferenceInfo(const Json::Value &obj) {
+conference_info readConferenceInfo(const Json::Value &obj)
+{
     conference_info info;
     info.videoBandwidth = text(obj, "videoBandwidth");
     info.op = text(obj, "op");
@@ -126,7 +150,8 @@ conference_info readConferenceInfo(const Json::Value &obj) {
     return info;
 }
 
-conference_item readConferenceItem(const Json::Value &obj) {
+conference_item readConferenceItem(const Json::Value &obj)
+{
     conference_item item;
     item.mConferenceId = text(obj, "mConferenceId");
     item.cNumber = text(obj, "cNumber");
@@ -154,7 +179,8 @@ conference_item readConferenceItem(const Json::Value &obj) {
     return item;
 }
 
-conferences readConferences(const Json::Value &root) {
+conferences readConferences(const Json::Value &root)
+{
     conferences list;
     list.total = leadingInt(text(root, "msg"));
     const Json::Value &obj = member(root, "obj");
@@ -162,7 +188,8 @@ conferences readConferences(const Json::Value &root) {
     return list;
 }
 
-conference_contacts readContacts(const Json::Value &obj) {
+conference_contacts readContacts(const Json::Value &obj)
+{
     conference_contacts list;
     forEachElement(obj, "obj", [&](const Json::Value &e) {
         contact_item c;
@@ -179,7 +206,8 @@ conference_contacts readContacts(const Json::Value &obj) {
     return list;
 }
 
-account_info readAccountInfo(const Json::Value &obj) {
+account_info readAccountInfo(const Json::Value &obj)
+{
     account_info a;
     a.mUserId = text(obj, "mUserId");
     a.userName = text(obj, "userName");
@@ -204,7 +232,8 @@ account_info readAccountInfo(const Json::Value &obj) {
     return a;
 }
 
-recording_info readRecordingInfo(const Json::Value &obj) {
+recording_info readRecordingInfo(const Json::Value &obj)
+{
     recording_info r;
     r.id = text(obj, "id");
     r.resourceId = text(obj, "resourceId");
@@ -224,10 +253,13 @@ recording_info readRecordingInfo(const Json::Value &obj) {
     return r;
 }
 
-int leadingInt(const std::string &value) {
+int leadingInt(const std::string &value)
+{
     long long n = std::strtoll(value.c_str(), nullptr, 10);
-    if (n > INT_MAX) return INT_MAX;
-    if (n < INT_MIN) return INT_MIN;
+    if (n > INT_MAX)
+        return INT_MAX;
+    if (n < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(n);
 }
 

@@ -21,9 +21,9 @@ struct WrongShape : std::runtime_error {
 };
 
 struct Answer {
-    bool parsed = false;   // the body is a complete JSON document
-    int status = 0;        // "mcode" when present and not null, else "code"; 0 when unreadable
-    std::string problem;   // why the status reads 0, for the log (empty when it was read)
+    bool parsed = false; // the body is a complete JSON document
+    int status = 0;      // "mcode" when present and not null, else "code"; 0 when unreadable
+    std::string problem; // why the status reads 0, for the log (empty when it was read)
     Json::Value root;
 };
 
@@ -38,7 +38,7 @@ const Json::Value &member(const Json::Value &value, const char *key);
 login_info readLoginInfo(const Json::Value &obj);
 conference_info readConferenceInfo(const Json::Value &obj);
 conference_item readConferenceItem(const Json::Value &obj);
-conferences readConferences(const Json::Value &root);            // reads "msg" and "obj"
+conferences readConferences(const Json::Value &root); // reads "msg" and "obj"
 conference_contacts readContacts(const Json::Value &obj);
 account_info readAccountInfo(const Json::Value &obj);
 recording_info readRecordingInfo(const Json::Value &obj);

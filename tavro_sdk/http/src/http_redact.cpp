@@ -7,23 +7,29 @@ namespace tavro_http {
 
 namespace {
 
-const char *const kSecretKeys[] = {"password",      "p",           "op",          "roompassword", "meetpassword",
-                                   "ownerpassword", "loginpassword", "credential", "accesstoken",  "md5meetpass"};
+const char *const kSecretKeys[] =
+    {"password",      "p",          "op",          "roompassword", "meetpassword", "ownerpassword",
+     "loginpassword", "credential", "accesstoken", "md5meetpass"};
 
 const char kMask[] = "***";
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // Index just past the JSON string token that starts with the quote at i (or
 // text.size() when it never closes).
-size_t skipString(const std::string &text, size_t i) {
+size_t skipString(const std::string &text, size_t i)
+{
     ++i;
     while (i < text.size()) {
         if (text[i] == '\\') {
             i += 2;
             continue;
         }
-        if (text[i] == '"') return i + 1;
+        if (text[i] == '"')
+            return i + 1;
         ++i;
     }
     return text.size();
@@ -31,10 +37,13 @@ size_t skipString(const std::string &text, size_t i) {
 
 // Index just past the JSON value that starts at i: a string, an object or
 // array (brackets matched, strings honoured), or a bare literal.
-size_t skipValue(const std::string &text, size_t i) {
-    if (i >= text.size()) return i;
+size_t skipValue(const std::string &text, size_t i)
+{
+    if (i >= text.size())
+        return i;
     char c = text[i];
-    if (c == '"') return skipString(text, i);
+    if (c == '"')
+        return skipString(text, i);
     if (c == '{' || c == '[') {
         int depth = 0;
         while (i < text.size()) {
@@ -43,32 +52,39 @@ size_t skipValue(const std::string &text, size_t i) {
                 i = skipString(text, i);
                 continue;
             }
-            if (d == '{' || d == '[') ++depth;
+            if (d == '{' || d == '[')
+                ++depth;
             if (d == '}' || d == ']') {
-                if (--depth == 0) return i + 1;
+                if (--depth == 0)
+                    return i + 1;
             }
             ++i;
         }
         return i;
     }
-    while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' && !isSpace(text[i])) ++i;
+    while (i < text.size() && text[i] != ',' && text[i] != '}' && text[i] != ']' && !isSpace(text[i]))
+        ++i;
     return i;
 }
 
 } // namespace
 
-bool isSecretKey(const std::string &key) {
+bool isSecretKey(const std::string &key)
+{
     for (const char *secret : kSecretKeys) {
-        if (key.size() != std::strlen(secret)) continue;
+        if (key.size() != std::strlen(secret))
+            continue;
         bool same = true;
         for (size_t i = 0; i < key.size() && same; ++i)
             same = std::tolower(static_cast<unsigned char>(key[i])) == secret[i];
-        if (same) return true;
+        if (same)
+            return true;
     }
     return false;
 }
 
-std::string redactQueryPairs(const std::string &text) {
+std::string redactQueryPairs(const std::string &text)
+{
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -76,22 +92,27 @@ std::string redactQueryPairs(const std::string &text) {
         char c = text[i];
         out.push_back(c);
         ++i;
-        if (c != '?' && c != '&') continue;
+        if (c != '?' && c != '&')
+            continue;
         size_t eq = i;
-        while (eq < text.size() && (std::isalnum(static_cast<unsigned char>(text[eq])) || text[eq] == '_')) ++eq;
-        if (eq >= text.size() || text[eq] != '=' || !isSecretKey(text.substr(i, eq - i))) continue;
+        while (eq < text.size() && (std::isalnum(static_cast<unsigned char>(text[eq])) || text[eq] == '_'))
+            ++eq;
+        if (eq >= text.size() || text[eq] != '=' || !isSecretKey(text.substr(i, eq - i)))
+            continue;
         size_t end = eq + 1;
         while (end < text.size() && text[end] != '&' && text[end] != '#' && text[end] != '"' && text[end] != '<' &&
                text[end] != '\'' && !isSpace(text[end]))
             ++end;
         out.append(text, i, eq + 1 - i);
-        if (end > eq + 1) out += kMask;
+        if (end > eq + 1)
+            out += kMask;
         i = end;
     }
     return out;
 }
 
-std::string redactJsonMembers(const std::string &text) {
+std::string redactJsonMembers(const std::string &text)
+{
     // Every quote is tried as the start of a key, whatever came before, so a
     // broken document (a stray quote, a cut) cannot hide a secret member.
     const size_t kLongestKey = 32;
@@ -104,19 +125,24 @@ std::string redactJsonMembers(const std::string &text) {
             continue;
         }
         size_t close = text.find('"', i + 1);
-        if (close != std::string::npos && close - i - 1 <= kLongestKey && isSecretKey(text.substr(i + 1, close - i - 1))) {
+        if (close != std::string::npos && close - i - 1 <= kLongestKey &&
+            isSecretKey(text.substr(i + 1, close - i - 1))) {
             size_t colon = close + 1;
-            while (colon < text.size() && isSpace(text[colon])) ++colon;
+            while (colon < text.size() && isSpace(text[colon]))
+                ++colon;
             if (colon < text.size() && text[colon] == ':') {
                 size_t valueStart = colon + 1;
-                while (valueStart < text.size() && isSpace(text[valueStart])) ++valueStart;
+                while (valueStart < text.size() && isSpace(text[valueStart]))
+                    ++valueStart;
                 size_t valueEnd = skipValue(text, valueStart);
                 out.append(text, i, valueStart - i);
                 if (valueEnd > valueStart) {
                     bool quoted = text[valueStart] == '"';
-                    if (quoted) out.push_back('"');
+                    if (quoted)
+                        out.push_back('"');
                     out += kMask;
-                    if (quoted) out.push_back('"');
+                    if (quoted)
+                        out.push_back('"');
                 }
                 i = valueEnd;
                 continue;
@@ -127,6 +153,9 @@ std::string redactJsonMembers(const std::string &text) {
     return out;
 }
 
-std::string redactForLog(const std::string &text) { return redactJsonMembers(redactQueryPairs(text)); }
+std::string redactForLog(const std::string &text)
+{
+    return redactJsonMembers(redactQueryPairs(text));
+}
 
 } // namespace tavro_http

@@ -4,7 +4,6 @@
 
 #include <curl/curl.h>
 
-
 namespace tavro_http {
 
 // Sets peer and host verification, TLS 1.2 or later, and the trust store on

@@ -21,10 +21,10 @@ class UrlBuilder {
 public:
     explicit UrlBuilder(const std::string &server);
 
-    UrlBuilder &lit(const char *text);          // a literal, as written
-    UrlBuilder &seg(const std::string &value);  // a path segment value
-    UrlBuilder &val(const std::string &value);  // a query value
-    UrlBuilder &num(int value);                 // a decimal integer
+    UrlBuilder &lit(const char *text);         // a literal, as written
+    UrlBuilder &seg(const std::string &value); // a path segment value
+    UrlBuilder &val(const std::string &value); // a query value
+    UrlBuilder &num(int value);                // a decimal integer
 
     // Optional query key: appends key literal and value only when value is
     // not empty.

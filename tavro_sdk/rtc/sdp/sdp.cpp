@@ -107,7 +107,8 @@ std::unique_ptr<Record> readLine(LineReader &reader, char letter, Make make, Fil
 template <typename Record, typename Fill>
 std::unique_ptr<Record> readSimple(LineReader &reader, char letter, Fill fill)
 {
-    return readLine<Record>(reader, letter, [] { return std::make_unique<Record>(); }, fill);
+    return readLine<Record>(
+        reader, letter, [] { return std::make_unique<Record>(); }, fill);
 }
 
 std::unique_ptr<TextLine> readText(LineReader &reader, char letter, LineType type)
@@ -226,7 +227,7 @@ size_t forEachLine(const std::string &text, Visit &&visit)
     return count;
 }
 
-}  // namespace
+} // namespace
 
 bool isNumeric(std::string_view text)
 {
@@ -400,19 +401,30 @@ std::unique_ptr<AttributeLine> readAttribute(LineReader &reader)
 std::unique_ptr<Line> parseLine(LineReader &reader)
 {
     if (reader.line.empty())
-        return nullptr;  // a blank line between two line ends
+        return nullptr; // a blank line between two line ends
     switch (reader.line[0]) {
-    case 'v': return readVersion(reader);
-    case 'o': return readOrigin(reader);
-    case 's': return readSessionName(reader);
-    case 'i': return readInformation(reader);
-    case 'u': return readUri(reader);
-    case 'e': return readEmail(reader);
-    case 'p': return readPhone(reader);
-    case 'c': return readConnection(reader);
-    case 't': return readTiming(reader);
-    case 'm': return readMedia(reader);
-    case 'a': return readAttribute(reader);
+    case 'v':
+        return readVersion(reader);
+    case 'o':
+        return readOrigin(reader);
+    case 's':
+        return readSessionName(reader);
+    case 'i':
+        return readInformation(reader);
+    case 'u':
+        return readUri(reader);
+    case 'e':
+        return readEmail(reader);
+    case 'p':
+        return readPhone(reader);
+    case 'c':
+        return readConnection(reader);
+    case 't':
+        return readTiming(reader);
+    case 'm':
+        return readMedia(reader);
+    case 'a':
+        return readAttribute(reader);
     default:
         VLOG(1) << "unhandled line: " << loggable(reader.line);
         return nullptr;
@@ -421,7 +433,8 @@ std::unique_ptr<Line> parseLine(LineReader &reader)
 
 int splitLines(const std::string &text, std::vector<std::string> &out)
 {
-    const size_t produced = forEachLine(text, [&out](const char *start, size_t length) { out.emplace_back(start, length); });
+    const size_t produced = forEachLine(text,
+                                        [&out](const char *start, size_t length) { out.emplace_back(start, length); });
     return produced > 0 ? 0 : -1;
 }
 
@@ -452,4 +465,4 @@ int parse(std::string text, Line &root)
     return 0;
 }
 
-}  // namespace sdp
+} // namespace sdp

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include <TavroHttpSdkInterface.h>      // conferences, conference_item, conference_contacts
-#include <TavroRtcSdk/TavroRtcTypes.h>  // user_info
-#include <tavro_webrtc_interface.h>     // tavro_audio_capture_data_db_observer
+#include <TavroHttpSdkInterface.h>     // conferences, conference_item, conference_contacts
+#include <TavroRtcSdk/TavroRtcTypes.h> // user_info
+#include <tavro_webrtc_interface.h>    // tavro_audio_capture_data_db_observer
 
 #define TAVRO_SDK_API __attribute__((visibility("default")))
 
@@ -36,21 +36,21 @@
 
 // What onLogin reports of a login answer.
 struct login_result {
-    std::string jid;        // own XMPP address: user id "@" message server "/" endpoint
-    std::string cNumber;    // personal meeting number
-    std::string mUserName;  // display name
+    std::string jid;       // own XMPP address: user id "@" message server "/" endpoint
+    std::string cNumber;   // personal meeting number
+    std::string mUserName; // display name
     std::string phone;
     std::string email;
-    std::string photo;      // picture address
+    std::string photo; // picture address
     int videoNum = 0;
 };
 
 // What onJoinConference reports of a create-or-join answer.
 struct join_result {
-    std::string room;            // room number
-    std::string bandwidth;       // decimal kbit/s chosen for the resolution
-    std::string resolution;      // the service's resolution (a height), unchanged
-    std::string width;           // decimal width chosen for the resolution
+    std::string room;       // room number
+    std::string bandwidth;  // decimal kbit/s chosen for the resolution
+    std::string resolution; // the service's resolution (a height), unchanged
+    std::string width;      // decimal width chosen for the resolution
     std::string stageJid;
     std::string conferenceType;
     std::string maxViewNum;
@@ -62,24 +62,24 @@ struct join_result {
 // A meeting to create, or to edit when mConferenceId is not empty.
 struct reservation_request {
     std::string title;
-    int64_t startTime = 0;      // milliseconds since the epoch
-    uint32_t lengthTime = 0;    // seconds
-    std::string autoRecord;     // "CRAO" on, "CRAC" off
-    std::string ownerPassword;  // moderator password
+    int64_t startTime = 0;     // milliseconds since the epoch
+    uint32_t lengthTime = 0;   // seconds
+    std::string autoRecord;    // "CRAO" on, "CRAC" off
+    std::string ownerPassword; // moderator password
     std::string meetPassword;
-    uint32_t cycle = 0;         // 1 for a repeating meeting
-    uint32_t cycleDmy = 0;      // 0 daily, 1 weekly, 2 monthly
-    uint32_t cycleStart = 0;    // daily start, seconds after midnight
-    int64_t cycleEndDay = 0;    // last day, milliseconds since the epoch
-    std::string mConferenceId;  // empty for a new meeting
-    int videoNum = 0;           // 0: not given
+    uint32_t cycle = 0;        // 1 for a repeating meeting
+    uint32_t cycleDmy = 0;     // 0 daily, 1 weekly, 2 monthly
+    uint32_t cycleStart = 0;   // daily start, seconds after midnight
+    int64_t cycleEndDay = 0;   // last day, milliseconds since the epoch
+    std::string mConferenceId; // empty for a new meeting
+    int videoNum = 0;          // 0: not given
 };
 
 // One camera, microphone or speaker as the media engine lists it.
 struct device_info {
-    int index = 0;     // the engine's device index
-    std::string name;  // shown to the user
-    std::string id;    // the engine's device id
+    int index = 0;    // the engine's device index
+    std::string name; // shown to the user
+    std::string id;   // the engine's device id
 };
 
 // A native window handle (an X11 window id).
@@ -198,8 +198,7 @@ public:
     virtual int AddSecondVideoStream(render_info *target, device_info *camera, int width, int height, int frameRate,
                                      int bandwidth) = 0;
     virtual int AddVideoToLocalStream(render_info *target, device_info *camera, device_info *microphone,
-                                      device_info *speaker, int width, int height, int frameRate,
-                                      int bandwidth) = 0;
+                                      device_info *speaker, int width, int height, int frameRate, int bandwidth) = 0;
     virtual int CloseLocalStream(render_info target) = 0;
     virtual int ChangeCameraResolution(const std::string &label, int width, int height, int frameRate) = 0;
     virtual int AddAudioToLocalStream(render_info *target, device_info *microphone, device_info *speaker) = 0;
@@ -207,8 +206,7 @@ public:
     virtual int StartScreenShare(const std::string &label, bool isScreen, int frameRate, int sourceId,
                                  int windowId) = 0;
     virtual int StopScreenShare(const std::string &label) = 0;
-    virtual bool StartRenderStream(tavro_window window, render_info *target, const std::string &label,
-                                   bool screen) = 0;
+    virtual bool StartRenderStream(tavro_window window, render_info *target, const std::string &label, bool screen) = 0;
     virtual bool StopRenderStream(uint32_t renderId, const std::string &label) = 0;
     virtual int PassThroughCall(int command, int value1, int value2) = 0;
     virtual bool EnableLocalAudio(bool enable) = 0;

@@ -71,7 +71,7 @@ struct Core {
     explicit Core(ServiceOptions opts) : options(opts) {}
 
     ServiceOptions options;
-    ssl::context tls{ssl::context::tls_server};   // outlives every stream below
+    ssl::context tls{ssl::context::tls_server}; // outlives every stream below
     asio::io_context ioc;
     tcp::acceptor httpsAcceptor{ioc};
     tcp::acceptor wssAcceptor{ioc};
@@ -92,13 +92,13 @@ struct Core {
     bool refuseHandshake = false;
     bool stallHandshake = false;
     int nextConnectionId = 1;
-    std::map<int, WsConnection> connections;        // every connection that opened
+    std::map<int, WsConnection> connections; // every connection that opened
     std::map<int, std::vector<std::string>> frames;
     std::set<int> open;
     // The waits report an event once every hook has seen it.
-    std::set<int> announced;                        // open hooks done
-    std::map<int, size_t> framesHandled;            // frame hooks done
-    std::set<int> ended;                            // close hooks done
+    std::set<int> announced;             // open hooks done
+    std::map<int, size_t> framesHandled; // frame hooks done
+    std::set<int> ended;                 // close hooks done
     std::vector<ConferenceService::FrameHook> frameHooks;
     std::vector<ConferenceService::ConnHook> openHooks;
     std::vector<ConferenceService::ConnHook> closeHooks;
@@ -125,17 +125,15 @@ using ConnHook = ConferenceService::ConnHook;
 // One HTTPS connection: TLS handshake, then requests answered in turn.
 class HttpSession : public Session, public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(Impl &impl, tcp::socket socket)
-        : impl_(impl), stream_(std::move(socket), impl.tls), timer_(impl.ioc) {}
+    HttpSession(Impl &impl, tcp::socket socket) : impl_(impl), stream_(std::move(socket), impl.tls), timer_(impl.ioc) {}
 
     void start()
     {
         beast::get_lowest_layer(stream_).expires_after(kHandshakeTimeout);
-        stream_.async_handshake(ssl::stream_base::server,
-                                [self = shared_from_this()](beast::error_code ec) {
-                                    if (!ec)
-                                        self->readHeader();
-                                });
+        stream_.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+            if (!ec)
+                self->readHeader();
+        });
     }
 
     void shutdownNow() override
@@ -152,9 +150,7 @@ private:
         parser_->body_limit(kBodyLimit);
         beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
         http::async_read_header(stream_, buffer_, *parser_,
-                                [self = shared_from_this()](beast::error_code ec, size_t) {
-                                    self->onHeader(ec);
-                                });
+                                [self = shared_from_this()](beast::error_code ec, size_t) { self->onHeader(ec); });
     }
 
     void onHeader(beast::error_code ec)
@@ -164,12 +160,11 @@ private:
         auto expect = parser_->get()[http::field::expect];
         if (beast::iequals(expect, "100-continue")) {
             continue_ = http::response<http::empty_body>(http::status::continue_, parser_->get().version());
-            http::async_write(stream_, continue_,
-                              [self = shared_from_this()](beast::error_code ec, size_t) {
-                                  if (ec)
-                                      return self->shutdownNow();
-                                  self->readBody();
-                              });
+            http::async_write(stream_, continue_, [self = shared_from_this()](beast::error_code ec, size_t) {
+                if (ec)
+                    return self->shutdownNow();
+                self->readBody();
+            });
             return;
         }
         readBody();
@@ -178,9 +173,7 @@ private:
     void readBody()
     {
         http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, size_t) {
-                             self->onRequest(ec);
-                         });
+                         [self = shared_from_this()](beast::error_code ec, size_t) { self->onRequest(ec); });
     }
 
     void onRequest(beast::error_code ec)
@@ -236,14 +229,13 @@ private:
     void write()
     {
         beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
-        http::async_write(stream_, response_,
-                          [self = shared_from_this()](beast::error_code ec, size_t) {
-                              if (ec)
-                                  return self->shutdownNow();
-                              if (self->response_.keep_alive())
-                                  return self->readHeader();
-                              self->closeTls();
-                          });
+        http::async_write(stream_, response_, [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec)
+                return self->shutdownNow();
+            if (self->response_.keep_alive())
+                return self->readHeader();
+            self->closeTls();
+        });
     }
 
     void closeTls()
@@ -269,12 +261,11 @@ public:
     void start()
     {
         beast::get_lowest_layer(ws_).expires_after(kHandshakeTimeout);
-        ws_.next_layer().async_handshake(ssl::stream_base::server,
-                                         [self = shared_from_this()](beast::error_code ec) {
-                                             if (ec)
-                                                 return self->shutdownNow();
-                                             self->readUpgrade();
-                                         });
+        ws_.next_layer().async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+            if (ec)
+                return self->shutdownNow();
+            self->readUpgrade();
+        });
     }
 
     void shutdownNow() override
@@ -355,9 +346,8 @@ private:
         timeouts.idle_timeout = websocket::stream_base::none();
         timeouts.keep_alive_pings = false;
         ws_.set_option(timeouts);
-        ws_.set_option(websocket::stream_base::decorator([](websocket::response_type &res) {
-            res.set(http::field::server, "tavro-test-service");
-        }));
+        ws_.set_option(websocket::stream_base::decorator(
+            [](websocket::response_type &res) { res.set(http::field::server, "tavro-test-service"); }));
         ws_.async_accept(upgrade_, [self = shared_from_this()](beast::error_code ec) {
             if (ec)
                 return self->shutdownNow();
@@ -374,14 +364,12 @@ private:
         refusal_.keep_alive(false);
         refusal_.prepare_payload();
         beast::get_lowest_layer(ws_).expires_after(kHandshakeTimeout);
-        http::async_write(ws_.next_layer(), refusal_,
-                          [self = shared_from_this()](beast::error_code ec, size_t) {
-                              if (ec)
-                                  return self->shutdownNow();
-                              beast::get_lowest_layer(self->ws_).expires_after(2s);
-                              self->ws_.next_layer().async_shutdown(
-                                  [self](beast::error_code) { self->shutdownNow(); });
-                          });
+        http::async_write(ws_.next_layer(), refusal_, [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec)
+                return self->shutdownNow();
+            beast::get_lowest_layer(self->ws_).expires_after(2s);
+            self->ws_.next_layer().async_shutdown([self](beast::error_code) { self->shutdownNow(); });
+        });
     }
 
     void waitForHangUp()
@@ -423,9 +411,7 @@ private:
 
     void read()
     {
-        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) {
-            self->onRead(ec);
-        });
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, size_t) { self->onRead(ec); });
     }
 
     void onRead(beast::error_code ec)
@@ -694,8 +680,14 @@ ConferenceService::~ConferenceService()
         d->thread.join();
 }
 
-uint16_t ConferenceService::httpsPort() const { return d->httpsPort; }
-uint16_t ConferenceService::wssPort() const { return d->wssPort; }
+uint16_t ConferenceService::httpsPort() const
+{
+    return d->httpsPort;
+}
+uint16_t ConferenceService::wssPort() const
+{
+    return d->wssPort;
+}
 
 std::string ConferenceService::baseUrl() const
 {

@@ -102,8 +102,10 @@ void AddSource(XMLElement *description, uint32_t ssrc, const std::string &owner,
         source->SetAttribute("screen", "true");
     }
     const std::string cname = stream + "-cname";
-    const std::pair<const char *, std::string> parameters[] = {
-        {"cname", cname}, {"msid", stream + " " + track}, {"mslabel", stream}, {"label", track}};
+    const std::pair<const char *, std::string> parameters[] = {{"cname", cname},
+                                                               {"msid", stream + " " + track},
+                                                               {"mslabel", stream},
+                                                               {"label", track}};
     for (const auto &p : parameters) {
         Add(source, "parameter", {{"xmlns", kSsmaNs}, {"name", p.first}, {"value", p.second}});
     }
@@ -142,8 +144,8 @@ void AddParticipantSources(XMLElement *description, bool video, const std::strin
 
 void AddTransport(XMLElement *content, const FocusOffer &offer, bool data)
 {
-    XMLElement *transport =
-        Add(content, "transport", {{"xmlns", kIceUdpNs}, {"ufrag", offer.ufrag}, {"pwd", offer.pwd}});
+    XMLElement *transport = Add(content, "transport",
+                                {{"xmlns", kIceUdpNs}, {"ufrag", offer.ufrag}, {"pwd", offer.pwd}});
     if (data) {
         Add(transport, "sctpmap",
             {{"xmlns", kSctpNs}, {"number", "5000"}, {"protocol", "webrtc-datachannel"}, {"streams", "1024"}});
@@ -151,24 +153,50 @@ void AddTransport(XMLElement *content, const FocusOffer &offer, bool data)
         Add(transport, "rtcp-mux", {});
     }
     XMLElement *fingerprint = Add(transport, "fingerprint",
-                                  {{"xmlns", kDtlsNs}, {"hash", "sha-256"}, {"setup", "actpass"}, {"required", "false"}});
+                                  {{"xmlns", kDtlsNs},
+                                   {"hash", "sha-256"},
+                                   {"setup", "actpass"},
+                                   {"required", "false"}});
     fingerprint->SetText(kFingerprint);
     Add(transport, "candidate",
-        {{"foundation", "1"}, {"component", "1"}, {"protocol", "udp"}, {"priority", "2130706431"},
-         {"ip", "127.0.0.1"}, {"port", "10000"}, {"type", "host"}, {"generation", "0"}, {"network", "1"},
+        {{"foundation", "1"},
+         {"component", "1"},
+         {"protocol", "udp"},
+         {"priority", "2130706431"},
+         {"ip", "127.0.0.1"},
+         {"port", "10000"},
+         {"type", "host"},
+         {"generation", "0"},
+         {"network", "1"},
          {"id", "6a5f31f7a1"}});
     Add(transport, "candidate",
-        {{"foundation", "2"}, {"component", "1"}, {"protocol", "udp"}, {"priority", "1694498815"},
-         {"ip", "127.0.0.1"}, {"port", "10000"}, {"type", "srflx"}, {"generation", "0"}, {"rel-addr", "127.0.0.1"},
-         {"rel-port", "10000"}, {"id", "6a5f31f7a2"}});
+        {{"foundation", "2"},
+         {"component", "1"},
+         {"protocol", "udp"},
+         {"priority", "1694498815"},
+         {"ip", "127.0.0.1"},
+         {"port", "10000"},
+         {"type", "srflx"},
+         {"generation", "0"},
+         {"rel-addr", "127.0.0.1"},
+         {"rel-port", "10000"},
+         {"id", "6a5f31f7a2"}});
     Add(transport, "candidate",
-        {{"foundation", "3"}, {"component", "1"}, {"protocol", "ssltcp"}, {"priority", "2130706431"},
-         {"ip", "127.0.0.1"}, {"port", "4443"}, {"type", "host"}, {"generation", "0"}, {"network", "1"},
-         {"tcptype", "passive"}, {"id", "6a5f31f7a3"}});
+        {{"foundation", "3"},
+         {"component", "1"},
+         {"protocol", "ssltcp"},
+         {"priority", "2130706431"},
+         {"ip", "127.0.0.1"},
+         {"port", "4443"},
+         {"type", "host"},
+         {"generation", "0"},
+         {"network", "1"},
+         {"tcptype", "passive"},
+         {"id", "6a5f31f7a3"}});
 }
 
-void AddPayload(XMLElement *description, const char *id, const char *name, const char *clockrate,
-                const char *channels, std::initializer_list<std::pair<const char *, const char *>> feedback,
+void AddPayload(XMLElement *description, const char *id, const char *name, const char *clockrate, const char *channels,
+                std::initializer_list<std::pair<const char *, const char *>> feedback,
                 std::initializer_list<std::pair<const char *, const char *>> parameters)
 {
     XMLElement *payload = Add(description, "payload-type", {{"id", id}, {"name", name}, {"clockrate", clockrate}});
@@ -215,10 +243,11 @@ std::string buildSessionInitiate(const FocusOffer &offer)
 {
     XMLDocument doc;
     XMLElement *iq = NewIq(doc, "set", offer.from, offer.to, NextId());
-    XMLElement *jingle = Add(iq, "jingle", {{"xmlns", kJingleNs},
-                                            {"action", "session-initiate"},
-                                            {"initiator", offer.from},
-                                            {"sid", offer.sid}});
+    XMLElement *jingle = Add(iq, "jingle",
+                             {{"xmlns", kJingleNs},
+                              {"action", "session-initiate"},
+                              {"initiator", offer.from},
+                              {"sid", offer.sid}});
     XMLElement *group = Add(jingle, "group", {{"xmlns", kGroupingNs}, {"semantics", "BUNDLE"}});
     for (const char *name : {"audio", "video", "data"}) {
         Add(group, "content", {{"name", name}});
@@ -310,12 +339,12 @@ struct Focus::State {
     mutable std::condition_variable changed;
     std::map<int, FocusSession> sessions;
     int sidCounter = 0;
-    std::string frameText;  // the frame being handled
+    std::string frameText; // the frame being handled
 
     // Frames to push once the mutex is released.
     using Outbox = std::vector<std::pair<int, std::string>>;
 
-    bool routed = false;  // sessions start from the room router's joins
+    bool routed = false; // sessions start from the room router's joins
 
     void onFrame(int connection, const std::string &text);
     void onClose(int connection);
@@ -331,7 +360,7 @@ struct Focus::State {
 void Focus::State::onFrame(int connection, const std::string &text)
 {
     if (text.empty() || text[0] != '<') {
-        return;  // "ping" and the like
+        return; // "ping" and the like
     }
     XMLDocument doc;
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
@@ -370,8 +399,7 @@ void Focus::State::onClose(int connection)
     changed.notify_all();
 }
 
-void Focus::State::onConferenceRequest(int connection, const XMLElement *iq, const XMLElement *conference,
-                                       Outbox &out)
+void Focus::State::onConferenceRequest(int connection, const XMLElement *iq, const XMLElement *conference, Outbox &out)
 {
     if (Attr(conference, "xmlns") != kFocusNs) {
         return;
@@ -401,7 +429,7 @@ void Focus::State::onConferenceRequest(int connection, const XMLElement *iq, con
 void Focus::State::onJoin(const RoomMember &member)
 {
     if (Bare(member.focus) != Bare(options.jid)) {
-        return;  // the request went to another focus
+        return; // the request went to another focus
     }
     Outbox out;
     {
@@ -604,8 +632,8 @@ void Focus::State::checkTransportInfo(FocusSession &s, const XMLElement *jingle)
         problem("no candidate");
     }
     for (; c; c = c->NextSiblingElement("candidate")) {
-        FocusCandidate candidate{Attr(c, "foundation"), Attr(c, "component"), Attr(c, "protocol"),
-                                 Attr(c, "priority"),   Attr(c, "ip"),        Attr(c, "port"),
+        FocusCandidate candidate{Attr(c, "foundation"), Attr(c, "component"),  Attr(c, "protocol"),
+                                 Attr(c, "priority"),   Attr(c, "ip"),         Attr(c, "port"),
                                  Attr(c, "type"),       Attr(c, "generation"), Attr(c, "network"),
                                  Attr(c, "id")};
         if (candidate.foundation.empty() || candidate.component.empty() || candidate.protocol.empty() ||
@@ -680,8 +708,10 @@ void Focus::State::takeClientSource(FocusSession &s, const std::string &action, 
             if (add) {
                 src->SetAttribute("screen", "true");
             }
-            const std::pair<const char *, std::string> parameters[] = {
-                {"cname", taken.cname}, {"msid", taken.msid}, {"mslabel", taken.mslabel}, {"label", taken.label}};
+            const std::pair<const char *, std::string> parameters[] = {{"cname", taken.cname},
+                                                                       {"msid", taken.msid},
+                                                                       {"mslabel", taken.mslabel},
+                                                                       {"label", taken.label}};
             for (const auto &p : parameters) {
                 Add(src, "parameter", {{"xmlns", kSsmaNs}, {"name", p.first}, {"value", p.second}});
             }
@@ -768,8 +798,7 @@ bool Focus::sendSourceAdd(int connection, const FocusParticipant &participant)
     if (!s) {
         return false;
     }
-    return m_service.push(connection,
-                          buildSourceRequest("source-add", jid(), s->client, s->sid, s->room, participant));
+    return m_service.push(connection, buildSourceRequest("source-add", jid(), s->client, s->sid, s->room, participant));
 }
 
 bool Focus::sendSourceRemove(int connection, const FocusParticipant &participant)

@@ -22,22 +22,39 @@
 
 namespace tavro_test {
 
-std::string restFocusJid(const std::string &domain) { return "focus@auth." + domain + "/focus"; }
-std::string restBridgeJid(const std::string &domain) { return "jitsi-videobridge." + domain; }
+std::string restFocusJid(const std::string &domain)
+{
+    return "focus@auth." + domain + "/focus";
+}
+std::string restBridgeJid(const std::string &domain)
+{
+    return "jitsi-videobridge." + domain;
+}
 
 namespace {
 
 // ---- JSON text -------------------------------------------------------------
 
-std::string quote(const std::string &text) {
+std::string quote(const std::string &text)
+{
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -57,8 +74,10 @@ public:
     Obj &str(const char *key, const std::string &value) { return raw(key, quote(value)); }
     Obj &num(const char *key, long long value) { return raw(key, std::to_string(value)); }
     Obj &flag(const char *key, bool value) { return raw(key, value ? "true" : "false"); }
-    Obj &raw(const char *key, const std::string &json) {
-        if (!text_.empty()) text_ += ",";
+    Obj &raw(const char *key, const std::string &json)
+    {
+        if (!text_.empty())
+            text_ += ",";
         text_ += quote(key) + ":" + json;
         return *this;
     }
@@ -68,66 +87,88 @@ private:
     std::string text_;
 };
 
-std::string array(const std::vector<std::string> &items) {
+std::string array(const std::vector<std::string> &items)
+{
     std::string out = "[";
-    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i ? "," : "") + items[i];
     return out + "]";
 }
 
-HttpResponse ok(const std::string &objJson = "null", const std::string &msg = "success") {
+HttpResponse ok(const std::string &objJson = "null", const std::string &msg = "success")
+{
     HttpResponse r;
     r.body = "{\"mcode\":200,\"code\":200,\"msg\":" + quote(msg) + ",\"obj\":" + objJson + "}";
     return r;
 }
 
-HttpResponse fail(int code, const std::string &msg) {
+HttpResponse fail(int code, const std::string &msg)
+{
     HttpResponse r;
     r.body = "{\"mcode\":" + std::to_string(code) + ",\"code\":" + std::to_string(code) + ",\"msg\":" + quote(msg) +
              ",\"obj\":null}";
     return r;
 }
 
-std::string upper(std::string text) {
-    for (char &c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+std::string upper(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
-std::string lower(std::string text) {
-    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+std::string lower(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-bool contains(const std::string &text, const std::string &part) {
+bool contains(const std::string &text, const std::string &part)
+{
     return lower(text).find(lower(part)) != std::string::npos;
 }
 
-std::string queryValue(const HttpRequest &request, const char *key) {
+std::string queryValue(const HttpRequest &request, const char *key)
+{
     auto it = request.query.find(key);
     return it == request.query.end() ? std::string() : it->second;
 }
 
-bool hasQueryKey(const HttpRequest &request, const char *key) { return request.query.count(key) != 0; }
+bool hasQueryKey(const HttpRequest &request, const char *key)
+{
+    return request.query.count(key) != 0;
+}
 
 // The last segment of the request path.
-std::string lastSegment(const HttpRequest &request) {
+std::string lastSegment(const HttpRequest &request)
+{
     size_t slash = request.path.rfind('/');
     return slash == std::string::npos ? request.path : request.path.substr(slash + 1);
 }
 
 // The user id of an XMPP address: the part before "@".
-std::string userOfJid(const std::string &jid) { return jid.substr(0, jid.find('@')); }
+std::string userOfJid(const std::string &jid)
+{
+    return jid.substr(0, jid.find('@'));
+}
 
-bool isNumber(const std::string &text, bool allowPlus) {
-    if (text.empty()) return false;
+bool isNumber(const std::string &text, bool allowPlus)
+{
+    if (text.empty())
+        return false;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (std::isdigit(static_cast<unsigned char>(text[i]))) continue;
-        if (allowPlus && i == 0 && text[i] == '+' && text.size() > 1) continue;
+        if (std::isdigit(static_cast<unsigned char>(text[i])))
+            continue;
+        if (allowPlus && i == 0 && text[i] == '+' && text.size() > 1)
+            continue;
         return false;
     }
     return true;
 }
 
-std::string md5Hex(const std::string &text) {
+std::string md5Hex(const std::string &text)
+{
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
@@ -140,14 +181,16 @@ std::string md5Hex(const std::string &text) {
     return hex;
 }
 
-long long nowMillis() {
+long long nowMillis()
+{
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 // "yyyy-MM-dd" of a time in milliseconds, local time (what the program's date
 // filter names).
-std::string localDay(long long millis) {
+std::string localDay(long long millis)
+{
     std::time_t seconds = static_cast<std::time_t>(millis / 1000);
     std::tm tm{};
     localtime_r(&seconds, &tm);
@@ -160,8 +203,8 @@ std::string localDay(long long millis) {
 
 struct Account {
     DemoAccount demo;
-    std::string meetPassword;    // personal meeting
-    std::string ownerPassword;   // personal meeting's moderator password
+    std::string meetPassword;  // personal meeting
+    std::string ownerPassword; // personal meeting's moderator password
     std::string createTime;
     long long lastLogin = 0;
     std::string clientType = "pc-win";
@@ -169,7 +212,7 @@ struct Account {
 
 struct Member {
     std::string userId;
-    std::string owner;   // "CRUO" for the owner, "NONE" otherwise
+    std::string owner; // "CRUO" for the owner, "NONE" otherwise
 };
 
 struct Meeting {
@@ -183,7 +226,7 @@ struct Meeting {
     unsigned lengthSeconds = 3600;
     unsigned cycle = 0, cycleDmy = 0, cycleStart = 0;
     long long cycleEndDay = 0;
-    std::string type = "CTA0";       // reserved; "CTF1" for a personal meeting
+    std::string type = "CTA0"; // reserved; "CTF1" for a personal meeting
     std::string autoRecord = "CRAC";
     long long createMillis = 0, updateMillis = 0;
     std::vector<Member> members;
@@ -211,43 +254,53 @@ struct Recording {
 struct RestState {
     std::mutex mutex;
     ConferenceService *service = nullptr;
-    std::string domain;                       // the message server
-    std::map<std::string, Account> accounts;  // by user id
-    std::vector<Meeting> meetings;            // personal meetings first
-    std::map<std::string, std::map<std::string, std::string>> contacts;  // owner -> contact -> nickname
-    std::map<std::string, Running> running;   // by conference number
+    std::string domain;                                                 // the message server
+    std::map<std::string, Account> accounts;                            // by user id
+    std::vector<Meeting> meetings;                                      // personal meetings first
+    std::map<std::string, std::map<std::string, std::string>> contacts; // owner -> contact -> nickname
+    std::map<std::string, Running> running;                             // by conference number
     std::vector<Recording> recordings;
-    std::set<std::string> online;             // users with a session
+    std::set<std::string> online; // users with a session
     int nextMeeting = 1;
     int nextAnonymous = 1;
     int nextRecording = 1;
 
-    Account *account(const std::string &userId) {
+    Account *account(const std::string &userId)
+    {
         auto it = accounts.find(upper(userId));
         return it == accounts.end() ? nullptr : &it->second;
     }
-    Meeting *meetingById(const std::string &id) {
+    Meeting *meetingById(const std::string &id)
+    {
         for (Meeting &m : meetings)
-            if (m.id == id) return &m;
+            if (m.id == id)
+                return &m;
         return nullptr;
     }
-    Meeting *meetingByNumber(const std::string &number) {
+    Meeting *meetingByNumber(const std::string &number)
+    {
         for (Meeting &m : meetings)
-            if (m.number == number) return &m;
+            if (m.number == number)
+                return &m;
         return nullptr;
     }
-    Meeting *personalMeeting(const std::string &userId) {
+    Meeting *personalMeeting(const std::string &userId)
+    {
         for (Meeting &m : meetings)
-            if (m.type == "CTF1" && m.ownerId == userId) return &m;
+            if (m.type == "CTF1" && m.ownerId == userId)
+                return &m;
         return nullptr;
     }
-    std::string nickname(const std::string &userId) {
+    std::string nickname(const std::string &userId)
+    {
         Account *a = account(userId);
         return a ? a->demo.nickname : userId;
     }
-    bool isModerator(const std::string &room, const std::string &jidOrUser) {
+    bool isModerator(const std::string &room, const std::string &jidOrUser)
+    {
         auto it = running.find(room);
-        if (it == running.end() || it->second.moderatorJid.empty()) return false;
+        if (it == running.end() || it->second.moderatorJid.empty())
+            return false;
         return it->second.moderatorJid == jidOrUser || upper(userOfJid(it->second.moderatorJid)) == upper(jidOrUser);
     }
 };
@@ -255,11 +308,12 @@ struct RestState {
 using State = std::shared_ptr<RestState>;
 
 // Routes that a handler wants registered once the state mutex is released.
-using Later = std::vector<std::pair<std::string, std::string>>;   // method, path
+using Later = std::vector<std::pair<std::string, std::string>>; // method, path
 
 // ---- answers ---------------------------------------------------------------
 
-std::string meetingJson(RestState &s, const Meeting &m) {
+std::string meetingJson(RestState &s, const Meeting &m)
+{
     std::vector<std::string> members;
     for (const Member &u : m.members) {
         members.push_back(Obj()
@@ -294,7 +348,8 @@ std::string meetingJson(RestState &s, const Meeting &m) {
         .json();
 }
 
-std::string contactJson(RestState &s, const Account &a, const std::string &nick) {
+std::string contactJson(RestState &s, const Account &a, const std::string &nick)
+{
     return Obj()
         .str("mUserId", a.demo.userId)
         .str("userName", a.demo.nickname)
@@ -307,7 +362,8 @@ std::string contactJson(RestState &s, const Account &a, const std::string &nick)
         .json();
 }
 
-std::string recordingJson(const Recording &r, const std::string &domain) {
+std::string recordingJson(const Recording &r, const std::string &domain)
+{
     const std::string base = "https://" + domain + "/records/" + r.id;
     return Obj()
         .str("id", r.id)
@@ -329,7 +385,8 @@ std::string recordingJson(const Recording &r, const std::string &domain) {
 }
 
 // The login answer; starts a session and asks for its keep-alive route.
-HttpResponse loginAnswer(RestState &s, Account &a, const std::string &clientType, Later &later) {
+HttpResponse loginAnswer(RestState &s, Account &a, const std::string &clientType, Later &later)
+{
     const long long now = nowMillis();
     const std::string endpoint = "pc-" + lower(a.demo.userId);
     a.lastLogin = now;
@@ -369,7 +426,8 @@ HttpResponse loginAnswer(RestState &s, Account &a, const std::string &clientType
 
 // Adds a meeting's own routes (detail and delete for each account, and the
 // in-conference routes of its number).
-void meetingRoutes(RestState &s, const Meeting &m, Later &later) {
+void meetingRoutes(RestState &s, const Meeting &m, Later &later)
+{
     for (const auto &entry : s.accounts) {
         later.push_back({"GET", "/clientApi/conferences/" + m.id + "/" + entry.first});
         later.push_back({"DELETE", "/clientApi/conferences/" + m.id + "/" + entry.first});
@@ -386,25 +444,33 @@ void meetingRoutes(RestState &s, const Meeting &m, Later &later) {
 
 using Handler = HttpResponse (*)(RestState &, const HttpRequest &, Later &);
 
-HttpResponse login(RestState &s, const HttpRequest &q, Later &later) {
+HttpResponse login(RestState &s, const HttpRequest &q, Later &later)
+{
     const std::string user = queryValue(q, "username");
-    if (user.empty()) return fail(106, "Username is null");
-    if (!hasQueryKey(q, "password") || queryValue(q, "password").empty()) return fail(107, "Passeord is null");
-    if (queryValue(q, "clientType").empty()) return fail(110, "Client type is null");
+    if (user.empty())
+        return fail(106, "Username is null");
+    if (!hasQueryKey(q, "password") || queryValue(q, "password").empty())
+        return fail(107, "Passeord is null");
+    if (queryValue(q, "clientType").empty())
+        return fail(110, "Client type is null");
     for (auto &entry : s.accounts) {
         Account &a = entry.second;
         if (a.demo.userName == user || a.demo.email == user || a.demo.phone == user) {
-            if (a.demo.password != queryValue(q, "password")) return fail(601, "Username or password error");
+            if (a.demo.password != queryValue(q, "password"))
+                return fail(601, "Username or password error");
             return loginAnswer(s, a, queryValue(q, "clientType"), later);
         }
     }
     return fail(601, "Username or password error");
 }
 
-HttpResponse loginAnonymous(RestState &s, const HttpRequest &q, Later &later) {
+HttpResponse loginAnonymous(RestState &s, const HttpRequest &q, Later &later)
+{
     const std::string nickname = queryValue(q, "nickname");
-    if (nickname.empty()) return fail(108, "Nickname is null");
-    if (queryValue(q, "clientType").empty()) return fail(110, "Client type is null");
+    if (nickname.empty())
+        return fail(108, "Nickname is null");
+    if (queryValue(q, "clientType").empty())
+        return fail(110, "Client type is null");
     char id[16];
     std::snprintf(id, sizeof(id), "A%05d", s.nextAnonymous++);
     Account guest;
@@ -415,30 +481,41 @@ HttpResponse loginAnonymous(RestState &s, const HttpRequest &q, Later &later) {
     return loginAnswer(s, a, queryValue(q, "clientType"), later);
 }
 
-HttpResponse keepAlive(RestState &, const HttpRequest &, Later &) { return ok(); }
+HttpResponse keepAlive(RestState &, const HttpRequest &, Later &)
+{
+    return ok();
+}
 
-HttpResponse createOrJoin(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse createOrJoin(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string jid = queryValue(q, "j");
-    if (jid.empty()) return fail(102, "JID is null");
-    if (jid.find('@') == std::string::npos) return fail(103, "JID is illegal");
+    if (jid.empty())
+        return fail(102, "JID is null");
+    if (jid.find('@') == std::string::npos)
+        return fail(103, "JID is illegal");
     const std::string userId = upper(userOfJid(jid));
     std::string room = queryValue(q, "r");
     if (room.empty()) {
         Meeting *personal = s.personalMeeting(userId);
-        if (!personal) return fail(114, "Conference number is null");
+        if (!personal)
+            return fail(114, "Conference number is null");
         room = personal->number;
     }
     Meeting *m = s.meetingByNumber(room);
-    if (!m) return isNumber(room, false) ? fail(401, "Conference is not exist") : fail(408, "Conference number is illegal");
+    if (!m)
+        return isNumber(room, false) ? fail(401, "Conference is not exist") : fail(408, "Conference number is illegal");
     const bool owner = m->ownerId == userId;
     const std::string op = queryValue(q, "op");
     const bool ownerPasswordGiven = !op.empty() && op == m->ownerPassword;
-    if (!op.empty() && !ownerPasswordGiven) return fail(406, "Conference password error");
+    if (!op.empty() && !ownerPasswordGiven)
+        return fail(406, "Conference password error");
     if (!owner && !ownerPasswordGiven && !m->meetPassword.empty() && queryValue(q, "p") != m->meetPassword)
         return fail(406, "Conference password error");
     Running &r = s.running[room];
-    if (r.locked && !owner && !ownerPasswordGiven && !r.participants.count(jid)) return fail(403, "Conference is Locked");
-    if (r.moderatorJid.empty() || owner || ownerPasswordGiven) r.moderatorJid = jid;
+    if (r.locked && !owner && !ownerPasswordGiven && !r.participants.count(jid))
+        return fail(403, "Conference is Locked");
+    if (r.moderatorJid.empty() || owner || ownerPasswordGiven)
+        r.moderatorJid = jid;
     r.participants.insert(jid);
     const bool moderator = r.moderatorJid == jid;
     std::vector<std::string> rbwc = {
@@ -471,51 +548,76 @@ HttpResponse createOrJoin(RestState &s, const HttpRequest &q, Later &) {
                   .json());
 }
 
-HttpResponse grantAdmin(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse grantAdmin(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string room = queryValue(q, "r"), jid = queryValue(q, "j"), userId = queryValue(q, "i");
-    if (room.empty()) return fail(114, "Conference number is null");
-    if (jid.empty()) return fail(104, "Authorized user JID is null");
-    if (!s.running.count(room)) return fail(420, "Conference is not in progress");
-    if (!s.isModerator(room, userId)) return fail(507, "Current user is not moderator");
+    if (room.empty())
+        return fail(114, "Conference number is null");
+    if (jid.empty())
+        return fail(104, "Authorized user JID is null");
+    if (!s.running.count(room))
+        return fail(420, "Conference is not in progress");
+    if (!s.isModerator(room, userId))
+        return fail(507, "Current user is not moderator");
     s.running[room].moderatorJid = jid;
     return ok();
 }
 
-HttpResponse getModerator(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse getModerator(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string room = queryValue(q, "r"), jid = queryValue(q, "j"), password = queryValue(q, "p");
-    if (room.empty()) return fail(114, "Conference number is null");
-    if (password.empty()) return fail(115, "Moderator password is null");
+    if (room.empty())
+        return fail(114, "Conference number is null");
+    if (password.empty())
+        return fail(115, "Moderator password is null");
     Meeting *m = s.meetingByNumber(room);
-    if (!m) return fail(401, "Conference is not exist");
-    if (!s.running.count(room)) return fail(420, "Conference is not in progress");
-    if (password != m->ownerPassword) return fail(406, "Conference password error");
+    if (!m)
+        return fail(401, "Conference is not exist");
+    if (!s.running.count(room))
+        return fail(420, "Conference is not in progress");
+    if (password != m->ownerPassword)
+        return fail(406, "Conference password error");
     s.running[room].moderatorJid = jid;
     return ok();
 }
 
-HttpResponse listMeetings(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse listMeetings(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string userId = upper(lastSegment(q));
-    if (!s.account(userId)) return fail(603, "User is not exist");
+    if (!s.account(userId))
+        return fail(603, "User is not exist");
     const std::string count = queryValue(q, "count"), page = queryValue(q, "page");
-    if (count.empty()) return fail(125, "Count is null");
-    if (!isNumber(count, false)) return fail(126, "Count must be a number");
-    if (!isNumber(page, false)) return fail(127, "Page must be a number");
+    if (count.empty())
+        return fail(125, "Count is null");
+    if (!isNumber(count, false))
+        return fail(126, "Count must be a number");
+    if (!isNumber(page, false))
+        return fail(127, "Page must be a number");
     const std::string type = queryValue(q, "type"), date = queryValue(q, "date"), status = queryValue(q, "status"),
                       search = queryValue(q, "search");
-    if (!date.empty() && (date.size() != 10 || date[4] != '-' || date[7] != '-')) return fail(129, "Date format is illegal");
+    if (!date.empty() && (date.size() != 10 || date[4] != '-' || date[7] != '-'))
+        return fail(129, "Date format is illegal");
     std::vector<const Meeting *> found;
     for (const Meeting &m : s.meetings) {
         bool member = false;
-        for (const Member &u : m.members) member = member || u.userId == userId;
-        if (!member) continue;
+        for (const Member &u : m.members)
+            member = member || u.userId == userId;
+        if (!member)
+            continue;
         const bool mine = m.ownerId == userId;
         std::string kind = m.type == "CTF1" ? "CTF1" : (mine ? "CTA0" : "CTOT");
-        if (m.type == "CTF1" && !mine) kind = "CTOT";
-        if (!type.empty() && kind != type) continue;
-        if (!date.empty() && m.type != "CTF1" && localDay(m.startMillis) != date) continue;
-        if (status == "MSA0" && s.running.count(m.number)) continue;
-        if (status == "MSD0" && !s.running.count(m.number)) continue;
-        if (!search.empty() && !contains(m.title, search) && m.number.find(search) == std::string::npos) continue;
+        if (m.type == "CTF1" && !mine)
+            kind = "CTOT";
+        if (!type.empty() && kind != type)
+            continue;
+        if (!date.empty() && m.type != "CTF1" && localDay(m.startMillis) != date)
+            continue;
+        if (status == "MSA0" && s.running.count(m.number))
+            continue;
+        if (status == "MSD0" && !s.running.count(m.number))
+            continue;
+        if (!search.empty() && !contains(m.title, search) && m.number.find(search) == std::string::npos)
+            continue;
         found.push_back(&m);
     }
     std::stable_sort(found.begin(), found.end(),
@@ -523,37 +625,47 @@ HttpResponse listMeetings(RestState &s, const HttpRequest &q, Later &) {
     const size_t perPage = std::stoul(count), pageNo = std::max<unsigned long>(1, std::stoul(page));
     std::vector<std::string> items;
     for (size_t i = 0; i < found.size(); ++i) {
-        if (perPage != 0 && (i < (pageNo - 1) * perPage || i >= pageNo * perPage)) continue;
+        if (perPage != 0 && (i < (pageNo - 1) * perPage || i >= pageNo * perPage))
+            continue;
         items.push_back(meetingJson(s, *found[i]));
     }
     return ok(array(items), std::to_string(found.size()));
 }
 
-HttpResponse meetingDetail(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse meetingDetail(RestState &s, const HttpRequest &q, Later &)
+{
     // /clientApi/conferences/<meeting id>/<user id>
     const std::string rest = q.path.substr(std::string("/clientApi/conferences/").size());
     const std::string id = rest.substr(0, rest.find('/'));
     Meeting *m = s.meetingById(id);
-    if (!m) return fail(401, "Conference is not exist");
+    if (!m)
+        return fail(401, "Conference is not exist");
     return ok(meetingJson(s, *m));
 }
 
-HttpResponse deleteMeeting(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse deleteMeeting(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string rest = q.path.substr(std::string("/clientApi/conferences/").size());
     const std::string id = rest.substr(0, rest.find('/'));
     const std::string userId = upper(rest.substr(rest.find('/') + 1));
     Meeting *m = s.meetingById(id);
-    if (!m) return fail(401, "Conference is not exist");
-    if (m->type == "CTF1") return fail(427, "The conference is not reserved, cannot be modified");
-    if (m->ownerId != userId) return fail(507, "Current user is not moderator");
-    if (s.running.count(m->number)) return fail(426, "The conference began immediately, can not be modified");
+    if (!m)
+        return fail(401, "Conference is not exist");
+    if (m->type == "CTF1")
+        return fail(427, "The conference is not reserved, cannot be modified");
+    if (m->ownerId != userId)
+        return fail(507, "Current user is not moderator");
+    if (s.running.count(m->number))
+        return fail(426, "The conference began immediately, can not be modified");
     s.meetings.erase(s.meetings.begin() + (m - s.meetings.data()));
     return ok();
 }
 
-HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later) {
+HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later)
+{
     const std::string userId = upper(lastSegment(q));
-    if (!s.account(userId)) return fail(603, "User is not exist");
+    if (!s.account(userId))
+        return fail(603, "User is not exist");
     boost::property_tree::ptree body;
     try {
         std::istringstream in(q.body);
@@ -567,9 +679,12 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later) {
         Meeting fresh;
         if (!id.empty()) {
             m = s.meetingById(id);
-            if (!m) return fail(401, "Conference is not exist");
-            if (m->type == "CTF1") return fail(427, "The conference is not reserved, cannot be modified");
-            if (m->ownerId != userId) return fail(507, "Current user is not moderator");
+            if (!m)
+                return fail(401, "Conference is not exist");
+            if (m->type == "CTF1")
+                return fail(427, "The conference is not reserved, cannot be modified");
+            if (m->ownerId != userId)
+                return fail(507, "Current user is not moderator");
         } else {
             char number[16];
             std::snprintf(number, sizeof(number), "%d", 9100000 + s.nextMeeting);
@@ -580,7 +695,8 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later) {
             m = &fresh;
         }
         const std::string title = body.get<std::string>("title", "");
-        if (title.empty()) return fail(500, "Request failed");
+        if (title.empty())
+            return fail(500, "Request failed");
         m->title = title;
         m->startMillis = body.get<long long>("startTime", 0);
         m->lengthSeconds = body.get<unsigned>("lengthTime", 3600);
@@ -592,12 +708,14 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later) {
         m->cycleEndDay = body.get<long long>("cycleEndDay", 0);
         m->autoRecord = body.get<std::string>("autoRecord", "CRAC");
         m->updateMillis = nowMillis();
-        if (m->ownerPassword.empty()) return fail(115, "Moderator password is null");
+        if (m->ownerPassword.empty())
+            return fail(115, "Moderator password is null");
         std::vector<Member> members = {{userId, "CRUO"}};
         if (auto users = body.get_child_optional("mConferenceUsers")) {
             for (const auto &entry : *users) {
                 const std::string member = upper(entry.second.get<std::string>("mUserId", ""));
-                if (member.empty() || member == userId || !s.account(member)) continue;
+                if (member.empty() || member == userId || !s.account(member))
+                    continue;
                 members.push_back({member, "NONE"});
             }
         }
@@ -613,13 +731,15 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later) {
     }
 }
 
-HttpResponse searchUsers(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse searchUsers(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string userId = upper(lastSegment(q));
     const std::string search = queryValue(q, "search");
     std::vector<std::string> items;
     for (auto &entry : s.accounts) {
         const Account &a = entry.second;
-        if (a.demo.userId == userId || a.demo.password.empty()) continue;   // self, guests
+        if (a.demo.userId == userId || a.demo.password.empty())
+            continue; // self, guests
         if (!search.empty() && !contains(a.demo.nickname, search) && !contains(a.demo.userName, search) &&
             a.demo.phone.find(search) == std::string::npos && !contains(a.demo.email, search))
             continue;
@@ -628,21 +748,27 @@ HttpResponse searchUsers(RestState &s, const HttpRequest &q, Later &) {
     return ok(array(items));
 }
 
-HttpResponse listContacts(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse listContacts(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string userId = upper(lastSegment(q));
-    if (!s.account(userId)) return fail(603, "User is not exist");
+    if (!s.account(userId))
+        return fail(603, "User is not exist");
     std::vector<std::string> items;
     for (const auto &entry : s.contacts[userId]) {
-        if (const Account *a = s.account(entry.first)) items.push_back(contactJson(s, *a, entry.second));
+        if (const Account *a = s.account(entry.first))
+            items.push_back(contactJson(s, *a, entry.second));
     }
     return ok(array(items));
 }
 
-HttpResponse addContact(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse addContact(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string rest = q.path.substr(std::string("/clientApi/friends/").size());
     const std::string userId = upper(rest.substr(0, rest.find('/'))), friendId = upper(lastSegment(q));
-    if (friendId.empty()) return fail(130, "Friend ID is null");
-    if (!s.account(userId) || !s.account(friendId)) return fail(603, "User is not exist");
+    if (friendId.empty())
+        return fail(130, "Friend ID is null");
+    if (!s.account(userId) || !s.account(friendId))
+        return fail(603, "User is not exist");
     std::string nickname;
     try {
         boost::property_tree::ptree body;
@@ -652,21 +778,26 @@ HttpResponse addContact(RestState &s, const HttpRequest &q, Later &) {
     } catch (const std::exception &) {
         return fail(500, "Request failed");
     }
-    if (nickname.empty()) return fail(131, "Friend nickname is null");
+    if (nickname.empty())
+        return fail(131, "Friend nickname is null");
     s.contacts[userId][friendId] = nickname;
     return ok();
 }
 
-HttpResponse deleteContact(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse deleteContact(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string rest = q.path.substr(std::string("/clientApi/friends/").size());
     const std::string userId = upper(rest.substr(0, rest.find('/'))), friendId = upper(lastSegment(q));
-    if (!s.contacts[userId].erase(friendId)) return fail(603, "User is not exist");
+    if (!s.contacts[userId].erase(friendId))
+        return fail(603, "User is not exist");
     return ok();
 }
 
-HttpResponse getUser(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse getUser(RestState &s, const HttpRequest &q, Later &)
+{
     Account *a = s.account(lastSegment(q));
-    if (!a) return fail(603, "User is not exist");
+    if (!a)
+        return fail(603, "User is not exist");
     Meeting *personal = s.personalMeeting(a->demo.userId);
     return ok(Obj()
                   .str("mUserId", a->demo.userId)
@@ -692,7 +823,8 @@ HttpResponse getUser(RestState &s, const HttpRequest &q, Later &) {
                   .json());
 }
 
-HttpResponse updateUser(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse updateUser(RestState &s, const HttpRequest &q, Later &)
+{
     boost::property_tree::ptree body;
     try {
         std::istringstream in(q.body);
@@ -701,11 +833,14 @@ HttpResponse updateUser(RestState &s, const HttpRequest &q, Later &) {
         return fail(500, "Request failed");
     }
     const std::string userId = upper(body.get<std::string>("mUserId", ""));
-    if (userId.empty()) return fail(101, "ID is null");
+    if (userId.empty())
+        return fail(101, "ID is null");
     Meeting *personal = s.personalMeeting(userId);
-    if (!personal) return fail(603, "User is not exist");
+    if (!personal)
+        return fail(603, "User is not exist");
     const std::string owner = body.get<std::string>("ownerPassword", "");
-    if (owner.empty()) return fail(115, "Moderator password is null");
+    if (owner.empty())
+        return fail(115, "Moderator password is null");
     personal->meetPassword = body.get<std::string>("meetPassword", "");
     personal->ownerPassword = owner;
     personal->updateMillis = nowMillis();
@@ -713,37 +848,53 @@ HttpResponse updateUser(RestState &s, const HttpRequest &q, Later &) {
 }
 
 // The running conference of a room, checked for the moderator.
-HttpResponse moderatorCheck(RestState &s, const std::string &room, const std::string &who) {
-    if (room.empty()) return fail(114, "Conference number is null");
-    if (!s.running.count(room)) return fail(420, "Conference is not in progress");
-    if (!s.isModerator(room, who)) return fail(507, "Current user is not moderator");
+HttpResponse moderatorCheck(RestState &s, const std::string &room, const std::string &who)
+{
+    if (room.empty())
+        return fail(114, "Conference number is null");
+    if (!s.running.count(room))
+        return fail(420, "Conference is not in progress");
+    if (!s.isModerator(room, who))
+        return fail(507, "Current user is not moderator");
     return ok();
 }
 
-HttpResponse lockConference(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse lockConference(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string room = queryValue(q, "r"), lock = queryValue(q, "l");
-    if (queryValue(q, "i").empty()) return fail(101, "ID is null");
-    if (lock.empty()) return fail(117, "Lock type is null");
-    if (lock != "true" && lock != "false") return fail(118, "Lock type is illegal");
+    if (queryValue(q, "i").empty())
+        return fail(101, "ID is null");
+    if (lock.empty())
+        return fail(117, "Lock type is null");
+    if (lock != "true" && lock != "false")
+        return fail(118, "Lock type is illegal");
     HttpResponse check = moderatorCheck(s, room, queryValue(q, "i"));
-    if (check.body.find("\"mcode\":200") == std::string::npos) return check;
+    if (check.body.find("\"mcode\":200") == std::string::npos)
+        return check;
     s.running[room].locked = lock == "true";
     return ok();
 }
 
 // /clientApi/record/<call|close>/<user id>/<room>
-std::string roomOfRecordPath(const HttpRequest &q) { return lastSegment(q); }
+std::string roomOfRecordPath(const HttpRequest &q)
+{
+    return lastSegment(q);
+}
 
-HttpResponse recordCall(RestState &s, const HttpRequest &q, Later &later) {
+HttpResponse recordCall(RestState &s, const HttpRequest &q, Later &later)
+{
     const std::string room = roomOfRecordPath(q);
-    if (queryValue(q, "rule").empty()) return fail(121, "Recorder rule is null");
+    if (queryValue(q, "rule").empty())
+        return fail(121, "Recorder rule is null");
     HttpResponse check = moderatorCheck(s, room, queryValue(q, "userJid"));
-    if (check.body.find("\"mcode\":200") == std::string::npos) return check;
+    if (check.body.find("\"mcode\":200") == std::string::npos)
+        return check;
     Meeting *m = s.meetingByNumber(room);
     if (m && !m->meetPassword.empty() && queryValue(q, "roomPassword") != m->meetPassword)
         return fail(501, "Conference password error");
     Running &r = s.running[room];
-    if (!r.recordJid.empty()) return fail(512, "Recorder has existed");
+    if (!r.recordJid.empty())
+        return fail(512, "Recorder has existed");
     r.recordJid = "recorder-" + room + "@" + s.domain + "/recorder";
     r.recordRule = queryValue(q, "rule");
     r.recordStart = nowMillis();
@@ -751,13 +902,17 @@ HttpResponse recordCall(RestState &s, const HttpRequest &q, Later &later) {
     return ok(Obj().str("recordJid", r.recordJid).json());
 }
 
-HttpResponse recordClose(RestState &s, const HttpRequest &q, Later &later) {
+HttpResponse recordClose(RestState &s, const HttpRequest &q, Later &later)
+{
     const std::string room = roomOfRecordPath(q);
-    if (queryValue(q, "recordJid").empty()) return fail(122, "Recorder JID is null");
+    if (queryValue(q, "recordJid").empty())
+        return fail(122, "Recorder JID is null");
     HttpResponse check = moderatorCheck(s, room, queryValue(q, "userJid"));
-    if (check.body.find("\"mcode\":200") == std::string::npos) return check;
+    if (check.body.find("\"mcode\":200") == std::string::npos)
+        return check;
     Running &r = s.running[room];
-    if (r.recordJid.empty() || r.recordJid != queryValue(q, "recordJid")) return fail(502, "Recorder is not exist");
+    if (r.recordJid.empty() || r.recordJid != queryValue(q, "recordJid"))
+        return fail(502, "Recorder is not exist");
     Recording rec;
     rec.id = "rec-" + std::to_string(s.nextRecording++);
     rec.userId = upper(userOfJid(queryValue(q, "userJid")));
@@ -776,51 +931,66 @@ HttpResponse recordClose(RestState &s, const HttpRequest &q, Later &later) {
     return ok();
 }
 
-HttpResponse recording(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse recording(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string id = lastSegment(q);
     for (const Recording &r : s.recordings)
-        if (r.id == id) return ok(recordingJson(r, s.domain));
+        if (r.id == id)
+            return ok(recordingJson(r, s.domain));
     return fail(502, "Recorder is not exist");
 }
 
 // /clientApi/<stage|splitScreen|selectParticipants>/<room>
-HttpResponse stage(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse stage(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string room = lastSegment(q);
     HttpResponse check = moderatorCheck(s, room, queryValue(q, "userJid"));
-    if (check.body.find("\"mcode\":200") == std::string::npos) return check;
+    if (check.body.find("\"mcode\":200") == std::string::npos)
+        return check;
     const std::string screen = queryValue(q, "screen");
-    if (screen != "true" && screen != "false") return fail(500, "Request failed");
+    if (screen != "true" && screen != "false")
+        return fail(500, "Request failed");
     Running &r = s.running[room];
     r.stageJid = queryValue(q, "stageJid");
     r.stageScreen = screen == "true";
     return ok();
 }
 
-HttpResponse splitScreen(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse splitScreen(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string room = lastSegment(q);
     HttpResponse check = moderatorCheck(s, room, queryValue(q, "userJid"));
-    if (check.body.find("\"mcode\":200") == std::string::npos) return check;
+    if (check.body.find("\"mcode\":200") == std::string::npos)
+        return check;
     const std::string mode = queryValue(q, "splitScreen");
-    if (!isNumber(mode, false)) return fail(500, "Request failed");
+    if (!isNumber(mode, false))
+        return fail(500, "Request failed");
     s.running[room].splitScreen = mode;
     return ok();
 }
 
-HttpResponse selectParticipants(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse selectParticipants(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string room = lastSegment(q);
     HttpResponse check = moderatorCheck(s, room, queryValue(q, "userJid"));
-    if (check.body.find("\"mcode\":200") == std::string::npos) return check;
+    if (check.body.find("\"mcode\":200") == std::string::npos)
+        return check;
     const std::string participants = queryValue(q, "participants");
-    if (participants.empty()) return fail(417, " Participants are required");
+    if (participants.empty())
+        return fail(417, " Participants are required");
     s.running[room].selected = participants;
     return ok();
 }
 
-HttpResponse resources(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse resources(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string room = queryValue(q, "roomNumber");
-    if (room.empty()) return fail(114, "Conference number is null");
-    if (queryValue(q, "userJid").empty()) return fail(102, "JID is null");
-    if (!s.meetingByNumber(room)) return fail(401, "Conference is not exist");
+    if (room.empty())
+        return fail(114, "Conference number is null");
+    if (queryValue(q, "userJid").empty())
+        return fail(102, "JID is null");
+    if (!s.meetingByNumber(room))
+        return fail(401, "Conference is not exist");
     auto it = s.running.find(room);
     return ok(Obj()
                   .str("gw", "sip-gateway." + s.domain)
@@ -829,17 +999,23 @@ HttpResponse resources(RestState &s, const HttpRequest &q, Later &) {
 }
 
 // /clientApi/handsUp/<action>/<room>
-HttpResponse handsUp(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse handsUp(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string room = lastSegment(q);
     const std::string action = q.path.substr(std::string("/clientApi/handsUp/").size(),
-                                             q.path.size() - std::string("/clientApi/handsUp/").size() - room.size() - 1);
+                                             q.path.size() - std::string("/clientApi/handsUp/").size() - room.size() -
+                                                 1);
     const std::string jid = queryValue(q, "userJid");
-    if (jid.empty()) return fail(102, "JID is null");
-    if (!s.running.count(room)) return fail(420, "Conference is not in progress");
+    if (jid.empty())
+        return fail(102, "JID is null");
+    if (!s.running.count(room))
+        return fail(420, "Conference is not in progress");
     Running &r = s.running[room];
     if (action == "apply") {
-        if (!hasQueryKey(q, "nickname")) return fail(108, "Nickname is null");
-        if (std::find(r.handsUp.begin(), r.handsUp.end(), jid) == r.handsUp.end()) r.handsUp.push_back(jid);
+        if (!hasQueryKey(q, "nickname"))
+            return fail(108, "Nickname is null");
+        if (std::find(r.handsUp.begin(), r.handsUp.end(), jid) == r.handsUp.end())
+            r.handsUp.push_back(jid);
         return ok();
     }
     // agree / refuse name the participant whose hand is up; the moderator
@@ -848,23 +1024,31 @@ HttpResponse handsUp(RestState &s, const HttpRequest &q, Later &) {
     return ok();
 }
 
-HttpResponse extend(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse extend(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string room = lastSegment(q);
     const std::string length = queryValue(q, "lengthTime");
-    if (!isNumber(length, false) || std::stol(length) <= 0) return fail(124, "Extend time is illegal,less than 60 minutes");
+    if (!isNumber(length, false) || std::stol(length) <= 0)
+        return fail(124, "Extend time is illegal,less than 60 minutes");
     Meeting *m = s.meetingByNumber(room);
-    if (!m) return fail(401, "Conference is not exist");
+    if (!m)
+        return fail(401, "Conference is not exist");
     const std::string userId = upper(queryValue(q, "userId"));
-    if (m->ownerId != userId && !s.isModerator(room, userId)) return fail(507, "Current user is not moderator");
+    if (m->ownerId != userId && !s.isModerator(room, userId))
+        return fail(507, "Current user is not moderator");
     m->lengthSeconds += static_cast<unsigned>(std::stol(length)) * 60u;
     return ok();
 }
 
-HttpResponse phone(RestState &s, const HttpRequest &q, Later &) {
+HttpResponse phone(RestState &s, const HttpRequest &q, Later &)
+{
     const std::string number = lastSegment(q);
-    if (!isNumber(number, true)) return fail(511, "SIP number error");
-    if (queryValue(q, "roomNumber").empty()) return fail(114, "Conference number is null");
-    if (!s.running.count(queryValue(q, "roomNumber"))) return fail(420, "Conference is not in progress");
+    if (!isNumber(number, true))
+        return fail(511, "SIP number error");
+    if (queryValue(q, "roomNumber").empty())
+        return fail(114, "Conference number is null");
+    if (!s.running.count(queryValue(q, "roomNumber")))
+        return fail(420, "Conference is not in progress");
     std::string digits = number[0] == '+' ? "00" + number.substr(1) : number;
     return ok(quote(digits + "@sip-gateway." + s.domain));
 }
@@ -873,25 +1057,38 @@ HttpResponse phone(RestState &s, const HttpRequest &q, Later &) {
 
 void add(const State &state, const std::string &method, const std::string &path, Handler handler);
 
-void registerLater(const State &state, const Later &later) {
+void registerLater(const State &state, const Later &later)
+{
     for (const auto &route : later) {
         const std::string &path = route.second;
         Handler h = nullptr;
-        if (path.rfind("/clientApi/keepAlive/", 0) == 0) h = keepAlive;
-        else if (path.rfind("/clientApi/records/", 0) == 0) h = recording;
-        else if (path.rfind("/clientApi/record/call/", 0) == 0) h = recordCall;
-        else if (path.rfind("/clientApi/record/close/", 0) == 0) h = recordClose;
-        else if (path.rfind("/clientApi/stage/", 0) == 0) h = stage;
-        else if (path.rfind("/clientApi/splitScreen/", 0) == 0) h = splitScreen;
-        else if (path.rfind("/clientApi/selectParticipants/", 0) == 0) h = selectParticipants;
-        else if (path.rfind("/clientApi/conferences/extend/", 0) == 0) h = extend;
-        else if (path.rfind("/clientApi/handsUp/", 0) == 0) h = handsUp;
-        else if (path.rfind("/clientApi/conferences/", 0) == 0) h = route.first == "DELETE" ? deleteMeeting : meetingDetail;
-        if (h) add(state, route.first, path, h);
+        if (path.rfind("/clientApi/keepAlive/", 0) == 0)
+            h = keepAlive;
+        else if (path.rfind("/clientApi/records/", 0) == 0)
+            h = recording;
+        else if (path.rfind("/clientApi/record/call/", 0) == 0)
+            h = recordCall;
+        else if (path.rfind("/clientApi/record/close/", 0) == 0)
+            h = recordClose;
+        else if (path.rfind("/clientApi/stage/", 0) == 0)
+            h = stage;
+        else if (path.rfind("/clientApi/splitScreen/", 0) == 0)
+            h = splitScreen;
+        else if (path.rfind("/clientApi/selectParticipants/", 0) == 0)
+            h = selectParticipants;
+        else if (path.rfind("/clientApi/conferences/extend/", 0) == 0)
+            h = extend;
+        else if (path.rfind("/clientApi/handsUp/", 0) == 0)
+            h = handsUp;
+        else if (path.rfind("/clientApi/conferences/", 0) == 0)
+            h = route.first == "DELETE" ? deleteMeeting : meetingDetail;
+        if (h)
+            add(state, route.first, path, h);
     }
 }
 
-void add(const State &state, const std::string &method, const std::string &path, Handler handler) {
+void add(const State &state, const std::string &method, const std::string &path, Handler handler)
+{
     // The handlers share the state; the service owns the handlers, and the
     // state names the service only by a plain pointer, so nothing cycles.
     state->service->route(method, path, [s = state, handler](const HttpRequest &request) {
@@ -908,7 +1105,8 @@ void add(const State &state, const std::string &method, const std::string &path,
 
 } // namespace
 
-void installRestRoutes(ConferenceService &service, const DemoData &data) {
+void installRestRoutes(ConferenceService &service, const DemoData &data)
+{
     auto state = std::make_shared<RestState>();
     state->service = &service;
     state->domain = service.host();
@@ -952,7 +1150,8 @@ void installRestRoutes(ConferenceService &service, const DemoData &data) {
         m.members = {{m.ownerId, "CRUO"}};
         // Everyone in the data set is invited.
         for (const DemoAccount &a : data.accounts)
-            if (upper(a.userId) != m.ownerId) m.members.push_back({upper(a.userId), "NONE"});
+            if (upper(a.userId) != m.ownerId)
+                m.members.push_back({upper(a.userId), "NONE"});
         state->meetings.push_back(m);
     }
     for (const DemoContact &c : data.contacts) {
@@ -993,7 +1192,8 @@ void installRestRoutes(ConferenceService &service, const DemoData &data) {
         add(state, "GET", "/clientApi/friends/" + id, listContacts);
         add(state, "GET", "/clientApi/users/" + id, getUser);
         for (const auto &other : state->accounts) {
-            if (other.first == id) continue;
+            if (other.first == id)
+                continue;
             add(state, "POST", "/clientApi/friends/" + id + "/" + other.first, addContact);
             add(state, "DELETE", "/clientApi/friends/" + id + "/" + other.first, deleteContact);
         }
@@ -1002,7 +1202,8 @@ void installRestRoutes(ConferenceService &service, const DemoData &data) {
             add(state, "GET", "/clientApi/phone/+86" + entry.second.demo.phone, phone);
         }
     }
-    for (const Meeting &m : state->meetings) meetingRoutes(*state, m, later);
+    for (const Meeting &m : state->meetings)
+        meetingRoutes(*state, m, later);
     for (const Recording &r : state->recordings) {
         later.push_back({"GET", "/clientApi/records/" + r.id});
         later.push_back({"GET", "/clientApi/records/" + r.conferenceNum + "/" + r.id});

@@ -66,8 +66,8 @@ struct RoomRouter::State {
     mutable std::condition_variable changed;
     bool detached = false;
     std::map<int, Connection> connections;
-    std::vector<RoomMember> members;          // every room's members, in joining order
-    std::map<int, std::string> lastPresence;  // by connection, as the others received it
+    std::vector<RoomMember> members;         // every room's members, in joining order
+    std::map<int, std::string> lastPresence; // by connection, as the others received it
     std::vector<MemberHook> joinHooks;
     std::vector<MemberHook> leaveHooks;
 
@@ -173,7 +173,7 @@ void RoomRouter::State::leave(int id)
 void RoomRouter::State::onFrame(int id, const std::string &text)
 {
     if (text.empty() || text[0] != '<') {
-        return;  // "ping" and other keep-alive words
+        return; // "ping" and other keep-alive words
     }
     Connection sender;
     {

@@ -22,8 +22,12 @@
 namespace tavro_test {
 namespace {
 
-struct KeyFree { void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); } };
-struct CertFree { void operator()(X509 *c) const { X509_free(c); } };
+struct KeyFree {
+    void operator()(EVP_PKEY *k) const { EVP_PKEY_free(k); }
+};
+struct CertFree {
+    void operator()(X509 *c) const { X509_free(c); }
+};
 using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using Cert = std::unique_ptr<X509, CertFree>;
 
@@ -54,9 +58,9 @@ void addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
 
 struct CertSpec {
     std::string commonName;
-    std::string subjectAltName;   // empty for a CA
+    std::string subjectAltName; // empty for a CA
     bool isCa = false;
-    long notBeforeDays = -1;      // relative to now
+    long notBeforeDays = -1; // relative to now
     long notAfterDays = 3650;
 };
 
@@ -79,8 +83,8 @@ Cert makeCert(const CertSpec &def, EVP_PKEY *key, X509 *issuer, EVP_PKEY *issuer
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), def.notAfterDays * 86400L);
 
     X509_NAME *name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>("Tavro tests"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Tavro tests"), -1, -1,
+                               0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char *>(def.commonName.c_str()), -1, -1, 0);
     X509 *signer = issuer ? issuer : cert.get();

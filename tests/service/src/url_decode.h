@@ -14,9 +14,9 @@ namespace detail {
 std::string percentDecode(const std::string &in, bool plusIsSpace);
 
 struct DecodedTarget {
-    std::string path;                                         // decoded
-    std::vector<std::pair<std::string, std::string>> items;   // decoded, in order
-    std::map<std::string, std::string> query;                 // first value of each key
+    std::string path;                                       // decoded
+    std::vector<std::pair<std::string, std::string>> items; // decoded, in order
+    std::map<std::string, std::string> query;               // first value of each key
 };
 
 DecodedTarget decodeTarget(const std::string &target);

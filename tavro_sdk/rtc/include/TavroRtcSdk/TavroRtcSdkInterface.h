@@ -22,10 +22,12 @@ public:
 
     virtual void onSessionInitiate(const std::string &from, const std::string &to, const std::string &sdp) = 0;
     virtual void onTransportInfo(const std::string &from, const std::string &to, const std::string &candidate) = 0;
-    virtual void onSourceAdd(const std::string &from, const std::string &to, const std::vector<source_info> &sources) = 0;
-    virtual void onSourceRemove(const std::string &from, const std::string &to, const std::vector<source_info> &sources) = 0;
-    virtual void onStat(const std::string &jid, unsigned bitrateDownload, unsigned bitrateUpload,
-                        int packetLossTotal, int packetLossDownload, int packetLossUpload) = 0;
+    virtual void onSourceAdd(const std::string &from, const std::string &to,
+                             const std::vector<source_info> &sources) = 0;
+    virtual void onSourceRemove(const std::string &from, const std::string &to,
+                                const std::vector<source_info> &sources) = 0;
+    virtual void onStat(const std::string &jid, unsigned bitrateDownload, unsigned bitrateUpload, int packetLossTotal,
+                        int packetLossDownload, int packetLossUpload) = 0;
     virtual void onSipRef(int uri) = 0;
     virtual void onGrantAdmin() = 0;
     virtual void onKickout() = 0;

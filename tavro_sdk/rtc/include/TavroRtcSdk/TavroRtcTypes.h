@@ -14,18 +14,18 @@ struct stream_info {
 
 // One conference participant.
 struct user_info {
-    std::string userJid;       // full JID as the service sends it (room JID "/" resource)
-    std::string nickname;      // from room presence
-    stream_info video;         // camera stream
-    stream_info screen;        // shared-screen stream
-    bool isModerator = false;  // configRole present and not "NONE"
+    std::string userJid;      // full JID as the service sends it (room JID "/" resource)
+    std::string nickname;     // from room presence
+    stream_info video;        // camera stream
+    stream_info screen;       // shared-screen stream
+    bool isModerator = false; // configRole present and not "NONE"
     bool audioMuted = false;
     bool videoMuted = false;
 };
 
 // One local media source announced in room presence.
 struct media_source {
-    std::string type;       // media kind word ("audio", "video"; "screen" on the wire for local screen sources)
+    std::string type; // media kind word ("audio", "video"; "screen" on the wire for local screen sources)
     std::string ssrc;
     std::string direction;
 };
@@ -35,7 +35,7 @@ struct media_source {
 struct presence_info {
     std::string userId;
     std::string nick;
-    std::string configRole;  // "CRUO" for a moderator, "NONE" otherwise
+    std::string configRole; // "CRUO" for a moderator, "NONE" otherwise
     bool audioMuted = false;
     bool videoMuted = false;
     std::string bitrateDownload;
@@ -48,12 +48,12 @@ struct presence_info {
 
 // One Jingle source.
 struct source_info {
-    std::string media;    // "audio" or "video" (empty for local screen sources)
-    std::string ssrc;     // decimal text
+    std::string media; // "audio" or "video" (empty for local screen sources)
+    std::string ssrc;  // decimal text
     std::string cname;
     std::string msid;
-    std::string mslabel;  // stream label
-    std::string label;    // track label
+    std::string mslabel; // stream label
+    std::string label;   // track label
 };
 
 // The create-or-join answer of the REST client library; the room join reads

@@ -22,12 +22,12 @@ namespace tavro_test {
 // Certificates generated once per process (OpenSSL, into a temporary folder).
 struct TestCerts {
     std::string dir;
-    std::string caFile;            // PEM of the test CA
-    std::string serverCert, serverKey;          // CN/SAN localhost, 127.0.0.1
-    std::string wrongHostCert, wrongHostKey;    // signed by the test CA, SAN other.invalid
-    std::string unknownCaFile;                  // a second CA that clients do not trust
-    std::string unknownCaCert, unknownCaKey;    // localhost, signed by the unknown CA
-    std::string expiredCert, expiredKey;        // localhost, test CA, already expired
+    std::string caFile;                      // PEM of the test CA
+    std::string serverCert, serverKey;       // CN/SAN localhost, 127.0.0.1
+    std::string wrongHostCert, wrongHostKey; // signed by the test CA, SAN other.invalid
+    std::string unknownCaFile;               // a second CA that clients do not trust
+    std::string unknownCaCert, unknownCaKey; // localhost, signed by the unknown CA
+    std::string expiredCert, expiredKey;     // localhost, test CA, already expired
 };
 const TestCerts &testCerts();
 
@@ -38,18 +38,18 @@ enum class CertKind { Good, WrongHost, UnknownCa, Expired };
 
 struct ServiceOptions {
     CertKind cert = CertKind::Good;
-    bool tls10Only = false;       // the server speaks TLS 1.0 only (refusal tests)
-    uint16_t httpsPort = 0;       // 0: ephemeral
-    uint16_t wssPort = 0;         // 0: ephemeral
+    bool tls10Only = false; // the server speaks TLS 1.0 only (refusal tests)
+    uint16_t httpsPort = 0; // 0: ephemeral
+    uint16_t wssPort = 0;   // 0: ephemeral
 };
 
 struct HttpRequest {
-    std::string method;                          // "GET", "POST", ...
-    std::string path;                            // decoded path, no query
-    std::string rawTarget;                       // target as received
-    std::map<std::string, std::string> query;    // decoded query keys and values
+    std::string method;                                          // "GET", "POST", ...
+    std::string path;                                            // decoded path, no query
+    std::string rawTarget;                                       // target as received
+    std::map<std::string, std::string> query;                    // decoded query keys and values
     std::vector<std::pair<std::string, std::string>> queryItems; // in order, decoded
-    std::map<std::string, std::string> headers;  // lower-case names
+    std::map<std::string, std::string> headers;                  // lower-case names
     std::string body;
 };
 
@@ -57,30 +57,30 @@ struct HttpResponse {
     int status = 200;
     std::string contentType = "application/json;charset=UTF-8";
     std::string body;
-    std::chrono::milliseconds delay{0};   // sleep before the answer (stall tests)
+    std::chrono::milliseconds delay{0}; // sleep before the answer (stall tests)
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;
 
 struct WsConnection {
     int id = 0;
-    std::string target;                          // e.g. "/websocket?uid=...&..."
-    std::string path;                            // "/websocket"
-    std::map<std::string, std::string> query;    // decoded uid, domain, endpoint, t
+    std::string target;                       // e.g. "/websocket?uid=...&..."
+    std::string path;                         // "/websocket"
+    std::map<std::string, std::string> query; // decoded uid, domain, endpoint, t
 };
 
 class ConferenceService {
 public:
     explicit ConferenceService(ServiceOptions options = {});
-    ~ConferenceService();                        // stops and joins its threads
+    ~ConferenceService(); // stops and joins its threads
     ConferenceService(const ConferenceService &) = delete;
     ConferenceService &operator=(const ConferenceService &) = delete;
 
     std::string host() const { return "127.0.0.1"; }
     uint16_t httpsPort() const;
     uint16_t wssPort() const;
-    std::string baseUrl() const;                 // "https://127.0.0.1:<port>"
-    std::string wssUrl() const;                  // "wss://127.0.0.1:<port>"
+    std::string baseUrl() const; // "https://127.0.0.1:<port>"
+    std::string wssUrl() const;  // "wss://127.0.0.1:<port>"
 
     // ---- HTTPS ----
     // Registers (or replaces) the answer for method + path; unknown routes: 404.
@@ -94,23 +94,23 @@ public:
                                               std::chrono::milliseconds timeout);
 
     // ---- secure WebSocket ("/websocket" only) ----
-    void setAnswerPing(bool on);                 // "ping" -> "pong" (default on)
-    void setRefuseHandshake(bool on);            // answer the upgrade with 403
-    void setStallHandshake(bool on);             // accept TCP+TLS, never answer the upgrade
-    std::vector<int> connections() const;        // open connection ids
-    std::optional<WsConnection> connection(int id) const;   // also for closed ones
+    void setAnswerPing(bool on);                          // "ping" -> "pong" (default on)
+    void setRefuseHandshake(bool on);                     // answer the upgrade with 403
+    void setStallHandshake(bool on);                      // accept TCP+TLS, never answer the upgrade
+    std::vector<int> connections() const;                 // open connection ids
+    std::optional<WsConnection> connection(int id) const; // also for closed ones
     std::optional<int> waitForConnection(std::chrono::milliseconds timeout, int after = 0);
-    std::vector<std::string> frames(int id) const;           // text frames received
-    bool push(int id, const std::string &text);              // send a text frame
+    std::vector<std::string> frames(int id) const; // text frames received
+    bool push(int id, const std::string &text);    // send a text frame
     std::optional<std::string> waitForFrame(int id, const std::function<bool(const std::string &)> &pred,
                                             std::chrono::milliseconds timeout);
     // The same, looking only at frames from index `from` on (0 is the first
     // frame of the connection), to wait for the next one of a kind.
     std::optional<std::string> waitForFrame(int id, const std::function<bool(const std::string &)> &pred,
                                             std::chrono::milliseconds timeout, size_t from);
-    bool waitForClosed(int id, std::chrono::milliseconds timeout);   // true once the connection has ended
-    void drop(int id);                           // close the TCP connection abruptly
-    void close(int id);                          // WebSocket close, code 1000
+    bool waitForClosed(int id, std::chrono::milliseconds timeout); // true once the connection has ended
+    void drop(int id);                                             // close the TCP connection abruptly
+    void close(int id);                                            // WebSocket close, code 1000
 
     // Hooks for the room router and the focus (run on the service's I/O thread,
     // without the service's mutex). Every registered hook sees every event.

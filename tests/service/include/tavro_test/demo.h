@@ -12,27 +12,27 @@ namespace tavro_test {
 
 struct DemoAccount {
     std::string userId;
-    std::string userName;       // login name
-    std::string password;       // demo-only credential
+    std::string userName; // login name
+    std::string password; // demo-only credential
     std::string nickname;
     std::string email;
     std::string phone;
-    std::string meetingNumber;  // the account's personal meeting
+    std::string meetingNumber; // the account's personal meeting
 };
 
 struct DemoMeeting {
     std::string meetingId;
-    std::string number;         // conference number to join
+    std::string number; // conference number to join
     std::string title;
-    std::string ownerId;        // DemoAccount::userId
-    std::string password;       // meeting password, empty for none
-    int64_t startTime = 0;      // seconds since the epoch
+    std::string ownerId;   // DemoAccount::userId
+    std::string password;  // meeting password, empty for none
+    int64_t startTime = 0; // seconds since the epoch
     int lengthMinutes = 60;
 };
 
 struct DemoContact {
-    std::string ownerId;        // whose contact list
-    std::string contactId;      // DemoAccount::userId
+    std::string ownerId;   // whose contact list
+    std::string contactId; // DemoAccount::userId
 };
 
 struct DemoData {

@@ -41,11 +41,11 @@ namespace tavro_test {
 // resource "-stream" (tracks resource "-audio" and "-video"); its screen
 // stream's label is resource "-screen".
 struct FocusParticipant {
-    std::string resource;     // the participant's resource in the room ("ep-bob")
-    uint32_t audioSsrc = 0;   // 0: no audio source
-    uint32_t videoSsrc = 0;   // 0: no camera source
-    uint32_t rtxSsrc = 0;     // 0: no retransmission source for the camera
-    uint32_t screenSsrc = 0;  // 0: no screen source
+    std::string resource;    // the participant's resource in the room ("ep-bob")
+    uint32_t audioSsrc = 0;  // 0: no audio source
+    uint32_t videoSsrc = 0;  // 0: no camera source
+    uint32_t rtxSsrc = 0;    // 0: no retransmission source for the camera
+    uint32_t screenSsrc = 0; // 0: no screen source
 };
 
 // `count` participants ("ep-p001-" and eight hex digits, ...) with audio and a camera with its
@@ -54,15 +54,15 @@ std::vector<FocusParticipant> focusParticipants(int count, int screens);
 
 // Everything a session-initiate says.
 struct FocusOffer {
-    std::string from;   // the focus
-    std::string to;     // the client
+    std::string from; // the focus
+    std::string to;   // the client
     std::string sid;
-    std::string room;   // the room JID; sources are owned by room "/" resource
+    std::string room; // the room JID; sources are owned by room "/" resource
     std::string ufrag = "2f7kd0an3vq8e";
     std::string pwd = "5ovlc3p6m1ohd5h0ssg0rldbbm";
     std::vector<FocusParticipant> participants;
-    bool recorder = true;  // a recorder's audio and video source
-    bool mixed = true;     // the bridge's mixed audio and video ("mixedmslabel")
+    bool recorder = true; // a recorder's audio and video source
+    bool mixed = true;    // the bridge's mixed audio and video ("mixedmslabel")
 };
 
 // The session-initiate stanza (compact XML, as the focus sends it).
@@ -101,23 +101,23 @@ struct FocusClientSource {
 // What the focus saw of one client's session.
 struct FocusSession {
     int connection = 0;
-    std::string client;  // the client's full JID (the conference request's "from")
+    std::string client; // the client's full JID (the conference request's "from")
     std::string room;
     std::string sid;
-    std::string sessionInitiate;  // the stanza sent
-    bool left = false;            // the client left the room or its connection ended
+    std::string sessionInitiate; // the stanza sent
+    bool left = false;           // the client left the room or its connection ended
 
-    bool accepted = false;        // a session-accept arrived
-    std::string acceptText;       // the last one
+    bool accepted = false;  // a session-accept arrived
+    std::string acceptText; // the last one
     std::string audioUfrag, audioPwd;
-    std::string audioSsrc, videoSsrc;  // the "ssrc" of each description
-    std::vector<std::string> videoParameters;  // "name=value" of the video source's parameters
+    std::string audioSsrc, videoSsrc;         // the "ssrc" of each description
+    std::vector<std::string> videoParameters; // "name=value" of the video source's parameters
 
     int transportInfos = 0;
     std::vector<FocusCandidate> candidates;
 
-    std::map<std::string, FocusClientSource> clientSources;  // by ssrc: announced and not removed
-    std::vector<std::string> sourceMessages;                 // "source-add <ssrc>", "source-remove <ssrc>"
+    std::map<std::string, FocusClientSource> clientSources; // by ssrc: announced and not removed
+    std::vector<std::string> sourceMessages;                // "source-add <ssrc>", "source-remove <ssrc>"
 
     // What the checks found wrong in the client's Jingle messages; empty
     // while everything was as it should be.

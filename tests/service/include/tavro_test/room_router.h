@@ -48,12 +48,12 @@ namespace tavro_test {
 
 struct RoomMember {
     int connection = 0;
-    std::string jid;       // the connection's own address: uid "@" domain "/" endpoint
-    std::string endpoint;  // the connection's endpoint
-    std::string room;      // the room's bare address
-    std::string occupant;  // the member's address in the room: room "/" endpoint
-    std::string nickname;  // the "nick" property of the conference request
-    std::string focus;     // where the conference request went (its "to")
+    std::string jid;      // the connection's own address: uid "@" domain "/" endpoint
+    std::string endpoint; // the connection's endpoint
+    std::string room;     // the room's bare address
+    std::string occupant; // the member's address in the room: room "/" endpoint
+    std::string nickname; // the "nick" property of the conference request
+    std::string focus;    // where the conference request went (its "to")
 };
 
 class RoomRouter {

@@ -30,55 +30,55 @@ namespace sdp {
 // Type code of a record; the root is a Session record.
 enum class LineType : int32_t {
     Session = 1,
-    Origin = 2,       // o=
-    Version = 3,      // v=
-    SessionName = 4,  // s=
-    Information = 5,  // i=
-    Uri = 6,          // u=
-    Email = 7,        // e=
-    Phone = 8,        // p=
-    Connection = 9,   // c=
-    Timing = 10,      // t=
-    Media = 11,       // m=
-    Attribute = 17,   // a=
+    Origin = 2,      // o=
+    Version = 3,     // v=
+    SessionName = 4, // s=
+    Information = 5, // i=
+    Uri = 6,         // u=
+    Email = 7,       // e=
+    Phone = 8,       // p=
+    Connection = 9,  // c=
+    Timing = 10,     // t=
+    Media = 11,      // m=
+    Attribute = 17,  // a=
 };
 
 // Attribute kind, by attribute name. Independent of LineType.
 enum class AttributeKind : int32_t {
-    Rtcp = 1,        // "rtcp"
-    Candidate = 15,  // "candidate"
-    Ssrc = 16,       // "ssrc"
-    RtcpFb = 17,     // "rtcp-fb"
-    Extmap = 18,     // "extmap"
-    Rtpmap = 19,     // "rtpmap"
-    IceUfrag = 20,   // "ice-ufrag"
-    IcePwd = 21,     // "ice-pwd"
-    Other = 23,      // any other name
+    Rtcp = 1,       // "rtcp"
+    Candidate = 15, // "candidate"
+    Ssrc = 16,      // "ssrc"
+    RtcpFb = 17,    // "rtcp-fb"
+    Extmap = 18,    // "extmap"
+    Rtpmap = 19,    // "rtpmap"
+    IceUfrag = 20,  // "ice-ufrag"
+    IcePwd = 21,    // "ice-pwd"
+    Other = 23,     // any other name
 };
 
 enum class MediaType : int32_t {
-    Video = 1,        // "video"
-    Audio = 2,        // "audio"
-    Text = 3,         // "text"
-    Application = 4,  // "application"
-    Message = 5,      // "message"
+    Video = 1,       // "video"
+    Audio = 2,       // "audio"
+    Text = 3,        // "text"
+    Application = 4, // "application"
+    Message = 5,     // "message"
 };
 
 enum class MediaProto : int32_t {
-    Udp = 1,       // "udp"
-    RtpAvp = 2,    // "RTP/AVP"
-    RtpSavp = 3,   // "RTP/SAVP"
-    RtpSavpf = 4,  // "RTP/SAVPF"
-    DtlsSctp = 5,  // "DTLS/SCTP"
+    Udp = 1,      // "udp"
+    RtpAvp = 2,   // "RTP/AVP"
+    RtpSavp = 3,  // "RTP/SAVP"
+    RtpSavpf = 4, // "RTP/SAVPF"
+    DtlsSctp = 5, // "DTLS/SCTP"
 };
 
 enum class NetType : int32_t {
-    In = 1,  // "IN"
+    In = 1, // "IN"
 };
 
 enum class AddrType : int32_t {
-    Ip4 = 1,  // "IP4"
-    Ip6 = 2,  // "IP6"
+    Ip4 = 1, // "IP4"
+    Ip6 = 2, // "IP6"
 };
 
 // Base of every record. A record owns its children; only the root and media
@@ -101,7 +101,7 @@ struct VersionLine : Line {
 struct OriginLine : Line {
     OriginLine() : Line(LineType::Origin) {}
     std::string userName;
-    std::string sessionId;  // kept as written, never converted
+    std::string sessionId; // kept as written, never converted
     uint64_t sessionVersion = 1;
     NetType netType = NetType::In;
     AddrType addrType = AddrType::Ip4;
@@ -133,7 +133,7 @@ struct MediaLine : Line {
     MediaType media{};
     uint16_t port = 0;
     MediaProto proto{};
-    int32_t format = 0;  // the first format of the line only
+    int32_t format = 0; // the first format of the line only
 };
 
 // a= line. Also the record of "ice-ufrag", "ice-pwd" and of every attribute
@@ -170,9 +170,9 @@ struct CandidateAttribute : AttributeLine {
 
 struct SsrcAttribute : AttributeLine {
     SsrcAttribute() : AttributeLine(AttributeKind::Ssrc) {}
-    std::string ssrc;        // the decimal number as written
+    std::string ssrc; // the decimal number as written
     std::string paramName;
-    std::string paramValue;  // the rest of the line, blanks included
+    std::string paramValue; // the rest of the line, blanks included
 };
 
 struct RtcpFbAttribute : AttributeLine {
@@ -184,14 +184,14 @@ struct RtcpFbAttribute : AttributeLine {
 
 struct ExtmapAttribute : AttributeLine {
     ExtmapAttribute() : AttributeLine(AttributeKind::Extmap) {}
-    std::string id;  // "2/sendrecv" stays whole
+    std::string id; // "2/sendrecv" stays whole
     std::string uri;
 };
 
 struct RtpmapAttribute : AttributeLine {
     RtpmapAttribute() : AttributeLine(AttributeKind::Rtpmap) {}
     std::string encodingName;
-    std::string clockRate;  // "48000/2" keeps its channel count
+    std::string clockRate; // "48000/2" keeps its channel count
     std::string payloadType;
 };
 
@@ -257,4 +257,4 @@ std::string readKeyValue(const LineReader &reader, std::string_view key);
 // True when text is not empty and holds only the digits 0 to 9.
 bool isNumeric(std::string_view text);
 
-}  // namespace sdp
+} // namespace sdp
