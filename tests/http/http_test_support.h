@@ -1,16 +1,15 @@
 // Shared pieces of the REST client tests: a callback that records every
-// call, a glog sink that captures log lines, and a fixture with a local
+// call, the shared log capture, and a fixture with a local
 // conference service and a client pointed at it.
 #pragma once
 
 #include "TavroHttpSignal.h"
 #include "tavro_test/conference_service.h"
+#include "tavro_test_support/log_capture.h"
 
-#include <glog/logging.h>
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -82,41 +81,7 @@ private:
 };
 
 // Captures the text of every glog line written while it is alive.
-class LogCapture : public google::LogSink {
-public:
-    LogCapture() { google::AddLogSink(this); }
-    ~LogCapture() override { google::RemoveLogSink(this); }
-
-    using google::LogSink::send;
-    void send(google::LogSeverity, const char *, const char *, int, const google::LogMessageTime &, const char *message,
-              size_t length) override
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.emplace_back(message, length);
-    }
-
-    std::vector<std::string> lines() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return lines_;
-    }
-    std::string all() const
-    {
-        std::string text;
-        for (const auto &line : lines())
-            text += line + "\n";
-        return text;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.clear();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using LogCapture = tavro_test::LogCapture;
 
 // Points a client at a freshly started local service. The client's server is
 // set by a first login against a fixed route, as the facade does.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tavro_test_support/event_recorder.h"
 #include "tavro_webrtc_interface.h"
 
 namespace media_test {
@@ -67,59 +68,32 @@ public:
         record(e);
     }
 
-    std::vector<Event> events() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_events;
-    }
+    std::vector<Event> events() const { return m_events.events(); }
 
     std::vector<Event> named(const std::string &name) const
     {
-        std::vector<Event> found;
-        for (const auto &e : events()) {
-            if (e.name == name) {
-                found.push_back(e);
-            }
-        }
-        return found;
+        return m_events.matching([&](const Event &e) { return e.name == name; });
     }
 
     // Waits (at most 5 s) until `count` events of that name have arrived.
     bool waitFor(const std::string &name, std::size_t count = 1) const
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cond.wait_for(lock, std::chrono::seconds(5), [&] {
-            std::size_t n = 0;
-            for (const auto &e : m_events) {
-                n += e.name == name ? 1 : 0;
-            }
-            return n >= count;
-        });
+        return m_events.waitFor([&](const Event &e) { return e.name == name; }, tavro_test::kWaitLimit, count);
     }
 
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.clear();
-    }
+    void clear() { m_events.clear(); }
 
 private:
     void record(Event e)
     {
         e.thread = std::this_thread::get_id();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_events.push_back(e);
-        }
-        m_cond.notify_all();
+        m_events.add(e);
         if (hook) {
             hook(e);
         }
     }
 
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_cond;
-    std::vector<Event> m_events;
+    tavro_test::EventRecorder<Event> m_events;
 };
 
 // Counts level readings; optionally slow, to catch a reading in flight.

@@ -15,6 +15,7 @@
 
 #include "rtc_test_util.h"
 #include "tavro_test/conference_service.h"
+#include "tavro_test_support/wait.h"
 
 using namespace std::chrono_literals;
 using tavro_test::CertKind;
@@ -160,10 +161,7 @@ TEST_F(RtcNetwork, ADisconnectDuringTheHandshakeClosesTheConnectionOnceItOpens)
     EXPECT_EQ(client.Disconnect(), 0);
     std::optional<int> id = service.waitForConnection(kWait);
     ASSERT_TRUE(id);
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!service.connections().empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
+    tavro_test::waitUntil([&] { return service.connections().empty(); }, kWait);
     EXPECT_TRUE(service.connections().empty());
     ASSERT_TRUE(callback.waitForErrors(1, kWait));
     std::this_thread::sleep_for(100ms);

@@ -4,39 +4,27 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "TavroRtcSignal.h"
 #include "null_rtc_callback.h"
+#include "tavro_test_support/event_recorder.h"
 
 // Counts network errors and lets a test wait for them.
 class ErrorCountingCallback : public NullRtcCallback {
 public:
-    void onNetworkError() override
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        ++m_errors;
-        m_changed.notify_all();
-    }
-    int errors() const
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_errors;
-    }
+    void onNetworkError() override { m_errors.add("onNetworkError"); }
+    int errors() const { return static_cast<int>(m_errors.size()); }
     // True once at least `count` errors arrived within the timeout.
     bool waitForErrors(int count, std::chrono::milliseconds timeout)
     {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, timeout, [&] { return m_errors >= count; });
+        return m_errors.waitFor([](const std::string &) { return true; }, timeout, static_cast<size_t>(count));
     }
 
 private:
-    mutable std::mutex m_lock;
-    std::condition_variable m_changed;
-    int m_errors = 0;
+    tavro_test::EventRecorder<std::string> m_errors;
 };
 
 // A client whose handlers record the stanzas they are offered. The bool
@@ -51,28 +39,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_endpoint = endpoint;
     }
-    std::vector<std::string> calls() const
-    {
-        std::lock_guard<std::mutex> lock(m_callLock);
-        return m_calls;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(m_callLock);
-        m_calls.clear();
-    }
+    std::vector<std::string> calls() const { return m_calls.events(); }
+    void clear() { m_calls.clear(); }
     // Waits until some recorded call starts with prefix.
     bool waitForCall(const std::string &prefix, std::chrono::milliseconds timeout)
     {
-        std::unique_lock<std::mutex> lock(m_callLock);
-        return m_callChanged.wait_for(lock, timeout, [&] {
-            for (const auto &c : m_calls) {
-                if (c.rfind(prefix, 0) == 0) {
-                    return true;
-                }
-            }
-            return false;
-        });
+        return m_calls.waitFor(tavro_test::startsWith(prefix), timeout);
     }
 
     std::atomic<bool> presenceTakes{false};
@@ -112,14 +84,7 @@ public:
     void HandleHandsUp(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("HandsUp"); }
 
 private:
-    void record(const std::string &call)
-    {
-        std::lock_guard<std::mutex> lock(m_callLock);
-        m_calls.push_back(call);
-        m_callChanged.notify_all();
-    }
+    void record(const std::string &call) { m_calls.add(call); }
 
-    mutable std::mutex m_callLock;
-    std::condition_variable m_callChanged;
-    std::vector<std::string> m_calls;
+    tavro_test::EventRecorder<std::string> m_calls;
 };

@@ -4,6 +4,7 @@
 // and candidates sent back as session-accept and transport-info, remote
 // source-add and source-remove, and the local screen stream's source-add,
 // hard remove and source-remove.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "tavro_test/focus.h"
 #include "tavro_test/rest_routes.h"
 #include "tavro_test/room_router.h"
+#include "tavro_test_support/wait.h"
 #include "tavro_webrtc_interface.h"
 
 using namespace jingle_test;
@@ -82,15 +84,12 @@ public:
     }
     bool waitForStream(const std::string &event)
     {
-        for (auto end = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < end;) {
-            for (const auto &s : streams()) {
-                if (s == event) {
-                    return true;
-                }
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        return tavro_test::waitUntil(
+            [&] {
+                const std::vector<std::string> seen = streams();
+                return std::find(seen.begin(), seen.end(), event) != seen.end();
+            },
+            kWait);
     }
 
     // ---- signalling events (I/O thread) ----
@@ -420,10 +419,7 @@ TEST_F(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
     ASSERT_TRUE(bobEvents.waitFor("SourceAdd", kWait));
 
     ASSERT_EQ(alice.SendSourceAdd("alice-screen", kEngineAnswer), 0);
-    for (auto end = std::chrono::steady_clock::now() + kWait;
-         bob.GetScreenLabel() != "alice-screen" && std::chrono::steady_clock::now() < end;) {
-        std::this_thread::sleep_for(10ms);
-    }
+    tavro_test::waitUntil([&] { return bob.GetScreenLabel() == "alice-screen"; }, kWait);
     EXPECT_EQ(bob.GetScreenLabel(), "alice-screen");
     user_info seen;
     ASSERT_TRUE(bob.FindUser(std::string(kRoom) + "/ep-alice", seen));

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "TavroRtcSignal.h"
+#include "tavro_test_support/event_recorder.h"
 
 // Every event as "name|arg|arg...". Flags are 0 or 1.
 class EventLog : public TavroRtcCallback {
@@ -86,55 +86,20 @@ public:
     }
     void onNetworkError() override { add("onNetworkError"); }
 
-    std::vector<std::string> events() const
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_events;
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_events.clear();
-    }
+    std::vector<std::string> events() const { return m_events.events(); }
+    void clear() { m_events.clear(); }
     // Waits until an event that starts with prefix has arrived; returns it.
-    std::string waitFor(const std::string &prefix, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    std::string waitFor(const std::string &prefix, std::chrono::milliseconds timeout = tavro_test::kWaitLimit)
     {
-        std::unique_lock<std::mutex> lock(m_lock);
-        std::string found;
-        m_changed.wait_for(lock, timeout, [&] {
-            for (const auto &e : m_events) {
-                if (e.rfind(prefix, 0) == 0) {
-                    found = e;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
+        return m_events.waitForFirst(tavro_test::startsWith(prefix), timeout).value_or(std::string());
     }
-    bool has(const std::string &prefix) const
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (const auto &e : m_events) {
-            if (e.rfind(prefix, 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool has(const std::string &prefix) const { return !m_events.matching(tavro_test::startsWith(prefix)).empty(); }
 
 private:
     static std::string B(bool b) { return b ? "1" : "0"; }
-    void add(const std::string &event)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_events.push_back(event);
-        m_changed.notify_all();
-    }
+    void add(const std::string &event) { m_events.add(event); }
 
-    mutable std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<std::string> m_events;
+    tavro_test::EventRecorder<std::string> m_events;
 };
 
 // A client that keeps its frames instead of sending them, with the identity

@@ -1,5 +1,5 @@
 // Shared pieces of the facade's tests: a program callback that records every
-// event, a glog sink that captures log lines, waits, the process's thread
+// event, the shared log capture and waits, the process's thread
 // count, and a fixture with a local conference service.
 #pragma once
 
@@ -21,23 +21,15 @@
 #include <TavroRtcSdk/TavroRtcSdkInterface.h>
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
+#include "tavro_test_support/event_recorder.h"
+#include "tavro_test_support/log_capture.h"
+#include "tavro_test_support/wait.h"
 
 namespace sdk_test {
 
 using namespace std::chrono_literals;
 
-// Polls pred until it holds or the timeout has passed.
-inline bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds timeout = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return pred();
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
+using tavro_test::waitUntil;
 
 // Names of the threads of this process (for failure messages).
 inline std::string threadNames()
@@ -95,11 +87,7 @@ public:
     std::function<void(int, const join_result &)> joinHook;
     std::function<void()> leaveHook;
 
-    std::vector<Event> events() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_events;
-    }
+    std::vector<Event> events() const { return m_events.events(); }
     std::vector<std::string> names() const
     {
         std::vector<std::string> out;
@@ -116,16 +104,8 @@ public:
         }
         return n;
     }
-    size_t size() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_events.size();
-    }
-    void clear()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.clear();
-    }
+    size_t size() const { return m_events.size(); }
+    void clear() { m_events.clear(); }
     login_result lastLogin() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -202,64 +182,22 @@ public:
     void onHandsUp(std::string, std::string, std::string) override { add("onHandsUp"); }
 
 private:
-    void add(const std::string &name, int code = 0)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back({name, code, std::this_thread::get_id()});
-    }
+    void add(const std::string &name, int code = 0) { m_events.add({name, code, std::this_thread::get_id()}); }
 
-    mutable std::mutex m_mutex;
-    std::vector<Event> m_events;
+    tavro_test::EventRecorder<Event> m_events;
+    mutable std::mutex m_mutex; // the last login and join records
     login_result m_login;
     join_result m_join;
 };
 
-// Captures the log lines of the process while it is registered.
-class LogCapture : public google::LogSink {
+// Captures the log lines of the process while it is registered; its tail
+// leaves the REST exchanges out.
+class LogCapture : public tavro_test::LogCapture {
 public:
-    using google::LogSink::send;
-    LogCapture() { google::AddLogSink(this); }
-    ~LogCapture() override { google::RemoveLogSink(this); }
-
-    void send(google::LogSeverity, const char *, const char *, int, const google::LogMessageTime &, const char *message,
-              size_t length) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.emplace_back(message, length);
-    }
-    std::vector<std::string> lines() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-    int count(const std::string &line) const
-    {
-        int n = 0;
-        for (const std::string &l : lines()) {
-            n += l == line;
-        }
-        return n;
-    }
-    // The last lines, for failure messages (REST exchanges left out).
     std::string tail(size_t n = 30) const
     {
-        std::vector<std::string> all;
-        for (const std::string &line : lines()) {
-            if (line.rfind("cur_easy_perform==", 0) != 0 && line.rfind("recv==", 0) != 0 &&
-                line.rfind("https://", 0) != 0) {
-                all.push_back(line);
-            }
-        }
-        std::string out;
-        for (size_t i = all.size() > n ? all.size() - n : 0; i < all.size(); ++i) {
-            out += all[i].substr(0, 200) + "\n";
-        }
-        return out;
+        return tavro_test::LogCapture::tail(n, {"cur_easy_perform==", "recv==", "https://"});
     }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
 };
 
 // The facade's signalling connection is open once a ping can be sent (the

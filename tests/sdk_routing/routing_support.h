@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,30 +19,21 @@
 #include "tavro_test/demo.h"
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
+#include "tavro_test_support/event_recorder.h"
+#include "tavro_test_support/wait.h"
 
 namespace routing_test {
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds kWait = 5000ms;
+constexpr std::chrono::milliseconds kWait = tavro_test::kWaitLimit;
 
 inline bool contains(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;
 }
 
-// Polls pred until it holds or the timeout has passed.
-inline bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds timeout = kWait)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return pred();
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using tavro_test::waitUntil;
 
 // One program callback: its name and its arguments as text, in order
 // (flags as "true"/"false", numbers in decimal, a list by its size).
@@ -74,44 +64,28 @@ public:
     // test can start its local media there, as the program does.
     std::function<void(int, const join_result &)> joinHook;
 
-    std::vector<Event> events() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_events;
-    }
+    std::vector<Event> events() const { return m_events.events(); }
     std::vector<Event> named(const std::string &name) const
     {
-        std::vector<Event> out;
-        for (const Event &event : events()) {
-            if (event.name == name) {
-                out.push_back(event);
-            }
-        }
-        return out;
+        return m_events.matching([&](const Event &event) { return event.name == name; });
     }
     int count(const std::string &name) const { return static_cast<int>(named(name).size()); }
     void clear()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
         m_events.clear();
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_users.clear();
     }
     // The first event called name for which pred holds, once it has come.
     bool waitFor(const std::string &name, const std::function<bool(const Event &)> &pred = nullptr,
                  std::chrono::milliseconds timeout = kWait, Event *out = nullptr) const
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] {
-            for (const Event &event : m_events) {
-                if (event.name == name && (!pred || pred(event))) {
-                    if (out) {
-                        *out = event;
-                    }
-                    return true;
-                }
-            }
-            return false;
-        });
+        const std::optional<Event> found = m_events.waitForFirst(
+            [&](const Event &event) { return event.name == name && (!pred || pred(event)); }, timeout);
+        if (found && out) {
+            *out = *found;
+        }
+        return found.has_value();
     }
     // Every participant report, in order.
     std::vector<user_info> users() const
@@ -203,16 +177,11 @@ public:
 private:
     void add(const std::string &name, std::vector<std::string> args)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_events.push_back({name, std::move(args), std::this_thread::get_id()});
-        }
-        m_changed.notify_all();
+        m_events.add({name, std::move(args), std::this_thread::get_id()});
     }
 
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::vector<Event> m_events;
+    tavro_test::EventRecorder<Event> m_events;
+    mutable std::mutex m_mutex; // m_users
     std::vector<user_info> m_users;
 };
 

@@ -296,41 +296,4 @@ size_t countRecords(const sdp::Line &root)
     return count;
 }
 
-LogCapture::LogCapture()
-{
-    google::AddLogSink(this);
-}
-
-LogCapture::~LogCapture()
-{
-    google::RemoveLogSink(this);
-}
-
-void LogCapture::send(google::LogSeverity, const char *, const char *, int, const google::LogMessageTime &,
-                      const char *message, size_t message_len)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_messages.emplace_back(message, message_len);
-}
-
-std::vector<std::string> LogCapture::messages() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_messages;
-}
-
-size_t LogCapture::count(const std::string &prefix) const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<size_t>(std::count_if(m_messages.begin(), m_messages.end(), [&](const std::string &m) {
-        return m.compare(0, prefix.size(), prefix) == 0;
-    }));
-}
-
-bool LogCapture::contains(const std::string &message) const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return std::find(m_messages.begin(), m_messages.end(), message) != m_messages.end();
-}
-
 } // namespace sdp_test

@@ -2,13 +2,11 @@
 // structural checks, a log capture and realistic sample texts.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include <glog/logging.h>
-
 #include "sdp/sdp.h"
+#include "tavro_test_support/log_capture.h"
 
 namespace sdp_test {
 
@@ -48,23 +46,11 @@ std::string checkTree(const sdp::Line &root);
 size_t countRecords(const sdp::Line &root);
 
 // Collects the library's log messages (every level, verbose ones included)
-// while it lives.
-class LogCapture : public google::LogSink {
+// while it lives; count() counts the messages that start with prefix.
+class LogCapture : public tavro_test::LogCapture {
 public:
-    LogCapture();
-    ~LogCapture() override;
-
-    void send(google::LogSeverity severity, const char *full_filename, const char *base_filename, int line,
-              const google::LogMessageTime &time, const char *message, size_t message_len) override;
-
-    std::vector<std::string> messages() const;
-    // Messages that start with prefix.
-    size_t count(const std::string &prefix) const;
-    bool contains(const std::string &message) const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_messages;
+    std::vector<std::string> messages() const { return lines(); }
+    size_t count(const std::string &prefix) const { return countStartingWith(prefix); }
 };
 
 // Realistic texts: an offer of a conference service (audio, video with
