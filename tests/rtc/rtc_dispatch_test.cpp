@@ -219,10 +219,10 @@ TEST_F(RtcDispatch, OversizedAndDeeplyNestedFramesAreHandledWithoutHarm)
     SUCCEED();
 }
 
-TEST(RtcDispatchStubs, TheLibraryAsBuiltDropsEveryKindOfStanza)
+TEST(RtcDispatchHandlers, EveryKindOfStanzaIsSafeWithoutCallbackOrConnection)
 {
-    // The real handlers (whatever is in place at the time) with no callback
-    // registered and no connection: nothing may crash or throw.
+    // The library's own handlers with no callback registered and no
+    // connection: nothing may crash or throw.
     TavroRtcSignal client;
     const char *frames[] = {
         "<iq from='system'/>",

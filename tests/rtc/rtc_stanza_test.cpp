@@ -73,7 +73,8 @@ TEST(RtcStanza, JingleHeaderLeavesOutEmptyInitiatorAndResponder)
         tinyxml2::XMLElement *jingle = doc.NewElement("jingle");
         doc.InsertEndChild(jingle);
         TavroRtcSignal::SetJingleHeader(jingle, "s1", "session-accept", c.initiator, c.responder);
-        EXPECT_EQ(TavroRtcSignal::PrintStanza(doc), c.expected);
+        EXPECT_EQ(TavroRtcSignal::PrintStanza(doc), c.expected)
+            << "initiator \"" << c.initiator << "\", responder \"" << c.responder << "\"";
     }
 }
 
