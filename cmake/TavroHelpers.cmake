@@ -37,6 +37,45 @@ function(tavro_warnings target)
   target_compile_options(${target} PRIVATE ${TAVRO_WARNINGS})
 endfunction()
 
+# tavro_add_shared_library(<name>
+#     SOURCES <files>...              the library's code
+#     PUBLIC_HEADERS <dirs>...        what the library's users include
+#     [PRIVATE_HEADERS <dirs>...]     the code's own headers
+#     EXPORTS <version script>        the only symbols the library exports
+#     [LIBS <libraries>...])          what the code links
+# The code is built once as a static PIC core, <name>_core, that tests and
+# benchmarks link to reach the internals (both header sets are public there).
+# The shared <name> takes the whole core, links with --no-undefined so that
+# a missing dependency fails the build instead of the program's start, and
+# exports only what the version script lists.
+function(tavro_add_shared_library name)
+  cmake_parse_arguments(L "" "EXPORTS" "SOURCES;PUBLIC_HEADERS;PRIVATE_HEADERS;LIBS" ${ARGN})
+  foreach(_required SOURCES PUBLIC_HEADERS EXPORTS)
+    if(NOT L_${_required})
+      message(FATAL_ERROR "tavro_add_shared_library(${name}): ${_required} is missing")
+    endif()
+  endforeach()
+  if(L_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "tavro_add_shared_library(${name}): unknown arguments ${L_UNPARSED_ARGUMENTS}")
+  endif()
+
+  add_library(${name}_core STATIC ${L_SOURCES})
+  set_target_properties(${name}_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${name}_core PUBLIC ${L_PUBLIC_HEADERS} ${L_PRIVATE_HEADERS})
+  target_link_libraries(${name}_core PUBLIC ${L_LIBS})
+  tavro_warnings(${name}_core)
+
+  # The shared library has no code of its own; CMake wants one source.
+  set(_unit ${CMAKE_CURRENT_BINARY_DIR}/${name}_library.cpp)
+  file(CONFIGURE OUTPUT ${_unit} CONTENT "// ${name} is ${name}_core, taken whole.\n")
+  add_library(${name} SHARED ${_unit})
+  target_include_directories(${name} INTERFACE ${L_PUBLIC_HEADERS})
+  target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_core>")
+  target_link_options(${name} PRIVATE "LINKER:--no-undefined" "LINKER:--version-script=${L_EXPORTS}")
+  set_target_properties(${name} PROPERTIES LINK_DEPENDS ${L_EXPORTS})
+  tavro_warnings(${name})
+endfunction()
+
 # tavro_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s])
 # One GoogleTest executable; each test case becomes one CTest test.
 function(tavro_add_gtest name)
