@@ -20,11 +20,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <ext/stdio_filebuf.h>
 
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
@@ -268,6 +269,8 @@ BENCHMARK(BM_SessionAccept)->Unit(benchmark::kMicrosecond);
 // Console output plus the figures against their targets, from the same run.
 class TargetReporter : public benchmark::ConsoleReporter {
 public:
+    using benchmark::ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -354,15 +357,23 @@ int main(int argc, char **argv)
         return 1;
     }
     QuietLogging();
-    // The report keeps the original standard output; the parser's
-    // diagnostics go to /dev/null.
+    // The report keeps the original standard output, written through a
+    // copy of its descriptor: the same open file and offset, so that output
+    // sent to a file follows what came before instead of overwriting it. The
+    // parser's diagnostics go to /dev/null.
     std::fflush(stdout);
     const int reportFd = dup(STDOUT_FILENO);
-    std::ofstream report("/dev/fd/" + std::to_string(reportFd));
+    if (reportFd < 0) {
+        return 1;
+    }
+    __gnu_cxx::stdio_filebuf<char> reportBuffer(reportFd, std::ios::out);
+    std::ostream report(&reportBuffer);
     if (!std::freopen("/dev/null", "w", stdout)) {
         return 1;
     }
-    TargetReporter reporter;
+    // Colours only on a terminal: output sent to a file stays plain text.
+    TargetReporter reporter(isatty(reportFd) ? benchmark::ConsoleReporter::OO_Defaults
+                                             : benchmark::ConsoleReporter::OO_Tabular);
     reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&report);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -8,6 +8,8 @@
 //
 // Targets: the parse within 5 times the split of the same text, and under
 // 0.5 ms for the 100-participant offer (about 75 KB).
+#include <unistd.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -181,6 +183,8 @@ BENCHMARK(BM_Parse)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 // same run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    using benchmark::ConsoleReporter::ConsoleReporter;
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -236,7 +240,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    // Colours only on a terminal: output sent to a file stays plain text.
+    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printSummary();
     benchmark::Shutdown();
