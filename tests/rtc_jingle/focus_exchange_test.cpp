@@ -4,7 +4,6 @@
 // and candidates sent back as session-accept and transport-info, remote
 // source-add and source-remove, and the local screen stream's source-add,
 // hard remove and source-remove.
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "tavro_test/focus.h"
 #include "tavro_test/rest_routes.h"
 #include "tavro_test/room_router.h"
+#include "tavro_test_support/event_recorder.h"
 #include "tavro_test_support/wait.h"
 #include "tavro_webrtc_interface.h"
 
@@ -77,19 +77,9 @@ public:
     std::string screenLabel;
 
     // Streams the engine reports, "+video label" and "-video label".
-    std::vector<std::string> streams()
-    {
-        std::lock_guard<std::mutex> lock(m_streamLock);
-        return m_streams;
-    }
     bool waitForStream(const std::string &event)
     {
-        return tavro_test::waitUntil(
-            [&] {
-                const std::vector<std::string> seen = streams();
-                return std::find(seen.begin(), seen.end(), event) != seen.end();
-            },
-            kWait);
+        return m_streams.waitFor([&](const std::string &seen) { return seen == event; }, kWait);
     }
 
     // ---- signalling events (I/O thread) ----
@@ -146,17 +136,12 @@ private:
         }
         return out;
     }
-    void stream(const std::string &event)
-    {
-        std::lock_guard<std::mutex> lock(m_streamLock);
-        m_streams.push_back(event);
-    }
+    void stream(const std::string &event) { m_streams.add(event); }
 
     TavroRtcSignal &m_client;
     tavro_webrtc_interface *m_engine;
     bool m_stopped = false;
-    std::mutex m_streamLock;
-    std::vector<std::string> m_streams;
+    tavro_test::EventRecorder<std::string> m_streams;
 };
 
 // A client with the negotiator between it and its media engine. The engine
