@@ -113,8 +113,8 @@ public:
         m_nextX += width + 8;
         const xcb_window_t id = xcb_generate_id(m_conn);
         const std::uint32_t values[] = {m_screen->black_pixel};
-        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, id, m_screen->root, static_cast<std::int16_t>(x), 0, width, height, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, id, m_screen->root, static_cast<std::int16_t>(x), 0, width,
+                          height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
         xcb_map_window(m_conn, id);
         sync();
         return id;
@@ -134,8 +134,10 @@ public:
 
     std::string name(xcb_window_t id)
     {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            m_conn, xcb_get_property(m_conn, 0, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256), nullptr);
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_conn,
+                                                                 xcb_get_property(m_conn, 0, id, XCB_ATOM_WM_NAME,
+                                                                                  XCB_ATOM_STRING, 0, 256),
+                                                                 nullptr);
         std::string text;
         if (reply != nullptr) {
             text.assign(static_cast<const char *>(xcb_get_property_value(reply)),
@@ -196,9 +198,10 @@ public:
     std::optional<PatternColour> centre(xcb_window_t id)
     {
         const auto wh = size(id);
-        xcb_get_image_reply_t *image = xcb_get_image_reply(
-            m_conn, xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, id, wh.first / 2, wh.second / 2, 1, 1, ~0u),
-            nullptr);
+        xcb_get_image_reply_t *image = xcb_get_image_reply(m_conn,
+                                                           xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, id,
+                                                                         wh.first / 2, wh.second / 2, 1, 1, ~0u),
+                                                           nullptr);
         if (image == nullptr || xcb_get_image_data_length(image) < 3) {
             std::free(image);
             return std::nullopt;

@@ -57,12 +57,24 @@ PatternColour patternColour(const std::string &label)
     const double x = chroma * (1.0 - std::fabs(std::fmod(sector, 2.0) - 1.0));
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(sector)) {
-    case 0: r = chroma, g = x; break;
-    case 1: r = x, g = chroma; break;
-    case 2: g = chroma, b = x; break;
-    case 3: g = x, b = chroma; break;
-    case 4: r = x, b = chroma; break;
-    default: r = chroma, b = x; break;
+    case 0:
+        r = chroma, g = x;
+        break;
+    case 1:
+        r = x, g = chroma;
+        break;
+    case 2:
+        g = chroma, b = x;
+        break;
+    case 3:
+        g = x, b = chroma;
+        break;
+    case 4:
+        r = x, b = chroma;
+        break;
+    default:
+        r = chroma, b = x;
+        break;
     }
     const double m = value - chroma;
     auto channel = [m](double v) { return static_cast<std::uint8_t>(std::lround((v + m) * 255.0)); };
@@ -78,8 +90,8 @@ PatternColour textColourOn(PatternColour background)
 std::string patternText(const std::string &label, std::uint32_t renderId, bool screen, int width, int height,
                         std::uint64_t frame)
 {
-    const std::string size =
-        width > 0 && height > 0 ? std::to_string(width) + " x " + std::to_string(height) : std::string("no video");
+    const std::string size = width > 0 && height > 0 ? std::to_string(width) + " x " + std::to_string(height)
+                                                     : std::string("no video");
     return label + " / render " + std::to_string(renderId) + " / " + (screen ? "screen" : "camera") + " / " + size +
            " / frame " + std::to_string(frame);
 }
@@ -98,8 +110,7 @@ std::uint32_t pixelOf(PatternColour colour, std::uint32_t redMask, std::uint32_t
     return pixel | (used & ~(redMask | greenMask | blueMask));
 }
 
-PatternColour colourOfPixel(std::uint32_t pixel, std::uint32_t redMask, std::uint32_t greenMask,
-                            std::uint32_t blueMask)
+PatternColour colourOfPixel(std::uint32_t pixel, std::uint32_t redMask, std::uint32_t greenMask, std::uint32_t blueMask)
 {
     return PatternColour{scaleFrom(pixel, redMask), scaleFrom(pixel, greenMask), scaleFrom(pixel, blueMask)};
 }

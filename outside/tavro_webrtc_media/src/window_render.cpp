@@ -95,8 +95,10 @@ bool Painter::open()
     const xcb_window_t parent = m_spec.parent;
     xcb_generic_error_t *error = nullptr;
     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, parent), &error);
-    xcb_get_window_attributes_reply_t *attributes =
-        xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, parent), nullptr);
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(m_conn,
+                                                                                    xcb_get_window_attributes(m_conn,
+                                                                                                              parent),
+                                                                                    nullptr);
     if (geometry == nullptr || attributes == nullptr) {
         logLine(name + ": window " + hexId(parent) + " is not there, nothing is drawn");
         std::free(error);
@@ -183,8 +185,8 @@ bool Painter::frame(std::uint64_t number, int streamWidth, int streamHeight)
         return false;
     }
     xcb_generic_error_t *error = nullptr;
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, m_spec.parent), &error);
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, m_spec.parent),
+                                                                &error);
     if (geometry == nullptr) {
         logLine(name + ": window " + hexId(m_spec.parent) + " went away, drawing ends");
         std::free(error);
