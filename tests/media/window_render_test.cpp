@@ -55,7 +55,7 @@ public:
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                  static_cast<char *>(nullptr));
+                  "-noreset", static_cast<char *>(nullptr));
             _exit(127);
         }
         close(fds[1]);
