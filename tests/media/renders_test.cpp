@@ -1,9 +1,13 @@
 // Local streams and the bookkeeping of renders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <tuple>
 
 #include "engine_fixture.h"
+#include "render_pattern.h"
 
 using namespace media_test;
 
@@ -121,4 +125,58 @@ TEST_F(EngineTest, LocalStreamBookkeeping)
     EXPECT_EQ(0, engine->deleteLocalStream("1"));
     EXPECT_EQ(-1, engine->deleteLocalStream("1"));
     EXPECT_EQ(0, engine->createLocalStream("1")); // free again
+}
+
+TEST(RenderPattern, ColourIsAStableMidBrightFunctionOfTheLabel)
+{
+    using tavro_webrtc_media::patternColour;
+    const std::string labels[] = {"", "0", "1", "4711", "9999", "streamA", "ep-bob-stream", "mixedmslabel"};
+    std::set<std::tuple<int, int, int>> seen;
+    for (const auto &label : labels) {
+        SCOPED_TRACE(label);
+        const auto colour = patternColour(label);
+        EXPECT_EQ(colour, patternColour(std::string(label))); // no hidden state
+        const int high = std::max({colour.red, colour.green, colour.blue});
+        const int low = std::min({colour.red, colour.green, colour.blue});
+        EXPECT_EQ(217, high); // value 0.85
+        EXPECT_EQ(76, low);   // saturation 0.65
+        seen.insert({colour.red, colour.green, colour.blue});
+    }
+    // Neighbouring labels (the program's numbers) get different colours.
+    EXPECT_EQ(std::size(labels), seen.size());
+}
+
+TEST(RenderPattern, TextAndWindowName)
+{
+    using tavro_webrtc_media::patternText;
+    EXPECT_EQ("4711 / render 3 / camera / 1280 x 720 / frame 1", patternText("4711", 3, false, 1280, 720, 1));
+    EXPECT_EQ("streamA / render 12 / screen / 1920 x 1080 / frame 250",
+              patternText("streamA", 12, true, 1920, 1080, 250));
+    EXPECT_EQ("mixedmslabel / render 4 / camera / no video / frame 7", patternText("mixedmslabel", 4, false, 0, 0, 7));
+    EXPECT_EQ("tavro-render 12 streamA", tavro_webrtc_media::renderWindowName(12, "streamA"));
+}
+
+TEST(RenderPattern, PixelValuesFollowTheVisual)
+{
+    using tavro_webrtc_media::colourOfPixel;
+    using tavro_webrtc_media::pixelOf;
+    const tavro_webrtc_media::PatternColour colour{0x12, 0xab, 0xf0};
+    struct Visual {
+        std::uint32_t red, green, blue;
+        int depth;
+        std::uint32_t pixel;
+    };
+    const Visual visuals[] = {
+        {0xff0000, 0x00ff00, 0x0000ff, 24, 0x12abf0},   // the usual 24-bit visual
+        {0xff0000, 0x00ff00, 0x0000ff, 32, 0xff12abf0}, // ARGB: opaque
+        {0x0000ff, 0x00ff00, 0xff0000, 24, 0xf0ab12},   // BGR
+        {0xf800, 0x07e0, 0x001f, 16, 0x155d},           // 5-6-5
+    };
+    for (const auto &v : visuals) {
+        SCOPED_TRACE(v.depth);
+        EXPECT_EQ(v.pixel, pixelOf(colour, v.red, v.green, v.blue, v.depth));
+        if (v.depth >= 24) {
+            EXPECT_EQ(colour, colourOfPixel(v.pixel, v.red, v.green, v.blue));
+        }
+    }
 }

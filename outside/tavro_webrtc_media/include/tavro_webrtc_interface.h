@@ -163,8 +163,9 @@ public:
                                int frameRate, int sourceId, int windowId) = 0;
     virtual int removeScreenTrack(const std::string &streamLabel, const std::string &trackLabel) = 0;
 
-    // Renders of local or remote streams into native windows; nothing is
-    // drawn yet. `reserved` has no meaning in this engine (callers pass false).
+    // Renders of local or remote streams into native windows (a test
+    // pattern while a display is there). `reserved` has no meaning in this
+    // engine (callers pass false).
     virtual bool startRenderStream(tavro_webrtc::native_window window, tavro_webrtc::render_info *target,
                                    const std::string &streamLabel, bool screen, bool reserved) = 0;
     virtual bool stopRenderStream(std::uint32_t renderId, const std::string &streamLabel) = 0;

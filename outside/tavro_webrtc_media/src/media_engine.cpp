@@ -97,6 +97,7 @@ int MediaEngine::init(tavro_webrtc::tavro_media_observer *observer,
 
 int MediaEngine::deInit()
 {
+    std::vector<std::unique_ptr<WindowRender>> drawers;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_deInitialised) {
@@ -106,9 +107,16 @@ int MediaEngine::deInit()
         m_capturing = false;
         m_microphoneReady = false;
         m_playing = false;
+        // The renders stay known, but nothing is drawn any more.
+        for (auto &render : m_renders) {
+            if (render.second.drawer) {
+                drawers.push_back(std::move(render.second.drawer));
+            }
+        }
     }
     // Outside m_mutex: an event that is running may still call in.
     m_events->stop();
+    drawers.clear(); // stops and joins each drawing thread
     return 0;
 }
 
@@ -238,6 +246,7 @@ std::vector<std::pair<std::string, const MediaEngine::LocalTrack *>> MediaEngine
 
 void MediaEngine::localTracksChanged()
 {
+    refreshRenderSizes();
     if (m_haveRemote) {
         m_events->post([](tavro_webrtc::tavro_media_observer &observer) { observer.onRenegotiationNeeded(kPeerName); });
     }
@@ -262,6 +271,7 @@ int MediaEngine::deleteLocalStream(const std::string &streamLabel)
     }
     const bool hadTracks = !found->second.tracks.empty();
     m_streams.erase(found);
+    refreshRenderSizes();
     if (hadTracks) {
         localTracksChanged();
     }
@@ -399,18 +409,37 @@ bool MediaEngine::startRenderStream(tavro_webrtc::native_window window, tavro_we
         return false;
     }
     const std::uint32_t id = nextRenderId();
-    m_renders[id] = Render{streamLabel, window, screen};
+    Render &render = m_renders[id];
+    render.label = streamLabel;
+    render.window = window;
+    render.screen = screen;
     target->renderId = id;
+    // Drawing needs a display; without one the render is bookkeeping only.
+    const char *display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0' && !m_deInitialised && window <= 0xffffffffu) {
+        WindowRender::Spec spec;
+        spec.renderId = id;
+        spec.label = streamLabel;
+        spec.screen = screen || isLocalScreen(streamLabel);
+        spec.parent = static_cast<std::uint32_t>(window);
+        spec.display = display;
+        resolutionOf(render, &spec.width, &spec.height);
+        render.drawer = std::make_unique<WindowRender>(std::move(spec));
+    }
     return true;
 }
 
 bool MediaEngine::stopRenderStream(std::uint32_t renderId, const std::string &streamLabel)
 {
+    // Declared first, so the drawing thread is stopped after m_mutex is
+    // released.
+    std::unique_ptr<WindowRender> drawer;
     std::lock_guard<std::mutex> lock(m_mutex);
     auto found = m_renders.find(renderId);
     if (found == m_renders.end() || found->second.label != streamLabel) {
         return false;
     }
+    drawer = std::move(found->second.drawer);
     m_renders.erase(found);
     return true;
 }
@@ -441,6 +470,34 @@ bool MediaEngine::resolutionOf(const Render &render, int *width, int *height)
         }
     }
     return false;
+}
+
+void MediaEngine::refreshRenderSizes()
+{
+    for (auto &render : m_renders) {
+        if (render.second.drawer) {
+            int width = 0;
+            int height = 0;
+            resolutionOf(render.second, &width, &height);
+            render.second.drawer->setStreamSize(width, height);
+        }
+    }
+}
+
+bool MediaEngine::isLocalScreen(const std::string &label)
+{
+    const LocalStream *stream = findStream(label);
+    if (stream == nullptr) {
+        return false;
+    }
+    bool screen = false;
+    for (const auto &track : stream->tracks) {
+        if (track.kind == TrackKind::Camera) {
+            return false;
+        }
+        screen = screen || track.kind == TrackKind::Screen;
+    }
+    return screen;
 }
 
 bool MediaEngine::getRenderResolution(std::uint32_t renderId, int &width, int &height)
@@ -521,6 +578,7 @@ bool MediaEngine::setRemoteDescription(const std::string &sdp, const std::string
         }
     }
     postStreamChanges(before, sourcesOf(m_remote));
+    refreshRenderSizes();
     m_events->post([](tavro_webrtc::tavro_media_observer &observer) { observer.onRemoteDescriptionSet(kPeerName); });
     return true;
 }
@@ -630,6 +688,7 @@ int MediaEngine::changeRemoteSources(const std::vector<tavro_webrtc::source_info
         }
     }
     postStreamChanges(before, sourcesOf(m_remote));
+    refreshRenderSizes();
     return result;
 }
 
@@ -692,6 +751,7 @@ bool MediaEngine::changeCameraResolution(const std::string &streamLabel, int wid
             found = true;
         }
     }
+    refreshRenderSizes();
     return found;
 }
 

@@ -15,6 +15,7 @@
 #include "event_thread.h"
 #include "session_description.h"
 #include "tavro_webrtc_interface.h"
+#include "window_render.h"
 
 namespace tavro_webrtc_media {
 
@@ -24,7 +25,9 @@ namespace tavro_webrtc_media {
 // observer runs or while waiting for the event thread. The event thread
 // (m_events) owns the delivery of events and level readings; events are
 // queued under m_mutex, so they arrive in the order of the changes that
-// caused them. m_events itself is set once in the constructor.
+// caused them. m_events itself is set once in the constructor. Each render
+// that draws has its own drawing thread (WindowRender), started by
+// startRenderStream and ended by stopRenderStream or deInit outside m_mutex.
 class MediaEngine final : public tavro_webrtc_interface {
 public:
     // Devices from TAVRO_MEDIA_DEVICES (or the defaults).
@@ -122,6 +125,8 @@ private:
         std::string label;
         tavro_webrtc::native_window window = 0;
         bool screen = false;
+        // The drawing into the window, while a display is there to draw on.
+        std::unique_ptr<WindowRender> drawer;
     };
 
     // All below: m_mutex held.
@@ -138,6 +143,10 @@ private:
                            const std::vector<tavro_webrtc::source_info> &after);
     int changeRemoteSources(const std::vector<tavro_webrtc::source_info> &sources, bool add);
     bool resolutionOf(const Render &render, int *width, int *height);
+    // Tells every drawing render the size of its stream.
+    void refreshRenderSizes();
+    // True when the local stream `label` has a screen track and no camera.
+    bool isLocalScreen(const std::string &label);
     tavro_webrtc::stats_info statistics();
     int randomAround(int value, int percent);
 

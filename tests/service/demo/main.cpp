@@ -1,7 +1,11 @@
 // Runs the local conference service in demo mode until SIGINT or SIGTERM.
-//   tavro_conference_service [https-port [wss-port]]   (default 8443 8444; 0: any free port)
+//   tavro_conference_service [--demo-participants N] [--demo-rejoin SECONDS] [https-port [wss-port]]
+// Ports default to 8443 and 8444 (0: any free port). N demo participants (0
+// to 3, default 3) fill every joined room; the last of them leaves and comes
+// back every SECONDS (default 20).
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
+#include "tavro_test/demo_participants.h"
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
 
@@ -10,6 +14,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,16 @@ bool parsePort(const char *text, uint16_t &port)
     return true;
 }
 
+bool parseNumber(const char *text, long low, long high, long &out)
+{
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -30,9 +45,28 @@ int main(int argc, char **argv)
     tavro_test::ServiceOptions options;
     options.httpsPort = 8443;
     options.wssPort = 8444;
-    if (argc > 3 || (argc > 1 && !parsePort(argv[1], options.httpsPort)) ||
-        (argc > 2 && !parsePort(argv[2], options.wssPort))) {
-        std::fprintf(stderr, "usage: %s [https-port [wss-port]]   (0: any free port)\n", argv[0]);
+    options.demoParticipants = 3;
+    std::vector<const char *> ports;
+    bool usable = true;
+    for (int i = 1; i < argc && usable; ++i) {
+        const std::string arg = argv[i];
+        long value = 0;
+        if (arg == "--demo-participants" && i + 1 < argc) {
+            usable = parseNumber(argv[++i], 0, 3, value);
+            options.demoParticipants = static_cast<int>(value);
+        } else if (arg == "--demo-rejoin" && i + 1 < argc) {
+            usable = parseNumber(argv[++i], 1, 86400, value);
+            options.demoRejoinInterval = std::chrono::seconds(value);
+        } else {
+            ports.push_back(argv[i]);
+        }
+    }
+    if (!usable || ports.size() > 2 || (ports.size() > 0 && !parsePort(ports[0], options.httpsPort)) ||
+        (ports.size() > 1 && !parsePort(ports[1], options.wssPort))) {
+        std::fprintf(stderr,
+                     "usage: %s [--demo-participants 0-3] [--demo-rejoin SECONDS] [https-port [wss-port]]"
+                     "   (0: any free port)\n",
+                     argv[0]);
         return 2;
     }
 
@@ -49,7 +83,14 @@ int main(int argc, char **argv)
         tavro_test::installDemo(service);
         // Rooms and the focus, so that demo clients can meet and start sessions.
         tavro_test::RoomRouter router(service);
-        tavro_test::Focus focus(service, router);
+        // With demo participants, the rooms hold them instead of the focus's
+        // fixed participants, who have no presence.
+        tavro_test::FocusOptions focusOptions;
+        if (options.demoParticipants > 0) {
+            focusOptions.participants.clear();
+        }
+        tavro_test::Focus focus(service, router, focusOptions);
+        tavro_test::DemoParticipants demoParticipants(service, router, focus, options);
         service.addOpenHook([](int id, const tavro_test::WsConnection &conn) {
             std::printf("websocket %d open: %s\n", id, conn.target.c_str());
             std::fflush(stdout);
@@ -66,6 +107,9 @@ int main(int argc, char **argv)
         std::printf("  Demo accounts:\n");
         for (const auto &account : tavro_test::demoData().accounts)
             std::printf("    %s / %s\n", account.userName.c_str(), account.password.c_str());
+        std::printf("  Demo participants per room: %d (one comes and goes every %lld s)\n", options.demoParticipants,
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::seconds>(options.demoRejoinInterval).count()));
         std::printf("Stop with Ctrl+C.\n");
         std::fflush(stdout);
 

@@ -345,6 +345,7 @@ struct Focus::State {
     using Outbox = std::vector<std::pair<int, std::string>>;
 
     bool routed = false; // sessions start from the room router's joins
+    Focus::RoomParticipants roomParticipants;
 
     void onFrame(int connection, const std::string &text);
     void onClose(int connection);
@@ -455,6 +456,11 @@ void Focus::State::startSession(int connection, const std::string &client, const
     offer.sid = s.sid;
     offer.room = room;
     offer.participants = options.participants;
+    if (roomParticipants) {
+        for (FocusParticipant &p : roomParticipants(room)) {
+            offer.participants.push_back(std::move(p));
+        }
+    }
     offer.recorder = options.recorder;
     offer.mixed = options.mixed;
     s.sessionInitiate = buildSessionInitiate(offer);
@@ -799,6 +805,12 @@ bool Focus::sendSourceAdd(int connection, const FocusParticipant &participant)
         return false;
     }
     return m_service.push(connection, buildSourceRequest("source-add", jid(), s->client, s->sid, s->room, participant));
+}
+
+void Focus::setRoomParticipants(RoomParticipants provider)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->roomParticipants = std::move(provider);
 }
 
 bool Focus::sendSourceRemove(int connection, const FocusParticipant &participant)

@@ -148,6 +148,12 @@ public:
     bool sendSourceAdd(int connection, const FocusParticipant &participant);
     bool sendSourceRemove(int connection, const FocusParticipant &participant);
 
+    // Participants of a room that each session-initiate for that room
+    // announces after FocusOptions::participants (the demo's occupants).
+    // Runs under the focus's lock, so it must not call the focus; empty: none.
+    using RoomParticipants = std::function<std::vector<FocusParticipant>(const std::string &room)>;
+    void setRoomParticipants(RoomParticipants provider);
+
     struct State;
 
 private:

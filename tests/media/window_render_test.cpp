@@ -1,0 +1,336 @@
+// Renders drawn into real X11 windows, on an Xvfb server that the suite
+// starts for itself (Xvfb picks a free display number and tells it).
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "render_pattern.h"
+#include "tavro_webrtc_render_stats.h"
+
+using namespace media_test;
+using tavro_webrtc_media::patternColour;
+using tavro_webrtc_media::PatternColour;
+
+namespace {
+
+constexpr auto kLimit = std::chrono::seconds(20);
+
+// Polls `check` until it holds or the limit has passed.
+bool eventually(const std::function<bool()> &check)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kLimit;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// An Xvfb of this process, with DISPLAY pointing at it.
+class Xvfb {
+public:
+    bool start()
+    {
+        int fds[2];
+        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) {
+            return false;
+        }
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                  "-noreset", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd waiting{fds[0], POLLIN, 0};
+        while (m_pid > 0 && number.find('\n') == std::string::npos && poll(&waiting, 1, 20000) > 0) {
+            char buffer[16];
+            const ssize_t got = read(fds[0], buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            number.append(buffer, static_cast<size_t>(got));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            return false;
+        }
+        m_display = ":" + number.substr(0, number.find('\n'));
+        setenv("DISPLAY", m_display.c_str(), 1);
+        return true;
+    }
+    void stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = 0;
+        }
+    }
+    const std::string &display() const { return m_display; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+};
+
+Xvfb g_server;
+
+// The test's own view of the display.
+class Display {
+public:
+    explicit Display(const std::string &name) : m_conn(xcb_connect(name.c_str(), nullptr))
+    {
+        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
+    }
+    ~Display() { xcb_disconnect(m_conn); }
+    bool ok() const { return !xcb_connection_has_error(m_conn); }
+
+    // A mapped top-level window of the given size; each new one starts
+    // right of the last, so that none hides another (the server keeps no
+    // contents of hidden parts).
+    xcb_window_t window(int width, int height)
+    {
+        const int x = m_nextX;
+        m_nextX += width + 8;
+        const xcb_window_t id = xcb_generate_id(m_conn);
+        const std::uint32_t values[] = {m_screen->black_pixel};
+        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, id, m_screen->root, static_cast<std::int16_t>(x), 0, width,
+                          height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(m_conn, id);
+        sync();
+        return id;
+    }
+    void resize(xcb_window_t id, int width, int height)
+    {
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+        xcb_configure_window(m_conn, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        sync();
+    }
+    void destroy(xcb_window_t id)
+    {
+        xcb_destroy_window(m_conn, id);
+        sync();
+    }
+    void sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
+
+    std::string name(xcb_window_t id)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_conn,
+                                                                 xcb_get_property(m_conn, 0, id, XCB_ATOM_WM_NAME,
+                                                                                  XCB_ATOM_STRING, 0, 256),
+                                                                 nullptr);
+        std::string text;
+        if (reply != nullptr) {
+            text.assign(static_cast<const char *>(xcb_get_property_value(reply)),
+                        static_cast<size_t>(xcb_get_property_value_length(reply)));
+            std::free(reply);
+        }
+        return text;
+    }
+    std::vector<xcb_window_t> children(xcb_window_t id)
+    {
+        std::vector<xcb_window_t> out;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, id), nullptr);
+        if (tree != nullptr) {
+            const xcb_window_t *list = xcb_query_tree_children(tree);
+            out.assign(list, list + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        return out;
+    }
+    // Every window below the root whose name starts with "tavro-render ",
+    // as a check from outside would list them: name -> window.
+    std::vector<std::pair<std::string, xcb_window_t>> renders()
+    {
+        std::vector<std::pair<std::string, xcb_window_t>> out;
+        std::function<void(xcb_window_t)> walk = [&](xcb_window_t id) {
+            for (xcb_window_t child : children(id)) {
+                const std::string text = name(child);
+                if (text.rfind("tavro-render ", 0) == 0) {
+                    out.emplace_back(text, child);
+                }
+                walk(child);
+            }
+        };
+        walk(m_screen->root);
+        return out;
+    }
+    std::optional<xcb_window_t> render(const std::string &windowName)
+    {
+        for (const auto &entry : renders()) {
+            if (entry.first == windowName) {
+                return entry.second;
+            }
+        }
+        return std::nullopt;
+    }
+    std::pair<int, int> size(xcb_window_t id)
+    {
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, id), nullptr);
+        std::pair<int, int> out{-1, -1};
+        if (g != nullptr) {
+            out = {g->width, g->height};
+            std::free(g);
+        }
+        return out;
+    }
+    // The colour at the centre of a window (24-bit true colour, as the
+    // suite's server has it).
+    std::optional<PatternColour> centre(xcb_window_t id)
+    {
+        const auto wh = size(id);
+        xcb_get_image_reply_t *image = xcb_get_image_reply(m_conn,
+                                                           xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, id,
+                                                                         wh.first / 2, wh.second / 2, 1, 1, ~0u),
+                                                           nullptr);
+        if (image == nullptr || xcb_get_image_data_length(image) < 3) {
+            std::free(image);
+            return std::nullopt;
+        }
+        const std::uint8_t *data = xcb_get_image_data(image);
+        std::uint32_t pixel = 0;
+        const bool lsb = xcb_get_setup(m_conn)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+        for (int i = 0; i < 3; ++i) {
+            pixel |= static_cast<std::uint32_t>(data[lsb ? i : 3 - i]) << (8 * i);
+        }
+        std::free(image);
+        return tavro_webrtc_media::colourOfPixel(pixel, 0xff0000, 0x00ff00, 0x0000ff);
+    }
+
+private:
+    xcb_connection_t *m_conn;
+    xcb_screen_t *m_screen = nullptr;
+    int m_nextX = 0;
+};
+
+class WindowRenderTest : public EngineTest {
+protected:
+    static void SetUpTestSuite() { started = g_server.start(); }
+    static void TearDownTestSuite() { g_server.stop(); }
+
+    void SetUp() override
+    {
+        if (!started) {
+            GTEST_SKIP() << "no Xvfb to draw on";
+        }
+        EngineTest::SetUp();
+        display = std::make_unique<Display>(g_server.display());
+        ASSERT_TRUE(display->ok());
+    }
+
+    static bool started;
+    std::unique_ptr<Display> display;
+};
+
+bool WindowRenderTest::started = false;
+
+std::string windowName(const tavro_webrtc::render_info &render, const std::string &label)
+{
+    return tavro_webrtc_media::renderWindowName(render.renderId, label);
+}
+
+TEST_F(WindowRenderTest, DrawsTheLabelColourFollowsTheParentAndIsGoneAfterStop)
+{
+    addMainStream("4711");
+    ASSERT_TRUE(engine->setRemoteDescription(conferenceOffer(), "offer"));
+    const xcb_window_t tile = display->window(400, 300);
+    const xcb_window_t own = display->window(320, 240);
+    tavro_webrtc::render_info local, remote;
+    ASSERT_TRUE(engine->startRenderStream(own, &local, "4711", false, false));
+    ASSERT_TRUE(engine->startRenderStream(tile, &remote, "streamA", true, false));
+
+    // Both are listed by name, each a child of its own window.
+    std::optional<xcb_window_t> child;
+    ASSERT_TRUE(eventually([&] { return (child = display->render(windowName(local, "4711"))).has_value(); }));
+    ASSERT_TRUE(eventually([&] { return display->render(windowName(remote, "streamA")).has_value(); }));
+    EXPECT_EQ(std::vector<xcb_window_t>{*child}, display->children(own));
+
+    // Frames are drawn in the stream's colour.
+    ASSERT_TRUE(eventually([&] { return tavro_webrtc_render_frames(local.renderId) >= 2; }));
+    EXPECT_EQ(patternColour("4711"), display->centre(*child));
+    EXPECT_EQ(std::make_pair(320, 240), display->size(*child));
+
+    // The child follows its parent's size and keeps drawing.
+    display->resize(own, 640, 360);
+    ASSERT_TRUE(eventually([&] { return display->size(*child) == std::make_pair(640, 360); }));
+    const auto drawn = tavro_webrtc_render_frames(local.renderId);
+    ASSERT_TRUE(eventually([&] { return tavro_webrtc_render_frames(local.renderId) > drawn; }));
+    EXPECT_EQ(patternColour("4711"), display->centre(*child));
+
+    // Stopping removes the window at once; the other render goes on.
+    ASSERT_TRUE(engine->stopRenderStream(local.renderId, "4711"));
+    EXPECT_TRUE(display->children(own).empty());
+    EXPECT_EQ(0u, tavro_webrtc_render_frames(local.renderId));
+    EXPECT_TRUE(display->render(windowName(remote, "streamA")).has_value());
+
+    // Ending the engine ends the drawing of the renders left.
+    engine->deInit();
+    EXPECT_TRUE(display->children(tile).empty());
+    EXPECT_EQ(0u, tavro_webrtc_render_frames(remote.renderId));
+}
+
+TEST_F(WindowRenderTest, AParentThatGoesAwayEndsOnlyItsRender)
+{
+    addMainStream("21");
+    const xcb_window_t doomed = display->window(200, 150);
+    tavro_webrtc::render_info first;
+    ASSERT_TRUE(engine->startRenderStream(doomed, &first, "21", false, false));
+    ASSERT_TRUE(eventually([&] { return tavro_webrtc_render_frames(first.renderId) >= 1; }));
+    display->destroy(doomed);
+
+    // A render into a window that was never there draws nothing either.
+    tavro_webrtc::render_info nowhere;
+    ASSERT_TRUE(engine->startRenderStream(0x3fffff0, &nowhere, "21", false, false));
+
+    // The engine and the display stay usable.
+    const xcb_window_t next = display->window(200, 150);
+    tavro_webrtc::render_info second;
+    ASSERT_TRUE(engine->startRenderStream(next, &second, "21", false, false));
+    // By then the first render has met its missing window (same frame pace).
+    ASSERT_TRUE(eventually([&] { return tavro_webrtc_render_frames(second.renderId) >= 3; }));
+    EXPECT_EQ(0u, tavro_webrtc_render_frames(nowhere.renderId));
+    EXPECT_TRUE(engine->stopRenderStream(first.renderId, "21"));
+    EXPECT_TRUE(engine->stopRenderStream(nowhere.renderId, "21"));
+    EXPECT_TRUE(engine->stopRenderStream(second.renderId, "21"));
+    EXPECT_TRUE(display->renders().empty());
+}
+
+TEST_F(WindowRenderTest, WithoutAUsableDisplayOnlyTheBookkeepingRemains)
+{
+    addMainStream("33");
+    const xcb_window_t parent = display->window(200, 150);
+    const std::string saved = g_server.display();
+    for (const char *value : {"", ":not-a-display"}) {
+        SCOPED_TRACE(value);
+        setenv("DISPLAY", value, 1);
+        tavro_webrtc::render_info render;
+        ASSERT_TRUE(engine->startRenderStream(parent, &render, "33", false, false));
+        int width = 0, height = 0;
+        EXPECT_TRUE(engine->getRenderResolution(render.renderId, width, height));
+        EXPECT_EQ(0u, tavro_webrtc_render_frames(render.renderId));
+        EXPECT_TRUE(engine->stopRenderStream(render.renderId, "33"));
+    }
+    setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_TRUE(display->children(parent).empty());
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// Demo participants of the local conference service, as a real client sees
+// them: presence and camera sources of the occupants that fill a joined
+// room, and the one who leaves and comes back.
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "TavroHttpSdkInterface.h"
+#include "room_test_util.h"
+#include "tavro_test/conference_service.h"
+#include "tavro_test/demo_participants.h"
+#include "tavro_test/focus.h"
+#include "tavro_test/room_router.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kHost = "127.0.0.1";
+const std::string kRoom = "9000001@conference.127.0.0.1";
+
+struct Client {
+    EventLog log; // outlives the client, which reports its close
+    TavroRtcSignal signal;
+    int connection = 0;
+};
+
+// A user's view: "onUpdateUserList|jid|nick|video ssrc|video label|screen ssrc|screen label|flags".
+std::string userLine(const std::string &resource, const std::string &nick, const std::string &ssrc,
+                     const std::string &flags)
+{
+    return "onUpdateUserList|" + kRoom + "/" + resource + "|" + nick + "|" + ssrc + "|" + resource + "-stream|||" +
+           flags;
+}
+
+bool eventually(const std::function<bool()> &check)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class DemoParticipantsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { tavro_test::trustTestCa(); }
+
+    // The service in demo mode with `count` participants.
+    void Start(int count, std::chrono::milliseconds interval)
+    {
+        options.demoParticipants = count;
+        options.demoRejoinInterval = interval;
+        tavro_test::FocusOptions focusOptions;
+        focusOptions.participants.clear();
+        focus = std::make_unique<tavro_test::Focus>(service, router, focusOptions);
+        demo = std::make_unique<tavro_test::DemoParticipants>(service, router, *focus, options);
+    }
+
+    void TearDown() override
+    {
+        clients.clear();
+        demo.reset();
+        focus.reset();
+    }
+
+    Client &Join(const std::string &uid, const std::string &endpoint)
+    {
+        clients.push_back(std::make_unique<Client>());
+        Client &c = *clients.back();
+        c.signal.SetCallback(&c.log);
+        const int after = lastConnection;
+        EXPECT_EQ(c.signal.ConnectToServer(kHost, std::to_string(service.wssPort()), uid, kHost, endpoint, "17"), 0);
+        c.connection = service.waitForConnection(5s, after).value_or(0);
+        lastConnection = c.connection;
+        EXPECT_TRUE(service.waitForFrame(
+            c.connection, [](const std::string &f) { return f == "ping"; }, 5s));
+        conference_info conf;
+        conf.focusJid = focus->jid();
+        conf.vb = "jvb.127.0.0.1";
+        EXPECT_EQ(c.signal.JoinConference(uid + "@" + kHost + "/" + endpoint, kRoom, uid, &conf), 0);
+        return c;
+    }
+
+    tavro_test::ServiceOptions options;
+    tavro_test::ConferenceService service;
+    tavro_test::RoomRouter router{service};
+    std::unique_ptr<tavro_test::Focus> focus;
+    std::unique_ptr<tavro_test::DemoParticipants> demo;
+    std::vector<std::unique_ptr<Client>> clients;
+    int lastConnection = 0;
+};
+
+TEST_F(DemoParticipantsTest, AJoinedRoomHoldsTheDemoParticipants)
+{
+    Start(3, 1h);
+    Client &alice = Join("10001", "pc-a");
+    EXPECT_FALSE(alice.log.waitFor("onSessionInitiate|").empty());
+    // Each with nickname, mute flags and camera: presence and sources merged.
+    EXPECT_FALSE(alice.log.waitFor(userLine("ep-demo-grace", "Grace Lin", "21002", "000")).empty());
+    EXPECT_FALSE(alice.log.waitFor(userLine("ep-demo-omar", "Omar Haddad", "22002", "010")).empty());
+    EXPECT_FALSE(alice.log.waitFor(userLine("ep-demo-ines", "Ines Moreau", "23002", "000")).empty());
+    const auto session = focus->waitForSession(
+        alice.connection, [](const auto &) { return true; }, 5s);
+    ASSERT_TRUE(session.has_value());
+    EXPECT_NE(std::string::npos, session->sessionInitiate.find("ep-demo-ines-video"));
+
+    // A later member meets them too; the room's real members are untouched.
+    Client &bob = Join("10002", "pc-b");
+    EXPECT_FALSE(bob.log.waitFor(userLine("ep-demo-grace", "Grace Lin", "21002", "000")).empty());
+    EXPECT_EQ(2u, router.members(kRoom).size());
+
+    // The room forgets them when its last member has left.
+    EXPECT_EQ(3u, demo->present(kRoom).size());
+    clients.clear();
+    EXPECT_TRUE(eventually([&] { return demo->present(kRoom).empty(); }));
+}
+
+TEST_F(DemoParticipantsTest, TheLastOneLeavesAndComesBack)
+{
+    Start(2, 300ms);
+    Client &alice = Join("10001", "pc-a");
+    ASSERT_FALSE(alice.log.waitFor(userLine("ep-demo-omar", "Omar Haddad", "22002", "010")).empty());
+    EXPECT_TRUE(alice.log.has(userLine("ep-demo-grace", "Grace Lin", "21002", "000")));
+    EXPECT_FALSE(alice.log.has("onUpdateUserList|" + kRoom + "/ep-demo-ines"));
+    alice.log.clear();
+
+    // Omar goes: his sources are withdrawn and he leaves the list.
+    EXPECT_EQ("onSourceRemove|" + focus->jid() + "|2", alice.log.waitFor("onSourceRemove|"));
+    EXPECT_EQ("onRemoveUserList|" + kRoom + "/ep-demo-omar", alice.log.waitFor("onRemoveUserList|"));
+    // And comes back with his camera and his presence.
+    EXPECT_EQ("onSourceAdd|" + focus->jid() + "|2", alice.log.waitFor("onSourceAdd|"));
+    EXPECT_FALSE(alice.log.waitFor(userLine("ep-demo-omar", "Omar Haddad", "22002", "010")).empty());
+    EXPECT_FALSE(alice.log.has("onRemoveUserList|" + kRoom + "/ep-demo-grace"));
+}
+
+TEST_F(DemoParticipantsTest, OrdinaryServicesHaveNone)
+{
+    EXPECT_EQ(0, options.demoParticipants);
+    EXPECT_EQ(3u, tavro_test::demoParticipants(5).size());
+    EXPECT_TRUE(tavro_test::demoParticipants(-1).empty());
+    Start(options.demoParticipants, 50ms);
+    Client &alice = Join("10001", "pc-a");
+    const auto session = focus->waitForSession(
+        alice.connection, [](const auto &s) { return !s.sessionInitiate.empty(); }, 5s);
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(std::string::npos, session->sessionInitiate.find("ep-demo-"));
+    EXPECT_TRUE(demo->present(kRoom).empty());
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// Demo participants of the local conference service (see demo_participants.h).
+#include "tavro_test/demo_participants.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace tavro_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string print(const tinyxml2::XMLDocument &doc)
+{
+    tinyxml2::XMLPrinter printer(nullptr, true);
+    doc.Print(&printer);
+    return printer.CStr();
+}
+
+tinyxml2::XMLElement *addChild(tinyxml2::XMLElement *parent, const char *name, const char *ns = nullptr,
+                               const std::string *text = nullptr)
+{
+    tinyxml2::XMLElement *child = parent->GetDocument()->NewElement(name);
+    if (ns != nullptr) {
+        child->SetAttribute("xmlns", ns);
+    }
+    if (text != nullptr) {
+        child->SetText(text->c_str());
+    }
+    parent->InsertEndChild(child);
+    return child;
+}
+
+std::string unavailable(const std::string &occupant, const std::string &to)
+{
+    return "<presence xmlns=\"jabber:client\" from=\"" + occupant + "\" to=\"" + to + "\" type=\"unavailable\"/>";
+}
+
+} // namespace
+
+std::vector<DemoParticipant> demoParticipants(int count)
+{
+    // A camera without a retransmission source: the signalling library takes
+    // the last video source of a stream as its camera.
+    static const DemoParticipant all[] = {
+        {{"ep-demo-grace", 21001, 21002, 0, 0}, "20001", "Grace Lin", false, false},
+        {{"ep-demo-omar", 22001, 22002, 0, 0}, "20002", "Omar Haddad", true, false},
+        {{"ep-demo-ines", 23001, 23002, 0, 0}, "20003", "Ines Moreau", false, false},
+    };
+    const int n = std::clamp(count, 0, static_cast<int>(std::size(all)));
+    return std::vector<DemoParticipant>(all, all + n);
+}
+
+std::string demoPresence(const DemoParticipant &participant, const std::string &room, const std::string &to)
+{
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *presence = doc.NewElement("presence");
+    doc.InsertEndChild(presence);
+    presence->SetAttribute("xmlns", "jabber:client");
+    presence->SetAttribute("from", (room + "/" + participant.media.resource).c_str());
+    presence->SetAttribute("to", to.c_str());
+    tinyxml2::XMLElement *x = addChild(presence, "x", "http://igniterealtime.org/protocol/ofmeet");
+    const std::string agent = "demo participant";
+    const std::string role = "NONE";
+    const std::string audio = participant.audioMuted ? "true" : "false";
+    const std::string video = participant.videoMuted ? "true" : "false";
+    addChild(x, "user-agent", "http://jitsi.org/jitmeet/user-agent", &agent);
+    addChild(x, "userId", nullptr, &participant.userId);
+    addChild(x, "configRole", nullptr, &role);
+    addChild(x, "nick", "http://jabber.org/protocol/nick", &participant.nickname);
+    addChild(x, "audiomuted", "http://jitsi.org/jitmeet/audio", &audio);
+    addChild(x, "videomuted", "http://jitsi.org/jitmeet/video", &video);
+    tinyxml2::XMLElement *stats = addChild(x, "stats", "http://jitsi.org/jitmeet/stats");
+    const std::pair<const char *, const char *> figures[] = {{"bitrate_download", "1820"},
+                                                             {"bitrate_upload", "940"},
+                                                             {"packetLoss_total", "0"},
+                                                             {"packetLoss_download", "0"},
+                                                             {"packetLoss_upload", "0"}};
+    for (const auto &figure : figures) {
+        tinyxml2::XMLElement *stat = addChild(stats, "stat");
+        stat->SetAttribute("name", figure.first);
+        stat->SetAttribute("value", figure.second);
+    }
+    tinyxml2::XMLElement *media = addChild(x, "media", "http://estos.de/ns/mjs");
+    const std::pair<const char *, uint32_t> sources[] = {{"audio", participant.media.audioSsrc},
+                                                         {"video", participant.media.videoSsrc}};
+    for (const auto &source : sources) {
+        if (source.second != 0) {
+            tinyxml2::XMLElement *element = addChild(media, "source");
+            element->SetAttribute("type", source.first);
+            element->SetAttribute("ssrc", std::to_string(source.second).c_str());
+            element->SetAttribute("direction", "sendrecv");
+        }
+    }
+    return print(doc);
+}
+
+struct DemoParticipants::State {
+    ConferenceService *service = nullptr;
+    RoomRouter *router = nullptr;
+    Focus *focus = nullptr;
+    std::vector<DemoParticipant> people;
+    std::chrono::milliseconds interval{20000};
+
+    struct Room {
+        std::vector<bool> present;  // by position in `people`
+        Clock::time_point nextTurn; // when the last one leaves or returns
+    };
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    bool stopping = false;
+    std::map<std::string, Room> rooms;
+
+    // ---- needs mutex ----
+    Room &roomOf(const std::string &name)
+    {
+        auto found = rooms.find(name);
+        if (found == rooms.end()) {
+            Room room;
+            room.present.assign(people.size(), true);
+            room.nextTurn = Clock::now() + interval;
+            found = rooms.emplace(name, std::move(room)).first;
+            changed.notify_all();
+        }
+        return found->second;
+    }
+    std::vector<FocusParticipant> mediaOf(const Room &room) const
+    {
+        std::vector<FocusParticipant> out;
+        for (size_t i = 0; i < people.size(); ++i) {
+            if (room.present[i]) {
+                out.push_back(people[i].media);
+            }
+        }
+        return out;
+    }
+
+    // ---- without the mutex ----
+    void onJoin(const RoomMember &member);
+    void onLeave(const RoomMember &member);
+    void run();
+    void turn(const std::string &room, const DemoParticipant &who, bool returning);
+};
+
+void DemoParticipants::State::onJoin(const RoomMember &member)
+{
+    std::vector<DemoParticipant> here;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping) {
+            return;
+        }
+        const Room &room = roomOf(member.room);
+        for (size_t i = 0; i < people.size(); ++i) {
+            if (room.present[i]) {
+                here.push_back(people[i]);
+            }
+        }
+    }
+    for (const auto &person : here) {
+        service->push(member.connection, demoPresence(person, member.room, member.jid));
+    }
+}
+
+void DemoParticipants::State::onLeave(const RoomMember &member)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping) {
+            return;
+        }
+    }
+    if (!router->members(member.room).empty()) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    rooms.erase(member.room);
+}
+
+void DemoParticipants::State::turn(const std::string &room, const DemoParticipant &who, bool returning)
+{
+    for (const RoomMember &member : router->members(room)) {
+        if (returning) {
+            service->push(member.connection, demoPresence(who, room, member.jid));
+            focus->sendSourceAdd(member.connection, who.media);
+        } else {
+            focus->sendSourceRemove(member.connection, who.media);
+            service->push(member.connection, unavailable(room + "/" + who.media.resource, member.jid));
+        }
+    }
+}
+
+void DemoParticipants::State::run()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stopping) {
+        // The rooms whose turn has come; the last participant changes sides.
+        std::vector<std::pair<std::string, bool>> due;
+        Clock::time_point next = Clock::now() + std::chrono::hours(1);
+        const Clock::time_point now = Clock::now();
+        for (auto &entry : rooms) {
+            Room &room = entry.second;
+            if (room.nextTurn <= now) {
+                const bool returning = !room.present.back();
+                room.present.back() = returning;
+                room.nextTurn = now + interval;
+                due.emplace_back(entry.first, returning);
+            }
+            next = std::min(next, room.nextTurn);
+        }
+        if (!due.empty()) {
+            lock.unlock();
+            for (const auto &change : due) {
+                turn(change.first, people.back(), change.second);
+            }
+            lock.lock();
+            continue;
+        }
+        changed.wait_until(lock, next);
+    }
+}
+
+DemoParticipants::DemoParticipants(ConferenceService &service, RoomRouter &router, Focus &focus,
+                                   const ServiceOptions &options)
+    : m_state(std::make_shared<State>())
+{
+    m_state->service = &service;
+    m_state->router = &router;
+    m_state->focus = &focus;
+    m_state->people = demoParticipants(options.demoParticipants);
+    m_state->interval = std::max(options.demoRejoinInterval, std::chrono::milliseconds(1));
+    if (m_state->people.empty()) {
+        return;
+    }
+    std::shared_ptr<State> state = m_state;
+    // The focus asks while it builds a session-initiate, before the join
+    // hook below runs: the room is filled from whichever comes first.
+    focus.setRoomParticipants([state](const std::string &room) {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        return state->stopping ? std::vector<FocusParticipant>() : state->mediaOf(state->roomOf(room));
+    });
+    router.addJoinHook([state](const RoomMember &member) { state->onJoin(member); });
+    router.addLeaveHook([state](const RoomMember &member) { state->onLeave(member); });
+    m_thread = std::thread([state] { state->run(); });
+}
+
+DemoParticipants::~DemoParticipants()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stopping = true;
+        m_state->changed.notify_all();
+    }
+    if (m_thread.joinable()) {
+        m_thread.join();
+        m_state->focus->setRoomParticipants(nullptr);
+    }
+}
+
+std::vector<std::string> DemoParticipants::present(const std::string &room) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    std::vector<std::string> out;
+    auto found = m_state->rooms.find(room);
+    if (found != m_state->rooms.end()) {
+        for (const auto &media : m_state->mediaOf(found->second)) {
+            out.push_back(media.resource);
+        }
+    }
+    return out;
+}
+
+} // namespace tavro_test
