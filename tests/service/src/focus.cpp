@@ -346,6 +346,9 @@ struct Focus::State {
 
     bool routed = false; // sessions start from the room router's joins
 
+    // The address that a session speaks from.
+    std::string addressOf(const FocusSession &s) const { return options.fromRoom ? s.room + "/focus" : options.jid; }
+
     void onFrame(int connection, const std::string &text);
     void onClose(int connection);
     void onJoin(const RoomMember &member);
@@ -450,7 +453,7 @@ void Focus::State::startSession(int connection, const std::string &client, const
     s.room = room;
     s.sid = "tavro" + std::to_string(++sidCounter) + "f" + std::to_string(connection);
     FocusOffer offer;
-    offer.from = options.jid;
+    offer.from = addressOf(s);
     offer.to = client;
     offer.sid = s.sid;
     offer.room = room;
@@ -479,7 +482,7 @@ void Focus::State::onJingle(int connection, const XMLElement *iq, const XMLEleme
     if (from != s.client) {
         problem("from \"" + from + "\", not the client");
     }
-    if (Attr(iq, "to") != options.jid) {
+    if (Attr(iq, "to") != addressOf(s)) {
         problem("to \"" + Attr(iq, "to") + "\", not the focus");
     }
     if (Attr(iq, "id").empty()) {
@@ -503,7 +506,7 @@ void Focus::State::onJingle(int connection, const XMLElement *iq, const XMLEleme
     }
 
     XMLDocument doc;
-    NewIq(doc, "result", options.jid, from, Attr(iq, "id"));
+    NewIq(doc, "result", addressOf(s), from, Attr(iq, "id"));
     out.emplace_back(connection, Print(doc));
 }
 
@@ -512,7 +515,7 @@ void Focus::State::checkSessionAccept(FocusSession &s, const XMLElement *jingle)
     auto problem = [&](const std::string &what) { s.problems.push_back("session-accept: " + what); };
     s.accepted = true;
     s.acceptText = frameText;
-    if (Attr(jingle, "initiator") != options.jid) {
+    if (Attr(jingle, "initiator") != addressOf(s)) {
         problem("initiator \"" + Attr(jingle, "initiator") + "\"");
     }
     if (Attr(jingle, "responder") != s.client) {
@@ -609,7 +612,7 @@ void Focus::State::checkTransportInfo(FocusSession &s, const XMLElement *jingle)
 {
     auto problem = [&](const std::string &what) { s.problems.push_back("transport-info: " + what); };
     ++s.transportInfos;
-    if (Attr(jingle, "initiator") != options.jid) {
+    if (Attr(jingle, "initiator") != addressOf(s)) {
         problem("initiator \"" + Attr(jingle, "initiator") + "\"");
     }
     const XMLElement *content = jingle->FirstChildElement("content");
@@ -700,7 +703,7 @@ void Focus::State::takeClientSource(FocusSession &s, const std::string &action, 
         const FocusSession &other = entry.second;
         if (entry.first != s.connection && !other.left && other.room == s.room) {
             XMLDocument doc;
-            XMLElement *forward = NewIq(doc, "set", options.jid, other.client, NextId());
+            XMLElement *forward = NewIq(doc, "set", addressOf(other), other.client, NextId());
             XMLElement *j = Add(forward, "jingle", {{"xmlns", kJingleNs}, {"action", action}, {"sid", other.sid}});
             XMLElement *c = Add(j, "content", {{"name", "video"}});
             XMLElement *d = Add(c, "description", {{"xmlns", kRtpNs}, {"media", "video"}});
@@ -756,6 +759,13 @@ const std::string &Focus::jid() const
     return m_state->options.jid;
 }
 
+std::string Focus::sessionJid(int connection) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto it = m_state->sessions.find(connection);
+    return it == m_state->sessions.end() ? std::string() : m_state->addressOf(it->second);
+}
+
 std::vector<FocusSession> Focus::sessions() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -798,7 +808,8 @@ bool Focus::sendSourceAdd(int connection, const FocusParticipant &participant)
     if (!s) {
         return false;
     }
-    return m_service.push(connection, buildSourceRequest("source-add", jid(), s->client, s->sid, s->room, participant));
+    return m_service.push(connection, buildSourceRequest("source-add", sessionJid(connection), s->client, s->sid,
+                                                         s->room, participant));
 }
 
 bool Focus::sendSourceRemove(int connection, const FocusParticipant &participant)
@@ -807,8 +818,8 @@ bool Focus::sendSourceRemove(int connection, const FocusParticipant &participant
     if (!s) {
         return false;
     }
-    return m_service.push(connection,
-                          buildSourceRequest("source-remove", jid(), s->client, s->sid, s->room, participant));
+    return m_service.push(connection, buildSourceRequest("source-remove", sessionJid(connection), s->client, s->sid,
+                                                         s->room, participant));
 }
 
 } // namespace tavro_test
