@@ -84,6 +84,10 @@ public:
     // Where the last conference request went (set by JoinConference). Jingle
     // requests are taken only from this focus.
     std::string FocusJid() const;
+    // The moderator that the service named: the create-or-join answer's
+    // moderatorJid, replaced by each "moderator" conference control that the
+    // service sends.
+    std::string ModeratorJid() const;
     std::string Initiator() const;
     std::string Sid() const;
 
@@ -148,10 +152,23 @@ public:
     // ---- conference control (rtc_control.cpp) ----
     // presence() with a copy of m_presence and withRecord 0.
     int ResendPresence();
-    // True when a mute, kick-out, grant or conference control from this
-    // sender may act: the service itself (an address without a node, or the
-    // focus of the joined room) or a participant of the joined room whom the
-    // list shows as moderator (resource compared exactly).
+    // Who sent an inbound stanza, as far as the client can vouch for it.
+    // The focus: its own bare address, or the joined room's occupant "focus".
+    bool IsFocus(const std::string &from) const;
+    // The service's components: an address without a node (the server and
+    // its components), or the focus.
+    bool IsService(const std::string &from) const;
+    // The joined room's occupants (bare address equals the room address).
+    bool IsOccupant(const std::string &from) const;
+    // The moderator that the service named, matched by resource, inside the
+    // joined room or at the moderator's own address.
+    bool IsNamedModerator(const std::string &from) const;
+    // The same test against a given moderator address.
+    bool IsModerator(const std::string &from, const std::string &moderator) const;
+    // True when a mute, kick-out, grant, conference control or nickname
+    // change from this sender may act: the service or the named moderator.
+    // A role that a participant declares in its own presence counts for
+    // nothing here.
     bool MayControl(const std::string &from) const;
     // iq: conference type "kickout".
     virtual void HandleConferenceKickout(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *conference);
@@ -176,6 +193,11 @@ public:
 
     // ---- whiteboard and annotation (rtc_whiteboard.cpp) ----
     virtual bool HandleAppShare(const tinyxml2::XMLDocument &doc);
+    // True when a whiteboard (annotation false) or annotation message from
+    // this sender reaches the program: a latecomer's "getInit" from any
+    // occupant; anything else from the named moderator, an annotation also
+    // from the participant whose sources show a shared screen.
+    bool MayDraw(const std::string &from, bool annotation, const std::string &action, const std::string &url) const;
     // The url of an action "message" (type T, message M).
     static std::string WrapDrawMessage(const std::string &element, const std::string &type, const std::string &message);
 
@@ -191,6 +213,8 @@ protected:
     std::string m_roomJid;
     std::string m_title;
     std::string m_focusJid;
+    std::string m_moderatorJid;
+    std::string m_previousModeratorJid; // the one that the last naming replaced
     std::string m_initiator;
     std::string m_sid;
     mutable std::mutex m_mutex;

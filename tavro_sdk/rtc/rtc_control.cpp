@@ -73,25 +73,64 @@ int IntAttribute(const tinyxml2::XMLElement *element, const char *name)
 
 // ---- sender check ----
 
-bool TavroRtcSignal::MayControl(const std::string &from) const
+namespace {
+
+// The resource of a full address; empty when the address has none.
+std::string ResourceOf(const std::string &jid)
+{
+    const size_t slash = jid.find('/');
+    return slash == std::string::npos ? std::string() : jid.substr(jid.rfind('/') + 1);
+}
+
+} // namespace
+
+std::string TavroRtcSignal::ModeratorJid() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_moderatorJid;
+}
+
+bool TavroRtcSignal::IsFocus(const std::string &from) const
 {
     const std::string bare = BareJid(from);
-    // The service: the own server (a stanza without a sender comes from it),
-    // one of its components (an address without a node), or the focus.
-    if (bare.find('@') == std::string::npos) {
-        return true;
-    }
     const std::string focus = FocusJid();
     if (!focus.empty() && bare == BareJid(focus)) {
         return true;
     }
-    // A participant of the joined room whom the list shows as moderator.
     const std::string room = RoomJid();
-    if (room.empty() || bare != room || from.find('/') == std::string::npos) {
+    return !room.empty() && from == room + "/focus";
+}
+
+bool TavroRtcSignal::IsService(const std::string &from) const
+{
+    // The own server (a stanza without a sender comes from it) and its
+    // components have addresses without a node.
+    return BareJid(from).find('@') == std::string::npos || IsFocus(from);
+}
+
+bool TavroRtcSignal::IsOccupant(const std::string &from) const
+{
+    const std::string room = RoomJid();
+    return !room.empty() && BareJid(from) == room && !ResourceOf(from).empty();
+}
+
+bool TavroRtcSignal::IsModerator(const std::string &from, const std::string &moderator) const
+{
+    const std::string resource = ResourceOf(from);
+    if (moderator.empty() || resource.empty() || resource != ResourceOf(moderator)) {
         return false;
     }
-    user_info user;
-    return FindUser(from, user) && user.isModerator;
+    return IsOccupant(from) || BareJid(from) == BareJid(moderator);
+}
+
+bool TavroRtcSignal::IsNamedModerator(const std::string &from) const
+{
+    return IsModerator(from, ModeratorJid());
+}
+
+bool TavroRtcSignal::MayControl(const std::string &from) const
+{
+    return IsService(from) || IsNamedModerator(from);
 }
 
 // ---- outbound ----
@@ -333,9 +372,15 @@ void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const 
     if (!Contains(type, "moderator")) {
         return;
     }
+    const bool fromService = IsService(from);
     bool resend = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (fromService) {
+            // The service names the moderator whose control is accepted from now on.
+            m_previousModeratorJid = m_moderatorJid;
+            m_moderatorJid = value;
+        }
         if (GetResource(value) != m_endpoint) {
             // Another participant became moderator.
             if (Contains(m_presence.configRole, "CRUO")) {
@@ -452,7 +497,18 @@ void TavroRtcSignal::HandleGrantAdmin(const tinyxml2::XMLElement *message, const
         return;
     }
     const std::string from = Attr(message, "from");
-    if (!MayControl(from)) {
+    // The service may name this endpoint before the old moderator's grant
+    // arrives; that grant, of what the service already vouched for, is
+    // taken from the moderator it replaced.
+    std::string moderator;
+    std::string previous;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        moderator = m_moderatorJid;
+        previous = m_previousModeratorJid;
+    }
+    const bool handedOn = ResourceOf(moderator) == Endpoint() && IsModerator(from, previous);
+    if (!MayControl(from) && !handedOn) {
         LOG(WARNING) << "HandleGrantAdmin: ignored, sent by " << from << ", who is no moderator";
         return;
     }
@@ -474,8 +530,13 @@ void TavroRtcSignal::HandleEject(const tinyxml2::XMLElement *message, const tiny
     }
 }
 
-void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *body)
+void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body)
 {
+    const std::string from = Attr(message, "from");
+    if (!MayControl(from)) {
+        LOG(WARNING) << "HandleChangeNickname: ignored, sent by " << from << ", who is no moderator";
+        return;
+    }
     const std::string nickname = Text(body);
     if (HasLineBreak({&nickname})) {
         LOG(WARNING) << "HandleChangeNickname: ignored, the nickname holds a line break";
@@ -491,8 +552,14 @@ void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *, const ti
     ResendPresence();
 }
 
-void TavroRtcSignal::HandleHandsUp(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *body)
+void TavroRtcSignal::HandleHandsUp(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body)
 {
+    // Hands go up over REST; the service relays them as its own messages.
+    const std::string from = Attr(message, "from");
+    if (!IsService(from)) {
+        LOG(WARNING) << "HandleHandsUp: ignored, sent by " << from << ", which is not the service";
+        return;
+    }
     if (TavroRtcCallback *callback = Callback()) {
         callback->onHandsUp(Attr(body, "type"), Text(body), Attr(body, "nickname"));
     }

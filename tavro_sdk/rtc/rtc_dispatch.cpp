@@ -147,7 +147,11 @@ bool TavroRtcSignal::HandleMessage(const tinyxml2::XMLDocument &doc)
         }
         const char *ns = body->Attribute("xmlns");
         if (ns && Contains(ns, "stage")) {
-            if (!Contains(Attr(message, "from"), "focus")) {
+            // Only the focus sets the stage, not an address that merely
+            // contains the word.
+            if (!IsFocus(Attr(message, "from"))) {
+                LOG(WARNING) << "HandleMessage: stage message from \"" << Attr(message, "from")
+                             << "\", which is not the focus, ignored";
                 return false;
             }
             HandleStage(message, body);

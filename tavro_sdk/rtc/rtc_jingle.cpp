@@ -37,12 +37,6 @@ bool Contains(const std::string &text, const char *word)
     return text.find(word) != std::string::npos;
 }
 
-// The bare part of a JID (up to its first "/").
-std::string Bare(const std::string &jid)
-{
-    return jid.substr(0, jid.find('/'));
-}
-
 // Reads values that are copied into SDP lines or source records and
 // remembers whether any of them held a line break.
 class ValueReader {
@@ -346,8 +340,7 @@ struct SourceRequest {
     bool clean = true;
 };
 
-// Reads the sources of one content's description. Every element from the
-// first "source" on is taken as a source.
+// Reads the sources of one content's description.
 void ReadContentSources(ValueReader &values, const XMLElement *content, const char *media, bool sourceAdd,
                         SourceRequest &request)
 {
@@ -356,8 +349,10 @@ void ReadContentSources(ValueReader &values, const XMLElement *content, const ch
         return;
     }
     const bool video = std::string(media) == "video";
+    // Only "source" elements are sources: the ssrc-group elements that
+    // follow them (FID, SIM) name no source of their own.
     for (const XMLElement *source = description->FirstChildElement("source"); source;
-         source = source->NextSiblingElement()) {
+         source = source->NextSiblingElement("source")) {
         source_info record;
         record.media = media;
         if (source->Attribute("ssrc")) {
@@ -460,11 +455,11 @@ bool TavroRtcSignal::HandleJingle(const tinyxml2::XMLDocument &doc, const std::s
         return false;
     }
 
-    // Only the focus that the conference request went to negotiates media.
-    const std::string focus = FocusJid();
-    if (focus.empty() || Bare(from) != Bare(focus)) {
-        LOG(WARNING) << "HandleJingle: " << action << " from \"" << from << "\", which is not the focus \"" << focus
-                     << "\", dropped";
+    // Only the focus that the conference request went to negotiates media:
+    // from its own address, or from the joined room's occupant "focus".
+    if (!IsFocus(from)) {
+        LOG(WARNING) << "HandleJingle: " << action << " from \"" << from << "\", which is not the focus \""
+                     << FocusJid() << "\", dropped";
         return true;
     }
 

@@ -121,6 +121,7 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         m_roomJid = roomJid;
         m_title = conf.title;
         m_focusJid = conf.focusJid;
+        m_moderatorJid = conf.moderatorJid;
     }
 
     tinyxml2::XMLDocument doc;
@@ -235,6 +236,25 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     const std::string type = Attr(presence, "type");
     const std::string from = Attr(presence, "from");
     TavroRtcCallback *callback = Callback();
+
+    bool listedRecorder = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        listedRecorder = std::find(m_recorders.begin(), m_recorders.end(), from) != m_recorders.end();
+    }
+    if (!IsOccupant(from) && !listedRecorder) {
+        // A contact's presence reports only whether that user is on line;
+        // nothing from outside the joined room changes a participant (a
+        // recorder that the service announced may still say that it left).
+        if (type == "unavailable" || type == "available") {
+            if (callback) {
+                callback->onPresence(from.substr(0, from.find('@')), type == "available");
+            }
+        } else {
+            LOG(WARNING) << "HandlePresence: presence from \"" << from << "\", outside the joined room, ignored";
+        }
+        return true;
+    }
 
     // A recorder announces itself with the recording child.
     const tinyxml2::XMLElement *record = presence->FirstChildElement("refIqStatus");

@@ -20,7 +20,11 @@ struct DispatchCase {
 
 class RtcDispatch : public ::testing::Test {
 protected:
-    void SetUp() override { client.setEndpoint("ep1"); }
+    void SetUp() override
+    {
+        client.setEndpoint("ep1");
+        client.setFocus("focus@x/f");
+    }
 
     static tinyxml2::XMLDocument *Parse(tinyxml2::XMLDocument &doc, const char *text)
     {
@@ -90,6 +94,10 @@ TEST_F(RtcDispatch, MessageCasesInTheirOrder)
          {"Stage"}},
         {"stage from a participant",
          "<message type='GroupChat' from='100@conf/abc'><body xmlns='urn:x:stage' jid='a'/></message>",
+         false,
+         {}},
+        {"stage from an address that only contains the word",
+         "<message type='groupchat' from='focus@x.evil/f'><body xmlns='urn:x:stage' jid='a'/></message>",
          false,
          {}},
         {"group chat in other letter case",

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <glog/logging.h>
 #include <gtest/gtest.h>
 
 #include "rtc_test_util.h"
@@ -71,8 +73,36 @@ uint16_t UnusedPort()
 
 } // namespace
 
+namespace {
+
+// Keeps the log lines written while it lives.
+class LogLines : public google::LogSink {
+public:
+    LogLines() { google::AddLogSink(this); }
+    ~LogLines() override { google::RemoveLogSink(this); }
+    using google::LogSink::send;
+    void send(google::LogSeverity, const char *, const char *, int, const google::LogMessageTime &, const char *message,
+              size_t length) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_text.append(message, length).append("\n");
+    }
+    std::string text() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_text;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_text;
+};
+
+} // namespace
+
 TEST_F(RtcNetwork, ConnectsWithTheEncodedAddressAndQueryKeys)
 {
+    LogLines logged;
     ASSERT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u 1&x=y", "example.org", "ep/1?#", "1700000000000"),
               0);
     std::optional<int> id = service.waitForConnection(kWait);
@@ -86,6 +116,10 @@ TEST_F(RtcNetwork, ConnectsWithTheEncodedAddressAndQueryKeys)
                                                                {"endpoint", "ep/1?#"},
                                                                {"t", "1700000000000"}}));
     EXPECT_EQ(client.OwnJid(), "u 1&x=y@127.0.0.1/ep/1?#");
+    // The logged address hides the token that makes the service trust the
+    // connection.
+    EXPECT_NE(logged.text().find("endpoint=ep%2F1%3F%23&t=***"), std::string::npos) << logged.text();
+    EXPECT_EQ(logged.text().find("1700000000000"), std::string::npos);
 }
 
 TEST_F(RtcNetwork, PingComesFirstOnEveryConnectionAndPongIsDropped)

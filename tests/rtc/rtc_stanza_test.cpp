@@ -110,6 +110,15 @@ TEST(RtcStanza, SecretsAreRedactedInLoggedText)
         {"<x pwdHint=\"keep\" password = \"p\"/>", "<x pwdHint=\"keep\" password = \"***\"/>"},
         {"<body>no secrets, pwd only as a word</body>", "<body>no secrets, pwd only as a word</body>"},
         {"<x pwd=\"unterminated", "<x pwd=\"***"},
+        // the header's value whatever the order of its attributes
+        {"<header value=\"9999\" name=\"JvbRoomPassword\"/><header value=\"r\" name=\"JvbRoomName\"/>",
+         "<header value=\"***\" name=\"JvbRoomPassword\"/><header value=\"r\" name=\"JvbRoomName\"/>"},
+        // a password element's text; an empty one stays empty
+        {"<query><username>u</username><password xmlns='x'>s3cret</password></query>",
+         "<query><username>u</username><password xmlns='x'>***</password></query>"},
+        {"<password/><password></password>", "<password/><password></password>"},
+        // a quoted ">" does not end the tag early
+        {"<x title=\"a>b\" pwd=\"s\">t</x>", "<x title=\"a>b\" pwd=\"***\">t</x>"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(TavroRtcSignal::RedactSecrets(c.in), c.out) << c.in;

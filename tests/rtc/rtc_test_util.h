@@ -51,6 +51,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_endpoint = endpoint;
     }
+    void setFocus(const std::string &focus)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_focusJid = focus;
+    }
     std::vector<std::string> calls() const
     {
         std::lock_guard<std::mutex> lock(m_callLock);
