@@ -55,6 +55,16 @@ std::string PresenceFrame(bool audioMuted)
     return text;
 }
 
+// A client in the room that the presence frames come from.
+class RoomSignal : public TavroRtcSignal {
+public:
+    RoomSignal()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_roomJid = "9000001@conference.127.0.0.1";
+    }
+};
+
 class CountingCallback : public NullRtcCallback {
 public:
     void onStat(const std::string &, unsigned, unsigned, int, int, int) override { ++stats; }
@@ -84,7 +94,7 @@ void BM_TinyXml2Parse(benchmark::State &state)
 void BM_PresenceToUpdateUserList(benchmark::State &state)
 {
     const std::string frames[2] = {PresenceFrame(true), PresenceFrame(false)};
-    TavroRtcSignal client;
+    RoomSignal client;
     CountingCallback callback;
     client.SetCallback(&callback);
     client.on_message(frames[1]); // the participant is known from here on

@@ -346,7 +346,7 @@ struct ControlRow {
     // The event that shows the effect on bob; empty: none may arrive.
     std::string effect;
     // An event that must not arrive (checked when effect is empty).
-    std::string forbidden;
+    std::string forbidden = {};
 };
 
 } // namespace
