@@ -107,7 +107,11 @@ public:
     // The stanza text as sent: tinyxml2's default (indented) print.
     static std::string PrintStanza(const tinyxml2::XMLDocument &doc);
     // The text with passwords and ICE passwords replaced by "***", for logs.
+    // One pass over the text, its cost linear in the text's length.
     static std::string RedactSecrets(const std::string &text);
+    // True when informational log lines are written at all (lines that are
+    // not written are not built either).
+    static bool InfoLogged();
     // Hands one frame to the transport: 0, -1 or -2. Virtual so that tests
     // can take the frames without a connection.
     virtual int SendStanza(const std::string &text);

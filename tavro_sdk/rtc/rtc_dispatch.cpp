@@ -40,7 +40,8 @@ void TavroRtcSignal::on_message(const std::string &text)
     if (IsKeepAliveAnswer(text)) {
         return;
     }
-    LOG(INFO) << "====on_message====" << RedactSecrets(text);
+    // The frame is redacted only when its line is written.
+    LOG_IF(INFO, InfoLogged()) << "====on_message====" << RedactSecrets(text);
 
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLError parsed = doc.Parse(text.data(), text.size());

@@ -516,7 +516,7 @@ int TavroRtcSignal::SessionInitToSDP(const std::string &text, std::string &offer
             AddUserList(user);
         }
     }
-    LOG(INFO) << "SessionInitToSDP == " << RedactSecrets(read.sdp);
+    LOG_IF(INFO, InfoLogged()) << "SessionInitToSDP == " << RedactSecrets(read.sdp);
     if (offer.empty()) {
         offer = std::move(read.sdp);
     } else {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glog/logging.h>
+
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
 
@@ -164,6 +166,11 @@ std::string TavroRtcSignal::PrintStanza(const tinyxml2::XMLDocument &doc)
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
     return std::string(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+}
+
+bool TavroRtcSignal::InfoLogged()
+{
+    return FLAGS_minloglevel <= google::GLOG_INFO;
 }
 
 std::string TavroRtcSignal::RedactSecrets(const std::string &text)
