@@ -9,7 +9,8 @@
 // or a call of another member that takes it. m_callback is atomic.
 //
 // Source files: the client's lifecycle and transport operations are in
-// TavroRtcSignal.cpp, stanza helpers in rtc_stanza.cpp, the inbound dispatch
+// TavroRtcSignal.cpp, stanza helpers in rtc_stanza.cpp (and the shared XML
+// and address helpers in rtc_xml.h), the inbound dispatch
 // in rtc_dispatch.cpp; room and presence in rtc_presence.cpp, Jingle in
 // rtc_jingle.cpp (inbound) and rtc_jingle_local.cpp (local answer, candidates
 // and sources), conference control in rtc_control.cpp, whiteboard and

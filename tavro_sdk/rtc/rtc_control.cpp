@@ -9,36 +9,11 @@
 
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
-#include "rtc_room_text.h"
+#include "rtc_xml.h"
 
-using namespace rtc_room;
+using namespace rtc_xml;
 
 namespace {
-
-// The message element: xmlns, to, type, from (the order of the control messages).
-tinyxml2::XMLElement *NewMessage(tinyxml2::XMLDocument &doc, const std::string &to, const char *type,
-                                 const std::string &from)
-{
-    tinyxml2::XMLElement *message = doc.NewElement("message");
-    doc.InsertEndChild(message);
-    message->SetAttribute("xmlns", rtc_ns::kClient);
-    message->SetAttribute("to", to.c_str());
-    message->SetAttribute("type", type);
-    message->SetAttribute("from", from.c_str());
-    return message;
-}
-
-// The group chat element: xmlns, to, from, type "groupchat".
-tinyxml2::XMLElement *NewGroupChat(tinyxml2::XMLDocument &doc, const std::string &to, const std::string &from)
-{
-    tinyxml2::XMLElement *message = doc.NewElement("message");
-    doc.InsertEndChild(message);
-    message->SetAttribute("xmlns", rtc_ns::kClient);
-    message->SetAttribute("to", to.c_str());
-    message->SetAttribute("from", from.c_str());
-    message->SetAttribute("type", "groupchat");
-    return message;
-}
 
 tinyxml2::XMLElement *NewIq(tinyxml2::XMLDocument &doc, const std::string &to, const std::string &from)
 {
@@ -56,33 +31,9 @@ tinyxml2::XMLElement *AddHeader(tinyxml2::XMLElement *parent, const char *name, 
     return header;
 }
 
-// tinyxml2's boolean rule: a non-zero integer or "true"; anything else false.
-bool BoolAttribute(const tinyxml2::XMLElement *element, const char *name)
-{
-    bool value = false;
-    return element->QueryBoolAttribute(name, &value) == tinyxml2::XML_SUCCESS && value;
-}
-
-int IntAttribute(const tinyxml2::XMLElement *element, const char *name)
-{
-    int value = 0;
-    return element->QueryIntAttribute(name, &value) == tinyxml2::XML_SUCCESS ? value : 0;
-}
-
 } // namespace
 
 // ---- sender check ----
-
-namespace {
-
-// The resource of a full address; empty when the address has none.
-std::string ResourceOf(const std::string &jid)
-{
-    const size_t slash = jid.find('/');
-    return slash == std::string::npos ? std::string() : jid.substr(jid.rfind('/') + 1);
-}
-
-} // namespace
 
 std::string TavroRtcSignal::ModeratorJid() const
 {

@@ -8,21 +8,9 @@
 
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
+#include "rtc_xml.h"
 
-namespace {
-
-std::string Attr(const tinyxml2::XMLElement *element, const char *name)
-{
-    const char *value = element ? element->Attribute(name) : nullptr;
-    return value ? value : "";
-}
-
-bool Contains(const std::string &text, const char *word)
-{
-    return text.find(word) != std::string::npos;
-}
-
-} // namespace
+using namespace rtc_xml;
 
 bool TavroRtcSignal::IsKeepAliveAnswer(const std::string &text)
 {

@@ -15,27 +15,12 @@
 #include <glog/logging.h>
 
 #include "TavroRtcSignal.h"
+#include "rtc_xml.h"
 
 namespace {
 
+using namespace rtc_xml;
 using tinyxml2::XMLElement;
-
-std::string Name(const XMLElement *element)
-{
-    const char *name = element->Name();
-    return name ? name : "";
-}
-
-std::string Attr(const XMLElement *element, const char *name)
-{
-    const char *value = element ? element->Attribute(name) : nullptr;
-    return value ? value : "";
-}
-
-bool Contains(const std::string &text, const char *word)
-{
-    return text.find(word) != std::string::npos;
-}
 
 // Reads values that are copied into SDP lines or source records and
 // remembers whether any of them held a line break.

@@ -14,22 +14,15 @@
 #include "../http/include/TavroHttpSdkInterface.h"
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
-#include "rtc_room_text.h"
+#include "rtc_xml.h"
 
-using namespace rtc_room;
+using namespace rtc_xml;
 
 namespace {
 
-// The participant's identity: the text after the last "/".
-std::string_view ResourceView(const std::string &jid)
-{
-    const size_t slash = jid.rfind('/');
-    return slash == std::string::npos ? std::string_view(jid) : std::string_view(jid).substr(slash + 1);
-}
-
 bool SameResource(const std::string &a, const std::string &b)
 {
-    return ResourceView(a) == ResourceView(b);
+    return ParticipantKey(a) == ParticipantKey(b);
 }
 
 std::vector<user_info>::iterator FindIn(std::vector<user_info> &users, const std::string &jid)

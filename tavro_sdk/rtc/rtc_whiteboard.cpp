@@ -11,9 +11,9 @@
 
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
-#include "rtc_room_text.h"
+#include "rtc_xml.h"
 
-using namespace rtc_room;
+using namespace rtc_xml;
 
 namespace {
 
@@ -81,12 +81,7 @@ std::string BuildDrawStanza(const char *element, const char *ns, const std::stri
                             const std::string &action, const std::string &url)
 {
     tinyxml2::XMLDocument doc;
-    tinyxml2::XMLElement *message = doc.NewElement("message");
-    doc.InsertEndChild(message);
-    message->SetAttribute("xmlns", rtc_ns::kClient);
-    message->SetAttribute("to", to.c_str());
-    message->SetAttribute("from", from.c_str());
-    message->SetAttribute("type", "groupchat");
+    tinyxml2::XMLElement *message = NewGroupChat(doc, to, from);
     tinyxml2::XMLElement *child = AddChild(message, element, ns);
     child->SetAttribute("action", action.c_str());
     child->SetAttribute("url", url.c_str());
