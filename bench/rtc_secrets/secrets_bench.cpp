@@ -41,7 +41,8 @@ struct Spread {
     double min, median, max; // milliseconds
 };
 
-template <typename Run> Spread Time(Run run)
+template <typename Run>
+Spread Time(Run run)
 {
     std::vector<double> ms;
     for (int i = 0; i < kRuns; ++i) {

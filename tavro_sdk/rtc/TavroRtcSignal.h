@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <tinyxml2.h>
@@ -146,6 +147,11 @@ public:
     int SessionInitToSDP(const std::string &text, std::string &offer);
     int ParseSourceAdd(const std::string &text, std::vector<source_info> &sources);
     int ParseSourceRemove(const std::string &text, std::vector<source_info> &sources);
+    // The same conversions of a document already parsed (the dispatch's);
+    // textSize is the frame's length, a hint for the offer's size.
+    int SessionInitFromDocument(const tinyxml2::XMLDocument &doc, size_t textSize, std::string &offer);
+    int SourceAddFromDocument(const tinyxml2::XMLDocument &doc, std::vector<source_info> &sources);
+    int SourceRemoveFromDocument(const tinyxml2::XMLDocument &doc, std::vector<source_info> &sources);
 
     // ---- own Jingle messages (rtc_jingle_local.cpp) ----
     int SDPToSessionAccept(const std::string &answer, std::string &message);
@@ -207,6 +213,13 @@ public:
     static std::string WrapDrawMessage(const std::string &element, const std::string &type, const std::string &message);
 
 protected:
+    // The participant list with its index; each needs m_mutex. Find: the
+    // participant with the resource of jid, or null.
+    const user_info *FindUserLocked(const std::string &jid) const;
+    user_info *FindUserLocked(const std::string &jid);
+    void AddUserLocked(const user_info &user);
+    void EraseUserLocked(const std::string &jid);
+
     // Stops the transport's I/O thread. A subclass whose overrides use its own
     // members calls it in its destructor.
     void StopTransport() { m_websocket.Shutdown(); }
@@ -228,6 +241,8 @@ protected:
     CWebsocket m_websocket;
     presence_info m_presence;
     std::map<std::string, source_info> m_localSources;
-    std::vector<user_info> m_users;
+    std::vector<user_info> m_users; // in arrival order
+    // Each participant's index in m_users, by resource (its identity).
+    std::unordered_map<std::string, size_t> m_userIndex;
     std::vector<std::string> m_recorders;
 };

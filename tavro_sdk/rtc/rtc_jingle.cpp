@@ -454,18 +454,19 @@ bool TavroRtcSignal::HandleJingle(const tinyxml2::XMLDocument &doc, const std::s
             std::lock_guard<std::mutex> lock(m_mutex);
             m_initiator = from;
         }
+        // The conversions read the document that the dispatch parsed.
         std::string offer;
-        if (SessionInitToSDP(text, offer) == 0 && !offer.empty() && (callback = Callback())) {
+        if (SessionInitFromDocument(doc, text.size(), offer) == 0 && !offer.empty() && (callback = Callback())) {
             callback->onSessionInitiate(from, to, offer);
         }
     } else if (action == "source-add") {
         std::vector<source_info> sources;
-        if (ParseSourceAdd(text, sources) == 0 && !sources.empty() && (callback = Callback())) {
+        if (SourceAddFromDocument(doc, sources) == 0 && !sources.empty() && (callback = Callback())) {
             callback->onSourceAdd(from, to, sources);
         }
     } else {
         std::vector<source_info> sources;
-        if (ParseSourceRemove(text, sources) == 0 && !sources.empty() && (callback = Callback())) {
+        if (SourceRemoveFromDocument(doc, sources) == 0 && !sources.empty() && (callback = Callback())) {
             callback->onSourceRemove(from, to, sources);
         }
     }
@@ -478,9 +479,14 @@ int TavroRtcSignal::SessionInitToSDP(const std::string &text, std::string &offer
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         return -1;
     }
+    return SessionInitFromDocument(doc, text.size(), offer);
+}
+
+int TavroRtcSignal::SessionInitFromDocument(const tinyxml2::XMLDocument &doc, size_t textSize, std::string &offer)
+{
     Offer read;
     // The offer takes well under half of the stanza's size.
-    if (!ReadSessionInitiate(doc, text.size() / 2, read)) {
+    if (!ReadSessionInitiate(doc, textSize / 2, read)) {
         return -1;
     }
     {
@@ -535,6 +541,11 @@ int TavroRtcSignal::ParseSourceAdd(const std::string &text, std::vector<source_i
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         return -1;
     }
+    return SourceAddFromDocument(doc, sources);
+}
+
+int TavroRtcSignal::SourceAddFromDocument(const tinyxml2::XMLDocument &doc, std::vector<source_info> &sources)
+{
     SourceRequest request;
     if (!ReadSourceRequest(doc, "source-add", request)) {
         return -1;
@@ -562,6 +573,11 @@ int TavroRtcSignal::ParseSourceRemove(const std::string &text, std::vector<sourc
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         return -1;
     }
+    return SourceRemoveFromDocument(doc, sources);
+}
+
+int TavroRtcSignal::SourceRemoveFromDocument(const tinyxml2::XMLDocument &doc, std::vector<source_info> &sources)
+{
     SourceRequest request;
     if (!ReadSourceRequest(doc, "source-remove", request)) {
         return -1;

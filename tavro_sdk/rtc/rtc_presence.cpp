@@ -20,16 +20,6 @@ using namespace rtc_xml;
 
 namespace {
 
-bool SameResource(const std::string &a, const std::string &b)
-{
-    return ParticipantKey(a) == ParticipantKey(b);
-}
-
-std::vector<user_info>::iterator FindIn(std::vector<user_info> &users, const std::string &jid)
-{
-    return std::find_if(users.begin(), users.end(), [&](const user_info &u) { return SameResource(u.userJid, jid); });
-}
-
 // The room presence stanza: presence, then x with the
 // own state, statistics and media sources, and optionally the recording child.
 std::string BuildRoomPresence(const presence_info &info, const std::string &configRole,
@@ -171,6 +161,7 @@ int TavroRtcSignal::leave()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_users.clear();
+        m_userIndex.clear();
     }
     return ret;
 }
@@ -351,8 +342,7 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     user_info merged;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = FindIn(m_users, from);
-        if (it != m_users.end()) {
+        if (user_info *it = FindUserLocked(from)) {
             known = true;
             if (it->nickname != incoming.nickname || it->isModerator != incoming.isModerator ||
                 it->audioMuted != incoming.audioMuted || it->videoMuted != incoming.videoMuted) {
@@ -403,13 +393,43 @@ bool TavroRtcSignal::HasUser(const std::string &jid) const
 bool TavroRtcSignal::FindUser(const std::string &jid, user_info &out) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = std::find_if(m_users.begin(), m_users.end(),
-                           [&](const user_info &u) { return SameResource(u.userJid, jid); });
-    if (it == m_users.end()) {
+    const user_info *found = FindUserLocked(jid);
+    if (!found) {
         return false;
     }
-    out = *it;
+    out = *found;
     return true;
+}
+
+const user_info *TavroRtcSignal::FindUserLocked(const std::string &jid) const
+{
+    const auto found = m_userIndex.find(std::string(ParticipantKey(jid)));
+    return found == m_userIndex.end() ? nullptr : &m_users[found->second];
+}
+
+user_info *TavroRtcSignal::FindUserLocked(const std::string &jid)
+{
+    return const_cast<user_info *>(static_cast<const TavroRtcSignal *>(this)->FindUserLocked(jid));
+}
+
+void TavroRtcSignal::AddUserLocked(const user_info &user)
+{
+    m_userIndex.emplace(std::string(ParticipantKey(user.userJid)), m_users.size());
+    m_users.push_back(user);
+}
+
+void TavroRtcSignal::EraseUserLocked(const std::string &jid)
+{
+    const auto found = m_userIndex.find(std::string(ParticipantKey(jid)));
+    if (found == m_userIndex.end()) {
+        return;
+    }
+    const size_t index = found->second;
+    m_userIndex.erase(found);
+    m_users.erase(m_users.begin() + static_cast<std::ptrdiff_t>(index));
+    for (size_t i = index; i < m_users.size(); ++i) {
+        m_userIndex[std::string(ParticipantKey(m_users[i].userJid))] = i;
+    }
 }
 
 void TavroRtcSignal::AddUserList(const user_info &user)
@@ -417,9 +437,9 @@ void TavroRtcSignal::AddUserList(const user_info &user)
     user_info report;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = FindIn(m_users, user.userJid);
-        if (it == m_users.end()) {
-            m_users.push_back(user);
+        user_info *it = FindUserLocked(user.userJid);
+        if (!it) {
+            AddUserLocked(user);
             report = user;
         } else {
             if (!user.video.label.empty()) {
@@ -459,8 +479,8 @@ void TavroRtcSignal::SetUserScreen(const std::string &jid, const stream_info &st
     user_info report;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = FindIn(m_users, jid);
-        if (it == m_users.end()) {
+        user_info *it = FindUserLocked(jid);
+        if (!it) {
             return;
         }
         it->screen = stream;
@@ -473,10 +493,7 @@ void TavroRtcSignal::RemoveUser(const std::string &jid)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = FindIn(m_users, jid);
-        if (it != m_users.end()) {
-            m_users.erase(it);
-        }
+        EraseUserLocked(jid);
     }
     if (TavroRtcCallback *callback = Callback()) {
         callback->onRemoveUserList(jid);
