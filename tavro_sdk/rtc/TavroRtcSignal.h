@@ -111,6 +111,9 @@ public:
     // The text with passwords and ICE passwords replaced by "***", for logs.
     // One pass over the text, its cost linear in the text's length.
     static std::string RedactSecrets(const std::string &text);
+    // RedactSecrets of as much of the text as a log line keeps (a long text
+    // is cut before a tag, and its length is added).
+    static std::string RedactForLog(const std::string &text);
     // True when informational log lines are written at all (lines that are
     // not written are not built either).
     static bool InfoLogged();

@@ -29,7 +29,7 @@ void TavroRtcSignal::on_message(const std::string &text)
         return;
     }
     // The frame is redacted only when its line is written.
-    LOG_IF(INFO, InfoLogged()) << "====on_message====" << RedactSecrets(text);
+    LOG_IF(INFO, InfoLogged()) << "====on_message====" << RedactForLog(text);
 
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLError parsed = doc.Parse(text.data(), text.size());

@@ -507,7 +507,7 @@ int TavroRtcSignal::SessionInitFromDocument(const tinyxml2::XMLDocument &doc, si
             AddUserList(user);
         }
     }
-    LOG_IF(INFO, InfoLogged()) << "SessionInitToSDP == " << RedactSecrets(read.sdp);
+    LOG_IF(INFO, InfoLogged()) << "SessionInitToSDP == " << RedactForLog(read.sdp);
     if (offer.empty()) {
         offer = std::move(read.sdp);
     } else {

@@ -168,6 +168,23 @@ std::string TavroRtcSignal::PrintStanza(const tinyxml2::XMLDocument &doc)
     return std::string(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
 }
 
+std::string TavroRtcSignal::RedactForLog(const std::string &text)
+{
+    // glog keeps at most kMaxLogMessageLen bytes of a line: only that much
+    // of a long text is redacted. A tag cut in two is left out whole, so
+    // that no secret attribute is judged by half its tag.
+    const size_t limit = google::LogMessage::kMaxLogMessageLen;
+    if (text.size() <= limit) {
+        return RedactSecrets(text);
+    }
+    size_t cut = limit;
+    const size_t open = text.rfind('<', cut - 1);
+    if (open != std::string::npos && text.find('>', open) >= cut) {
+        cut = open;
+    }
+    return RedactSecrets(text.substr(0, cut)) + " ... (" + std::to_string(text.size()) + " bytes)";
+}
+
 bool TavroRtcSignal::InfoLogged()
 {
     return FLAGS_minloglevel <= google::GLOG_INFO;

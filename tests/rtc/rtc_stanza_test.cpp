@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include <glog/logging.h>
 #include <gtest/gtest.h>
 
 #include "TavroRtcSignal.h"
@@ -123,6 +124,26 @@ TEST(RtcStanza, SecretsAreRedactedInLoggedText)
     for (const Case &c : cases) {
         EXPECT_EQ(TavroRtcSignal::RedactSecrets(c.in), c.out) << c.in;
     }
+}
+
+// A text longer than a log line keeps is redacted up to that length; a tag
+// cut in two is left out, so the header's name after the cut cannot let its
+// value through.
+TEST(RtcStanza, LongTextsAreRedactedAsFarAsTheLogKeepsThem)
+{
+    const size_t limit = google::LogMessage::kMaxLogMessageLen;
+    std::string head = "<iq>";
+    while (head.size() < limit - 20) {
+        head += "<x pwd=\"s3cret\"/>";
+    }
+    const std::string text = head + "<header value=\"9999\" name=\"JvbRoomPassword\"/></iq>";
+    const std::string logged = TavroRtcSignal::RedactForLog(text);
+    EXPECT_EQ(logged.find("s3cret"), std::string::npos);
+    EXPECT_EQ(logged.find("9999"), std::string::npos);
+    EXPECT_LE(logged.size(), limit + 32);
+    EXPECT_NE(logged.find("(" + std::to_string(text.size()) + " bytes)"), std::string::npos)
+        << logged.substr(limit - 64);
+    EXPECT_EQ(TavroRtcSignal::RedactForLog("<x pwd='a'/>"), "<x pwd='***'/>");
 }
 
 TEST(RtcStanza, OnlyTheBareKeepAliveAnswerCountsAsPong)
