@@ -129,13 +129,15 @@ public:
     bool HandleIq(const tinyxml2::XMLDocument &doc);
     bool HandleMessage(const tinyxml2::XMLDocument &doc);
 
-    // The handlers below are offered their stanzas by the dispatch. They are
-    // virtual so that tests can watch the dispatch.
+    // The Handle* functions below are offered their stanzas by the dispatch.
+    // They are virtual so that tests can watch the dispatch's order; what
+    // a presence or session-initiate says is read by the pure functions of
+    // rtc_inbound.h, which the tests call directly.
 
     // ---- room, presence and participants (rtc_presence.cpp) ----
     virtual bool HandlePresence(const tinyxml2::XMLDocument &doc);
     // A Rayo reference 301: a recorder joined (iq's from).
-    virtual void AddRecorder(const std::string &from);
+    void AddRecorder(const std::string &from);
     static std::string GetResource(const std::string &jid);
     bool HasUser(const std::string &jid) const;
     // Copy of the first participant with the resource of jid.
@@ -143,7 +145,7 @@ public:
     void AddUserList(const user_info &user);
     void UpdateUserList(user_info user);
     void SetUserScreen(const std::string &jid, const stream_info &stream);
-    virtual void RemoveUser(const std::string &jid);
+    void RemoveUser(const std::string &jid);
 
     // ---- Jingle from the focus (rtc_jingle.cpp) ----
     virtual bool HandleJingle(const tinyxml2::XMLDocument &doc, const std::string &text);

@@ -13,6 +13,7 @@
 
 #include "../http/include/TavroHttpSdkInterface.h"
 #include "TavroRtcSignal.h"
+#include "rtc_inbound.h"
 #include "rtc_namespaces.h"
 #include "rtc_xml.h"
 
@@ -213,12 +214,13 @@ int TavroRtcSignal::sendModerator(const std::string &)
 
 bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
 {
-    const tinyxml2::XMLElement *presence = doc.FirstChildElement("presence");
-    if (!presence) {
+    using Kind = rtc_inbound::PresenceRecord::Kind;
+    // Read the whole stanza, then apply it.
+    const rtc_inbound::PresenceRecord record = rtc_inbound::ReadPresence(doc);
+    if (record.kind == Kind::None) {
         return false;
     }
-    const std::string type = Attr(presence, "type");
-    const std::string from = Attr(presence, "from");
+    const std::string &from = record.from;
     TavroRtcCallback *callback = Callback();
 
     bool listedRecorder = false;
@@ -230,9 +232,9 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
         // A contact's presence reports only whether that user is on line;
         // nothing from outside the joined room changes a participant (a
         // recorder that the service announced may still say that it left).
-        if (type == "unavailable" || type == "available") {
+        if (record.kind == Kind::Unavailable || record.kind == Kind::Available) {
             if (callback) {
-                callback->onPresence(from.substr(0, from.find('@')), type == "available");
+                callback->onPresence(from.substr(0, from.find('@')), record.kind == Kind::Available);
             }
         } else {
             LOG(WARNING) << "HandlePresence: presence from \"" << from << "\", outside the joined room, ignored";
@@ -241,11 +243,10 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     }
 
     // A recorder announces itself with the recording child.
-    const tinyxml2::XMLElement *record = presence->FirstChildElement("refIqStatus");
-    if (record && Text(record->FirstChildElement("refIqStatus")) == "301") {
+    if (record.kind == Kind::Recording) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (std::find(m_recorders.begin(), m_recorders.end(), from) == m_recorders.end()) {
+            if (!listedRecorder) {
                 m_recorders.push_back(from);
             }
         }
@@ -256,7 +257,7 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     }
 
     if (Contains(from, "recorder")) {
-        if (type == "unavailable") {
+        if (record.kind == Kind::Unavailable) {
             const std::string resource = GetResource(from);
             bool nowEmpty = false;
             {
@@ -276,7 +277,7 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     }
 
     const std::string userId = from.substr(0, from.find('@'));
-    if (type == "unavailable") {
+    if (record.kind == Kind::Unavailable) {
         if (HasUser(from)) {
             RemoveUser(from);
         }
@@ -285,58 +286,24 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
         }
         return true;
     }
-    if (type == "available") {
+    if (record.kind == Kind::Available) {
         if (callback) {
             callback->onPresence(userId, true);
         }
         return true;
     }
-
-    const tinyxml2::XMLElement *x = presence->FirstChildElement("x");
-    if (!x || Attr(x, "xmlns") != rtc_ns::kOfmeet) {
-        return false;
-    }
-    const tinyxml2::XMLElement *nick = x->FirstChildElement("nick");
-    if (!nick || Attr(nick, "xmlns") != rtc_ns::kNick) {
+    if (record.kind != Kind::Participant) {
         return false;
     }
 
-    user_info incoming;
-    incoming.userJid = from;
-    incoming.nickname = Text(nick);
-    const tinyxml2::XMLElement *role = x->FirstChildElement("configRole");
-    incoming.isModerator = role && Text(role) != "NONE";
-    const tinyxml2::XMLElement *audio = x->FirstChildElement("audiomuted");
-    incoming.audioMuted = audio && Text(audio) == "true";
-    const tinyxml2::XMLElement *video = x->FirstChildElement("videomuted");
-    incoming.videoMuted = video && Text(video) == "true";
-
-    if (const tinyxml2::XMLElement *stats = x->FirstChildElement("stats")) {
-        int values[5] = {0, 0, 0, 0, 0};
-        static const char *const kNames[5] = {"bitrate_download", "bitrate_upload", "packetLoss_total",
-                                              "packetLoss_download", "packetLoss_upload"};
-        for (const tinyxml2::XMLElement *stat = stats->FirstChildElement("stat"); stat;
-             stat = stat->NextSiblingElement("stat")) {
-            const std::string name = Attr(stat, "name");
-            for (int i = 0; i < 5; ++i) {
-                if (Contains(name, kNames[i])) {
-                    int value = 0;
-                    if (stat->QueryIntAttribute("value", &value) != tinyxml2::XML_SUCCESS) {
-                        value = 0;
-                    }
-                    values[i] = value;
-                    break;
-                }
-            }
-        }
+    if (record.hasStats && callback) {
         // A negative bit rate is nonsense; it counts as none.
-        const unsigned down = values[0] > 0 ? static_cast<unsigned>(values[0]) : 0u;
-        const unsigned up = values[1] > 0 ? static_cast<unsigned>(values[1]) : 0u;
-        if (callback) {
-            callback->onStat(from, down, up, values[2], values[3], values[4]);
-        }
+        const unsigned down = record.stats[0] > 0 ? static_cast<unsigned>(record.stats[0]) : 0u;
+        const unsigned up = record.stats[1] > 0 ? static_cast<unsigned>(record.stats[1]) : 0u;
+        callback->onStat(from, down, up, record.stats[2], record.stats[3], record.stats[4]);
     }
 
+    const user_info &incoming = record.user;
     bool known = false;
     bool changed = false;
     user_info merged;

@@ -18,13 +18,31 @@ struct DispatchCase {
     Calls calls;
 };
 
+// The participant list's events, noted among the handler calls.
+class ParticipantEvents : public NullRtcCallback {
+public:
+    explicit ParticipantEvents(RecordingSignal &client) : m_client(client) {}
+    void onNotifyRecord(const std::string &jid, bool on) override
+    {
+        if (on) {
+            m_client.note("Recorder:" + jid);
+        }
+    }
+    void onRemoveUserList(const std::string &jid) override { m_client.note("RemoveUser:" + jid); }
+
+private:
+    RecordingSignal &m_client;
+};
+
 class RtcDispatch : public ::testing::Test {
 protected:
     void SetUp() override
     {
         client.setEndpoint("ep1");
         client.setFocus("focus@x/f");
+        client.SetCallback(&events);
     }
+    void TearDown() override { client.SetCallback(nullptr); }
 
     static tinyxml2::XMLDocument *Parse(tinyxml2::XMLDocument &doc, const char *text)
     {
@@ -33,6 +51,7 @@ protected:
     }
 
     RecordingSignal client;
+    ParticipantEvents events{client};
 };
 
 } // namespace

@@ -35,7 +35,11 @@ class RtcNetwork : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { tavro_test::trustTestCa(); }
 
-    void SetUp() override { client.SetCallback(&callback); }
+    void SetUp() override
+    {
+        callback.client = &client;
+        client.SetCallback(&callback);
+    }
     void TearDown() override { client.SetCallback(nullptr); }
 
     std::string Port(const ConferenceService &s) const { return std::to_string(s.wssPort()); }
@@ -58,9 +62,16 @@ protected:
         return *id;
     }
 
+    // Also notes the participant list's removals among the client's calls.
+    class NetworkCallback : public ErrorCountingCallback {
+    public:
+        RecordingSignal *client = nullptr;
+        void onRemoveUserList(const std::string &jid) override { client->note("RemoveUser:" + jid); }
+    };
+
     int last = 0;
     ConferenceService service;
-    ErrorCountingCallback callback;
+    NetworkCallback callback;
     RecordingSignal client;
 };
 

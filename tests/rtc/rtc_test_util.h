@@ -90,8 +90,6 @@ public:
         return record("Jingle"), jingleTakes.load();
     }
     bool HandleAppShare(const tinyxml2::XMLDocument &) override { return record("AppShare"), appShareTakes.load(); }
-    void AddRecorder(const std::string &from) override { record("Recorder:" + from); }
-    void RemoveUser(const std::string &jid) override { record("RemoveUser:" + jid); }
     void HandleConferenceKickout(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override
     {
         record("Kickout");
@@ -115,6 +113,9 @@ public:
         record("ChangeNickname");
     }
     void HandleHandsUp(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("HandsUp"); }
+
+    // Adds a call seen elsewhere (a callback's event).
+    void note(const std::string &call) { record(call); }
 
 private:
     void record(const std::string &call)
