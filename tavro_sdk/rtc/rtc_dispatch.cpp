@@ -74,7 +74,13 @@ bool TavroRtcSignal::HandleIq(const tinyxml2::XMLDocument &doc)
         }
         const std::string type = Attr(conference, "type");
         if (type == "leave") {
-            RemoveUser(from);
+            // Only an occupant of the joined room leaves it; an address
+            // elsewhere that shares a participant's resource removes no one.
+            if (IsOccupant(from)) {
+                RemoveUser(from);
+            } else {
+                LOG(WARNING) << "HandleIq: leave from \"" << from << "\", outside the joined room, ignored";
+            }
             return true;
         }
         if (type == "kickout") {

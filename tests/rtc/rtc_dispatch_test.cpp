@@ -40,6 +40,7 @@ protected:
     {
         client.setEndpoint("ep1");
         client.setFocus("focus@x/f");
+        client.setRoom("100@conf");
         client.SetCallback(&events);
     }
     void TearDown() override { client.SetCallback(nullptr); }
@@ -66,6 +67,7 @@ TEST_F(RtcDispatch, IqCasesInTheirOrder)
          "<iq type='set' from='100@conf/abc'><conference type='leave'/></iq>",
          true,
          {"RemoveUser:100@conf/abc"}},
+        {"leave from outside the room", "<iq type='set' from='u9@x/abc'><conference type='leave'/></iq>", true, {}},
         {"conference kick-out",
          "<iq type='set' from='focus'><conference type='kickout' kickout='ep1'/></iq>",
          true,

@@ -162,6 +162,7 @@ TEST_F(RtcNetwork, PingComesFirstOnEveryConnectionAndPongIsDropped)
 
 TEST_F(RtcNetwork, SendsAndReceivesStanzas)
 {
+    client.setRoom("100@conference.example.org");
     int id = ConnectOpen();
     ASSERT_GT(id, 0);
     const std::string out = "<presence xmlns=\"jabber:client\" to=\"100@conference.example.org\"/>\n";

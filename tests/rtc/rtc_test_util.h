@@ -56,6 +56,11 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_focusJid = focus;
     }
+    void setRoom(const std::string &room)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_roomJid = room;
+    }
     std::vector<std::string> calls() const
     {
         std::lock_guard<std::mutex> lock(m_callLock);

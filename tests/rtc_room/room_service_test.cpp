@@ -448,6 +448,12 @@ TEST_F(RoomService, ControlActsOnlyFromTheServiceAndTheNamedModerator)
          [](const Client &b) { return PresenceTo(b.uid + "@127.0.0.1", "Hijacked", "CRUO"); }, "", "onUpdateUserList"},
         {"presence from outside the room for a new endpoint", Sender::Ghost,
          [](const Client &b) { return PresenceTo(b.uid + "@127.0.0.1", "Ghost", "NONE"); }, "", "onUpdateUserList"},
+        {"leave from outside the room for a participant's endpoint", Sender::Outsider,
+         [](const Client &b) {
+             return "<iq xmlns=\"jabber:client\" type=\"set\" id=\"l1\" to=\"" + b.jid() +
+                    "\"><conference type=\"leave\"/></iq>";
+         },
+         "", "onRemoveUserList"},
         {"Jingle from a participant", Sender::Mallory, [sourceAdd](const Client &) { return sourceAdd; }, "",
          "onSourceAdd"},
     };
