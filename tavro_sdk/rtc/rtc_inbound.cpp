@@ -81,7 +81,10 @@ namespace {
 // held a line break.
 class Values {
 public:
-    std::string attr(const XMLElement *element, const char *name) { return check(element ? element->Attribute(name) : nullptr); }
+    std::string attr(const XMLElement *element, const char *name)
+    {
+        return check(element ? element->Attribute(name) : nullptr);
+    }
     std::string text(const XMLElement *element) { return check(element ? element->GetText() : nullptr); }
     // The same without a copy: the view points into the document.
     std::string_view view(const XMLElement *element, const char *name)
@@ -414,12 +417,12 @@ SourceChanges ChangesOf(const SessionInitiate &session)
                 changes.hasScreenLabel = true;
                 changes.screenLabel = std::string(param.second);
                 if (source.hasJid && !source.jid.empty()) {
-                    changes.streams.push_back({true, std::string(source.jid),
-                                               {std::string(source.ssrc), std::string(param.second)}});
+                    changes.streams.push_back(
+                        {true, std::string(source.jid), {std::string(source.ssrc), std::string(param.second)}});
                 }
             } else if (source.hasJid && !source.jid.empty() && param.second != "mixedmslabel") {
-                changes.streams.push_back({false, std::string(source.jid),
-                                           {std::string(source.ssrc), std::string(param.second)}});
+                changes.streams.push_back(
+                    {false, std::string(source.jid), {std::string(source.ssrc), std::string(param.second)}});
             }
         }
     }

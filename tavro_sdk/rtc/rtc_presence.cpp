@@ -106,6 +106,7 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         m_title = conf.title;
         m_focusJid = conf.focusJid;
         m_moderatorJid = conf.moderatorJid;
+        m_previousModeratorJid.clear();
     }
 
     tinyxml2::XMLDocument doc;

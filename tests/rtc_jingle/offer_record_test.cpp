@@ -93,7 +93,8 @@ TEST(OfferRecord, RecordInOfferOut)
     bare.audio.transport.hasFingerprint = false;
     std::string bareAudio = audio;
     bareAudio.replace(0, bareAudio.find("\r\n"), "m=audio 1 RTP/SAVPF ");
-    bareAudio.erase(bareAudio.find("a=fingerprint"), std::string("a=fingerprint:sha-256 AA:BB\r\na=setup:actpass\r\n").size());
+    bareAudio.erase(bareAudio.find("a=fingerprint"),
+                    std::string("a=fingerprint:sha-256 AA:BB\r\na=setup:actpass\r\n").size());
     bareAudio.erase(bareAudio.find("a=rtpmap"));
 
     const Row rows[] = {
@@ -159,9 +160,9 @@ TEST(OfferRecord, RequestsWithoutAnOfferAreRefused)
 {
     std::string twoContents = kStanza;
     twoContents.erase(twoContents.find("<content name=\"data\">"), std::string("<content name=\"data\"><transport>"
-                                                                                "<sctpmap number=\"5000\"/></transport>"
-                                                                                "</content>")
-                                                                        .size());
+                                                                               "<sctpmap number=\"5000\"/></transport>"
+                                                                               "</content>")
+                                                                       .size());
     std::string lineBreak = kStanza;
     lineBreak.replace(lineBreak.find("value=\"a\""), 9, "value=\"a&#10;b\"");
     std::string transportInfo = kStanza;

@@ -61,8 +61,9 @@ TEST(PresenceRead, StanzaInRecordOut)
          "<presence from='r@c/rec' type='unavailable'><refIqStatus><refIqStatus>301</refIqStatus></refIqStatus>"
          "</presence>",
          "recording|r@c/rec"},
-        {"recording child with another code", "<presence from='r@c/rec'><refIqStatus><refIqStatus>302"
-                                              "</refIqStatus></refIqStatus></presence>",
+        {"recording child with another code",
+         "<presence from='r@c/rec'><refIqStatus><refIqStatus>302"
+         "</refIqStatus></refIqStatus></presence>",
          "other|r@c/rec"},
         {"unavailable", "<presence from='r@c/bob' type='unavailable'/>", "unavailable|r@c/bob"},
         {"available", "<presence from='u2@x' type='available'/>", "available|u2@x"},
