@@ -112,7 +112,7 @@ public:
     // One pass over the text, its cost linear in the text's length.
     static std::string RedactSecrets(const std::string &text);
     // RedactSecrets of as much of the text as a log line keeps (a long text
-    // is cut before a tag, and its length is added).
+    // is cut, and its length is added).
     static std::string RedactForLog(const std::string &text);
     // True when informational log lines are written at all (lines that are
     // not written are not built either).

@@ -102,9 +102,12 @@ size_t CopyTag(const std::string &text, size_t i, std::string &out, std::vector<
         j = close < n ? close + 1 : n;
     }
     const size_t tagEnd = j < n ? j + 1 : n;
+    // A tag that the text cuts short cannot tell what its values are: all
+    // of them are hidden.
+    const bool cutShort = j >= n;
     size_t copied = i;
     for (const AttributeValue &value : values) {
-        if (IsSecretAttribute(value.name) || (namedSecret && value.name == "value")) {
+        if (cutShort || IsSecretAttribute(value.name) || (namedSecret && value.name == "value")) {
             out.append(text, copied, value.begin - copied);
             out += kRedacted;
             copied = value.end;
@@ -171,18 +174,13 @@ std::string TavroRtcSignal::PrintStanza(const tinyxml2::XMLDocument &doc)
 std::string TavroRtcSignal::RedactForLog(const std::string &text)
 {
     // glog keeps at most kMaxLogMessageLen bytes of a line: only that much
-    // of a long text is redacted. A tag cut in two is left out whole, so
-    // that no secret attribute is judged by half its tag.
+    // of a long text is redacted. A tag that the cut leaves open has all its
+    // values hidden, so no secret is judged by half its tag.
     const size_t limit = google::LogMessage::kMaxLogMessageLen;
     if (text.size() <= limit) {
         return RedactSecrets(text);
     }
-    size_t cut = limit;
-    const size_t open = text.rfind('<', cut - 1);
-    if (open != std::string::npos && text.find('>', open) >= cut) {
-        cut = open;
-    }
-    return RedactSecrets(text.substr(0, cut)) + " ... (" + std::to_string(text.size()) + " bytes)";
+    return RedactSecrets(text.substr(0, limit)) + " ... (" + std::to_string(text.size()) + " bytes)";
 }
 
 bool TavroRtcSignal::InfoLogged()

@@ -111,6 +111,8 @@ TEST(RtcStanza, SecretsAreRedactedInLoggedText)
         {"<x pwdHint=\"keep\" password = \"p\"/>", "<x pwdHint=\"keep\" password = \"***\"/>"},
         {"<body>no secrets, pwd only as a word</body>", "<body>no secrets, pwd only as a word</body>"},
         {"<x pwd=\"unterminated", "<x pwd=\"***"},
+        // a tag cut short hides every value: its name attribute may be lost
+        {"<a t=\"1\"/><header value=\"99>9\" na", "<a t=\"1\"/><header value=\"***\" na"},
         // the header's value whatever the order of its attributes
         {"<header value=\"9999\" name=\"JvbRoomPassword\"/><header value=\"r\" name=\"JvbRoomName\"/>",
          "<header value=\"***\" name=\"JvbRoomPassword\"/><header value=\"r\" name=\"JvbRoomName\"/>"},
@@ -126,9 +128,8 @@ TEST(RtcStanza, SecretsAreRedactedInLoggedText)
     }
 }
 
-// A text longer than a log line keeps is redacted up to that length; a tag
-// cut in two is left out, so the header's name after the cut cannot let its
-// value through.
+// A text longer than a log line keeps is redacted up to that length; the
+// header cut before its name does not let its value through.
 TEST(RtcStanza, LongTextsAreRedactedAsFarAsTheLogKeepsThem)
 {
     const size_t limit = google::LogMessage::kMaxLogMessageLen;
