@@ -20,6 +20,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -199,7 +200,9 @@ public:
     // groupchat or chat with a nick child and a plain body.
     virtual void HandleChat(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body,
                             const tinyxml2::XMLElement *nick);
-    // chat with a ringing call child.
+    // chat with a ringing call child. An "accept" or "join" acts only from
+    // the peer of a pending call, a "processed" only from the own bare
+    // address.
     virtual void HandleRingCall(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *call);
     // chat bodies by namespace word.
     virtual void HandleGrantAdmin(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body);
@@ -246,6 +249,9 @@ protected:
     CWebsocket m_websocket;
     presence_info m_presence;
     std::map<std::string, source_info> m_localSources;
+    // Bare addresses of the peers of the ringing calls that are pending:
+    // invited by this client, or inviting it.
+    std::set<std::string> m_callPeers;
     std::vector<user_info> m_users; // in arrival order
     // Each participant's index in m_users, by resource (its identity).
     std::unordered_map<std::string, size_t> m_userIndex;

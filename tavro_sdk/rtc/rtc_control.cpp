@@ -286,7 +286,21 @@ int TavroRtcSignal::SendRingCall(const std::string &to, const std::string &type,
     }
     const std::string text = PrintStanza(doc);
     LOG(INFO) << "RtcSDK SendRingCall == " << RedactSecrets(text);
-    return SendStanza(text);
+    const int ret = SendStanza(text);
+    if (ret == 0) {
+        // An invite makes the call pending; turning it down ends it. (The
+        // first word that the type contains decides, as inbound.)
+        const bool invite = Contains(type, "invite");
+        const bool declined = !invite && !Contains(type, "accept") &&
+                              (Contains(type, "reject") || Contains(type, "busy"));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (invite) {
+            m_callPeers.insert(BareJid(target));
+        } else if (declined) {
+            m_callPeers.erase(BareJid(target));
+        }
+    }
+    return ret;
 }
 
 // ---- inbound ----
@@ -421,23 +435,51 @@ void TavroRtcSignal::HandleRingCall(const tinyxml2::XMLElement *message, const t
     const std::string from = Attr(message, "from");
     const std::string roomId = Attr(call, "roomID");
     const std::string nickname = Attr(call, "nickname");
+    // The first word that the type contains decides.
+    std::string kind;
+    for (const char *candidate : {"invite", "accept", "reject", "busy", "join", "processed"}) {
+        if (Contains(word, candidate)) {
+            kind = candidate;
+            break;
+        }
+    }
+    if (kind.empty()) {
+        return;
+    }
+    // A call is pending from an invite, either way, until it is answered;
+    // an answer that accepts it counts only from its peer.
+    const std::string peer = BareJid(from);
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (kind == "invite") {
+            m_callPeers.insert(peer);
+        } else if (kind != "processed") {
+            pending = m_callPeers.erase(peer) > 0;
+        }
+    }
+    if ((kind == "accept" || kind == "join") && !pending) {
+        LOG(WARNING) << "HandleRingCall: " << kind << " from " << from << ", with whom no call is pending, ignored";
+        return;
+    }
+    if (kind == "processed" && peer != BareJid(OwnJid())) {
+        LOG(WARNING) << "HandleRingCall: processed from " << from << ", not this user's own address, ignored";
+        return;
+    }
     TavroRtcCallback *callback = Callback();
     if (!callback) {
         return;
     }
-    // The first word that the type contains decides.
-    if (Contains(word, "invite")) {
+    if (kind == "invite") {
         callback->onRingCall(from, word, roomId, nickname, IntAttribute(call, "callType"), 0,
                              Attr(call, "meetPassword"));
-    } else if (Contains(word, "accept")) {
+    } else if (kind == "accept" || kind == "busy") {
         callback->onRingCall(from, word, roomId, nickname, 0, 0, "");
-    } else if (Contains(word, "reject")) {
+    } else if (kind == "reject") {
         callback->onRingCall(from, word, roomId, nickname, 0, IntAttribute(call, "isCaller"), "");
-    } else if (Contains(word, "busy")) {
-        callback->onRingCall(from, word, roomId, nickname, 0, 0, "");
-    } else if (Contains(word, "join")) {
+    } else if (kind == "join") {
         callback->onRingCall(from, word, roomId, nickname, 0, 0, Attr(call, "meetPassword"));
-    } else if (Contains(word, "processed")) {
+    } else {
         callback->onRingCall(from, word, "", "", 0, 0, "");
     }
 }

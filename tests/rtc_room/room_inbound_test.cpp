@@ -40,9 +40,10 @@ std::string Ctrl(const std::string &from, const std::string &type, const std::st
            "' " + attrs + ">" + value + "</conferenceCtrl></iq>";
 }
 
-std::string Ring(const std::string &attrs)
+std::string Ring(const std::string &attrs, const std::string &from = "u2@example.org/ep9")
 {
-    return "<message type='chat' from='u2@example.org/ep9' to='u1@example.org'><call "
+    return "<message type='chat' from='" + from +
+           "' to='u1@example.org'><call "
            "xmlns='http://igniterealtime.org/protocol/ringing' " +
            attrs + "/></message>";
 }
@@ -77,6 +78,8 @@ protected:
         own.nick = "Alice";
         own.configRole = ownRole;
         client.presence(own, 0);
+        // A call to u2 is pending.
+        client.SendRingCall("u2", "invite", "8000001", "Alice", 1, 1, "17", "");
         client.takeSent();
         log.clear();
     }
@@ -275,10 +278,13 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
          Ring("type='join' roomID='8000002' nickname='Bob' meetPassword='77'"),
          {"onRingCall|u2@example.org/ep9|join|8000002|Bob|0|0|77"},
          {}},
-        {"ring processed drops room and nickname",
-         Ring("type='processed' roomID='8000002' nickname='Bob'"),
-         {"onRingCall|u2@example.org/ep9|processed|||0|0|"},
+        {"ring accept from someone not called", Ring("type='accept' roomID='8000002'", "u3@example.org/ep3"), {}, {}},
+        {"ring join from someone not called", Ring("type='join' roomID='8000002'", "u3@example.org/ep3"), {}, {}},
+        {"ring processed from another device of this user drops room and nickname",
+         Ring("type='processed' roomID='8000002' nickname='Bob'", "u1@example.org/ep7"),
+         {"onRingCall|u1@example.org/ep7|processed|||0|0|"},
          {}},
+        {"ring processed from another user", Ring("type='processed'"), {}, {}},
         {"ring of an unknown kind", Ring("type='hello'"), {}, {}},
         // Rayo reference.
         {"SIP call reference",
@@ -413,6 +419,25 @@ TEST_F(RoomInbound, TheReplacedModeratorsGrantFollowsTheNaming)
     EXPECT_TRUE(log.events().empty());
     client.feed(ChatBody(kMod, kGrantNs, "jid='" + kRoom + "/ep1'", "true"));
     EXPECT_EQ(log.events(), std::vector<std::string>{"onGrantAdmin"});
+}
+
+// A call is pending from an invite either way until it is answered; an
+// accept or join counts only while it is.
+TEST_F(RoomInbound, ACallIsAnsweredOnlyWhilePending)
+{
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "NONE"); // alice invited u2
+    client.feed(Ring("type='busy' roomID='8000001'"));
+    client.feed(Ring("type='accept' roomID='8000001'"));
+    client.feed(Ring("type='invite' roomID='8000003' callType='1'", "u3@example.org/ep3"));
+    client.feed(Ring("type='join' roomID='8000003'", "u3@example.org/ep3"));
+    client.feed(Ring("type='join' roomID='8000003'", "u3@example.org/ep3"));
+    EXPECT_EQ(log.events(), (std::vector<std::string>{
+                                "onRingCall|u2@example.org/ep9|busy|8000001||0|0|",
+                                "onRingCall|u3@example.org/ep3|invite|8000003||1|0|",
+                                "onRingCall|u3@example.org/ep3|join|8000003||0|0|",
+                            }));
 }
 
 TEST_F(RoomInbound, TheScreenSharerAnnotates)
