@@ -10,8 +10,12 @@
 // - A 6 KB local answer (audio, video with simulcast and retransmission
 //   sources and a screen, data) converted to a session-accept.
 //
-// Targets: the offer within 3 times the bare parse; the session-accept under
-// 0.5 ms.
+// Targets: the offer within 3 times the bare parse; the inbound frame to the
+// offer within 4 times; the session-accept under 0.5 ms.
+//
+// Like the program, the benchmark sets TZ=:/etc/localtime when TZ is unset
+// (glibc then reads the time zone once, not at every log line) and formats
+// the informational log lines as the program does.
 //
 // The SDP parser writes its diagnostics to standard output; they go to
 // /dev/null here and the report goes to the original standard output. glog
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
@@ -313,6 +318,13 @@ public:
             std::snprintf(line, sizeof(line), "inbound frame to offer: %.1f us, %.2f times the bare parse\n",
                           inbound / 1000.0, inbound / parse);
             out << line;
+            std::snprintf(line, sizeof(line),
+                          "  spread over the repetitions: bare parse %.1f to %.1f us, inbound %.1f to %.1f us; "
+                          "target <= 4 times%s\n",
+                          lowest("BM_TinyXmlParse") / 1000.0, highest("BM_TinyXmlParse") / 1000.0,
+                          lowest("BM_InboundSessionInitiate") / 1000.0, highest("BM_InboundSessionInitiate") / 1000.0,
+                          inbound / parse <= 4.0 ? "" : ", OVER TARGET");
+            out << line;
         }
         if (accept > 0) {
             std::snprintf(line, sizeof(line), "answer %.1f kB to session-accept: %.1f us (target < 500 us)%s\n",
@@ -323,6 +335,21 @@ public:
     }
 
 private:
+    double lowest(const std::string &name) const
+    {
+        const auto found = m_times.find(name);
+        return found == m_times.end() || found->second.empty()
+                   ? 0
+                   : *std::min_element(found->second.begin(), found->second.end());
+    }
+    double highest(const std::string &name) const
+    {
+        const auto found = m_times.find(name);
+        return found == m_times.end() || found->second.empty()
+                   ? 0
+                   : *std::max_element(found->second.begin(), found->second.end());
+    }
+
     double median(const std::string &name) const
     {
         const auto found = m_times.find(name);
@@ -352,6 +379,10 @@ void QuietLogging()
 
 int main(int argc, char **argv)
 {
+    const bool tzSet = std::getenv("TZ") == nullptr;
+    if (tzSet) {
+        setenv("TZ", ":/etc/localtime", 1);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -376,6 +407,9 @@ int main(int argc, char **argv)
                                              : benchmark::ConsoleReporter::OO_Tabular);
     reporter.SetOutputStream(&report);
     reporter.SetErrorStream(&report);
+    report << "TZ=" << std::getenv("TZ")
+           << (tzSet ? " (set by the benchmark, as the program does when TZ is unset)" : " (from the environment)")
+           << "\n";
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printSummary(report);
     benchmark::Shutdown();

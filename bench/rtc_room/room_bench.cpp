@@ -3,12 +3,19 @@
 // text alone.
 //
 // Two frames of the same participant alternate, differing in the audio mute
-// flag, so that every frame changes the participant and is reported. Log
-// output is switched off (the log lines are still built).
+// flag, so that every frame changes the participant and is reported. The
+// informational log lines are formatted as in the program; none is written.
+// Like the program, the benchmark sets TZ=:/etc/localtime when TZ is unset
+// (glibc then reads the time zone once, not at every log line).
 //
-// Target: the whole path within 3 times the bare parse.
+// Target: the whole path within 3 times the bare parse, both measured in the
+// same run.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
@@ -55,6 +62,16 @@ std::string PresenceFrame(bool audioMuted)
     return text;
 }
 
+// A client in the room that the presence frames come from.
+class RoomSignal : public TavroRtcSignal {
+public:
+    RoomSignal()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_roomJid = "9000001@conference.127.0.0.1";
+    }
+};
+
 class CountingCallback : public NullRtcCallback {
 public:
     void onStat(const std::string &, unsigned, unsigned, int, int, int) override { ++stats; }
@@ -84,7 +101,7 @@ void BM_TinyXml2Parse(benchmark::State &state)
 void BM_PresenceToUpdateUserList(benchmark::State &state)
 {
     const std::string frames[2] = {PresenceFrame(true), PresenceFrame(false)};
-    TavroRtcSignal client;
+    RoomSignal client;
     CountingCallback callback;
     client.SetCallback(&callback);
     client.on_message(frames[1]); // the participant is known from here on
@@ -103,13 +120,75 @@ void BM_PresenceToUpdateUserList(benchmark::State &state)
 BENCHMARK(BM_TinyXml2Parse);
 BENCHMARK(BM_PresenceToUpdateUserList);
 
+// Console output, then the ratio of the two from the same run with the
+// spread over the repetitions.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                m_times[run.run_name.str()].push_back(run.GetAdjustedRealTime() * 1e9 /
+                                                      benchmark::GetTimeUnitMultiplier(run.time_unit));
+            }
+        }
+    }
+
+    void printSummary() const
+    {
+        std::vector<double> parse = sorted("BM_TinyXml2Parse");
+        std::vector<double> path = sorted("BM_PresenceToUpdateUserList");
+        if (parse.empty() || path.empty()) {
+            return;
+        }
+        const double ratio = path[path.size() / 2] / parse[parse.size() / 2];
+        std::printf("\npresence frame to onUpdateUserList: %.1f us, %.2f times the bare parse (target <= 3)%s\n",
+                    path[path.size() / 2] / 1000.0, ratio, ratio <= 3.0 ? "" : ", OVER TARGET");
+        std::printf("  spread over %zu repetitions: bare parse %.1f to %.1f us, presence %.1f to %.1f us\n",
+                    path.size(), parse.front() / 1000.0, parse.back() / 1000.0, path.front() / 1000.0,
+                    path.back() / 1000.0);
+    }
+
+private:
+    std::vector<double> sorted(const std::string &name) const
+    {
+        const auto found = m_times.find(name);
+        std::vector<double> times = found == m_times.end() ? std::vector<double>() : found->second;
+        std::sort(times.begin(), times.end());
+        return times;
+    }
+
+    std::map<std::string, std::vector<double>> m_times;
+};
+
+// glog formats every line as the program's log would, and writes none.
+void QuietLogging()
+{
+    google::InitGoogleLogging("rtc_room_bench");
+    for (int severity = google::GLOG_INFO; severity < google::NUM_SEVERITIES; ++severity) {
+        google::SetLogDestination(severity, "");
+    }
+    FLAGS_logtostderr = false;
+    FLAGS_alsologtostderr = false;
+    FLAGS_stderrthreshold = google::GLOG_FATAL;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    FLAGS_minloglevel = 3; // no log output; the lines are still built
+    const bool tzSet = std::getenv("TZ") == nullptr;
+    if (tzSet) {
+        setenv("TZ", ":/etc/localtime", 1);
+    }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    QuietLogging();
+    std::printf("TZ=%s (%s)\n", std::getenv("TZ"),
+                tzSet ? "set by the benchmark, as the program does when TZ is unset" : "from the environment");
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary();
     benchmark::Shutdown();
     return 0;
 }

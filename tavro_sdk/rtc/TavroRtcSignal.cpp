@@ -107,6 +107,9 @@ int TavroRtcSignal::ConnectToServer(const std::string &server, const std::string
     std::string address = "wss://" + server + ":" + port + "/websocket?uid=" + PercentEncode(uid) +
                           "&domain=" + PercentEncode(domain) + "&endpoint=" + PercentEncode(endpoint) +
                           "&t=" + PercentEncode(t);
+    // The log shows the address without the token that makes the service
+    // trust the connection.
+    const std::string logged = address.substr(0, address.rfind("&t=")) + (t.empty() ? "&t=" : "&t=***");
     bool usable = IsUsableHost(server) && IsUsablePort(port);
     if (!usable) {
         LOG(WARNING) << "RtcSDK ConnectToServer== the server address cannot be used: host \"" << server << "\", port \""
@@ -115,7 +118,7 @@ int TavroRtcSignal::ConnectToServer(const std::string &server, const std::string
     int ret = -1;
     for (int i = 0; i < kConnectTries; ++i) {
         ret = usable ? m_websocket.Connect(address) : -1;
-        LOG(INFO) << "RtcSDK ConnectToServer== " << address << ", ret = " << ret;
+        LOG(INFO) << "RtcSDK ConnectToServer== " << logged << ", ret = " << ret;
         if (ret == 0) {
             break;
         }

@@ -9,7 +9,8 @@
 // or a call of another member that takes it. m_callback is atomic.
 //
 // Source files: the client's lifecycle and transport operations are in
-// TavroRtcSignal.cpp, stanza helpers in rtc_stanza.cpp, the inbound dispatch
+// TavroRtcSignal.cpp, stanza helpers in rtc_stanza.cpp (and the shared XML
+// and address helpers in rtc_xml.h), the inbound dispatch
 // in rtc_dispatch.cpp; room and presence in rtc_presence.cpp, Jingle in
 // rtc_jingle.cpp (inbound) and rtc_jingle_local.cpp (local answer, candidates
 // and sources), conference control in rtc_control.cpp, whiteboard and
@@ -19,7 +20,9 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <tinyxml2.h>
@@ -84,6 +87,10 @@ public:
     // Where the last conference request went (set by JoinConference). Jingle
     // requests are taken only from this focus.
     std::string FocusJid() const;
+    // The moderator that the service named: the create-or-join answer's
+    // moderatorJid, replaced by each "moderator" conference control that the
+    // service sends.
+    std::string ModeratorJid() const;
     std::string Initiator() const;
     std::string Sid() const;
 
@@ -103,7 +110,14 @@ public:
     // The stanza text as sent: tinyxml2's default (indented) print.
     static std::string PrintStanza(const tinyxml2::XMLDocument &doc);
     // The text with passwords and ICE passwords replaced by "***", for logs.
+    // One pass over the text, its cost linear in the text's length.
     static std::string RedactSecrets(const std::string &text);
+    // RedactSecrets of as much of the text as a log line keeps (a long text
+    // is cut, and its length is added).
+    static std::string RedactForLog(const std::string &text);
+    // True when informational log lines are written at all (lines that are
+    // not written are not built either).
+    static bool InfoLogged();
     // Hands one frame to the transport: 0, -1 or -2. Virtual so that tests
     // can take the frames without a connection.
     virtual int SendStanza(const std::string &text);
@@ -116,13 +130,15 @@ public:
     bool HandleIq(const tinyxml2::XMLDocument &doc);
     bool HandleMessage(const tinyxml2::XMLDocument &doc);
 
-    // The handlers below are offered their stanzas by the dispatch. They are
-    // virtual so that tests can watch the dispatch.
+    // The Handle* functions below are offered their stanzas by the dispatch.
+    // They are virtual so that tests can watch the dispatch's order; what
+    // a presence or session-initiate says is read by the pure functions of
+    // rtc_inbound.h, which the tests call directly.
 
     // ---- room, presence and participants (rtc_presence.cpp) ----
     virtual bool HandlePresence(const tinyxml2::XMLDocument &doc);
     // A Rayo reference 301: a recorder joined (iq's from).
-    virtual void AddRecorder(const std::string &from);
+    void AddRecorder(const std::string &from);
     static std::string GetResource(const std::string &jid);
     bool HasUser(const std::string &jid) const;
     // Copy of the first participant with the resource of jid.
@@ -130,13 +146,18 @@ public:
     void AddUserList(const user_info &user);
     void UpdateUserList(user_info user);
     void SetUserScreen(const std::string &jid, const stream_info &stream);
-    virtual void RemoveUser(const std::string &jid);
+    void RemoveUser(const std::string &jid);
 
     // ---- Jingle from the focus (rtc_jingle.cpp) ----
     virtual bool HandleJingle(const tinyxml2::XMLDocument &doc, const std::string &text);
     int SessionInitToSDP(const std::string &text, std::string &offer);
     int ParseSourceAdd(const std::string &text, std::vector<source_info> &sources);
     int ParseSourceRemove(const std::string &text, std::vector<source_info> &sources);
+    // The same conversions of a document already parsed (the dispatch's);
+    // textSize is the frame's length, a hint for the offer's size.
+    int SessionInitFromDocument(const tinyxml2::XMLDocument &doc, size_t textSize, std::string &offer);
+    int SourceAddFromDocument(const tinyxml2::XMLDocument &doc, std::vector<source_info> &sources);
+    int SourceRemoveFromDocument(const tinyxml2::XMLDocument &doc, std::vector<source_info> &sources);
 
     // ---- own Jingle messages (rtc_jingle_local.cpp) ----
     int SDPToSessionAccept(const std::string &answer, std::string &message);
@@ -148,10 +169,23 @@ public:
     // ---- conference control (rtc_control.cpp) ----
     // presence() with a copy of m_presence and withRecord 0.
     int ResendPresence();
-    // True when a mute, kick-out, grant or conference control from this
-    // sender may act: the service itself (an address without a node, or the
-    // focus of the joined room) or a participant of the joined room whom the
-    // list shows as moderator (resource compared exactly).
+    // Who sent an inbound stanza, as far as the client can vouch for it.
+    // The focus: its own bare address, or the joined room's occupant "focus".
+    bool IsFocus(const std::string &from) const;
+    // The service's components: an address without a node (the server and
+    // its components), or the focus.
+    bool IsService(const std::string &from) const;
+    // The joined room's occupants (bare address equals the room address).
+    bool IsOccupant(const std::string &from) const;
+    // The moderator that the service named, matched by resource, inside the
+    // joined room or at the moderator's own address.
+    bool IsNamedModerator(const std::string &from) const;
+    // The same test against a given moderator address.
+    bool IsModerator(const std::string &from, const std::string &moderator) const;
+    // True when a mute, kick-out, grant, conference control or nickname
+    // change from this sender may act: the service or the named moderator.
+    // A role that a participant declares in its own presence counts for
+    // nothing here.
     bool MayControl(const std::string &from) const;
     // iq: conference type "kickout".
     virtual void HandleConferenceKickout(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *conference);
@@ -166,7 +200,9 @@ public:
     // groupchat or chat with a nick child and a plain body.
     virtual void HandleChat(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body,
                             const tinyxml2::XMLElement *nick);
-    // chat with a ringing call child.
+    // chat with a ringing call child. An "accept" or "join" acts only from
+    // the peer of a pending call, a "processed" only from the own bare
+    // address.
     virtual void HandleRingCall(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *call);
     // chat bodies by namespace word.
     virtual void HandleGrantAdmin(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body);
@@ -176,10 +212,22 @@ public:
 
     // ---- whiteboard and annotation (rtc_whiteboard.cpp) ----
     virtual bool HandleAppShare(const tinyxml2::XMLDocument &doc);
+    // True when a whiteboard (annotation false) or annotation message from
+    // this sender reaches the program: a latecomer's "getInit" from any
+    // occupant; anything else from the named moderator, an annotation also
+    // from the participant whose sources show a shared screen.
+    bool MayDraw(const std::string &from, bool annotation, const std::string &action, const std::string &url) const;
     // The url of an action "message" (type T, message M).
     static std::string WrapDrawMessage(const std::string &element, const std::string &type, const std::string &message);
 
 protected:
+    // The participant list with its index; each needs m_mutex. Find: the
+    // participant with the resource of jid, or null.
+    const user_info *FindUserLocked(const std::string &jid) const;
+    user_info *FindUserLocked(const std::string &jid);
+    void AddUserLocked(const user_info &user);
+    void EraseUserLocked(const std::string &jid);
+
     // Stops the transport's I/O thread. A subclass whose overrides use its own
     // members calls it in its destructor.
     void StopTransport() { m_websocket.Shutdown(); }
@@ -191,6 +239,8 @@ protected:
     std::string m_roomJid;
     std::string m_title;
     std::string m_focusJid;
+    std::string m_moderatorJid;
+    std::string m_previousModeratorJid; // the one that the last naming replaced
     std::string m_initiator;
     std::string m_sid;
     mutable std::mutex m_mutex;
@@ -199,6 +249,11 @@ protected:
     CWebsocket m_websocket;
     presence_info m_presence;
     std::map<std::string, source_info> m_localSources;
-    std::vector<user_info> m_users;
+    // Bare addresses of the peers of the ringing calls that are pending:
+    // invited by this client, or inviting it.
+    std::set<std::string> m_callPeers;
+    std::vector<user_info> m_users; // in arrival order
+    // Each participant's index in m_users, by resource (its identity).
+    std::unordered_map<std::string, size_t> m_userIndex;
     std::vector<std::string> m_recorders;
 };

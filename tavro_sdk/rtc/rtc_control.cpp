@@ -9,36 +9,11 @@
 
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
-#include "rtc_room_text.h"
+#include "rtc_xml.h"
 
-using namespace rtc_room;
+using namespace rtc_xml;
 
 namespace {
-
-// The message element: xmlns, to, type, from (the order of the control messages).
-tinyxml2::XMLElement *NewMessage(tinyxml2::XMLDocument &doc, const std::string &to, const char *type,
-                                 const std::string &from)
-{
-    tinyxml2::XMLElement *message = doc.NewElement("message");
-    doc.InsertEndChild(message);
-    message->SetAttribute("xmlns", rtc_ns::kClient);
-    message->SetAttribute("to", to.c_str());
-    message->SetAttribute("type", type);
-    message->SetAttribute("from", from.c_str());
-    return message;
-}
-
-// The group chat element: xmlns, to, from, type "groupchat".
-tinyxml2::XMLElement *NewGroupChat(tinyxml2::XMLDocument &doc, const std::string &to, const std::string &from)
-{
-    tinyxml2::XMLElement *message = doc.NewElement("message");
-    doc.InsertEndChild(message);
-    message->SetAttribute("xmlns", rtc_ns::kClient);
-    message->SetAttribute("to", to.c_str());
-    message->SetAttribute("from", from.c_str());
-    message->SetAttribute("type", "groupchat");
-    return message;
-}
 
 tinyxml2::XMLElement *NewIq(tinyxml2::XMLDocument &doc, const std::string &to, const std::string &from)
 {
@@ -56,42 +31,57 @@ tinyxml2::XMLElement *AddHeader(tinyxml2::XMLElement *parent, const char *name, 
     return header;
 }
 
-// tinyxml2's boolean rule: a non-zero integer or "true"; anything else false.
-bool BoolAttribute(const tinyxml2::XMLElement *element, const char *name)
-{
-    bool value = false;
-    return element->QueryBoolAttribute(name, &value) == tinyxml2::XML_SUCCESS && value;
-}
-
-int IntAttribute(const tinyxml2::XMLElement *element, const char *name)
-{
-    int value = 0;
-    return element->QueryIntAttribute(name, &value) == tinyxml2::XML_SUCCESS ? value : 0;
-}
-
 } // namespace
 
 // ---- sender check ----
 
-bool TavroRtcSignal::MayControl(const std::string &from) const
+std::string TavroRtcSignal::ModeratorJid() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_moderatorJid;
+}
+
+bool TavroRtcSignal::IsFocus(const std::string &from) const
 {
     const std::string bare = BareJid(from);
-    // The service: the own server (a stanza without a sender comes from it),
-    // one of its components (an address without a node), or the focus.
-    if (bare.find('@') == std::string::npos) {
-        return true;
-    }
     const std::string focus = FocusJid();
     if (!focus.empty() && bare == BareJid(focus)) {
         return true;
     }
-    // A participant of the joined room whom the list shows as moderator.
     const std::string room = RoomJid();
-    if (room.empty() || bare != room || from.find('/') == std::string::npos) {
+    return !room.empty() && from == room + "/focus";
+}
+
+bool TavroRtcSignal::IsService(const std::string &from) const
+{
+    // The own server (a stanza without a sender comes from it) and its
+    // components have addresses without a node.
+    return BareJid(from).find('@') == std::string::npos || IsFocus(from);
+}
+
+bool TavroRtcSignal::IsOccupant(const std::string &from) const
+{
+    const std::string room = RoomJid();
+    return !room.empty() && BareJid(from) == room && !ResourceOf(from).empty();
+}
+
+bool TavroRtcSignal::IsModerator(const std::string &from, const std::string &moderator) const
+{
+    const std::string resource = ResourceOf(from);
+    if (moderator.empty() || resource.empty() || resource != ResourceOf(moderator)) {
         return false;
     }
-    user_info user;
-    return FindUser(from, user) && user.isModerator;
+    return IsOccupant(from) || BareJid(from) == BareJid(moderator);
+}
+
+bool TavroRtcSignal::IsNamedModerator(const std::string &from) const
+{
+    return IsModerator(from, ModeratorJid());
+}
+
+bool TavroRtcSignal::MayControl(const std::string &from) const
+{
+    return IsService(from) || IsNamedModerator(from);
 }
 
 // ---- outbound ----
@@ -296,7 +286,21 @@ int TavroRtcSignal::SendRingCall(const std::string &to, const std::string &type,
     }
     const std::string text = PrintStanza(doc);
     LOG(INFO) << "RtcSDK SendRingCall == " << RedactSecrets(text);
-    return SendStanza(text);
+    const int ret = SendStanza(text);
+    if (ret == 0) {
+        // An invite makes the call pending; turning it down ends it. (The
+        // first word that the type contains decides, as inbound.)
+        const bool invite = Contains(type, "invite");
+        const bool declined = !invite && !Contains(type, "accept") &&
+                              (Contains(type, "reject") || Contains(type, "busy"));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (invite) {
+            m_callPeers.insert(BareJid(target));
+        } else if (declined) {
+            m_callPeers.erase(BareJid(target));
+        }
+    }
+    return ret;
 }
 
 // ---- inbound ----
@@ -333,9 +337,15 @@ void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const 
     if (!Contains(type, "moderator")) {
         return;
     }
+    const bool fromService = IsService(from);
     bool resend = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (fromService) {
+            // The service names the moderator whose control is accepted from now on.
+            m_previousModeratorJid = m_moderatorJid;
+            m_moderatorJid = value;
+        }
         if (GetResource(value) != m_endpoint) {
             // Another participant became moderator.
             if (Contains(m_presence.configRole, "CRUO")) {
@@ -425,23 +435,51 @@ void TavroRtcSignal::HandleRingCall(const tinyxml2::XMLElement *message, const t
     const std::string from = Attr(message, "from");
     const std::string roomId = Attr(call, "roomID");
     const std::string nickname = Attr(call, "nickname");
+    // The first word that the type contains decides.
+    std::string kind;
+    for (const char *candidate : {"invite", "accept", "reject", "busy", "join", "processed"}) {
+        if (Contains(word, candidate)) {
+            kind = candidate;
+            break;
+        }
+    }
+    if (kind.empty()) {
+        return;
+    }
+    // A call is pending from an invite, either way, until it is answered;
+    // an answer that accepts it counts only from its peer.
+    const std::string peer = BareJid(from);
+    bool pending = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (kind == "invite") {
+            m_callPeers.insert(peer);
+        } else if (kind != "processed") {
+            pending = m_callPeers.erase(peer) > 0;
+        }
+    }
+    if ((kind == "accept" || kind == "join") && !pending) {
+        LOG(WARNING) << "HandleRingCall: " << kind << " from " << from << ", with whom no call is pending, ignored";
+        return;
+    }
+    if (kind == "processed" && peer != BareJid(OwnJid())) {
+        LOG(WARNING) << "HandleRingCall: processed from " << from << ", not this user's own address, ignored";
+        return;
+    }
     TavroRtcCallback *callback = Callback();
     if (!callback) {
         return;
     }
-    // The first word that the type contains decides.
-    if (Contains(word, "invite")) {
+    if (kind == "invite") {
         callback->onRingCall(from, word, roomId, nickname, IntAttribute(call, "callType"), 0,
                              Attr(call, "meetPassword"));
-    } else if (Contains(word, "accept")) {
+    } else if (kind == "accept" || kind == "busy") {
         callback->onRingCall(from, word, roomId, nickname, 0, 0, "");
-    } else if (Contains(word, "reject")) {
+    } else if (kind == "reject") {
         callback->onRingCall(from, word, roomId, nickname, 0, IntAttribute(call, "isCaller"), "");
-    } else if (Contains(word, "busy")) {
-        callback->onRingCall(from, word, roomId, nickname, 0, 0, "");
-    } else if (Contains(word, "join")) {
+    } else if (kind == "join") {
         callback->onRingCall(from, word, roomId, nickname, 0, 0, Attr(call, "meetPassword"));
-    } else if (Contains(word, "processed")) {
+    } else {
         callback->onRingCall(from, word, "", "", 0, 0, "");
     }
 }
@@ -452,7 +490,18 @@ void TavroRtcSignal::HandleGrantAdmin(const tinyxml2::XMLElement *message, const
         return;
     }
     const std::string from = Attr(message, "from");
-    if (!MayControl(from)) {
+    // The service may name this endpoint before the old moderator's grant
+    // arrives; that grant, of what the service already vouched for, is
+    // taken from the moderator it replaced.
+    std::string moderator;
+    std::string previous;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        moderator = m_moderatorJid;
+        previous = m_previousModeratorJid;
+    }
+    const bool handedOn = ResourceOf(moderator) == Endpoint() && IsModerator(from, previous);
+    if (!MayControl(from) && !handedOn) {
         LOG(WARNING) << "HandleGrantAdmin: ignored, sent by " << from << ", who is no moderator";
         return;
     }
@@ -474,8 +523,13 @@ void TavroRtcSignal::HandleEject(const tinyxml2::XMLElement *message, const tiny
     }
 }
 
-void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *body)
+void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body)
 {
+    const std::string from = Attr(message, "from");
+    if (!MayControl(from)) {
+        LOG(WARNING) << "HandleChangeNickname: ignored, sent by " << from << ", who is no moderator";
+        return;
+    }
     const std::string nickname = Text(body);
     if (HasLineBreak({&nickname})) {
         LOG(WARNING) << "HandleChangeNickname: ignored, the nickname holds a line break";
@@ -491,8 +545,14 @@ void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *, const ti
     ResendPresence();
 }
 
-void TavroRtcSignal::HandleHandsUp(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *body)
+void TavroRtcSignal::HandleHandsUp(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body)
 {
+    // Hands go up over REST; the service relays them as its own messages.
+    const std::string from = Attr(message, "from");
+    if (!IsService(from)) {
+        LOG(WARNING) << "HandleHandsUp: ignored, sent by " << from << ", which is not the service";
+        return;
+    }
     if (TavroRtcCallback *callback = Callback()) {
         callback->onHandsUp(Attr(body, "type"), Text(body), Attr(body, "nickname"));
     }

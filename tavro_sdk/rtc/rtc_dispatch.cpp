@@ -8,21 +8,9 @@
 
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
+#include "rtc_xml.h"
 
-namespace {
-
-std::string Attr(const tinyxml2::XMLElement *element, const char *name)
-{
-    const char *value = element ? element->Attribute(name) : nullptr;
-    return value ? value : "";
-}
-
-bool Contains(const std::string &text, const char *word)
-{
-    return text.find(word) != std::string::npos;
-}
-
-} // namespace
+using namespace rtc_xml;
 
 bool TavroRtcSignal::IsKeepAliveAnswer(const std::string &text)
 {
@@ -40,7 +28,8 @@ void TavroRtcSignal::on_message(const std::string &text)
     if (IsKeepAliveAnswer(text)) {
         return;
     }
-    LOG(INFO) << "====on_message====" << RedactSecrets(text);
+    // The frame is redacted only when its line is written.
+    LOG_IF(INFO, InfoLogged()) << "====on_message====" << RedactForLog(text);
 
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLError parsed = doc.Parse(text.data(), text.size());
@@ -85,7 +74,13 @@ bool TavroRtcSignal::HandleIq(const tinyxml2::XMLDocument &doc)
         }
         const std::string type = Attr(conference, "type");
         if (type == "leave") {
-            RemoveUser(from);
+            // Only an occupant of the joined room leaves it; an address
+            // elsewhere that shares a participant's resource removes no one.
+            if (IsOccupant(from)) {
+                RemoveUser(from);
+            } else {
+                LOG(WARNING) << "HandleIq: leave from \"" << from << "\", outside the joined room, ignored";
+            }
             return true;
         }
         if (type == "kickout") {
@@ -147,7 +142,11 @@ bool TavroRtcSignal::HandleMessage(const tinyxml2::XMLDocument &doc)
         }
         const char *ns = body->Attribute("xmlns");
         if (ns && Contains(ns, "stage")) {
-            if (!Contains(Attr(message, "from"), "focus")) {
+            // Only the focus sets the stage, not an address that merely
+            // contains the word.
+            if (!IsFocus(Attr(message, "from"))) {
+                LOG(WARNING) << "HandleMessage: stage message from \"" << Attr(message, "from")
+                             << "\", which is not the focus, ignored";
                 return false;
             }
             HandleStage(message, body);

@@ -15,33 +15,13 @@
 #include <glog/logging.h>
 
 #include "TavroRtcSignal.h"
+#include "rtc_inbound.h"
+#include "rtc_xml.h"
 
 namespace {
 
+using namespace rtc_xml;
 using tinyxml2::XMLElement;
-
-std::string Name(const XMLElement *element)
-{
-    const char *name = element->Name();
-    return name ? name : "";
-}
-
-std::string Attr(const XMLElement *element, const char *name)
-{
-    const char *value = element ? element->Attribute(name) : nullptr;
-    return value ? value : "";
-}
-
-bool Contains(const std::string &text, const char *word)
-{
-    return text.find(word) != std::string::npos;
-}
-
-// The bare part of a JID (up to its first "/").
-std::string Bare(const std::string &jid)
-{
-    return jid.substr(0, jid.find('/'));
-}
 
 // Reads values that are copied into SDP lines or source records and
 // remembers whether any of them held a line break.
@@ -89,249 +69,6 @@ const XMLElement *JingleOf(const tinyxml2::XMLDocument &doc)
     return iq ? iq->FirstChildElement("jingle") : nullptr;
 }
 
-// ---- session-initiate ----
-
-struct Offer {
-    std::string sdp;
-    std::string sid;
-    bool hasScreenLabel = false;
-    std::string screenLabel;
-    std::vector<ParticipantChange> changes;
-};
-
-enum class Section { Audio, Video, Data };
-
-void AppendCandidates(ValueReader &values, const XMLElement *transport, bool withNetwork, std::string &out)
-{
-    for (const XMLElement *c = transport->FirstChildElement("candidate"); c; c = c->NextSiblingElement("candidate")) {
-        out += "a=candidate:";
-        values.put(out, c, "foundation");
-        out += ' ';
-        values.put(out, c, "component");
-        out += ' ';
-        values.put(out, c, "protocol");
-        out += ' ';
-        values.put(out, c, "priority");
-        out += ' ';
-        values.put(out, c, "ip");
-        out += ' ';
-        values.put(out, c, "port");
-        out += " typ ";
-        values.put(out, c, "type");
-        out += " generation ";
-        values.put(out, c, "generation");
-        if (withNetwork && c->Attribute("network")) {
-            out += " network-id ";
-            values.put(out, c, "network");
-        }
-        if (c->Attribute("tcptype")) {
-            out += " tcptype ";
-            values.put(out, c, "tcptype");
-        }
-        out += "\r\n";
-    }
-}
-
-void AppendFingerprint(ValueReader &values, const XMLElement *transport, std::string &out)
-{
-    const XMLElement *fingerprint = transport->FirstChildElement("fingerprint");
-    if (!fingerprint) {
-        return;
-    }
-    out += "a=fingerprint:";
-    values.put(out, fingerprint, "hash");
-    out += ' ';
-    values.putText(out, fingerprint);
-    out += "\r\na=setup:";
-    values.put(out, fingerprint, "setup");
-    out += "\r\n";
-}
-
-void AppendSsrcLine(ValueReader &values, const char *ssrc, const XMLElement *parameter, std::string &out)
-{
-    out += "a=ssrc:";
-    out += ssrc;
-    out += ' ';
-    values.put(out, parameter, "name");
-    out += ':';
-    values.put(out, parameter, "value");
-    out += "\r\n";
-}
-
-// The audio or video section of the offer.
-void AppendRtpSection(ValueReader &values, Section section, const XMLElement *description, const XMLElement *transport,
-                      Offer &offer)
-{
-    const bool video = section == Section::Video;
-    std::string &out = offer.sdp;
-
-    out += video ? "m=video 1 RTP/SAVPF " : "m=audio 1 RTP/SAVPF ";
-    bool first = true;
-    for (const XMLElement *pt = description->FirstChildElement("payload-type"); pt;
-         pt = pt->NextSiblingElement("payload-type")) {
-        if (!first) {
-            out += ' ';
-        }
-        first = false;
-        values.put(out, pt, "id");
-    }
-    out += "\r\n";
-    out += "c=IN IP4 0.0.0.0\r\n"
-           "a=rtcp:1 IN IP4 0.0.0.0\r\n";
-    out += "a=ice-ufrag:";
-    values.put(out, transport, "ufrag");
-    out += "\r\na=ice-pwd:";
-    values.put(out, transport, "pwd");
-    out += "\r\n";
-    AppendCandidates(values, transport, video, out);
-    AppendFingerprint(values, transport, out);
-    out += video ? "a=mid:video\r\nb=AS:128\r\n" : "a=mid:audio\r\nb=AS:64\r\n";
-    for (const XMLElement *ext = description->FirstChildElement("rtp-hdrext"); ext;
-         ext = ext->NextSiblingElement("rtp-hdrext")) {
-        out += "a=extmap:";
-        values.put(out, ext, "id");
-        out += ' ';
-        values.put(out, ext, "uri");
-        out += "\r\n";
-    }
-    out += "a=sendrecv\r\n"
-           "a=rtcp-mux\r\n";
-    for (const XMLElement *pt = description->FirstChildElement("payload-type"); pt;
-         pt = pt->NextSiblingElement("payload-type")) {
-        const char *id = values.raw(pt, "id");
-        out += "a=rtpmap:";
-        out += id;
-        out += ' ';
-        values.put(out, pt, "name");
-        out += '/';
-        values.put(out, pt, "clockrate");
-        if (!video && pt->Attribute("channels")) {
-            out += '/';
-            values.put(out, pt, "channels");
-        }
-        out += "\r\n";
-        if (video) {
-            for (const XMLElement *fb = pt->FirstChildElement("rtcp-fb"); fb; fb = fb->NextSiblingElement("rtcp-fb")) {
-                out += "a=rtcp-fb:";
-                out += id;
-                out += ' ';
-                values.put(out, fb, "type");
-                if (fb->Attribute("subtype")) {
-                    out += ' ';
-                    values.put(out, fb, "subtype");
-                }
-                out += "\r\n";
-            }
-        }
-    }
-
-    if (!video) {
-        // Every audio source, recorders' included; the walk goes on over the
-        // siblings that follow the first source.
-        for (const XMLElement *source = description->FirstChildElement("source"); source;
-             source = source->NextSiblingElement()) {
-            const char *ssrc = values.raw(source, "ssrc");
-            for (const XMLElement *p = source->FirstChildElement("parameter"); p;
-                 p = p->NextSiblingElement("parameter")) {
-                AppendSsrcLine(values, ssrc, p, out);
-            }
-        }
-        return;
-    }
-
-    for (const XMLElement *source = description->FirstChildElement("source"); source;
-         source = source->NextSiblingElement("source")) {
-        const char *jidAttr = source->Attribute("jid");
-        const std::string jid = jidAttr ? jidAttr : "";
-        if (jidAttr && std::strstr(jidAttr, "recorder")) {
-            continue;
-        }
-        const char *ssrc = values.raw(source, "ssrc");
-        for (const XMLElement *p = source->FirstChildElement("parameter"); p; p = p->NextSiblingElement("parameter")) {
-            AppendSsrcLine(values, ssrc, p, out);
-            if (!p->Attribute("name", "mslabel")) {
-                continue;
-            }
-            const std::string value = Attr(p, "value");
-            if (source->Attribute("screen")) {
-                offer.hasScreenLabel = true;
-                offer.screenLabel = value;
-                if (!jid.empty()) {
-                    offer.changes.push_back({true, jid, {ssrc, value}});
-                }
-            } else if (!jid.empty() && value != "mixedmslabel") {
-                offer.changes.push_back({false, jid, {ssrc, value}});
-            }
-        }
-    }
-}
-
-void AppendDataSection(ValueReader &values, const XMLElement *transport, std::string &out)
-{
-    out += "m=application 1 DTLS/SCTP ";
-    if (const XMLElement *sctpmap = transport->FirstChildElement("sctpmap")) {
-        values.put(out, sctpmap, "number");
-    }
-    out += "\r\n";
-    out += "c=IN IP4 0.0.0.0\r\n"
-           "a=rtcp:1 IN IP4 0.0.0.0\r\n";
-    if (transport->Attribute("ufrag")) {
-        out += "a=ice-ufrag:";
-        values.put(out, transport, "ufrag");
-        out += "\r\n";
-    }
-    if (transport->Attribute("pwd")) {
-        out += "a=ice-pwd:";
-        values.put(out, transport, "pwd");
-        out += "\r\n";
-    }
-    AppendCandidates(values, transport, true, out);
-    AppendFingerprint(values, transport, out);
-    out += "a=mid:data\r\n"
-           "a=sendrecv\r\n"
-           "a=rtcp-mux\r\n";
-}
-
-// Reads a session-initiate into an offer. False when the request has no
-// offer (not a session-initiate, a content missing, a refused value).
-bool ReadSessionInitiate(const tinyxml2::XMLDocument &doc, size_t sizeHint, Offer &offer)
-{
-    const XMLElement *jingle = JingleOf(doc);
-    if (!jingle || Attr(jingle, "action") != "session-initiate") {
-        return false;
-    }
-    // The contents are taken by position: audio, video, data.
-    const XMLElement *audio = jingle->FirstChildElement("content");
-    const XMLElement *video = audio ? audio->NextSiblingElement("content") : nullptr;
-    const XMLElement *data = video ? video->NextSiblingElement("content") : nullptr;
-    const XMLElement *audioDescription = audio ? audio->FirstChildElement("description") : nullptr;
-    const XMLElement *audioTransport = audio ? audio->FirstChildElement("transport") : nullptr;
-    const XMLElement *videoDescription = video ? video->FirstChildElement("description") : nullptr;
-    const XMLElement *videoTransport = video ? video->FirstChildElement("transport") : nullptr;
-    const XMLElement *dataTransport = data ? data->FirstChildElement("transport") : nullptr;
-    if (!audioDescription || !audioTransport || !videoDescription || !videoTransport || !dataTransport) {
-        LOG(WARNING) << "SessionInitToSDP: the session-initiate lacks its audio, video or data content, dropped";
-        return false;
-    }
-
-    offer.sid = Attr(jingle, "sid");
-    offer.sdp.reserve(sizeHint);
-    offer.sdp = "v=0\r\n"
-                "o=- 1923518516 2 IN IP4 0.0.0.0\r\n"
-                "s=-\r\n"
-                "t=0 0\r\n"
-                "a=group:BUNDLE audio video data\r\n";
-    ValueReader values;
-    AppendRtpSection(values, Section::Audio, audioDescription, audioTransport, offer);
-    AppendRtpSection(values, Section::Video, videoDescription, videoTransport, offer);
-    AppendDataSection(values, dataTransport, offer.sdp);
-    if (!values.clean()) {
-        LOG(WARNING) << "SessionInitToSDP: a value of the session-initiate holds a line break, dropped";
-        return false;
-    }
-    return true;
-}
-
 // ---- source-add and source-remove ----
 
 struct SourceRequest {
@@ -346,8 +83,7 @@ struct SourceRequest {
     bool clean = true;
 };
 
-// Reads the sources of one content's description. Every element from the
-// first "source" on is taken as a source.
+// Reads the sources of one content's description.
 void ReadContentSources(ValueReader &values, const XMLElement *content, const char *media, bool sourceAdd,
                         SourceRequest &request)
 {
@@ -356,8 +92,10 @@ void ReadContentSources(ValueReader &values, const XMLElement *content, const ch
         return;
     }
     const bool video = std::string(media) == "video";
+    // Only "source" elements are sources: the ssrc-group elements that
+    // follow them (FID, SIM) name no source of their own.
     for (const XMLElement *source = description->FirstChildElement("source"); source;
-         source = source->NextSiblingElement()) {
+         source = source->NextSiblingElement("source")) {
         source_info record;
         record.media = media;
         if (source->Attribute("ssrc")) {
@@ -460,11 +198,11 @@ bool TavroRtcSignal::HandleJingle(const tinyxml2::XMLDocument &doc, const std::s
         return false;
     }
 
-    // Only the focus that the conference request went to negotiates media.
-    const std::string focus = FocusJid();
-    if (focus.empty() || Bare(from) != Bare(focus)) {
-        LOG(WARNING) << "HandleJingle: " << action << " from \"" << from << "\", which is not the focus \"" << focus
-                     << "\", dropped";
+    // Only the focus that the conference request went to negotiates media:
+    // from its own address, or from the joined room's occupant "focus".
+    if (!IsFocus(from)) {
+        LOG(WARNING) << "HandleJingle: " << action << " from \"" << from << "\", which is not the focus \""
+                     << FocusJid() << "\", dropped";
         return true;
     }
 
@@ -474,18 +212,19 @@ bool TavroRtcSignal::HandleJingle(const tinyxml2::XMLDocument &doc, const std::s
             std::lock_guard<std::mutex> lock(m_mutex);
             m_initiator = from;
         }
+        // The conversions read the document that the dispatch parsed.
         std::string offer;
-        if (SessionInitToSDP(text, offer) == 0 && !offer.empty() && (callback = Callback())) {
+        if (SessionInitFromDocument(doc, text.size(), offer) == 0 && !offer.empty() && (callback = Callback())) {
             callback->onSessionInitiate(from, to, offer);
         }
     } else if (action == "source-add") {
         std::vector<source_info> sources;
-        if (ParseSourceAdd(text, sources) == 0 && !sources.empty() && (callback = Callback())) {
+        if (SourceAddFromDocument(doc, sources) == 0 && !sources.empty() && (callback = Callback())) {
             callback->onSourceAdd(from, to, sources);
         }
     } else {
         std::vector<source_info> sources;
-        if (ParseSourceRemove(text, sources) == 0 && !sources.empty() && (callback = Callback())) {
+        if (SourceRemoveFromDocument(doc, sources) == 0 && !sources.empty() && (callback = Callback())) {
             callback->onSourceRemove(from, to, sources);
         }
     }
@@ -498,19 +237,36 @@ int TavroRtcSignal::SessionInitToSDP(const std::string &text, std::string &offer
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         return -1;
     }
-    Offer read;
-    // The offer takes well under half of the stanza's size.
-    if (!ReadSessionInitiate(doc, text.size() / 2, read)) {
+    return SessionInitFromDocument(doc, text.size(), offer);
+}
+
+int TavroRtcSignal::SessionInitFromDocument(const tinyxml2::XMLDocument &doc, size_t textSize, std::string &offer)
+{
+    // Read the whole request, then apply it: a refused request changes nothing.
+    rtc_inbound::SessionInitiate session;
+    switch (rtc_inbound::ReadSessionInitiate(doc, session)) {
+    case rtc_inbound::ReadResult::Read:
+        break;
+    case rtc_inbound::ReadResult::MissingContent:
+        LOG(WARNING) << "SessionInitToSDP: the session-initiate lacks its audio, video or data content, dropped";
+        return -1;
+    case rtc_inbound::ReadResult::LineBreak:
+        LOG(WARNING) << "SessionInitToSDP: a value of the session-initiate holds a line break, dropped";
+        return -1;
+    case rtc_inbound::ReadResult::NotSessionInitiate:
         return -1;
     }
+    // The offer takes well under half of the stanza's size.
+    std::string sdp = rtc_inbound::WriteOffer(session, textSize / 2);
+    const rtc_inbound::SourceChanges changes = rtc_inbound::ChangesOf(session);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_sid = read.sid;
-        if (read.hasScreenLabel) {
-            m_screenLabel = read.screenLabel;
+        m_sid = session.sid;
+        if (changes.hasScreenLabel) {
+            m_screenLabel = changes.screenLabel;
         }
     }
-    for (const ParticipantChange &change : read.changes) {
+    for (const rtc_inbound::StreamChange &change : changes.streams) {
         if (change.screen) {
             SetUserScreen(change.jid, change.stream);
         } else {
@@ -521,11 +277,11 @@ int TavroRtcSignal::SessionInitToSDP(const std::string &text, std::string &offer
             AddUserList(user);
         }
     }
-    LOG(INFO) << "SessionInitToSDP == " << RedactSecrets(read.sdp);
+    LOG_IF(INFO, InfoLogged()) << "SessionInitToSDP == " << RedactForLog(sdp);
     if (offer.empty()) {
-        offer = std::move(read.sdp);
+        offer = std::move(sdp);
     } else {
-        offer += read.sdp;
+        offer += sdp;
     }
     return 0;
 }
@@ -555,6 +311,11 @@ int TavroRtcSignal::ParseSourceAdd(const std::string &text, std::vector<source_i
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         return -1;
     }
+    return SourceAddFromDocument(doc, sources);
+}
+
+int TavroRtcSignal::SourceAddFromDocument(const tinyxml2::XMLDocument &doc, std::vector<source_info> &sources)
+{
     SourceRequest request;
     if (!ReadSourceRequest(doc, "source-add", request)) {
         return -1;
@@ -582,6 +343,11 @@ int TavroRtcSignal::ParseSourceRemove(const std::string &text, std::vector<sourc
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         return -1;
     }
+    return SourceRemoveFromDocument(doc, sources);
+}
+
+int TavroRtcSignal::SourceRemoveFromDocument(const tinyxml2::XMLDocument &doc, std::vector<source_info> &sources)
+{
     SourceRequest request;
     if (!ReadSourceRequest(doc, "source-remove", request)) {
         return -1;

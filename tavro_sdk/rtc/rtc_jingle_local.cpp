@@ -13,10 +13,12 @@
 
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
+#include "rtc_xml.h"
 #include "sdp/sdp.h"
 
 namespace {
 
+using rtc_xml::AddChild;
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
@@ -89,13 +91,6 @@ SectionAttributes FindSection(const sdp::Line &root, sdp::MediaType media)
         }
     }
     return section;
-}
-
-XMLElement *AddChild(XMLElement *parent, const char *name)
-{
-    XMLElement *child = parent->GetDocument()->NewElement(name);
-    parent->InsertEndChild(child);
-    return child;
 }
 
 void SetAttr(XMLElement *element, const char *name, const std::string &value)

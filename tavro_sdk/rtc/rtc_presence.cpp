@@ -13,29 +13,13 @@
 
 #include "../http/include/TavroHttpSdkInterface.h"
 #include "TavroRtcSignal.h"
+#include "rtc_inbound.h"
 #include "rtc_namespaces.h"
-#include "rtc_room_text.h"
+#include "rtc_xml.h"
 
-using namespace rtc_room;
+using namespace rtc_xml;
 
 namespace {
-
-// The participant's identity: the text after the last "/".
-std::string_view ResourceView(const std::string &jid)
-{
-    const size_t slash = jid.rfind('/');
-    return slash == std::string::npos ? std::string_view(jid) : std::string_view(jid).substr(slash + 1);
-}
-
-bool SameResource(const std::string &a, const std::string &b)
-{
-    return ResourceView(a) == ResourceView(b);
-}
-
-std::vector<user_info>::iterator FindIn(std::vector<user_info> &users, const std::string &jid)
-{
-    return std::find_if(users.begin(), users.end(), [&](const user_info &u) { return SameResource(u.userJid, jid); });
-}
 
 // The room presence stanza: presence, then x with the
 // own state, statistics and media sources, and optionally the recording child.
@@ -121,6 +105,8 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         m_roomJid = roomJid;
         m_title = conf.title;
         m_focusJid = conf.focusJid;
+        m_moderatorJid = conf.moderatorJid;
+        m_previousModeratorJid.clear();
     }
 
     tinyxml2::XMLDocument doc;
@@ -177,6 +163,7 @@ int TavroRtcSignal::leave()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_users.clear();
+        m_userIndex.clear();
     }
     return ret;
 }
@@ -228,20 +215,39 @@ int TavroRtcSignal::sendModerator(const std::string &)
 
 bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
 {
-    const tinyxml2::XMLElement *presence = doc.FirstChildElement("presence");
-    if (!presence) {
+    using Kind = rtc_inbound::PresenceRecord::Kind;
+    // Read the whole stanza, then apply it.
+    const rtc_inbound::PresenceRecord record = rtc_inbound::ReadPresence(doc);
+    if (record.kind == Kind::None) {
         return false;
     }
-    const std::string type = Attr(presence, "type");
-    const std::string from = Attr(presence, "from");
+    const std::string &from = record.from;
     TavroRtcCallback *callback = Callback();
 
+    bool listedRecorder = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        listedRecorder = std::find(m_recorders.begin(), m_recorders.end(), from) != m_recorders.end();
+    }
+    if (!IsOccupant(from) && !listedRecorder) {
+        // A contact's presence reports only whether that user is on line;
+        // nothing from outside the joined room changes a participant (a
+        // recorder that the service announced may still say that it left).
+        if (record.kind == Kind::Unavailable || record.kind == Kind::Available) {
+            if (callback) {
+                callback->onPresence(from.substr(0, from.find('@')), record.kind == Kind::Available);
+            }
+        } else {
+            LOG(WARNING) << "HandlePresence: presence from \"" << from << "\", outside the joined room, ignored";
+        }
+        return true;
+    }
+
     // A recorder announces itself with the recording child.
-    const tinyxml2::XMLElement *record = presence->FirstChildElement("refIqStatus");
-    if (record && Text(record->FirstChildElement("refIqStatus")) == "301") {
+    if (record.kind == Kind::Recording) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (std::find(m_recorders.begin(), m_recorders.end(), from) == m_recorders.end()) {
+            if (!listedRecorder) {
                 m_recorders.push_back(from);
             }
         }
@@ -252,7 +258,7 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     }
 
     if (Contains(from, "recorder")) {
-        if (type == "unavailable") {
+        if (record.kind == Kind::Unavailable) {
             const std::string resource = GetResource(from);
             bool nowEmpty = false;
             {
@@ -272,7 +278,7 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     }
 
     const std::string userId = from.substr(0, from.find('@'));
-    if (type == "unavailable") {
+    if (record.kind == Kind::Unavailable) {
         if (HasUser(from)) {
             RemoveUser(from);
         }
@@ -281,65 +287,30 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
         }
         return true;
     }
-    if (type == "available") {
+    if (record.kind == Kind::Available) {
         if (callback) {
             callback->onPresence(userId, true);
         }
         return true;
     }
-
-    const tinyxml2::XMLElement *x = presence->FirstChildElement("x");
-    if (!x || Attr(x, "xmlns") != rtc_ns::kOfmeet) {
-        return false;
-    }
-    const tinyxml2::XMLElement *nick = x->FirstChildElement("nick");
-    if (!nick || Attr(nick, "xmlns") != rtc_ns::kNick) {
+    if (record.kind != Kind::Participant) {
         return false;
     }
 
-    user_info incoming;
-    incoming.userJid = from;
-    incoming.nickname = Text(nick);
-    const tinyxml2::XMLElement *role = x->FirstChildElement("configRole");
-    incoming.isModerator = role && Text(role) != "NONE";
-    const tinyxml2::XMLElement *audio = x->FirstChildElement("audiomuted");
-    incoming.audioMuted = audio && Text(audio) == "true";
-    const tinyxml2::XMLElement *video = x->FirstChildElement("videomuted");
-    incoming.videoMuted = video && Text(video) == "true";
-
-    if (const tinyxml2::XMLElement *stats = x->FirstChildElement("stats")) {
-        int values[5] = {0, 0, 0, 0, 0};
-        static const char *const kNames[5] = {"bitrate_download", "bitrate_upload", "packetLoss_total",
-                                              "packetLoss_download", "packetLoss_upload"};
-        for (const tinyxml2::XMLElement *stat = stats->FirstChildElement("stat"); stat;
-             stat = stat->NextSiblingElement("stat")) {
-            const std::string name = Attr(stat, "name");
-            for (int i = 0; i < 5; ++i) {
-                if (Contains(name, kNames[i])) {
-                    int value = 0;
-                    if (stat->QueryIntAttribute("value", &value) != tinyxml2::XML_SUCCESS) {
-                        value = 0;
-                    }
-                    values[i] = value;
-                    break;
-                }
-            }
-        }
+    if (record.hasStats && callback) {
         // A negative bit rate is nonsense; it counts as none.
-        const unsigned down = values[0] > 0 ? static_cast<unsigned>(values[0]) : 0u;
-        const unsigned up = values[1] > 0 ? static_cast<unsigned>(values[1]) : 0u;
-        if (callback) {
-            callback->onStat(from, down, up, values[2], values[3], values[4]);
-        }
+        const unsigned down = record.stats[0] > 0 ? static_cast<unsigned>(record.stats[0]) : 0u;
+        const unsigned up = record.stats[1] > 0 ? static_cast<unsigned>(record.stats[1]) : 0u;
+        callback->onStat(from, down, up, record.stats[2], record.stats[3], record.stats[4]);
     }
 
+    const user_info &incoming = record.user;
     bool known = false;
     bool changed = false;
     user_info merged;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = FindIn(m_users, from);
-        if (it != m_users.end()) {
+        if (user_info *it = FindUserLocked(from)) {
             known = true;
             if (it->nickname != incoming.nickname || it->isModerator != incoming.isModerator ||
                 it->audioMuted != incoming.audioMuted || it->videoMuted != incoming.videoMuted) {
@@ -390,13 +361,43 @@ bool TavroRtcSignal::HasUser(const std::string &jid) const
 bool TavroRtcSignal::FindUser(const std::string &jid, user_info &out) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = std::find_if(m_users.begin(), m_users.end(),
-                           [&](const user_info &u) { return SameResource(u.userJid, jid); });
-    if (it == m_users.end()) {
+    const user_info *found = FindUserLocked(jid);
+    if (!found) {
         return false;
     }
-    out = *it;
+    out = *found;
     return true;
+}
+
+const user_info *TavroRtcSignal::FindUserLocked(const std::string &jid) const
+{
+    const auto found = m_userIndex.find(std::string(ParticipantKey(jid)));
+    return found == m_userIndex.end() ? nullptr : &m_users[found->second];
+}
+
+user_info *TavroRtcSignal::FindUserLocked(const std::string &jid)
+{
+    return const_cast<user_info *>(static_cast<const TavroRtcSignal *>(this)->FindUserLocked(jid));
+}
+
+void TavroRtcSignal::AddUserLocked(const user_info &user)
+{
+    m_userIndex.emplace(std::string(ParticipantKey(user.userJid)), m_users.size());
+    m_users.push_back(user);
+}
+
+void TavroRtcSignal::EraseUserLocked(const std::string &jid)
+{
+    const auto found = m_userIndex.find(std::string(ParticipantKey(jid)));
+    if (found == m_userIndex.end()) {
+        return;
+    }
+    const size_t index = found->second;
+    m_userIndex.erase(found);
+    m_users.erase(m_users.begin() + static_cast<std::ptrdiff_t>(index));
+    for (size_t i = index; i < m_users.size(); ++i) {
+        m_userIndex[std::string(ParticipantKey(m_users[i].userJid))] = i;
+    }
 }
 
 void TavroRtcSignal::AddUserList(const user_info &user)
@@ -404,9 +405,9 @@ void TavroRtcSignal::AddUserList(const user_info &user)
     user_info report;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = FindIn(m_users, user.userJid);
-        if (it == m_users.end()) {
-            m_users.push_back(user);
+        user_info *it = FindUserLocked(user.userJid);
+        if (!it) {
+            AddUserLocked(user);
             report = user;
         } else {
             if (!user.video.label.empty()) {
@@ -446,8 +447,8 @@ void TavroRtcSignal::SetUserScreen(const std::string &jid, const stream_info &st
     user_info report;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = FindIn(m_users, jid);
-        if (it == m_users.end()) {
+        user_info *it = FindUserLocked(jid);
+        if (!it) {
             return;
         }
         it->screen = stream;
@@ -460,10 +461,7 @@ void TavroRtcSignal::RemoveUser(const std::string &jid)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = FindIn(m_users, jid);
-        if (it != m_users.end()) {
-            m_users.erase(it);
-        }
+        EraseUserLocked(jid);
     }
     if (TavroRtcCallback *callback = Callback()) {
         callback->onRemoveUserList(jid);

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <string_view>
+#include <vector>
+
+#include <glog/logging.h>
 
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
@@ -15,6 +19,7 @@ namespace {
 std::mutex g_randLock;
 
 const char kRedacted[] = "***";
+const char kIcePwdLine[] = "a=ice-pwd:";
 
 bool IsNameChar(char c)
 {
@@ -22,72 +27,95 @@ bool IsNameChar(char c)
            c == ':' || c == '.';
 }
 
-// Replaces the quoted value of every attribute named `name` in the text.
-void RedactAttribute(std::string &text, const std::string &name)
+bool IsSpace(char c)
 {
-    size_t pos = 0;
-    while ((pos = text.find(name, pos)) != std::string::npos) {
-        size_t end = pos + name.size();
-        bool wholeName = (pos == 0 || !IsNameChar(text[pos - 1])) && end < text.size() && !IsNameChar(text[end]);
-        size_t i = end;
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
-            ++i;
-        }
-        if (!wholeName || i >= text.size() || text[i] != '=') {
-            pos = end;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsSecretAttribute(std::string_view name)
+{
+    return name == "pwd" || name == "password" || name == "meetPassword" || name == "credential";
+}
+
+// One quoted attribute value of a tag: [begin, end) between the quotes.
+struct AttributeValue {
+    std::string_view name;
+    size_t begin;
+    size_t end;
+};
+
+// Copies the tag that starts with the "<" at `i` into `out`, with the
+// values of secret attributes replaced, and the value of a header whose name
+// is "JvbRoomPassword" (whatever the order of its attributes). Returns the
+// index just past the tag; `passwordText` tells whether the tag opens a
+// "password" element, whose text is secret too.
+size_t CopyTag(const std::string &text, size_t i, std::string &out, std::vector<AttributeValue> &values,
+               bool &passwordText)
+{
+    const size_t n = text.size();
+    passwordText = false;
+    size_t j = i + 1;
+    const size_t nameBegin = j;
+    while (j < n && IsNameChar(text[j])) {
+        ++j;
+    }
+    const std::string_view element(text.data() + nameBegin, j - nameBegin);
+    values.clear();
+    bool selfClosing = false;
+    bool namedSecret = false;
+    while (j < n && text[j] != '>') {
+        if (!IsNameChar(text[j])) {
+            selfClosing = text[j] == '/';
+            ++j;
             continue;
         }
-        ++i;
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
-            ++i;
+        selfClosing = false;
+        const size_t attrBegin = j;
+        while (j < n && IsNameChar(text[j])) {
+            ++j;
         }
-        if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) {
-            pos = end;
+        const std::string_view name(text.data() + attrBegin, j - attrBegin);
+        size_t k = j;
+        while (k < n && IsSpace(text[k])) {
+            ++k;
+        }
+        if (k >= n || text[k] != '=') {
             continue;
         }
-        char quote = text[i];
-        size_t close = text.find(quote, i + 1);
+        ++k;
+        while (k < n && IsSpace(text[k])) {
+            ++k;
+        }
+        if (k >= n || (text[k] != '"' && text[k] != '\'')) {
+            j = k;
+            continue;
+        }
+        const char quote = text[k];
+        size_t close = text.find(quote, k + 1);
         if (close == std::string::npos) {
-            close = text.size();
+            close = n;
         }
-        text.replace(i + 1, close - (i + 1), kRedacted);
-        pos = i + 1 + sizeof(kRedacted) - 1;
+        values.push_back({name, k + 1, close});
+        if (name == "name" && std::string_view(text.data() + k + 1, close - k - 1) == "JvbRoomPassword") {
+            namedSecret = true;
+        }
+        j = close < n ? close + 1 : n;
     }
-}
-
-// Replaces the value of the element's `value` attribute for every element
-// whose `name` attribute is `headerName` (name then value, as sent).
-void RedactNamedValue(std::string &text, const std::string &headerName)
-{
-    for (const char quote : {'"', '\''}) {
-        const std::string marker = std::string("=") + quote + headerName + quote;
-        size_t pos = 0;
-        while ((pos = text.find(marker, pos)) != std::string::npos) {
-            size_t tagEnd = text.find('>', pos);
-            std::string tail = text.substr(pos + marker.size(), tagEnd == std::string::npos
-                                                                    ? std::string::npos
-                                                                    : tagEnd - pos - marker.size());
-            RedactAttribute(tail, "value");
-            text.replace(pos + marker.size(),
-                         tagEnd == std::string::npos ? std::string::npos : tagEnd - pos - marker.size(), tail);
-            pos += marker.size();
+    const size_t tagEnd = j < n ? j + 1 : n;
+    // A tag that the text cuts short cannot tell what its values are: all
+    // of them are hidden.
+    const bool cutShort = j >= n;
+    size_t copied = i;
+    for (const AttributeValue &value : values) {
+        if (cutShort || IsSecretAttribute(value.name) || (namedSecret && value.name == "value")) {
+            out.append(text, copied, value.begin - copied);
+            out += kRedacted;
+            copied = value.end;
         }
     }
-}
-
-// Replaces the rest of every line that starts with `prefix` (SDP attributes).
-void RedactLineValue(std::string &text, const std::string &prefix)
-{
-    size_t pos = 0;
-    while ((pos = text.find(prefix, pos)) != std::string::npos) {
-        size_t start = pos + prefix.size();
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        text.replace(start, end - start, kRedacted);
-        pos = start + sizeof(kRedacted) - 1;
-    }
+    out.append(text, copied, tagEnd - copied);
+    passwordText = element == "password" && !selfClosing && text[i + 1] != '/';
+    return tagEnd;
 }
 
 } // namespace
@@ -143,14 +171,62 @@ std::string TavroRtcSignal::PrintStanza(const tinyxml2::XMLDocument &doc)
     return std::string(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
 }
 
+std::string TavroRtcSignal::RedactForLog(const std::string &text)
+{
+    // glog keeps at most kMaxLogMessageLen bytes of a line: only that much
+    // of a long text is redacted. A tag that the cut leaves open has all its
+    // values hidden, so no secret is judged by half its tag.
+    const size_t limit = google::LogMessage::kMaxLogMessageLen;
+    if (text.size() <= limit) {
+        return RedactSecrets(text);
+    }
+    return RedactSecrets(text.substr(0, limit)) + " ... (" + std::to_string(text.size()) + " bytes)";
+}
+
+bool TavroRtcSignal::InfoLogged()
+{
+    return FLAGS_minloglevel <= google::GLOG_INFO;
+}
+
 std::string TavroRtcSignal::RedactSecrets(const std::string &text)
 {
-    std::string out = text;
-    for (const char *name : {"pwd", "password", "meetPassword", "credential"}) {
-        RedactAttribute(out, name);
+    // One pass into a new string: the cost grows with the text's length
+    // only, whatever it holds.
+    const size_t n = text.size();
+    const size_t prefix = sizeof(kIcePwdLine) - 1;
+    std::string out;
+    out.reserve(n);
+    std::vector<AttributeValue> values;
+    size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '<') {
+            bool passwordText = false;
+            i = CopyTag(text, i, out, values, passwordText);
+            if (passwordText) {
+                size_t next = text.find('<', i);
+                if (next == std::string::npos) {
+                    next = n;
+                }
+                if (next > i) {
+                    out += kRedacted;
+                }
+                i = next;
+            }
+            continue;
+        }
+        if (c == 'a' && text.compare(i, prefix, kIcePwdLine) == 0) {
+            out.append(kIcePwdLine, prefix);
+            out += kRedacted;
+            i += prefix;
+            while (i < n && text[i] != '\r' && text[i] != '\n') {
+                ++i;
+            }
+            continue;
+        }
+        out.push_back(c);
+        ++i;
     }
-    RedactNamedValue(out, "JvbRoomPassword");
-    RedactLineValue(out, "a=ice-pwd:");
     return out;
 }
 

@@ -11,9 +11,9 @@
 
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
-#include "rtc_room_text.h"
+#include "rtc_xml.h"
 
-using namespace rtc_room;
+using namespace rtc_xml;
 
 namespace {
 
@@ -81,12 +81,7 @@ std::string BuildDrawStanza(const char *element, const char *ns, const std::stri
                             const std::string &action, const std::string &url)
 {
     tinyxml2::XMLDocument doc;
-    tinyxml2::XMLElement *message = doc.NewElement("message");
-    doc.InsertEndChild(message);
-    message->SetAttribute("xmlns", rtc_ns::kClient);
-    message->SetAttribute("to", to.c_str());
-    message->SetAttribute("from", from.c_str());
-    message->SetAttribute("type", "groupchat");
+    tinyxml2::XMLElement *message = NewGroupChat(doc, to, from);
     tinyxml2::XMLElement *child = AddChild(message, element, ns);
     child->SetAttribute("action", action.c_str());
     child->SetAttribute("url", url.c_str());
@@ -119,6 +114,39 @@ int TavroRtcSignal::SendAnnotate(const std::string &action, const std::string &t
     return SendStanza(text);
 }
 
+namespace {
+
+// True for a latecomer's request for the drawing so far: the action
+// "message" whose url is the JSON object with the type "getInit".
+bool IsGetInit(const std::string &action, const std::string &url)
+{
+    if (action != "message") {
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value value;
+    std::string errors;
+    return reader->parse(url.data(), url.data() + url.size(), &value, &errors) && value.isObject() &&
+           value["type"].isString() && value["type"].asString() == "getInit";
+}
+
+} // namespace
+
+bool TavroRtcSignal::MayDraw(const std::string &from, bool annotation, const std::string &action,
+                             const std::string &url) const
+{
+    if (IsGetInit(action, url)) {
+        return IsOccupant(from);
+    }
+    if (IsNamedModerator(from)) {
+        return true;
+    }
+    // An annotation also from the participant who shares the screen.
+    user_info user;
+    return annotation && IsOccupant(from) && FindUser(from, user) && !user.screen.label.empty();
+}
+
 bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
 {
     const tinyxml2::XMLElement *message = doc.FirstChildElement("message");
@@ -129,8 +157,14 @@ bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
     TavroRtcCallback *callback = Callback();
     if (const tinyxml2::XMLElement *appshare = message->FirstChildElement("appshare")) {
         const std::string action = Attr(appshare, "action");
+        const std::string url = Attr(appshare, "url");
+        if (!MayDraw(from, false, action, url)) {
+            LOG(WARNING) << "HandleAppShare: whiteboard " << action << " from \"" << from
+                         << "\", who is no moderator, ignored";
+            return true;
+        }
         if (callback) {
-            callback->onWhiteBoard(action, Attr(appshare, "url"), from);
+            callback->onWhiteBoard(action, url, from);
         }
         if (Contains(action, "create")) {
             // Ask the room for what has been drawn so far.
@@ -140,8 +174,14 @@ bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
     }
     if (const tinyxml2::XMLElement *annotate = message->FirstChildElement("annotate")) {
         const std::string action = Attr(annotate, "action");
+        const std::string url = Attr(annotate, "url");
+        if (!MayDraw(from, true, action, url)) {
+            LOG(WARNING) << "HandleAppShare: annotation " << action << " from \"" << from
+                         << "\", who neither moderates nor shares the screen, ignored";
+            return true;
+        }
         if (callback) {
-            callback->onAnnotate(action, Attr(annotate, "url"), from);
+            callback->onAnnotate(action, url, from);
         }
         if (Contains(action, "create")) {
             SendAnnotate("message", "getInit", "", "");

@@ -62,6 +62,11 @@ TEST(RedactionTest, SecretValuesAreMaskedEverywhere)
              {R"({"title":"password","note":"op"})", R"({"title":"password","note":"op"})"},
              // a stray quote before the secret does not hide it
              {R"({"title":"Plan "x","meetPassword":"1234"})", R"({"title":"Plan "x","meetPassword":"***"})"},
+             // keys written with JSON escapes or percent escapes are the same keys
+             {R"({"loginPass\u0077ord":"s3cret","x":1})", R"({"loginPass\u0077ord":"***","x":1})"},
+             {R"({"\u006fp":"own","title\"x":"t"})", R"({"\u006fp":"***","title\"x":"t"})"},
+             {"https://h/l?login%50assword=s3cret&u=a", "https://h/l?login%50assword=***&u=a"},
+             {"https://h/c?%70=s3cret&r=1", "https://h/c?%70=***&r=1"},
              // an error page that echoes the request
              {"<p>GET /user/getModerator?r=1&j=x&p=s3cret</p>", "<p>GET /user/getModerator?r=1&j=x&p=***</p>"},
          }) {

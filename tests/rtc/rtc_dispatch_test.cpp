@@ -18,9 +18,32 @@ struct DispatchCase {
     Calls calls;
 };
 
+// The participant list's events, noted among the handler calls.
+class ParticipantEvents : public NullRtcCallback {
+public:
+    explicit ParticipantEvents(RecordingSignal &client) : m_client(client) {}
+    void onNotifyRecord(const std::string &jid, bool on) override
+    {
+        if (on) {
+            m_client.note("Recorder:" + jid);
+        }
+    }
+    void onRemoveUserList(const std::string &jid) override { m_client.note("RemoveUser:" + jid); }
+
+private:
+    RecordingSignal &m_client;
+};
+
 class RtcDispatch : public ::testing::Test {
 protected:
-    void SetUp() override { client.setEndpoint("ep1"); }
+    void SetUp() override
+    {
+        client.setEndpoint("ep1");
+        client.setFocus("focus@x/f");
+        client.setRoom("100@conf");
+        client.SetCallback(&events);
+    }
+    void TearDown() override { client.SetCallback(nullptr); }
 
     static tinyxml2::XMLDocument *Parse(tinyxml2::XMLDocument &doc, const char *text)
     {
@@ -29,6 +52,7 @@ protected:
     }
 
     RecordingSignal client;
+    ParticipantEvents events{client};
 };
 
 } // namespace
@@ -43,6 +67,7 @@ TEST_F(RtcDispatch, IqCasesInTheirOrder)
          "<iq type='set' from='100@conf/abc'><conference type='leave'/></iq>",
          true,
          {"RemoveUser:100@conf/abc"}},
+        {"leave from outside the room", "<iq type='set' from='u9@x/abc'><conference type='leave'/></iq>", true, {}},
         {"conference kick-out",
          "<iq type='set' from='focus'><conference type='kickout' kickout='ep1'/></iq>",
          true,
@@ -90,6 +115,10 @@ TEST_F(RtcDispatch, MessageCasesInTheirOrder)
          {"Stage"}},
         {"stage from a participant",
          "<message type='GroupChat' from='100@conf/abc'><body xmlns='urn:x:stage' jid='a'/></message>",
+         false,
+         {}},
+        {"stage from an address that only contains the word",
+         "<message type='groupchat' from='focus@x.evil/f'><body xmlns='urn:x:stage' jid='a'/></message>",
          false,
          {}},
         {"group chat in other letter case",

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <glog/logging.h>
 #include <gtest/gtest.h>
 
 #include "rtc_test_util.h"
@@ -34,7 +36,11 @@ class RtcNetwork : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { tavro_test::trustTestCa(); }
 
-    void SetUp() override { client.SetCallback(&callback); }
+    void SetUp() override
+    {
+        callback.client = &client;
+        client.SetCallback(&callback);
+    }
     void TearDown() override { client.SetCallback(nullptr); }
 
     std::string Port(const ConferenceService &s) const { return std::to_string(s.wssPort()); }
@@ -57,9 +63,16 @@ protected:
         return *id;
     }
 
+    // Also notes the participant list's removals among the client's calls.
+    class NetworkCallback : public ErrorCountingCallback {
+    public:
+        RecordingSignal *client = nullptr;
+        void onRemoveUserList(const std::string &jid) override { client->note("RemoveUser:" + jid); }
+    };
+
     int last = 0;
     ConferenceService service;
-    ErrorCountingCallback callback;
+    NetworkCallback callback;
     RecordingSignal client;
 };
 
@@ -72,8 +85,36 @@ uint16_t UnusedPort()
 
 } // namespace
 
+namespace {
+
+// Keeps the log lines written while it lives.
+class LogLines : public google::LogSink {
+public:
+    LogLines() { google::AddLogSink(this); }
+    ~LogLines() override { google::RemoveLogSink(this); }
+    using google::LogSink::send;
+    void send(google::LogSeverity, const char *, const char *, int, const google::LogMessageTime &, const char *message,
+              size_t length) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_text.append(message, length).append("\n");
+    }
+    std::string text() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_text;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::string m_text;
+};
+
+} // namespace
+
 TEST_F(RtcNetwork, ConnectsWithTheEncodedAddressAndQueryKeys)
 {
+    LogLines logged;
     ASSERT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u 1&x=y", "example.org", "ep/1?#", "1700000000000"),
               0);
     std::optional<int> id = service.waitForConnection(kWait);
@@ -87,6 +128,10 @@ TEST_F(RtcNetwork, ConnectsWithTheEncodedAddressAndQueryKeys)
                                                                {"endpoint", "ep/1?#"},
                                                                {"t", "1700000000000"}}));
     EXPECT_EQ(client.OwnJid(), "u 1&x=y@127.0.0.1/ep/1?#");
+    // The logged address hides the token that makes the service trust the
+    // connection.
+    EXPECT_NE(logged.text().find("endpoint=ep%2F1%3F%23&t=***"), std::string::npos) << logged.text();
+    EXPECT_EQ(logged.text().find("1700000000000"), std::string::npos);
 }
 
 TEST_F(RtcNetwork, PingComesFirstOnEveryConnectionAndPongIsDropped)
@@ -118,6 +163,7 @@ TEST_F(RtcNetwork, PingComesFirstOnEveryConnectionAndPongIsDropped)
 
 TEST_F(RtcNetwork, SendsAndReceivesStanzas)
 {
+    client.setRoom("100@conference.example.org");
     int id = ConnectOpen();
     ASSERT_GT(id, 0);
     const std::string out = "<presence xmlns=\"jabber:client\" to=\"100@conference.example.org\"/>\n";

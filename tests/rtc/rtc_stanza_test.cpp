@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include <glog/logging.h>
 #include <gtest/gtest.h>
 
 #include "TavroRtcSignal.h"
@@ -111,10 +112,40 @@ TEST(RtcStanza, SecretsAreRedactedInLoggedText)
         {"<x pwdHint=\"keep\" password = \"p\"/>", "<x pwdHint=\"keep\" password = \"***\"/>"},
         {"<body>no secrets, pwd only as a word</body>", "<body>no secrets, pwd only as a word</body>"},
         {"<x pwd=\"unterminated", "<x pwd=\"***"},
+        // a tag cut short hides every value: its name attribute may be lost
+        {"<a t=\"1\"/><header value=\"99>9\" na", "<a t=\"1\"/><header value=\"***\" na"},
+        // the header's value whatever the order of its attributes
+        {"<header value=\"9999\" name=\"JvbRoomPassword\"/><header value=\"r\" name=\"JvbRoomName\"/>",
+         "<header value=\"***\" name=\"JvbRoomPassword\"/><header value=\"r\" name=\"JvbRoomName\"/>"},
+        // a password element's text; an empty one stays empty
+        {"<query><username>u</username><password xmlns='x'>s3cret</password></query>",
+         "<query><username>u</username><password xmlns='x'>***</password></query>"},
+        {"<password/><password></password>", "<password/><password></password>"},
+        // a quoted ">" does not end the tag early
+        {"<x title=\"a>b\" pwd=\"s\">t</x>", "<x title=\"a>b\" pwd=\"***\">t</x>"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(TavroRtcSignal::RedactSecrets(c.in), c.out) << c.in;
     }
+}
+
+// A text longer than a log line keeps is redacted up to that length; the
+// header cut before its name does not let its value through.
+TEST(RtcStanza, LongTextsAreRedactedAsFarAsTheLogKeepsThem)
+{
+    const size_t limit = google::LogMessage::kMaxLogMessageLen;
+    std::string head = "<iq>";
+    while (head.size() < limit - 20) {
+        head += "<x pwd=\"s3cret\"/>";
+    }
+    const std::string text = head + "<header value=\"9999\" name=\"JvbRoomPassword\"/></iq>";
+    const std::string logged = TavroRtcSignal::RedactForLog(text);
+    EXPECT_EQ(logged.find("s3cret"), std::string::npos);
+    EXPECT_EQ(logged.find("9999"), std::string::npos);
+    EXPECT_LE(logged.size(), limit + 32);
+    EXPECT_NE(logged.find("(" + std::to_string(text.size()) + " bytes)"), std::string::npos)
+        << logged.substr(limit - 64);
+    EXPECT_EQ(TavroRtcSignal::RedactForLog("<x pwd='a'/>"), "<x pwd='***'/>");
 }
 
 TEST(RtcStanza, OnlyTheBareKeepAliveAnswerCountsAsPong)

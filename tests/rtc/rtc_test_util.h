@@ -39,6 +39,16 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_endpoint = endpoint;
     }
+    void setFocus(const std::string &focus)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_focusJid = focus;
+    }
+    void setRoom(const std::string &room)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_roomJid = room;
+    }
     std::vector<std::string> calls() const { return m_calls.events(); }
     void clear() { m_calls.clear(); }
     // Waits until some recorded call starts with prefix.
@@ -57,8 +67,6 @@ public:
         return record("Jingle"), jingleTakes.load();
     }
     bool HandleAppShare(const tinyxml2::XMLDocument &) override { return record("AppShare"), appShareTakes.load(); }
-    void AddRecorder(const std::string &from) override { record("Recorder:" + from); }
-    void RemoveUser(const std::string &jid) override { record("RemoveUser:" + jid); }
     void HandleConferenceKickout(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override
     {
         record("Kickout");
@@ -82,6 +90,9 @@ public:
         record("ChangeNickname");
     }
     void HandleHandsUp(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *) override { record("HandsUp"); }
+
+    // Adds a call seen elsewhere (a callback's event).
+    void note(const std::string &call) { record(call); }
 
 private:
     void record(const std::string &call) { m_calls.add(call); }

@@ -158,14 +158,24 @@ struct Party {
     Negotiator negotiator{client};
 };
 
-class FocusExchangeTest : public ::testing::Test {
+// Run twice: the focus sends its Jingle from its own address, and from the
+// room's occupant "focus" as some conference services do.
+class FocusExchangeTest : public ::testing::TestWithParam<bool> {
 protected:
     static void SetUpTestSuite() { tavro_test::trustTestCa(); }
+
+    // A focus that starts its sessions from the router's joins.
+    static FocusOptions Routed()
+    {
+        FocusOptions options;
+        options.fromRoom = GetParam();
+        return options;
+    }
 
     // A focus on its own, answering the conference requests itself.
     static FocusOptions Standalone()
     {
-        FocusOptions options;
+        FocusOptions options = Routed();
         options.answerJoin = true;
         return options;
     }
@@ -209,9 +219,9 @@ protected:
     int last = 0;
 };
 
-TEST_F(FocusExchangeTest, NegotiationWithTheMediaEngine)
+TEST_P(FocusExchangeTest, NegotiationWithTheMediaEngine)
 {
-    Focus focus(service, router);
+    Focus focus(service, router, Routed());
     Party party;
     Client &client = party.client;
     Negotiator &negotiator = party.negotiator;
@@ -234,7 +244,8 @@ TEST_F(FocusExchangeTest, NegotiationWithTheMediaEngine)
     EXPECT_EQ(session->problems, std::vector<std::string>{});
     EXPECT_EQ(session->client, "10001@127.0.0.1/ep-alice");
     EXPECT_EQ(client.Sid(), session->sid);
-    EXPECT_EQ(client.Initiator(), focus.jid());
+    EXPECT_EQ(client.Initiator(), focus.sessionJid(connection));
+    EXPECT_EQ(client.Initiator(), GetParam() ? std::string(kRoom) + "/focus" : focus.jid());
     EXPECT_FALSE(session->audioSsrc.empty());
     EXPECT_FALSE(session->videoSsrc.empty());
     std::set<std::string> protocols;
@@ -282,9 +293,9 @@ TEST_F(FocusExchangeTest, NegotiationWithTheMediaEngine)
     }
 }
 
-TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
+TEST_P(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
 {
-    Focus focus(service, router);
+    Focus focus(service, router, Routed());
     Party party;
     Client &client = party.client;
     Negotiator &negotiator = party.negotiator;
@@ -337,9 +348,9 @@ TEST_F(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
     EXPECT_TRUE(client.FindLocalSource("alice-screen", stored));
 }
 
-TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
+TEST_P(FocusExchangeTest, LocalSourceMessagesOnTheWire)
 {
-    Focus focus(service, router);
+    Focus focus(service, router, Routed());
     RecordingCallback callback;
     Client client;
     client.SetCallback(&callback);
@@ -356,7 +367,7 @@ TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
     ASSERT_TRUE(add && remove);
 
     const std::string expectedAdd = Fill(
-        R"(<iq xmlns="jabber:client" type="set" to="focus@auth.127.0.0.1/focus" id="ID:win" from="10001@127.0.0.1/ep-alice">
+        R"(<iq xmlns="jabber:client" type="set" to="{FOCUS}" id="ID:win" from="10001@127.0.0.1/ep-alice">
     <jingle xmlns="urn:xmpp:jingle:1" sid="{SID}" action="source-add">
         <content name="video">
             <description xmlns="urn:xmpp:jingle:apps:rtp:1" media="video">
@@ -373,8 +384,9 @@ TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
 </iq>
 )",
         "SID", sid);
-    EXPECT_EQ(Normalized(*add), expectedAdd);
-    std::string expectedRemove = ReplaceFirst(expectedAdd, "\"source-add\"", "\"source-remove\"");
+    EXPECT_EQ(Normalized(*add), Fill(expectedAdd, "FOCUS", focus.sessionJid(connection)));
+    std::string expectedRemove = ReplaceFirst(Fill(expectedAdd, "FOCUS", focus.sessionJid(connection)),
+                                              "\"source-add\"", "\"source-remove\"");
     expectedRemove = ReplaceFirst(expectedRemove, " screen=\"true\"", "");
     EXPECT_EQ(Normalized(*remove), expectedRemove);
 
@@ -385,9 +397,9 @@ TEST_F(FocusExchangeTest, LocalSourceMessagesOnTheWire)
 
 // The focus passes one client's screen source on to the others in the room;
 // they see it as a remote screen of that participant.
-TEST_F(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
+TEST_P(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
 {
-    Focus focus(service, router);
+    Focus focus(service, router, Routed());
     RecordingCallback aliceEvents, bobEvents;
     Client alice, bob;
     alice.SetCallback(&aliceEvents);
@@ -418,7 +430,7 @@ TEST_F(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
 // The focus's checks: messages with the wrong session, addresses or
 // contents are reported, not taken silently. (A focus without a room
 // router.)
-TEST_F(FocusExchangeTest, FocusReportsFaultyMessages)
+TEST_P(FocusExchangeTest, FocusReportsFaultyMessages)
 {
     Focus focus(service, Standalone());
     RecordingCallback callback;
@@ -444,8 +456,8 @@ TEST_F(FocusExchangeTest, FocusReportsFaultyMessages)
     ASSERT_EQ(client.SendStanza(info), 0);
     // The removal of a source that was never announced.
     const std::string remove =
-        "<iq xmlns=\"jabber:client\" type=\"set\" to=\"focus@auth.127.0.0.1/focus\" id=\"1:win\" from=\"" + own +
-        "\"><jingle xmlns=\"urn:xmpp:jingle:1\" sid=\"" + client.Sid() +
+        "<iq xmlns=\"jabber:client\" type=\"set\" to=\"" + focus.sessionJid(connection) + "\" id=\"1:win\" from=\"" +
+        own + "\"><jingle xmlns=\"urn:xmpp:jingle:1\" sid=\"" + client.Sid() +
         "\" action=\"source-remove\"><content name=\"video\"><description xmlns=\"urn:xmpp:jingle:apps:rtp:1\" "
         "media=\"video\"><source xmlns=\"urn:xmpp:jingle:apps:rtp:ssma:0\" ssrc=\"77\" jid=\"" +
         own +
@@ -466,5 +478,10 @@ TEST_F(FocusExchangeTest, FocusReportsFaultyMessages)
     };
     EXPECT_EQ(session->problems, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(FromEither, FocusExchangeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "FromTheRoomsFocusOccupant" : "FromTheFocusAddress";
+                         });
 
 } // namespace

@@ -143,7 +143,11 @@ TEST_F(SessionInitiateTest, RequestsFromAnyoneButTheFocusAreDropped)
         {"focus@auth.tavro.local", "focus@auth.tavro.local", true},
         {"focus@auth.tavro.local/focus", "focus@auth.tavro.local/focus", true},
         {"focus.tavro.local", "focus.tavro.local", true},
-        {"focus@auth.tavro.local", "9000001@conference.tavro.local/focus", false},
+        // The joined room's occupant "focus" speaks for the focus; no other
+        // occupant does, nor the same resource in another room.
+        {"focus@auth.tavro.local", "9000001@conference.tavro.local/focus", true},
+        {"focus@auth.tavro.local", "9000002@conference.tavro.local/focus", false},
+        {"focus@auth.tavro.local", "9000001@conference.tavro.local/focus-fan", false},
         {"focus@auth.tavro.local", "9000001@conference.tavro.local/ep-mallory", false},
         {"focus@auth.tavro.local", "focus@auth.tavro.local.evil.example/focus", false},
         {"focus@auth.tavro.local", "focus@auth.tavro.loca/focus", false},

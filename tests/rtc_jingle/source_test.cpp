@@ -139,21 +139,28 @@ TEST_F(SourceTest, EachSourceStartsEmpty)
     }
 }
 
-// Every element after the first source is read as a source; an ssrc-group
-// there gives an entry with its media only.
-TEST_F(SourceTest, SiblingsAfterTheFirstSourceAreWalked)
+// Only source elements are sources: the FID and SIM groups after them give
+// no entry (an empty ssrc would reach the media engine).
+TEST_F(SourceTest, SourceGroupsAreNoSources)
 {
-    client.on_message(Request(
-        "source-add",
-        Content("video",
-                Camera("7002", "frank", "video") +
-                    "<ssrc-group semantics=\"FID\"><source ssrc=\"7002\"/><source ssrc=\"7005\"/></ssrc-group>") +
-            Owner(kFrank)));
-
-    ASSERT_EQ(callback.added.size(), 1u);
-    std::vector<std::string> expected = {"video|7002|frank-cname|frank-stream frank-video|frank-stream|frank-video",
-                                         "video|||||"};
-    EXPECT_EQ(Fields(callback.added[0].sources), expected);
+    const std::string groups =
+        "<ssrc-group semantics=\"FID\"><source ssrc=\"7002\"/><source ssrc=\"7005\"/></ssrc-group>"
+        "<ssrc-group semantics=\"SIM\"><source ssrc=\"7002\"/><source ssrc=\"7006\"/></ssrc-group>";
+    for (const char *action : {"source-add", "source-remove"}) {
+        SCOPED_TRACE(action);
+        RecordingCallback events;
+        client.SetCallback(&events);
+        client.on_message(Request(action, Content("video", Camera("7002", "frank", "video") + groups +
+                                                               Source("7005", {{"cname", "frank-cname"}})) +
+                                              Owner(kFrank)));
+        const auto &list = std::string(action) == "source-add" ? events.added : events.removed;
+        ASSERT_EQ(list.size(), 1u);
+        std::vector<std::string> expected = {
+            "video|7002|frank-cname|frank-stream frank-video|frank-stream|frank-video",
+            "video|7005|frank-cname|||",
+        };
+        EXPECT_EQ(Fields(list[0].sources), expected);
+    }
 }
 
 TEST_F(SourceTest, TheOwnerElementEndsTheWalk)
@@ -262,7 +269,7 @@ TEST_F(SourceTest, ValuesWithLineBreaksRefuseTheRequest)
 TEST_F(SourceTest, RequestsFromOthersThanTheFocusAreDropped)
 {
     client.addRecorder(kRecorder);
-    for (const char *from : {"9000001@conference.tavro.local/ep-mallory", "9000001@conference.tavro.local/focus",
+    for (const char *from : {"9000001@conference.tavro.local/ep-mallory", "9000002@conference.tavro.local/focus",
                              "focus@elsewhere.example/focus"}) {
         client.on_message(
             Request("source-add",

@@ -12,6 +12,8 @@ namespace {
 const std::string kRoom = "9001@conference.example.org";
 const std::string kMod = kRoom + "/mod";
 const std::string kBobJid = kRoom + "/bob";
+// The moderator's own address, as the service names it.
+const std::string kModOwn = "u9@example.org/mod";
 
 std::string RoomPresence(const std::string &from, const std::string &nick, const std::string &role)
 {
@@ -38,9 +40,10 @@ std::string Ctrl(const std::string &from, const std::string &type, const std::st
            "' " + attrs + ">" + value + "</conferenceCtrl></iq>";
 }
 
-std::string Ring(const std::string &attrs)
+std::string Ring(const std::string &attrs, const std::string &from = "u2@example.org/ep9")
 {
-    return "<message type='chat' from='u2@example.org/ep9' to='u1@example.org'><call "
+    return "<message type='chat' from='" + from +
+           "' to='u1@example.org'><call "
            "xmlns='http://igniterealtime.org/protocol/ringing' " +
            attrs + "/></message>";
 }
@@ -61,12 +64,13 @@ struct InboundCase {
 
 class RoomInbound : public ::testing::Test {
 protected:
-    // Joined, with a moderator "mod" and a participant "bob" in the list and
-    // the own presence sent once.
+    // Joined, with the moderator "mod" that the service named and a
+    // participant "bob" in the list, and the own presence sent once.
     void Prepare(CapturingSignal &client, EventLog &log, const std::string &ownRole)
     {
         client.SetCallback(&log);
         client.setRoom(kRoom, "focus.example.org");
+        client.setModerator(kModOwn);
         client.feed(RoomPresence(kMod, "Mod", "CRUO"));
         client.feed(RoomPresence(kBobJid, "Bob", "NONE"));
         presence_info own;
@@ -74,6 +78,8 @@ protected:
         own.nick = "Alice";
         own.configRole = ownRole;
         client.presence(own, 0);
+        // A call to u2 is pending.
+        client.SendRingCall("u2", "invite", "8000001", "Alice", 1, 1, "17", "");
         client.takeSent();
         log.clear();
     }
@@ -122,10 +128,12 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
          MuteIq("9002@conference.example.org/mod", kAudioNs, "true"),
          {},
          {}},
-        {"mute from the moderator's resource at a user address",
+        {"mute from the moderator's resource at another user's address",
          MuteIq("mod@example.org/mod", kAudioNs, "true"),
          {},
          {}},
+        {"mute from the moderator's own address", MuteIq(kModOwn, kAudioNs, "true"), {"onMuteAudio|1"}, {"<presence"}},
+        {"mute from an address outside the room", MuteIq("u2@example.org/bob", kAudioNs, "true"), {}, {}},
         {"mute for an endpoint that merely contains ours", MuteIq(kMod, kAudioNs, "true", kRoom + "/ep10"), {}, {}},
         // Kick-out.
         {"eject from a moderator", ChatBody(kMod, kEjectNs, "jid='x'", "true"), {"onKickout"}, {}},
@@ -187,14 +195,21 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
          ChatBody("focus.example.org", "http://x/changeNickname", "", "Alicia"),
          {"onChangeNickname|Alicia"},
          {"<nick xmlns=\"http://jabber.org/protocol/nick\">Alicia</nick>"}},
-        {"hands up",
-         ChatBody(kBobJid, "http://x/handsUp", "type='up' nickname='Bob'", kBobJid),
+        {"nickname change from a participant", ChatBody(kBobJid, "http://x/changeNickname", "", "Eve"), {}, {}},
+        {"nickname change from the moderator",
+         ChatBody(kMod, "http://x/changeNickname", "", "Al"),
+         {"onChangeNickname|Al"},
+         {"<presence"}},
+        {"hands up relayed by the service",
+         ChatBody("conference.example.org", "http://x/handsUp", "type='up' nickname='Bob'", kBobJid),
          {"onHandsUp|up|" + kBobJid + "|Bob"},
          {}},
         {"hands up without nickname",
-         ChatBody(kBobJid, "http://x/handsUp", "type='down'", kBobJid),
+         ChatBody("example.org", "http://x/handsUp", "type='down'", kBobJid),
          {"onHandsUp|down|" + kBobJid + "|"},
          {}},
+        {"hands up straight from a participant", ChatBody(kBobJid, "http://x/handsUp", "type='up'", kBobJid), {}, {}},
+        {"hands up from the moderator", ChatBody(kMod, "http://x/handsUp", "type='agree'", kBobJid), {}, {}},
         // Stage.
         {"stage from the focus",
          "<message type='groupchat' from='focus.example.org'><body xmlns='http://x/stage' jid='" + kBobJid +
@@ -211,6 +226,14 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
         {"stage from a participant",
          "<message type='groupchat' from='" + kBobJid + "'><body xmlns='http://x/stage' jid='j'/></message>",
          {},
+         {}},
+        {"stage from a participant whose endpoint contains the word",
+         "<message type='groupchat' from='" + kRoom + "/focus-fan'><body xmlns='http://x/stage' jid='j'/></message>",
+         {},
+         {}},
+        {"stage from the room's focus occupant",
+         "<message type='groupchat' from='" + kRoom + "/focus'><body xmlns='http://x/stage' jid='j'/></message>",
+         {"onConferencePartipants|j|0||0|"},
          {}},
         // Chat.
         {"group chat",
@@ -255,10 +278,13 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
          Ring("type='join' roomID='8000002' nickname='Bob' meetPassword='77'"),
          {"onRingCall|u2@example.org/ep9|join|8000002|Bob|0|0|77"},
          {}},
-        {"ring processed drops room and nickname",
-         Ring("type='processed' roomID='8000002' nickname='Bob'"),
-         {"onRingCall|u2@example.org/ep9|processed|||0|0|"},
+        {"ring accept from someone not called", Ring("type='accept' roomID='8000002'", "u3@example.org/ep3"), {}, {}},
+        {"ring join from someone not called", Ring("type='join' roomID='8000002'", "u3@example.org/ep3"), {}, {}},
+        {"ring processed from another device of this user drops room and nickname",
+         Ring("type='processed' roomID='8000002' nickname='Bob'", "u1@example.org/ep7"),
+         {"onRingCall|u1@example.org/ep7|processed|||0|0|"},
          {}},
+        {"ring processed from another user", Ring("type='processed'"), {}, {}},
         {"ring of an unknown kind", Ring("type='hello'"), {}, {}},
         // Rayo reference.
         {"SIP call reference",
@@ -278,14 +304,37 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
              "b&quot;},&quot;type&quot;:&quot;Whiteboard Text&quot;}'/></message>",
          {"onWhiteBoard|message|{\"message\":{\"text\":\"a b\"},\"type\":\"Whiteboard Text\"}|" + kMod},
          {}},
-        {"whiteboard from a participant still reaches the program with its sender",
+        {"whiteboard destroy from a participant",
          "<message type='chat' from='" + kBobJid + "'><appshare action='destroy' url='x'/></message>",
-         {"onWhiteBoard|destroy|x|" + kBobJid},
+         {},
          {}},
-        {"annotation create",
-         "<message type='groupchat' from='" + kBobJid + "'><annotate action='create' url='640x480'/></message>",
-         {"onAnnotate|create|640x480|" + kBobJid},
+        {"whiteboard create from a participant asks for nothing",
+         "<message type='groupchat' from='" + kBobJid + "'><appshare action='create' url='u'/></message>",
+         {},
+         {}},
+        {"whiteboard drawing from a participant",
+         "<message type='groupchat' from='" + kBobJid +
+             "'><appshare action='message' url='{&quot;type&quot;:&quot;line&quot;}'/></message>",
+         {},
+         {}},
+        {"latecomer's request for the drawing from any occupant",
+         "<message type='groupchat' from='" + kBobJid + "'><appshare action='message' url='" +
+             "{&quot;type&quot;:&quot;getInit&quot;}'/></message>",
+         {"onWhiteBoard|message|{\"type\":\"getInit\"}|" + kBobJid},
+         {}},
+        {"request for the drawing from outside the room",
+         "<message type='chat' from='u2@example.org/bob'><appshare action='message' "
+         "url='{&quot;type&quot;:&quot;getInit&quot;}'/></message>",
+         {},
+         {}},
+        {"annotation create from the moderator",
+         "<message type='groupchat' from='" + kMod + "'><annotate action='create' url='640x480'/></message>",
+         {"onAnnotate|create|640x480|" + kMod},
          {getInitAnnotate}},
+        {"annotation from a participant who shares no screen",
+         "<message type='groupchat' from='" + kBobJid + "'><annotate action='create' url='640x480'/></message>",
+         {},
+         {}},
         // Presence words without participant content.
         {"available presence", "<presence type='available' from='u2@example.org/ep9'/>", {"onPresence|u2|1"}, {}},
     };
@@ -329,16 +378,81 @@ TEST_F(RoomInbound, AGrantRaisesTheRoleOnTheWireOnly)
     EXPECT_EQ(client.presenceRecord().configRole, "NONE");
 }
 
-TEST_F(RoomInbound, AModeratorWhoLostTheRoleNoLongerControls)
+TEST_F(RoomInbound, OnlyTheServiceNamesTheModerator)
 {
     CapturingSignal client;
     EventLog log;
     Prepare(client, log, "NONE");
-    client.feed(RoomPresence(kMod, "Mod", "NONE"));
+    // A role declared in the own presence gives no control.
+    client.feed(RoomPresence(kBobJid, "Bob", "CRUO"));
+    log.clear();
+    client.feed(MuteIq(kBobJid, kAudioNs, "true"));
+    client.feed(ChatBody(kBobJid, kEjectNs, "jid='x'", "true"));
+    EXPECT_TRUE(log.events().empty());
+    // Nor does a moderator control from a participant or from the moderator
+    // name anyone.
+    client.feed(Ctrl(kBobJid, "moderator", "", kBobJid));
+    client.feed(Ctrl(kMod, "moderator", "", kBobJid));
+    log.clear();
+    client.feed(MuteIq(kBobJid, kAudioNs, "true"));
+    EXPECT_TRUE(log.events().empty());
+    // The service hands the role on: bob controls, the old moderator no longer.
+    client.feed(Ctrl("conference.example.org", "moderator", "", "u2@example.org/bob"));
     log.clear();
     client.feed(MuteIq(kMod, kAudioNs, "true"));
     client.feed(ChatBody(kMod, kEjectNs, "jid='x'", "true"));
     EXPECT_TRUE(log.events().empty());
+    client.feed(MuteIq(kBobJid, kAudioNs, "true"));
+    EXPECT_EQ(log.events(), std::vector<std::string>{"onMuteAudio|1"});
+}
+
+// The service may name this client before the old moderator's grant
+// arrives; that grant still raises the role, a participant's does not.
+TEST_F(RoomInbound, TheReplacedModeratorsGrantFollowsTheNaming)
+{
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "NONE");
+    client.feed(Ctrl("conference.example.org", "moderator", "moderator='true'", "u1@example.org/ep1"));
+    log.clear();
+    client.feed(ChatBody(kBobJid, kGrantNs, "jid='" + kRoom + "/ep1'", "true"));
+    EXPECT_TRUE(log.events().empty());
+    client.feed(ChatBody(kMod, kGrantNs, "jid='" + kRoom + "/ep1'", "true"));
+    EXPECT_EQ(log.events(), std::vector<std::string>{"onGrantAdmin"});
+}
+
+// A call is pending from an invite either way until it is answered; an
+// accept or join counts only while it is.
+TEST_F(RoomInbound, ACallIsAnsweredOnlyWhilePending)
+{
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "NONE"); // alice invited u2
+    client.feed(Ring("type='busy' roomID='8000001'"));
+    client.feed(Ring("type='accept' roomID='8000001'"));
+    client.feed(Ring("type='invite' roomID='8000003' callType='1'", "u3@example.org/ep3"));
+    client.feed(Ring("type='join' roomID='8000003'", "u3@example.org/ep3"));
+    client.feed(Ring("type='join' roomID='8000003'", "u3@example.org/ep3"));
+    EXPECT_EQ(log.events(), (std::vector<std::string>{
+                                "onRingCall|u2@example.org/ep9|busy|8000001||0|0|",
+                                "onRingCall|u3@example.org/ep3|invite|8000003||1|0|",
+                                "onRingCall|u3@example.org/ep3|join|8000003||0|0|",
+                            }));
+}
+
+TEST_F(RoomInbound, TheScreenSharerAnnotates)
+{
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "NONE");
+    user_info bob;
+    bob.userJid = kBobJid;
+    bob.screen = {"5", "bob-screen"};
+    client.AddUserList(bob);
+    log.clear();
+    client.feed("<message type='groupchat' from='" + kBobJid + "'><annotate action='create' url='640x480'/></message>");
+    client.feed("<message type='groupchat' from='" + kBobJid + "'><appshare action='create' url='u'/></message>");
+    EXPECT_EQ(log.events(), std::vector<std::string>{"onAnnotate|create|640x480|" + kBobJid});
 }
 
 } // namespace

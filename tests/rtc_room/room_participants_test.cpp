@@ -151,6 +151,25 @@ TEST_F(Participants, UnavailableRemovesThenReportsThePresence)
     EXPECT_TRUE(client.users().empty());
 }
 
+// The list keeps its arrival order; after a removal the later participants
+// are still found by their resource.
+TEST_F(Participants, ARemovalKeepsTheOthersInOrderAndFindable)
+{
+    for (const char *who : {"ann", "bob", "cid", "dan"}) {
+        client.feed(Presence(kRoom + "/" + who, who));
+    }
+    client.feed("<presence type='unavailable' from='" + kBob + "'/>");
+    client.feed(Presence(kRoom + "/dan", "Daniel"));
+    client.SetUserScreen("other.example.org/cid", {"7", "screen-cid"});
+    client.feed(Presence(kBob, "Bob again"));
+    std::vector<std::string> rows;
+    for (const user_info &u : client.users()) {
+        rows.push_back(u.userJid + "|" + u.nickname + "|" + u.screen.label);
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{kRoom + "/ann|ann|", kRoom + "/cid|cid|screen-cid",
+                                              kRoom + "/dan|Daniel|", kBob + "|Bob again|"}));
+}
+
 TEST_F(Participants, TheFocusLeaveRemovesEvenUnknownParticipants)
 {
     client.feed(Presence(kBob, "Bob"));

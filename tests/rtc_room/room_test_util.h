@@ -162,6 +162,12 @@ public:
         m_focusJid = focus;
         m_title = title;
     }
+    // The moderator that the service named (the create-or-join answer).
+    void setModerator(const std::string &jid)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_moderatorJid = jid;
+    }
     void setRole(const std::string &role)
     {
         std::lock_guard<std::mutex> lock(m_mutex);

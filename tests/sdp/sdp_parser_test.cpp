@@ -1,5 +1,6 @@
 // Line by line behaviour of the SDP parser: every reader, the leniency rules
 // and the diagnostics.
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,12 @@ struct LineCase {
     std::vector<std::string> messages; // log messages that must appear
     int keyValues;                     // "f:" messages expected, -1 when not checked
 };
+
+// A failing row shows its line.
+void PrintTo(const LineCase &c, std::ostream *out)
+{
+    *out << '"' << c.text << '"';
+}
 
 class ParseLines : public ::testing::TestWithParam<LineCase> {};
 
@@ -145,7 +152,23 @@ const LineCase kLineCases[] = {
     {"a=", "a23 [] []\n", {}, -1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Sdp, ParseLines, ::testing::ValuesIn(kLineCases));
+// Each row is named by its position and its line ("7_s_My_session"), so
+// that the test list shows which row failed.
+std::string RowName(const ::testing::TestParamInfo<LineCase> &info)
+{
+    std::string name = std::to_string(info.index) + "_";
+    for (const char *c = info.param.text; *c && name.size() < 48; ++c) {
+        const bool word = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (word) {
+            name += *c;
+        } else if (name.back() != '_') {
+            name += '_';
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sdp, ParseLines, ::testing::ValuesIn(kLineCases), RowName);
 
 TEST(SdpParse, EmptyTextIsRefusedAndLeavesTheRootAlone)
 {

@@ -67,6 +67,63 @@ size_t skipValue(const std::string &text, size_t i)
     return i;
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A query key with its percent escapes decoded ("login%50assword" is a key
+// the service reads as "loginPassword").
+std::string percentDecoded(const std::string &key)
+{
+    std::string out;
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (key[i] == '%' && i + 2 < key.size() && hexValue(key[i + 1]) >= 0 && hexValue(key[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hexValue(key[i + 1]) * 16 + hexValue(key[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(key[i]);
+        }
+    }
+    return out;
+}
+
+// A JSON key's text (between its quotes) with its escapes decoded; a "\u"
+// escape beyond ASCII becomes a byte no secret key holds.
+std::string jsonDecoded(const std::string &raw)
+{
+    std::string out;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\' || i + 1 >= raw.size()) {
+            out.push_back(raw[i]);
+            continue;
+        }
+        const char e = raw[++i];
+        if (e == 'u' && i + 4 < raw.size()) {
+            int code = 0;
+            bool hex = true;
+            for (size_t k = 1; k <= 4 && hex; ++k) {
+                const int v = hexValue(raw[i + k]);
+                hex = v >= 0;
+                code = code * 16 + v;
+            }
+            if (hex) {
+                out.push_back(code < 0x80 ? static_cast<char>(code) : '\x01');
+                i += 4;
+                continue;
+            }
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
 } // namespace
 
 bool isSecretKey(const std::string &key)
@@ -95,9 +152,10 @@ std::string redactQueryPairs(const std::string &text)
         if (c != '?' && c != '&')
             continue;
         size_t eq = i;
-        while (eq < text.size() && (std::isalnum(static_cast<unsigned char>(text[eq])) || text[eq] == '_'))
+        while (eq < text.size() &&
+               (std::isalnum(static_cast<unsigned char>(text[eq])) || text[eq] == '_' || text[eq] == '%'))
             ++eq;
-        if (eq >= text.size() || text[eq] != '=' || !isSecretKey(text.substr(i, eq - i)))
+        if (eq >= text.size() || text[eq] != '=' || !isSecretKey(percentDecoded(text.substr(i, eq - i))))
             continue;
         size_t end = eq + 1;
         while (end < text.size() && text[end] != '&' && text[end] != '#' && text[end] != '"' && text[end] != '<' &&
@@ -115,7 +173,7 @@ std::string redactJsonMembers(const std::string &text)
 {
     // Every quote is tried as the start of a key, whatever came before, so a
     // broken document (a stray quote, a cut) cannot hide a secret member.
-    const size_t kLongestKey = 32;
+    const size_t kLongestRawKey = 32 * 6;
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -124,9 +182,13 @@ std::string redactJsonMembers(const std::string &text)
             out.push_back(text[i++]);
             continue;
         }
-        size_t close = text.find('"', i + 1);
-        if (close != std::string::npos && close - i - 1 <= kLongestKey &&
-            isSecretKey(text.substr(i + 1, close - i - 1))) {
+        // The key's closing quote, escapes honoured, looked for within the
+        // longest key written with escapes ("\\u0077" for "w").
+        size_t close = i + 1;
+        while (close < text.size() && text[close] != '"' && close - i - 1 <= kLongestRawKey)
+            close += text[close] == '\\' ? 2 : 1;
+        if (close < text.size() && text[close] == '"' && close - i - 1 <= kLongestRawKey &&
+            isSecretKey(jsonDecoded(text.substr(i + 1, close - i - 1)))) {
             size_t colon = close + 1;
             while (colon < text.size() && isSpace(text[colon]))
                 ++colon;

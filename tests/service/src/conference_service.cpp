@@ -102,6 +102,7 @@ struct Core {
     std::vector<ConferenceService::FrameHook> frameHooks;
     std::vector<ConferenceService::ConnHook> openHooks;
     std::vector<ConferenceService::ConnHook> closeHooks;
+    std::vector<ConferenceService::NoticeHook> noticeHooks;
 
     void setUpTls();
     void listen(tcp::acceptor &acceptor, uint16_t port);
@@ -885,6 +886,23 @@ void ConferenceService::addCloseHook(ConnHook hook)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->closeHooks.push_back(std::move(hook));
+}
+
+void ConferenceService::addNoticeHook(NoticeHook hook)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->noticeHooks.push_back(std::move(hook));
+}
+
+void ConferenceService::notice(const std::string &kind, const Fields &fields)
+{
+    std::vector<NoticeHook> hooks;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        hooks = d->noticeHooks;
+    }
+    for (auto &hook : hooks)
+        hook(kind, fields);
 }
 
 } // namespace tavro_test

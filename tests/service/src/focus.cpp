@@ -347,6 +347,9 @@ struct Focus::State {
     bool routed = false; // sessions start from the room router's joins
     Focus::RoomParticipants roomParticipants;
 
+    // The address that a session speaks from.
+    std::string addressOf(const FocusSession &s) const { return options.fromRoom ? s.room + "/focus" : options.jid; }
+
     void onFrame(int connection, const std::string &text);
     void onClose(int connection);
     void onJoin(const RoomMember &member);
@@ -451,7 +454,7 @@ void Focus::State::startSession(int connection, const std::string &client, const
     s.room = room;
     s.sid = "tavro" + std::to_string(++sidCounter) + "f" + std::to_string(connection);
     FocusOffer offer;
-    offer.from = options.jid;
+    offer.from = addressOf(s);
     offer.to = client;
     offer.sid = s.sid;
     offer.room = room;
@@ -485,7 +488,7 @@ void Focus::State::onJingle(int connection, const XMLElement *iq, const XMLEleme
     if (from != s.client) {
         problem("from \"" + from + "\", not the client");
     }
-    if (Attr(iq, "to") != options.jid) {
+    if (Attr(iq, "to") != addressOf(s)) {
         problem("to \"" + Attr(iq, "to") + "\", not the focus");
     }
     if (Attr(iq, "id").empty()) {
@@ -509,7 +512,7 @@ void Focus::State::onJingle(int connection, const XMLElement *iq, const XMLEleme
     }
 
     XMLDocument doc;
-    NewIq(doc, "result", options.jid, from, Attr(iq, "id"));
+    NewIq(doc, "result", addressOf(s), from, Attr(iq, "id"));
     out.emplace_back(connection, Print(doc));
 }
 
@@ -518,7 +521,7 @@ void Focus::State::checkSessionAccept(FocusSession &s, const XMLElement *jingle)
     auto problem = [&](const std::string &what) { s.problems.push_back("session-accept: " + what); };
     s.accepted = true;
     s.acceptText = frameText;
-    if (Attr(jingle, "initiator") != options.jid) {
+    if (Attr(jingle, "initiator") != addressOf(s)) {
         problem("initiator \"" + Attr(jingle, "initiator") + "\"");
     }
     if (Attr(jingle, "responder") != s.client) {
@@ -615,7 +618,7 @@ void Focus::State::checkTransportInfo(FocusSession &s, const XMLElement *jingle)
 {
     auto problem = [&](const std::string &what) { s.problems.push_back("transport-info: " + what); };
     ++s.transportInfos;
-    if (Attr(jingle, "initiator") != options.jid) {
+    if (Attr(jingle, "initiator") != addressOf(s)) {
         problem("initiator \"" + Attr(jingle, "initiator") + "\"");
     }
     const XMLElement *content = jingle->FirstChildElement("content");
@@ -706,7 +709,7 @@ void Focus::State::takeClientSource(FocusSession &s, const std::string &action, 
         const FocusSession &other = entry.second;
         if (entry.first != s.connection && !other.left && other.room == s.room) {
             XMLDocument doc;
-            XMLElement *forward = NewIq(doc, "set", options.jid, other.client, NextId());
+            XMLElement *forward = NewIq(doc, "set", addressOf(other), other.client, NextId());
             XMLElement *j = Add(forward, "jingle", {{"xmlns", kJingleNs}, {"action", action}, {"sid", other.sid}});
             XMLElement *c = Add(j, "content", {{"name", "video"}});
             XMLElement *d = Add(c, "description", {{"xmlns", kRtpNs}, {"media", "video"}});
@@ -762,6 +765,13 @@ const std::string &Focus::jid() const
     return m_state->options.jid;
 }
 
+std::string Focus::sessionJid(int connection) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto it = m_state->sessions.find(connection);
+    return it == m_state->sessions.end() ? std::string() : m_state->addressOf(it->second);
+}
+
 std::vector<FocusSession> Focus::sessions() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -804,7 +814,8 @@ bool Focus::sendSourceAdd(int connection, const FocusParticipant &participant)
     if (!s) {
         return false;
     }
-    return m_service.push(connection, buildSourceRequest("source-add", jid(), s->client, s->sid, s->room, participant));
+    return m_service.push(connection, buildSourceRequest("source-add", sessionJid(connection), s->client, s->sid,
+                                                         s->room, participant));
 }
 
 void Focus::setRoomParticipants(RoomParticipants provider)
@@ -819,8 +830,8 @@ bool Focus::sendSourceRemove(int connection, const FocusParticipant &participant
     if (!s) {
         return false;
     }
-    return m_service.push(connection,
-                          buildSourceRequest("source-remove", jid(), s->client, s->sid, s->room, participant));
+    return m_service.push(connection, buildSourceRequest("source-remove", sessionJid(connection), s->client, s->sid,
+                                                         s->room, participant));
 }
 
 } // namespace tavro_test

@@ -307,6 +307,12 @@ struct RestState {
 
 using State = std::shared_ptr<RestState>;
 
+// The room of a conference number on the message server.
+std::string roomJid(const RestState &s, const std::string &room)
+{
+    return room + "@conference." + s.domain;
+}
+
 // Routes that a handler wants registered once the state mutex is released.
 using Later = std::vector<std::pair<std::string, std::string>>; // method, path
 
@@ -560,6 +566,7 @@ HttpResponse grantAdmin(RestState &s, const HttpRequest &q, Later &)
     if (!s.isModerator(room, userId))
         return fail(507, "Current user is not moderator");
     s.running[room].moderatorJid = jid;
+    s.service->notice("moderator", {{"room", roomJid(s, room)}, {"jid", jid}});
     return ok();
 }
 
@@ -578,6 +585,7 @@ HttpResponse getModerator(RestState &s, const HttpRequest &q, Later &)
     if (password != m->ownerPassword)
         return fail(406, "Conference password error");
     s.running[room].moderatorJid = jid;
+    s.service->notice("moderator", {{"room", roomJid(s, room)}, {"jid", jid}});
     return ok();
 }
 
@@ -1016,11 +1024,16 @@ HttpResponse handsUp(RestState &s, const HttpRequest &q, Later &)
             return fail(108, "Nickname is null");
         if (std::find(r.handsUp.begin(), r.handsUp.end(), jid) == r.handsUp.end())
             r.handsUp.push_back(jid);
+        s.service->notice("handsUp", {{"room", roomJid(s, room)},
+                                      {"action", action},
+                                      {"jid", jid},
+                                      {"nickname", queryValue(q, "nickname")}});
         return ok();
     }
     // agree / refuse name the participant whose hand is up; the moderator
     // answers.
     r.handsUp.erase(std::remove(r.handsUp.begin(), r.handsUp.end(), jid), r.handsUp.end());
+    s.service->notice("handsUp", {{"room", roomJid(s, room)}, {"action", action}, {"jid", jid}, {"nickname", ""}});
     return ok();
 }
 

@@ -70,6 +70,7 @@ struct RoomRouter::State {
     std::map<int, std::string> lastPresence; // by connection, as the others received it
     std::vector<MemberHook> joinHooks;
     std::vector<MemberHook> leaveHooks;
+    int noticeIds = 0;
 
     // ---- needs mutex ----
     const RoomMember *memberOf(int id) const
@@ -126,6 +127,7 @@ struct RoomRouter::State {
     void onOpen(int id, const WsConnection &conn);
     void onClose(int id);
     void onFrame(int id, const std::string &text);
+    void onNotice(const std::string &kind, const ConferenceService::Fields &fields);
 
 private:
     void join(int id, const Connection &sender, tinyxml2::XMLElement *iq, tinyxml2::XMLElement *conference);
@@ -322,6 +324,82 @@ void RoomRouter::State::route(int id, const Connection &sender, tinyxml2::XMLDoc
     push(out);
 }
 
+namespace {
+
+std::string field(const ConferenceService::Fields &fields, const char *key)
+{
+    auto it = fields.find(key);
+    return it == fields.end() ? std::string() : it->second;
+}
+
+} // namespace
+
+void RoomRouter::State::onNotice(const std::string &kind, const ConferenceService::Fields &fields)
+{
+    const std::string room = field(fields, "room");
+    // The service speaks from its conference component (the room's domain).
+    const std::string component = room.substr(room.find('@') + 1);
+    Outgoing out;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (detached) {
+            return;
+        }
+        if (kind == "moderator") {
+            // The new moderator by its own address: a member named by its
+            // address in the room is looked up.
+            std::string moderator = field(fields, "jid");
+            for (const auto &m : members) {
+                if (m.room == room && m.occupant == moderator) {
+                    moderator = m.jid;
+                }
+            }
+            for (const auto &m : members) {
+                if (m.room != room) {
+                    continue;
+                }
+                tinyxml2::XMLDocument doc;
+                tinyxml2::XMLElement *iq = doc.NewElement("iq");
+                doc.InsertEndChild(iq);
+                iq->SetAttribute("xmlns", "jabber:client");
+                iq->SetAttribute("type", "set");
+                iq->SetAttribute("id", ("ctrl" + std::to_string(++noticeIds)).c_str());
+                iq->SetAttribute("from", component.c_str());
+                iq->SetAttribute("to", m.jid.c_str());
+                tinyxml2::XMLElement *ctrl = doc.NewElement("conferenceCtrl");
+                iq->InsertEndChild(ctrl);
+                ctrl->SetAttribute("xmlns", "http://igniterealtime.org/protocol/moderator");
+                ctrl->SetAttribute("moderator", "true");
+                ctrl->SetText(moderator.c_str());
+                out.emplace_back(m.connection, print(doc));
+            }
+        } else if (kind == "handsUp") {
+            for (const auto &m : members) {
+                if (m.room != room) {
+                    continue;
+                }
+                tinyxml2::XMLDocument doc;
+                tinyxml2::XMLElement *message = doc.NewElement("message");
+                doc.InsertEndChild(message);
+                message->SetAttribute("xmlns", "jabber:client");
+                message->SetAttribute("type", "chat");
+                message->SetAttribute("from", component.c_str());
+                message->SetAttribute("to", m.jid.c_str());
+                tinyxml2::XMLElement *body = doc.NewElement("body");
+                message->InsertEndChild(body);
+                body->SetAttribute("xmlns", "http://igniterealtime.org/protocol/handsUp");
+                body->SetAttribute("type", field(fields, "action").c_str());
+                if (!field(fields, "nickname").empty()) {
+                    body->SetAttribute("nickname", field(fields, "nickname").c_str());
+                }
+                body->SetText(field(fields, "jid").c_str());
+                out.emplace_back(m.connection, print(doc));
+            }
+        }
+    }
+    push(out);
+}
+
 // ---- RoomRouter ----
 
 RoomRouter::RoomRouter(ConferenceService &service) : m_service(service), m_state(std::make_shared<State>())
@@ -331,6 +409,8 @@ RoomRouter::RoomRouter(ConferenceService &service) : m_service(service), m_state
     service.addOpenHook([state](int id, const WsConnection &conn) { state->onOpen(id, conn); });
     service.addFrameHook([state](int id, const std::string &text) { state->onFrame(id, text); });
     service.addCloseHook([state](int id, const WsConnection &) { state->onClose(id); });
+    service.addNoticeHook(
+        [state](const std::string &kind, const ConferenceService::Fields &fields) { state->onNotice(kind, fields); });
     // Connections that opened before the router existed.
     for (int id : service.connections()) {
         if (auto conn = service.connection(id)) {

@@ -128,6 +128,15 @@ public:
     void addOpenHook(ConnHook hook);
     void addCloseHook(ConnHook hook);
 
+    // Notices between the service's own modules: the REST side tells the room
+    // side what a request changed ("moderator": room, jid; "handsUp": room,
+    // action, jid, nickname). notice() runs every notice hook on the calling
+    // thread, without the service's mutex.
+    using Fields = std::map<std::string, std::string>;
+    using NoticeHook = std::function<void(const std::string &kind, const Fields &fields)>;
+    void addNoticeHook(NoticeHook hook);
+    void notice(const std::string &kind, const Fields &fields);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -86,6 +86,10 @@ struct FocusOptions {
                                                   {"ep-carol", 12001, 12002, 0, 12004}};
     bool recorder = true;
     bool mixed = true;
+    // Send the Jingle messages from the room's occupant "focus" (room
+    // "/focus"), as some conference services do, instead of the focus's own
+    // address; the client's Jingle messages are then expected there.
+    bool fromRoom = false;
 };
 
 // One candidate of a transport-info.
@@ -135,6 +139,9 @@ public:
     Focus &operator=(const Focus &) = delete;
 
     const std::string &jid() const;
+    // The address that the connection's session speaks from: jid(), or
+    // room "/focus" with FocusOptions::fromRoom. Empty without a session.
+    std::string sessionJid(int connection) const;
 
     std::vector<FocusSession> sessions() const;
     std::optional<FocusSession> session(int connection) const;

@@ -1,0 +1,95 @@
+// Room presence read into its record: XML in, record out, no client.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "rtc_inbound.h"
+
+namespace {
+
+using rtc_inbound::PresenceRecord;
+
+std::string KindName(PresenceRecord::Kind kind)
+{
+    switch (kind) {
+    case PresenceRecord::Kind::None:
+        return "none";
+    case PresenceRecord::Kind::Recording:
+        return "recording";
+    case PresenceRecord::Kind::Unavailable:
+        return "unavailable";
+    case PresenceRecord::Kind::Available:
+        return "available";
+    case PresenceRecord::Kind::Participant:
+        return "participant";
+    case PresenceRecord::Kind::Other:
+        return "other";
+    }
+    return "?";
+}
+
+// kind|from, and for a participant |nick|moderator audio video flags|stats.
+std::string Render(const PresenceRecord &r)
+{
+    std::string out = KindName(r.kind) + "|" + r.from;
+    if (r.kind == PresenceRecord::Kind::Participant) {
+        out += "|" + r.user.userJid + "|" + r.user.nickname + "|" + (r.user.isModerator ? "1" : "0") +
+               (r.user.audioMuted ? "1" : "0") + (r.user.videoMuted ? "1" : "0");
+        if (r.hasStats) {
+            out += "|";
+            for (int v : r.stats) {
+                out += std::to_string(v) + ",";
+            }
+        }
+    }
+    return out;
+}
+
+const std::string kX = "<x xmlns='http://igniterealtime.org/protocol/ofmeet'>";
+const std::string kNick = "<nick xmlns='http://jabber.org/protocol/nick'>";
+
+TEST(PresenceRead, StanzaInRecordOut)
+{
+    struct Row {
+        const char *name;
+        std::string xml;
+        std::string record;
+    };
+    const Row rows[] = {
+        {"no presence", "<message from='a'/>", "none|"},
+        {"recording child wins over the type",
+         "<presence from='r@c/rec' type='unavailable'><refIqStatus><refIqStatus>301</refIqStatus></refIqStatus>"
+         "</presence>",
+         "recording|r@c/rec"},
+        {"recording child with another code",
+         "<presence from='r@c/rec'><refIqStatus><refIqStatus>302"
+         "</refIqStatus></refIqStatus></presence>",
+         "other|r@c/rec"},
+        {"unavailable", "<presence from='r@c/bob' type='unavailable'/>", "unavailable|r@c/bob"},
+        {"available", "<presence from='u2@x' type='available'/>", "available|u2@x"},
+        {"participant with flags",
+         "<presence from='r@c/bob'>" + kX + kNick +
+             "Bob</nick><configRole>CRUO</configRole><audiomuted>true</audiomuted><videomuted>TRUE</videomuted>"
+             "</x></presence>",
+         "participant|r@c/bob|r@c/bob|Bob|110"},
+        {"any role but NONE moderates; no role does not",
+         "<presence from='r@c/a'>" + kX + kNick + "A</nick><configRole>x</configRole></x></presence>",
+         "participant|r@c/a|r@c/a|A|100"},
+        {"statistics by the word in their name, unreadable as 0",
+         "<presence from='r@c/bob'>" + kX + kNick +
+             "Bob</nick><stats><stat name='x_bitrate_upload' value='12'/><stat name='packetLoss_total' "
+             "value='n'/><stat name='packetLoss_upload' value='-3'/><stat value='9'/></stats></x></presence>",
+         "participant|r@c/bob|r@c/bob|Bob|000|0,12,0,0,-3,"},
+        {"x in another namespace", "<presence from='r@c/bob'><x xmlns='urn:other'>" + kNick + "B</nick></x></presence>",
+         "other|r@c/bob"},
+        {"nick in another namespace", "<presence from='r@c/bob'>" + kX + "<nick>B</nick></x></presence>",
+         "other|r@c/bob"},
+    };
+    for (const Row &row : rows) {
+        tinyxml2::XMLDocument doc;
+        ASSERT_EQ(doc.Parse(row.xml.c_str()), tinyxml2::XML_SUCCESS) << row.name;
+        EXPECT_EQ(Render(rtc_inbound::ReadPresence(doc)), row.record) << row.name;
+    }
+}
+
+} // namespace
