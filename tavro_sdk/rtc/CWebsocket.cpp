@@ -169,7 +169,7 @@ void CWebsocket::Shutdown()
     // handshake is done. A connection still being opened has nobody to close
     // it cleanly: the loop is stopped at once.
     std::shared_ptr<boost::asio::io_service> io = m_io;
-    CallOnLoop(
+    const int taken = CallOnLoop(
         [this, io]() {
             stop_perpetual();
             bool open = !m_hdl.expired() && State() == kStateOpen && !m_closed;
@@ -180,9 +180,9 @@ void CWebsocket::Shutdown()
             }
             return 0;
         },
-        0, true, "shutdown", kShutdownGrace);
+        -1, true, "shutdown", kShutdownGrace);
 
-    if (m_loopDone.wait_for(kShutdownGrace) != std::future_status::ready) {
+    if (taken != 0 || m_loopDone.wait_for(kShutdownGrace) != std::future_status::ready) {
         LOG(WARNING) << "websocket: close did not finish in time, stopping the I/O loop";
         m_io->stop();
     }
@@ -222,9 +222,10 @@ void CWebsocket::Detach()
 
 void CWebsocket::ReportLoss()
 {
-    if (m_networkErrorHandler) {
+    const std::function<void()> handler = m_networkErrorHandler;
+    if (handler) {
         try {
-            m_networkErrorHandler();
+            handler();
         } catch (const std::exception &e) {
             std::cout << "network error handler: " << e.what() << std::endl;
         } catch (...) {
@@ -433,9 +434,12 @@ void CWebsocket::on_message(websocketpp::connection_hdl hdl, WsTlsClient::messag
         return;
     }
     std::string text = msg->get_payload();
-    if (m_messageHandler) {
+    // A copy runs, so that a handler still running when Shutdown gives up on
+    // it does not run out of a destroyed object.
+    const std::function<void(const std::string &)> handler = m_messageHandler;
+    if (handler) {
         try {
-            m_messageHandler(text);
+            handler(text);
         } catch (const std::exception &e) {
             std::cout << "message handler: " << e.what() << std::endl;
         } catch (...) {

@@ -2,6 +2,8 @@
 // connection address, keep-alive, result codes, loss reports, refused and
 // unreachable endpoints, and shutdown.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -387,7 +389,7 @@ TEST_F(RtcNetwork, ATlsContextThatCannotBeCompletedFailsTheHandshake)
     std::atomic<int> losses{0};
     BrokenTlsWebsocket ws;
     ws.m_networkErrorHandler = [&] { ++losses; };
-    ASSERT_EQ(ws.Connect(service.wssUrl() + "/websocket?uid=u1"), 0);
+    ASSERT_EQ(ws.Connect(service.wssUrl() + "/websocket?uid=u1&domain=example.org&endpoint=ep1&t=1"), 0);
     const auto deadline = std::chrono::steady_clock::now() + kWait;
     while (losses == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
@@ -396,4 +398,43 @@ TEST_F(RtcNetwork, ATlsContextThatCannotBeCompletedFailsTheHandshake)
     EXPECT_EQ(ws.State(), CWebsocket::kStateFailed);
     EXPECT_EQ(ws.Send("ping"), -2);
     EXPECT_FALSE(service.waitForConnection(0ms));
+}
+
+TEST_F(RtcNetwork, DestroyingATransportWhoseHandlerIsStuckReturnsWithinItsLimit)
+{
+    // The handler blocks until released; its state outlives the transport.
+    struct Stuck {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool entered = false, released = false, left = false;
+    };
+    auto stuck = std::make_shared<Stuck>();
+    auto ws = std::make_unique<CWebsocket>();
+    ws->m_messageHandler = [stuck](const std::string &) {
+        std::unique_lock<std::mutex> lock(stuck->lock);
+        stuck->entered = true;
+        stuck->changed.notify_all();
+        stuck->changed.wait(lock, [&] { return stuck->released; });
+        stuck->left = true;
+        stuck->changed.notify_all();
+    };
+    ASSERT_EQ(ws->Connect(service.wssUrl() + "/websocket?uid=u1&domain=example.org&endpoint=ep1&t=1"), 0);
+    std::optional<int> id = service.waitForConnection(kWait);
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(service.push(*id, "<presence/>"));
+    {
+        std::unique_lock<std::mutex> lock(stuck->lock);
+        ASSERT_TRUE(stuck->changed.wait_for(lock, kWait, [&] { return stuck->entered; }));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto done = std::async(std::launch::async, [&] { ws.reset(); });
+    EXPECT_EQ(done.wait_for(15s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // The handler returns later, on the thread left behind.
+    std::unique_lock<std::mutex> lock(stuck->lock);
+    stuck->released = true;
+    stuck->changed.notify_all();
+    EXPECT_TRUE(stuck->changed.wait_for(lock, kWait, [&] { return stuck->left; }));
+    lock.unlock();
+    std::this_thread::sleep_for(kSettle); // the left-behind thread ends
 }
