@@ -327,10 +327,16 @@ void TavroSdk::StartWorker(const std::shared_ptr<ManualResetEvent> &stop,
     ReapWorkersLocked();
     Worker worker;
     worker.done = done;
-    worker.thread = std::thread([this, stop, done, body] {
-        (this->*body)(stop);
-        done->store(true);
-    });
+    try {
+        worker.thread = std::thread([this, stop, done, body] {
+            (this->*body)(stop);
+            done->store(true);
+        });
+    } catch (const std::exception &e) {
+        // No thread left to start: the session goes on without this worker.
+        LOG(ERROR) << "TavroSdk: a worker thread could not be started: " << e.what();
+        return;
+    }
     m_workers.push_back(std::move(worker));
 }
 
