@@ -276,8 +276,11 @@ int CWebsocket::ConnectOnLoop(const std::string &uri)
 
 int CWebsocket::Send(const std::string &text)
 {
-    if (State() != kStateOpen) {
-        return -2;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_state != kStateOpen || m_shutDown) {
+            return -2; // nothing to send on, or the I/O thread is ending
+        }
     }
     return CallOnLoop([this, text]() { return SendOnLoop(text); }, -1, true, "send");
 }
@@ -310,6 +313,12 @@ int CWebsocket::SendOnLoop(const std::string &text)
 
 void CWebsocket::Close()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_shutDown) {
+            return; // Shutdown closes the connection itself
+        }
+    }
     CallOnLoop(
         [this]() {
             CloseOnLoop();
