@@ -1,28 +1,44 @@
 #include "CWebsocket.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <iostream>
 
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/host_name_verification.hpp>
 #include <glog/logging.h>
 #include <openssl/ssl.h>
 
 namespace {
 
-// How long the destructor waits for a clean close before it stops the loop.
+// How long the destructor waits for a clean close before it stops the loop,
+// and then for a handler still running to return.
 constexpr auto kShutdownGrace = std::chrono::milliseconds(2000);
-
-// The host name that the certificate must name. websocketpp asks for the TLS
-// context while get_connection() builds the connection, on the thread that
-// calls Connect and before the connection knows its address.
-thread_local const std::string *t_connectHost = nullptr;
+constexpr auto kStuckLimit = std::chrono::milliseconds(3000);
 
 bool SameHandle(const websocketpp::connection_hdl &a, const websocketpp::connection_hdl &b)
 {
     std::owner_less<websocketpp::connection_hdl> less;
     return !less(a, b) && !less(b, a);
 }
+
+// Verification callback of a TLS context that could not be completed: no
+// certificate passes, so the handshake fails.
+int RejectEveryCertificate(int, X509_STORE_CTX *)
+{
+    return 0;
+}
+
+// One request handed to the I/O thread. Whoever sets `claimed` first owns it:
+// the I/O thread runs the task, or a caller that gave up cancels it.
+struct LoopCall {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool claimed = false;
+    bool done = false;
+    int result = 0;
+};
 
 } // namespace
 
@@ -31,9 +47,10 @@ CWebsocket::CWebsocket()
     clear_access_channels(websocketpp::log::alevel::all);
     clear_error_channels(websocketpp::log::elevel::all);
 
-    init_asio();
+    init_asio(m_io.get());
 
     set_tls_init_handler([this](websocketpp::connection_hdl hdl) { return on_tls_init(hdl); });
+    set_tcp_pre_init_handler([this](websocketpp::connection_hdl hdl) { on_tcp_init(hdl); });
     set_open_handler([this](websocketpp::connection_hdl hdl) { on_open(hdl); });
     set_message_handler([this](websocketpp::connection_hdl hdl, message_ptr msg) { on_message(hdl, msg); });
     set_close_handler([this](websocketpp::connection_hdl hdl) { on_close(hdl); });
@@ -41,29 +58,95 @@ CWebsocket::CWebsocket()
 
     start_perpetual();
 
+    // The loop holds the I/O service itself, not this object: a thread left
+    // behind by Shutdown touches nothing of it once its handler returns.
     auto done = std::make_shared<std::promise<void>>();
     m_loopDone = done->get_future();
-    m_thread = std::make_shared<std::thread>([this, done]() {
+    std::shared_ptr<boost::asio::io_service> io = m_io;
+    m_thread = std::make_shared<std::thread>([io, done]() {
         for (;;) {
             try {
-                run();
+                io->run();
                 break;
             } catch (const std::exception &e) {
                 std::cout << "websocket loop: " << e.what() << std::endl;
             } catch (...) {
                 std::cout << "websocket loop: unknown exception" << std::endl;
             }
-            if (stopped()) {
+            if (io->stopped()) {
                 break;
             }
         }
         done->set_value();
     });
+    m_loopId = m_thread->get_id();
 }
 
 CWebsocket::~CWebsocket()
 {
     Shutdown();
+}
+
+bool CWebsocket::OnLoopThread() const
+{
+    return std::this_thread::get_id() == m_loopId;
+}
+
+int CWebsocket::CallOnLoop(std::function<int()> task, int onTimeout, bool cancel, const char *what,
+                           std::chrono::milliseconds limit)
+{
+    auto guarded = [what, &task]() -> int {
+        try {
+            return task();
+        } catch (const std::exception &e) {
+            LOG(WARNING) << "websocket " << what << ": " << e.what();
+        } catch (...) {
+            LOG(WARNING) << "websocket " << what << ": unknown exception";
+        }
+        return -1;
+    };
+    if (OnLoopThread()) {
+        return guarded();
+    }
+    auto call = std::make_shared<LoopCall>();
+    auto run = [call, task, what]() {
+        {
+            std::lock_guard<std::mutex> lock(call->lock);
+            if (call->claimed) {
+                return; // the caller gave up on it
+            }
+            call->claimed = true;
+        }
+        int result = -1;
+        try {
+            result = task();
+        } catch (const std::exception &e) {
+            LOG(WARNING) << "websocket " << what << ": " << e.what();
+        } catch (...) {
+            LOG(WARNING) << "websocket " << what << ": unknown exception";
+        }
+        {
+            std::lock_guard<std::mutex> lock(call->lock);
+            call->result = result;
+            call->done = true;
+        }
+        call->finished.notify_all();
+    };
+    try {
+        m_io->post(run);
+    } catch (const std::exception &e) {
+        LOG(WARNING) << "websocket " << what << ": " << e.what();
+        return onTimeout;
+    }
+    std::unique_lock<std::mutex> lock(call->lock);
+    if (call->finished.wait_for(lock, limit, [&] { return call->done; })) {
+        return call->result;
+    }
+    if (!call->claimed && cancel) {
+        call->claimed = true;
+    }
+    LOG(WARNING) << "websocket " << what << ": the I/O thread did not answer within " << limit.count() << " ms";
+    return onTimeout;
 }
 
 void CWebsocket::Shutdown()
@@ -75,27 +158,42 @@ void CWebsocket::Shutdown()
         }
         m_shutDown = true;
     }
-    stop_perpetual();
-
+    if (OnLoopThread()) {
+        // Not allowed (see the header); keep the process alive at least.
+        LOG(ERROR) << "websocket: shut down from its own I/O thread";
+        m_io->stop();
+        m_thread->detach();
+        return;
+    }
     // An open connection is closed cleanly and the loop ends once the close
     // handshake is done. A connection still being opened has nobody to close
     // it cleanly: the loop is stopped at once.
-    bool open;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        open = m_state == kStateOpen && !m_closed;
-    }
-    if (open) {
-        Close();
-    } else {
-        stop();
-    }
+    std::shared_ptr<boost::asio::io_service> io = m_io;
+    const int taken = CallOnLoop(
+        [this, io]() {
+            stop_perpetual();
+            bool open = !m_hdl.expired() && State() == kStateOpen && !m_closed;
+            if (open) {
+                CloseOnLoop();
+            } else {
+                io->stop();
+            }
+            return 0;
+        },
+        -1, true, "shutdown", kShutdownGrace);
 
-    if (m_loopDone.valid() && m_loopDone.wait_for(kShutdownGrace) != std::future_status::ready) {
+    if (taken != 0 || m_loopDone.wait_for(kShutdownGrace) != std::future_status::ready) {
         LOG(WARNING) << "websocket: close did not finish in time, stopping the I/O loop";
-        stop();
+        m_io->stop();
     }
-    if (m_thread && m_thread->joinable()) {
+    if (m_loopDone.wait_for(kStuckLimit) != std::future_status::ready) {
+        // A handler does not return. The thread is left behind; it holds the
+        // I/O service and ends when the handler returns.
+        LOG(ERROR) << "websocket: a handler is stuck, the I/O thread is left behind";
+        m_thread->detach();
+        return;
+    }
+    if (m_thread->joinable()) {
         m_thread->join();
     }
 }
@@ -106,75 +204,28 @@ int CWebsocket::State() const
     return m_state;
 }
 
+void CWebsocket::SetState(int state)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_state = state;
+}
+
 bool CWebsocket::IsCurrent(const websocketpp::connection_hdl &hdl) const
 {
     return SameHandle(hdl, m_hdl);
 }
 
-int CWebsocket::Connect(const std::string &uri)
+void CWebsocket::Detach()
 {
-    websocketpp::lib::error_code ec;
-    connection_ptr con;
-    websocketpp::uri parsed(uri);
-    if (!parsed.get_valid()) {
-        LOG(WARNING) << "websocket: the address is refused";
-        return -1;
-    }
-    const std::string host = parsed.get_host();
-    try {
-        t_connectHost = &host;
-        con = get_connection(uri, ec);
-        t_connectHost = nullptr;
-    } catch (const std::exception &e) {
-        t_connectHost = nullptr;
-        std::cout << "websocket connect: " << e.what() << std::endl;
-        return -1;
-    }
-    if (ec || !con) {
-        LOG(WARNING) << "websocket: the address is refused: " << ec.message();
-        return -1;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_shutDown) {
-            return -1;
-        }
-        m_hdl = con->get_handle();
-        // The new connection is not open yet and may be closed again.
-        m_state = kStateNew;
-        m_closed = false;
-        m_closeWhenOpen = false;
-        m_lossReported[m_hdl] = false;
-    }
-    try {
-        connect(con);
-    } catch (const std::exception &e) {
-        std::cout << "websocket connect: " << e.what() << std::endl;
-        return -1;
-    }
-    return 0;
-}
-
-bool CWebsocket::TakeLossReport(const websocketpp::connection_hdl &hdl, bool forget)
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    auto it = m_lossReported.find(hdl);
-    if (it == m_lossReported.end()) {
-        return false;
-    }
-    bool first = !it->second;
-    it->second = true;
-    if (forget) {
-        m_lossReported.erase(it);
-    }
-    return first;
+    m_hdl.reset();
 }
 
 void CWebsocket::ReportLoss()
 {
-    if (m_networkErrorHandler) {
+    const std::function<void()> handler = m_networkErrorHandler;
+    if (handler) {
         try {
-            m_networkErrorHandler();
+            handler();
         } catch (const std::exception &e) {
             std::cout << "network error handler: " << e.what() << std::endl;
         } catch (...) {
@@ -183,16 +234,63 @@ void CWebsocket::ReportLoss()
     }
 }
 
-int CWebsocket::Send(const std::string &text)
+// ---- operations ----------------------------------------------------------------
+
+int CWebsocket::Connect(const std::string &uri)
 {
-    websocketpp::connection_hdl hdl;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_state != kStateOpen) {
-            return -2;
+        if (m_shutDown) {
+            return -1;
         }
-        hdl = m_hdl;
     }
+    return CallOnLoop([this, uri]() { return ConnectOnLoop(uri); }, -1, true, "connect");
+}
+
+int CWebsocket::ConnectOnLoop(const std::string &uri)
+{
+    websocketpp::uri parsed(uri);
+    if (!parsed.get_valid()) {
+        LOG(WARNING) << "websocket: the address is refused";
+        return -1;
+    }
+    // A connection still open or opening is not left behind at the service.
+    CloseOnLoop();
+
+    websocketpp::lib::error_code ec;
+    // websocketpp asks for the TLS context while get_connection() builds the
+    // connection, before the connection knows its address.
+    m_connectHost = parsed.get_host();
+    connection_ptr con = get_connection(uri, ec);
+    m_connectHost.clear();
+    if (ec || !con) {
+        LOG(WARNING) << "websocket: the address is refused: " << ec.message();
+        return -1;
+    }
+    m_hdl = con->get_handle();
+    m_closed = false;
+    SetState(kStateNew);
+    connect(con);
+    return 0;
+}
+
+int CWebsocket::Send(const std::string &text)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_state != kStateOpen || m_shutDown) {
+            return -2; // nothing to send on, or the I/O thread is ending
+        }
+    }
+    return CallOnLoop([this, text]() { return SendOnLoop(text); }, -1, true, "send");
+}
+
+int CWebsocket::SendOnLoop(const std::string &text)
+{
+    if (State() != kStateOpen || m_hdl.expired()) {
+        return -2;
+    }
+    websocketpp::connection_hdl hdl = m_hdl;
     websocketpp::lib::error_code ec;
     try {
         connection_ptr con = get_con_from_hdl(hdl, ec);
@@ -202,33 +300,52 @@ int CWebsocket::Send(const std::string &text)
     } catch (const std::exception &e) {
         std::cout << "websocket send: " << e.what() << std::endl;
     }
-    if (ec) {
-        LOG(WARNING) << "websocket: send failed: " << ec.message();
-        if (TakeLossReport(hdl, false)) {
-            ReportLoss();
-        }
-        Close();
-        return -1;
+    if (!ec) {
+        return 0;
     }
-    return 0;
+    LOG(WARNING) << "websocket: send failed: " << ec.message();
+    // The loss is reported once; the connection is then closed quietly.
+    CloseOnLoop();
+    SetState(kStateClosed);
+    ReportLoss();
+    return -1;
 }
 
 void CWebsocket::Close()
 {
-    websocketpp::connection_hdl hdl;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_state == kStateNew && !m_closed && m_lossReported.count(m_hdl) != 0) {
-            // Still in its handshake: close it as soon as it opens.
-            m_closeWhenOpen = true;
-            return;
+        if (m_shutDown) {
+            return; // Shutdown closes the connection itself
         }
-        if (m_state != kStateOpen || m_closed) {
-            return;
-        }
-        m_closed = true;
-        hdl = m_hdl;
     }
+    CallOnLoop(
+        [this]() {
+            CloseOnLoop();
+            return 0;
+        },
+        0, false, "close");
+}
+
+void CWebsocket::CloseOnLoop()
+{
+    if (m_hdl.expired()) {
+        return;
+    }
+    websocketpp::connection_hdl hdl = m_hdl;
+    const int state = State();
+    Detach();
+    if (state == kStateNew) {
+        // Still in its handshakes: it closes itself once open (on_open sees
+        // that it is no longer current), or fails.
+        SetState(kStateClosed);
+        return;
+    }
+    if (state != kStateOpen || m_closed) {
+        return;
+    }
+    m_closed = true;
+    SetState(kStateClosed);
     websocketpp::lib::error_code ec;
     try {
         close(hdl, websocketpp::close::status::normal, "", ec);
@@ -236,97 +353,102 @@ void CWebsocket::Close()
         std::cout << "websocket close: " << e.what() << std::endl;
     }
     if (ec) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (IsCurrent(hdl)) {
-            m_state = kStateClosed;
-        }
+        LOG(INFO) << "websocket: close: " << ec.message();
     }
 }
 
-WsContextPtr CWebsocket::on_tls_init(websocketpp::connection_hdl hdl)
+// ---- handlers (I/O thread) -----------------------------------------------------------
+
+void CWebsocket::on_tcp_init(websocketpp::connection_hdl hdl)
+{
+    // Stanzas are small and answered at once: no waiting for a full segment.
+    websocketpp::lib::error_code ec;
+    connection_ptr con = get_con_from_hdl(hdl, ec);
+    if (ec || !con) {
+        return;
+    }
+    boost::system::error_code optionEc;
+    con->get_raw_socket().set_option(boost::asio::ip::tcp::no_delay(true), optionEc);
+    if (optionEc) {
+        LOG(WARNING) << "websocket: TCP_NODELAY not set: " << optionEc.message();
+    }
+}
+
+void CWebsocket::CompleteTlsContext(boost::asio::ssl::context &ctx, const std::string &host)
 {
     namespace ssl = boost::asio::ssl;
-    auto ctx = std::make_shared<ssl::context>(ssl::context::tls_client);
-    try {
-        // TLS 1.2 or later, the default workarounds, no compression.
-        SSL_CTX_set_min_proto_version(ctx->native_handle(), TLS1_2_VERSION);
-        ctx->set_options(ssl::context::default_workarounds | ssl::context::no_compression | ssl::context::no_sslv2 |
-                         ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    // TLS 1.2 or later, the default workarounds, no compression.
+    SSL_CTX_set_min_proto_version(ctx.native_handle(), TLS1_2_VERSION);
+    ctx.set_options(ssl::context::default_workarounds | ssl::context::no_compression | ssl::context::no_sslv2 |
+                    ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
 
-        // The peer must present a certificate that chains to the system CAs
-        // or to the CAs of TAVRO_CA_FILE, issued for the host we dialled.
-        ctx->set_verify_mode(ssl::verify_peer);
-        boost::system::error_code ec;
-        ctx->set_default_verify_paths(ec);
+    // The peer must present a certificate that chains to the system CAs or to
+    // the CAs of TAVRO_CA_FILE, issued for the host we dialled.
+    boost::system::error_code ec;
+    ctx.set_default_verify_paths(ec);
+    if (ec) {
+        LOG(WARNING) << "websocket: system CA store not loaded: " << ec.message();
+    }
+    const char *caFile = std::getenv("TAVRO_CA_FILE");
+    if (caFile && *caFile) {
+        ctx.load_verify_file(caFile, ec);
         if (ec) {
-            LOG(WARNING) << "websocket: system CA store not loaded: " << ec.message();
+            LOG(WARNING) << "websocket: CA file " << caFile << " not loaded: " << ec.message();
         }
-        const char *caFile = std::getenv("TAVRO_CA_FILE");
-        if (caFile && *caFile) {
-            ctx->load_verify_file(caFile, ec);
-            if (ec) {
-                LOG(WARNING) << "websocket: CA file " << caFile << " not loaded: " << ec.message();
-            }
-        }
-        // Without a known host name no certificate passes.
-        std::string host;
-        if (t_connectHost) {
-            host = *t_connectHost;
-        } else {
-            websocketpp::lib::error_code conEc;
-            connection_ptr con = get_con_from_hdl(hdl, conEc);
-            if (!conEc && con && con->get_uri()) {
-                host = con->get_uri()->get_host();
-            }
-        }
-        if (host.empty()) {
-            LOG(WARNING) << "websocket: no host name to verify the certificate against";
-        }
-        ctx->set_verify_callback(ssl::host_name_verification(host));
+    }
+    // Without a known host name no certificate passes.
+    if (host.empty()) {
+        LOG(WARNING) << "websocket: no host name to verify the certificate against";
+    }
+    ctx.set_verify_callback(ssl::host_name_verification(host));
+}
+
+WsContextPtr CWebsocket::on_tls_init(websocketpp::connection_hdl)
+{
+    namespace ssl = boost::asio::ssl;
+    WsContextPtr ctx;
+    try {
+        ctx = std::make_shared<ssl::context>(ssl::context::tls_client);
     } catch (const std::exception &e) {
-        // Verification stays required (verify_peer is set first); a context
-        // that could not be completed fails the handshake.
-        std::cout << "websocket tls init: " << e.what() << std::endl;
+        LOG(WARNING) << "websocket: no TLS context: " << e.what();
+        return nullptr; // the connection is refused
+    }
+    // Verification is required before anything else can fail.
+    SSL_CTX_set_verify(ctx->native_handle(), SSL_VERIFY_PEER, nullptr);
+    try {
+        CompleteTlsContext(*ctx, m_connectHost);
+    } catch (const std::exception &e) {
+        LOG(WARNING) << "websocket: the TLS context could not be completed, the handshake will fail: " << e.what();
+        SSL_CTX_set_verify(ctx->native_handle(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
+                           &RejectEveryCertificate);
     }
     return ctx;
 }
 
 void CWebsocket::on_open(websocketpp::connection_hdl hdl)
 {
-    bool stale;
-    bool closeNow = false;
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        stale = !IsCurrent(hdl);
-        if (stale) {
-            // Opened after a newer Connect replaced it: close it quietly.
-            m_lossReported[hdl] = true;
-        } else {
-            m_state = kStateOpen;
-            // Closed while its handshake ran: finish that close now; its
-            // completion is reported like any other close.
-            closeNow = m_closeWhenOpen;
-            m_closeWhenOpen = false;
-            m_closed = closeNow;
-        }
-    }
-    if (stale || closeNow) {
+    if (!IsCurrent(hdl)) {
+        // Closed or replaced while its handshakes ran: close it quietly.
         websocketpp::lib::error_code ec;
         close(hdl, websocketpp::close::status::normal, "", ec);
         return;
     }
-    Send("ping");
+    SetState(kStateOpen);
+    SendOnLoop("ping");
 }
 
-void CWebsocket::on_message(websocketpp::connection_hdl, WsTlsClient::message_ptr msg)
+void CWebsocket::on_message(websocketpp::connection_hdl hdl, WsTlsClient::message_ptr msg)
 {
-    if (!msg) {
+    if (!msg || !IsCurrent(hdl)) {
         return;
     }
     std::string text = msg->get_payload();
-    if (m_messageHandler) {
+    // A copy runs, so that a handler still running when Shutdown gives up on
+    // it does not run out of a destroyed object.
+    const std::function<void(const std::string &)> handler = m_messageHandler;
+    if (handler) {
         try {
-            m_messageHandler(text);
+            handler(text);
         } catch (const std::exception &e) {
             std::cout << "message handler: " << e.what() << std::endl;
         } catch (...) {
@@ -337,12 +459,6 @@ void CWebsocket::on_message(websocketpp::connection_hdl, WsTlsClient::message_pt
 
 void CWebsocket::on_close(websocketpp::connection_hdl hdl)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (IsCurrent(hdl)) {
-            m_state = kStateClosed;
-        }
-    }
     try {
         websocketpp::lib::error_code ec;
         connection_ptr con = get_con_from_hdl(hdl, ec);
@@ -352,16 +468,13 @@ void CWebsocket::on_close(websocketpp::connection_hdl hdl)
     } catch (const std::exception &e) {
         std::cout << "websocket close info: " << e.what() << std::endl;
     }
-    bool report = TakeLossReport(hdl, true);
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (IsCurrent(hdl)) {
-            m_closed = true;
-        }
+    if (!IsCurrent(hdl)) {
+        return; // closed by this client, or replaced: nobody is told
     }
-    if (report) {
-        ReportLoss();
-    }
+    Detach();
+    m_closed = true;
+    SetState(kStateClosed);
+    ReportLoss();
 }
 
 void CWebsocket::on_fail(websocketpp::connection_hdl hdl)
@@ -375,14 +488,10 @@ void CWebsocket::on_fail(websocketpp::connection_hdl hdl)
     } catch (const std::exception &e) {
         std::cout << "websocket fail info: " << e.what() << std::endl;
     }
-    bool report = TakeLossReport(hdl, true);
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (IsCurrent(hdl)) {
-            m_state = kStateFailed;
-        }
+    if (!IsCurrent(hdl)) {
+        return;
     }
-    if (report) {
-        ReportLoss();
-    }
+    Detach();
+    SetState(kStateFailed);
+    ReportLoss();
 }

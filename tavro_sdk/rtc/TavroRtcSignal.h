@@ -2,11 +2,11 @@
 //
 // Threads: the transport's I/O thread runs the whole inbound path (on_message
 // and every Handle* function below) and raises the callbacks. The interface
-// operations are called from the facade's threads (GUI, ping, media engine)
-// and send from there. m_mutex guards every text, record and list field below
-// (m_server ... m_recorders): read them through the getters, or take m_mutex
-// for a short copy or update. m_mutex is never held across a callback, a send
-// or a call of another member that takes it. m_callback is atomic.
+// operations are called from the facade's threads (GUI, ping, media engine);
+// their frames are handed to the I/O thread, which alone writes to the
+// connection (the transport waits for the result within a limit). m_mutex guards every text, record and list field
+// below (m_server ... m_recorders): read them through the getters, or take m_mutex for a short copy or update. m_mutex
+// is never held across a callback, a send or a call of another member that takes it. m_callback is atomic.
 //
 // Source files: the client's lifecycle and transport operations are in
 // TavroRtcSignal.cpp, stanza helpers in rtc_stanza.cpp (and the shared XML

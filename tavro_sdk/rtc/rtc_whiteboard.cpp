@@ -34,9 +34,20 @@ bool IsJsonValue(const std::string &text)
     Json::CharReaderBuilder::strictMode(&builder.settings_);
     builder["failIfExtra"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    // JsonCpp stops reading at a NUL byte, and the stanza would cut the text
+    // there: such a body is never one value.
+    if (text.find('\0') != std::string::npos) {
+        return false;
+    }
     Json::Value value;
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    } catch (const std::exception &e) {
+        // JsonCpp throws past its nesting limit.
+        LOG(WARNING) << "whiteboard body refused: " << e.what();
+        return false;
+    }
 }
 
 std::string WithoutBlanks(std::string text)

@@ -1,8 +1,8 @@
 // The signalling client's events, routed to the media engine, the facade's
 // own state and the program.
 //
-// Every event runs on the signalling I/O thread (onNetworkError also on a
-// thread whose send failed). The engine is used only through UseEngine, so
+// Every event runs on the signalling I/O thread. The engine is used only
+// through UseEngine, so
 // that it is never deleted under a call. Mute, kick-out, moderator grant and
 // conference control reach this object only from senders that the signalling
 // library has accepted (the service, the focus, or a moderator of the room),

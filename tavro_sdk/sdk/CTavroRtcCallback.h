@@ -1,7 +1,7 @@
 // The facade's receiver of the signalling client's events.
 //
-// Threads: every operation runs on the signalling library's I/O thread
-// (onNetworkError also on a thread whose send failed). The object holds only
+// Threads: every operation runs on the signalling library's I/O thread. The
+// object holds only
 // the pointer back to the facade, which it never changes.
 #pragma once
 

@@ -51,12 +51,14 @@ class CTavroHttpCallback;
 class CTavroRtcCallback;
 class TavroObserver;
 
-// How often the worker threads act. The defaults are the product's; tests
-// construct the facade with shorter ones.
+// How often the worker threads act, and how long a leave waits for the
+// effects of the conference under way (gateWait). The defaults are the
+// product's; tests construct the facade with shorter ones.
 struct SessionIntervals {
     std::chrono::milliseconds keepAlive{600000};
     std::chrono::milliseconds ping{10000};
     std::chrono::milliseconds stats{10000};
+    std::chrono::milliseconds gateWait{10000};
 };
 
 class TavroSdk : public TavroInterface {
@@ -204,6 +206,7 @@ public:
     // reported to the program) goes through InConference: it runs f() only
     // while the facade is in a conference and returns whether it ran.
     // LeaveConference closes the gate and waits for the calls under way
+    // (at most SessionIntervals::gateWait, then it goes on with a log line)
     // before it sends the leave and reports it, so nothing of a conference
     // follows its leave. No lock is held while f() runs; a program callback
     // made inside f() must not wait for the GUI thread (the program queues).

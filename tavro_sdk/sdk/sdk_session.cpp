@@ -278,7 +278,12 @@ void TavroSdk::CloseConferenceGate()
 {
     std::unique_lock<std::mutex> lock(m_gateMutex);
     m_gateOpen = false;
-    m_gateIdle.wait(lock, [this] { return m_gateCalls == 0; });
+    if (!m_gateIdle.wait_for(lock, m_intervals.gateWait, [this] { return m_gateCalls == 0; })) {
+        // A call under way does not return (a stuck send or program
+        // callback): the leave goes on rather than hang the GUI thread.
+        LOG(WARNING) << "TavroSdk LeaveConference: " << m_gateCalls << " conference call(s) still under way after "
+                     << m_intervals.gateWait.count() << " ms, leaving anyway";
+    }
 }
 
 // ---- worker threads ----------------------------------------------------------
@@ -322,10 +327,16 @@ void TavroSdk::StartWorker(const std::shared_ptr<ManualResetEvent> &stop,
     ReapWorkersLocked();
     Worker worker;
     worker.done = done;
-    worker.thread = std::thread([this, stop, done, body] {
-        (this->*body)(stop);
-        done->store(true);
-    });
+    try {
+        worker.thread = std::thread([this, stop, done, body] {
+            (this->*body)(stop);
+            done->store(true);
+        });
+    } catch (const std::exception &e) {
+        // No thread left to start: the session goes on without this worker.
+        LOG(ERROR) << "TavroSdk: a worker thread could not be started: " << e.what();
+        return;
+    }
     m_workers.push_back(std::move(worker));
 }
 

@@ -164,6 +164,12 @@ TEST_F(AnswerRuleTest, StatusVariantsAndBadAnswers)
         {"root is an array", Op::Login, 200, R"([{"mcode":200}])", -1, 0},
         {"root is a number", Op::Meetings, 200, "200", -1, 0},
         {"nested too deep", Op::Contacts, 200, deep, -1, 0},
+        {"login nested too deep", Op::Login, 200, R"({"mcode":200,"obj":)" + deep + "}", -1, 0},
+        {"status beyond int", Op::Login, 200, R"({"mcode":99999999999999999999,"obj":{"mUserId":"NEW"}})", -1, 0},
+        {"status beyond every number", Op::Login, 200, R"({"mcode":1e999,"obj":{"mUserId":"NEW"}})", -1, 0},
+        {"NUL byte in the answer", Op::Login, 200, std::string("{\"mcode\":200,\0\"obj\":{\"mUserId\":\"NEW\"}}", 38),
+         -1, 0},
+        {"invalid UTF-8 in a text", Op::Login, 200, "{\"mcode\":200,\"obj\":{\"mUserId\":\"NEW\xff\xc0\"}}", 0, 200},
         // payloads of the wrong shape
         {"login obj is text", Op::Login, 200, R"({"mcode":200,"obj":"NEW"})", -1, 0},
         {"login videoNum is text", Op::Login, 200, R"({"mcode":200,"obj":{"mUserId":"NEW","videoNum":"4"}})", -1, 0},

@@ -116,6 +116,67 @@ TEST(TransferTest, FailedTransfersReportStatusZero)
     }
 }
 
+// Every transfer is bounded in time and in answer size, whatever the service
+// does: a service that trickles its answer, one that sends far too much.
+TEST(TransferTest, EveryTransferIsBoundedInTimeAndSize)
+{
+    tavro_test::trustTestCa();
+    struct Bound {
+        const char *name;
+        std::chrono::milliseconds trickle; // one piece of 2 bytes per interval
+        uint64_t filler;                   // blanks after the body
+        size_t cap;                        // answer cap of the client
+        int result;                        // loginClient's result
+        int curlCode;
+        const char *logLine;
+    };
+    const char kBody[] = R"({"mcode":200,"obj":{"mUserId":"NEW"}})";
+    const std::vector<Bound> bounds = {
+        {"trickled answer", std::chrono::milliseconds(100), 0, 16u << 20, -1, CURLE_OPERATION_TIMEDOUT,
+         "within its time limit"},
+        {"answer of 100 MB", std::chrono::milliseconds(0), 100ull << 20, 16u << 20, -1, CURLE_WRITE_ERROR,
+         "answer longer than 16777216 bytes"},
+        {"answer just under the cap", std::chrono::milliseconds(0), (1u << 20) - 100, 1u << 20, 0, CURLE_OK, ""},
+    };
+    for (const Bound &b : bounds) {
+        SCOPED_TRACE(b.name);
+        tavro_test::ConferenceService service;
+        service.route("GET", "/clientApi/loginClient", kGoodLogin);
+        RecordingCallback callback;
+        TavroHttpSignal client;
+        client.setCallback(&callback);
+        const std::string server = "127.0.0.1:" + std::to_string(service.httpsPort());
+        ASSERT_EQ(0, client.loginClient(server, "u", "p", "pc-win", "d", false));
+        callback.calls.clear();
+
+        service.route("GET", "/clientApi/loginClient", [&](const tavro_test::HttpRequest &) {
+            tavro_test::HttpResponse r;
+            r.body = kBody;
+            r.trickleInterval = b.trickle;
+            r.fillerBytes = b.filler;
+            return r;
+        });
+        TavroHttpSignal::TransferLimits limits;
+        limits.totalTimeoutMs = 1500; // the product's 60 s, shortened
+        limits.maxAnswerBytes = b.cap;
+        client.setTransferLimits(limits);
+        LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(b.result, client.loginClient(server, "u", "p", "pc-win", "d", false));
+        const auto took = std::chrono::steady_clock::now() - start;
+
+        ASSERT_EQ(1u, callback.calls.size());
+        EXPECT_EQ(b.result == 0 ? 200 : 0, callback.calls[0].code);
+        EXPECT_EQ(b.result == 0 ? "NEW" : "GOOD", client.heldLoginInfo().mUserId);
+        EXPECT_NE(std::string::npos, log.all().find("cur_easy_perform==" + std::to_string(b.curlCode) + "\n"))
+            << log.all();
+        EXPECT_NE(std::string::npos, log.all().find(b.logLine)) << log.all();
+        // The time limit holds (with room for a loaded machine), far below
+        // the minute that the trickle alone would take.
+        EXPECT_LT(took, std::chrono::milliseconds(6000));
+    }
+}
+
 // The same failures for an operation without a failure callback and for the
 // keep-alive, which reports nothing.
 TEST(TransferTest, RequestsBeforeAnyLoginFail)

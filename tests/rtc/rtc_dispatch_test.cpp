@@ -279,3 +279,33 @@ TEST(RtcDispatchHandlers, EveryKindOfStanzaIsSafeWithoutCallbackOrConnection)
         EXPECT_NO_THROW(client.on_message(frame)) << frame;
     }
 }
+
+TEST(RtcDispatchStubs, HostileFramesNeverThrow)
+{
+    // The real handlers with a callback registered: numbers beyond every
+    // type, invalid UTF-8, NUL bytes and nesting past the XML reader's limit
+    // end as dropped or ordinary stanzas, never as an exception.
+    NullRtcCallback callback;
+    TavroRtcSignal client;
+    client.SetCallback(&callback);
+    std::string deep = "<iq type='set'>";
+    for (int i = 0; i < 20000; ++i) {
+        deep += "<a>";
+    }
+    const std::vector<std::string> frames = {
+        deep,
+        "<iq from='gw'><ref xmlns='urn:xmpp:rayo:1' uri='99999999999999999999999999'/></iq>",
+        "<iq from='gw'><ref xmlns='urn:xmpp:rayo:1' uri='-1e999'/></iq>",
+        "<presence from='100@conf/abc'><stats xmlns='http://jitsi.org/jitmeet/stats'>"
+        "<stat name='bitrate_download' value='99999999999999999999999'/></stats></presence>",
+        "<message type='groupchat' from='100@conf/abc'><body>\xff\xfe\xc0</body><nick>\xed\xa0\x80</nick></message>",
+        std::string("<message type='chat' from='a\0b'><body xmlns='handsUp'>x</body></message>", 70),
+        "<iq from='focus' type='set'><jingle xmlns='urn:xmpp:jingle:1' action='session-initiate' sid='s'>"
+        "<content name='audio'><description xmlns='urn:xmpp:jingle:apps:rtp:1' media='audio' "
+        "ssrc='99999999999999999999'><payload-type id='99999999999' clockrate='-1' name='\xff'/></description>"
+        "</content></jingle></iq>",
+    };
+    for (const std::string &frame : frames) {
+        EXPECT_NO_THROW(client.on_message(frame)) << frame.substr(0, 80);
+    }
+}

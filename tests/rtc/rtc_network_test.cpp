@@ -2,6 +2,8 @@
 // connection address, keep-alive, result codes, loss reports, refused and
 // unreachable endpoints, and shutdown.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -151,14 +153,17 @@ TEST_F(RtcNetwork, PingComesFirstOnEveryConnectionAndPongIsDropped)
         first, [](const std::string &f) { return f == "ping"; }, kWait));
 
     EXPECT_EQ(client.Disconnect(), 0);
-    ASSERT_TRUE(callback.waitForErrors(1, kWait));
+    ASSERT_TRUE(service.waitForClosed(first, kWait));
 
     int second = ConnectOpen();
     ASSERT_GT(second, first);
     EXPECT_EQ(service.frames(second).at(0), "ping");
-    // The new connection can be closed again.
+    // The new connection can be closed again. A close that the client asked
+    // for is no network error.
     EXPECT_EQ(client.Disconnect(), 0);
-    EXPECT_TRUE(callback.waitForErrors(2, kWait));
+    EXPECT_TRUE(service.waitForClosed(second, kWait));
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(callback.errors(), 0);
 }
 
 TEST_F(RtcNetwork, SendsAndReceivesStanzas)
@@ -209,17 +214,18 @@ TEST_F(RtcNetwork, ADisconnectDuringTheHandshakeClosesTheConnectionOnceItOpens)
     ASSERT_TRUE(id);
     tavro_test::waitUntil([&] { return service.connections().empty(); }, kWait);
     EXPECT_TRUE(service.connections().empty());
-    ASSERT_TRUE(callback.waitForErrors(1, kWait));
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(callback.errors(), 1);
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(callback.errors(), 0); // asked for: no network error
     EXPECT_EQ(client.SendPing(), -2);
 }
 
 TEST_F(RtcNetwork, EachLostConnectionIsReportedOnce)
 {
+    // The client's own close is no loss and is not reported.
     enum class Loss { Disconnect, ServiceClose, ServiceDrop, DropWhileSending };
     for (Loss loss : {Loss::Disconnect, Loss::ServiceClose, Loss::ServiceDrop, Loss::DropWhileSending}) {
         SCOPED_TRACE(static_cast<int>(loss));
+        const int reports = loss == Loss::Disconnect ? 0 : 1;
         ErrorCountingCallback counted;
         client.SetCallback(&counted);
         int id = ConnectOpen();
@@ -248,13 +254,14 @@ TEST_F(RtcNetwork, EachLostConnectionIsReportedOnce)
             service.drop(id);
             break;
         }
-        EXPECT_TRUE(counted.waitForErrors(1, kWait));
+        EXPECT_TRUE(service.waitForClosed(id, kWait));
+        EXPECT_TRUE(counted.waitForErrors(reports, kWait));
         stop = true;
         for (auto &t : senders) {
             t.join();
         }
         std::this_thread::sleep_for(kSettle);
-        EXPECT_EQ(counted.errors(), 1);
+        EXPECT_EQ(counted.errors(), reports);
         EXPECT_EQ(client.SendPing(), -2);
     }
 }
@@ -323,7 +330,8 @@ TEST_F(RtcNetwork, DestroyingAClientReturnsPromptly)
             *id, [](const std::string &f) { return f == "ping"; }, kWait));
         auto done = std::async(std::launch::async, [&] { connected.reset(); });
         ASSERT_EQ(done.wait_for(kWait), std::future_status::ready);
-        EXPECT_EQ(counted.errors(), 1); // the close is reported while the client goes
+        EXPECT_EQ(counted.errors(), 0); // the client's own close is not reported
+        EXPECT_TRUE(service.waitForClosed(*id, kWait));
     }
     // Still in the handshake: the attempt is cancelled.
     {
@@ -334,4 +342,143 @@ TEST_F(RtcNetwork, DestroyingAClientReturnsPromptly)
         auto done = std::async(std::launch::async, [&] { stalled.reset(); });
         ASSERT_EQ(done.wait_for(kWait), std::future_status::ready);
     }
+}
+
+TEST_F(RtcNetwork, ANewConnectClosesTheOldConnectionQuietly)
+{
+    int first = ConnectOpen();
+    ASSERT_GT(first, 0);
+    int second = ConnectOpen();
+    ASSERT_GT(second, first);
+    EXPECT_TRUE(service.waitForClosed(first, kWait));
+    // A frame still sent on the old connection reaches nobody.
+    service.push(first, "<message type='groupchat'><body>old</body><nick>n</nick></message>");
+    ASSERT_TRUE(service.push(second, "<message type='groupchat'><body>new</body><nick>n</nick></message>"));
+    ASSERT_TRUE(client.waitForCall("Chat:", kWait));
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(client.calls(), (Calls{"Presence", "Jingle", "AppShare", "Chat:n:new"}));
+    EXPECT_EQ(service.connections(), std::vector<int>{second});
+    EXPECT_EQ(callback.errors(), 0);
+}
+
+TEST_F(RtcNetwork, SendsFromManyThreadsWhileAnotherReconnects)
+{
+    // Every websocketpp call runs on the client's I/O thread, so senders,
+    // closes and connects from other threads never meet inside a connection
+    // (ThreadSanitizer checks this run).
+    ASSERT_GT(ConnectOpen(), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 8; ++t) {
+        senders.emplace_back([&, t] {
+            const std::string stanza = "<presence xmlns=\"jabber:client\" id=\"" + std::to_string(t) + "\"/>";
+            while (!stop) {
+                int ret = (t % 2 == 0) ? client.SendPing() : client.SendStanza(stanza);
+                EXPECT_TRUE(ret == 0 || ret == -2) << ret;
+                if (ret == 0) {
+                    ++sent;
+                }
+            }
+        });
+    }
+    std::thread reconnecting([&] {
+        for (int round = 0; round < 25; ++round) {
+            client.Disconnect();
+            EXPECT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
+        }
+    });
+    reconnecting.join();
+    // The last connection opens and carries frames while the senders go on.
+    std::optional<int> lastId;
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<int> open = service.connections();
+        if (open.size() == 1 && client.SendPing() == 0) {
+            lastId = open[0];
+            break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    stop = true;
+    for (auto &t : senders) {
+        t.join();
+    }
+    ASSERT_TRUE(lastId);
+    EXPECT_GT(sent.load(), 0);
+    std::this_thread::sleep_for(kSettle);
+    EXPECT_EQ(service.connections(), std::vector<int>{*lastId});
+    EXPECT_EQ(callback.errors(), 0);
+}
+
+namespace {
+
+// A transport whose TLS context cannot be completed.
+class BrokenTlsWebsocket : public CWebsocket {
+public:
+    ~BrokenTlsWebsocket() override { Shutdown(); }
+
+protected:
+    void CompleteTlsContext(boost::asio::ssl::context &, const std::string &) override
+    {
+        throw std::runtime_error("no CA store");
+    }
+};
+
+} // namespace
+
+TEST_F(RtcNetwork, ATlsContextThatCannotBeCompletedFailsTheHandshake)
+{
+    std::atomic<int> losses{0};
+    BrokenTlsWebsocket ws;
+    ws.m_networkErrorHandler = [&] { ++losses; };
+    ASSERT_EQ(ws.Connect(service.wssUrl() + "/websocket?uid=u1&domain=example.org&endpoint=ep1&t=1"), 0);
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (losses == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(losses.load(), 1);
+    EXPECT_EQ(ws.State(), CWebsocket::kStateFailed);
+    EXPECT_EQ(ws.Send("ping"), -2);
+    EXPECT_FALSE(service.waitForConnection(0ms));
+}
+
+TEST_F(RtcNetwork, DestroyingATransportWhoseHandlerIsStuckReturnsWithinItsLimit)
+{
+    // The handler blocks until released; its state outlives the transport.
+    struct Stuck {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool entered = false, released = false, left = false;
+    };
+    auto stuck = std::make_shared<Stuck>();
+    auto ws = std::make_unique<CWebsocket>();
+    ws->m_messageHandler = [stuck](const std::string &) {
+        std::unique_lock<std::mutex> lock(stuck->lock);
+        stuck->entered = true;
+        stuck->changed.notify_all();
+        stuck->changed.wait(lock, [&] { return stuck->released; });
+        stuck->left = true;
+        stuck->changed.notify_all();
+    };
+    ASSERT_EQ(ws->Connect(service.wssUrl() + "/websocket?uid=u1&domain=example.org&endpoint=ep1&t=1"), 0);
+    std::optional<int> id = service.waitForConnection(kWait);
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(service.push(*id, "<presence/>"));
+    {
+        std::unique_lock<std::mutex> lock(stuck->lock);
+        ASSERT_TRUE(stuck->changed.wait_for(lock, kWait, [&] { return stuck->entered; }));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto done = std::async(std::launch::async, [&] { ws.reset(); });
+    EXPECT_EQ(done.wait_for(15s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // The handler returns later, on the thread left behind.
+    std::unique_lock<std::mutex> lock(stuck->lock);
+    stuck->released = true;
+    stuck->changed.notify_all();
+    EXPECT_TRUE(stuck->changed.wait_for(lock, kWait, [&] { return stuck->left; }));
+    lock.unlock();
+    std::this_thread::sleep_for(kSettle); // the left-behind thread ends
 }

@@ -339,6 +339,44 @@ second line</body>
     }
 }
 
+TEST_F(RoomOutbound, HostileDrawBodiesNeverThrow)
+{
+    // A body that JsonCpp cannot read (nesting past its limit throws inside
+    // the reader) is refused; the others go as written. Nothing escapes.
+    struct Case {
+        const char *name;
+        std::string message;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"nested far too deep", std::string(100000, '[') + std::string(100000, ']'), -1},
+        {"objects nested too deep",
+         [] {
+             std::string s;
+             for (int i = 0; i < 5000; ++i) {
+                 s += "{\"a\":";
+             }
+             return s + "1" + std::string(5000, '}');
+         }(),
+         -1},
+        {"number beyond every type", R"({"x":1e999999})", -1},
+        {"integer beyond 64 bits", R"({"y":123456789012345678901234567890})", 0},
+        {"invalid UTF-8 in a text", "{\"t\":\"\xff\xfe\xc0\"}", 0},
+        {"NUL byte inside", std::string("{\"t\":1}\0{", 9), -1},
+        {"not JSON at all", "\x01\x02<>", -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        client.takeSent();
+        int whiteboard = 99, annotate = 99;
+        EXPECT_NO_THROW(whiteboard = client.SendWhiteboard("message", "Whiteboard", c.message));
+        EXPECT_NO_THROW(annotate = client.SendAnnotate("message", "Annotate", c.message, kBob));
+        EXPECT_EQ(whiteboard, c.result);
+        EXPECT_EQ(annotate, c.result);
+        EXPECT_EQ(client.takeSent().size(), c.result == 0 ? 2u : 0u);
+    }
+}
+
 TEST_F(RoomOutbound, IqIdsFollowTheIdRule)
 {
     ASSERT_EQ(client.audioMute(kBob, true), 0);

@@ -49,7 +49,8 @@ protected:
         ASSERT_TRUE(waitSignallingOpen(sdk->Rtc()));
         sdk->Logout();
         ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
-        ASSERT_TRUE(waitCloseReported(log, 1));
+        ASSERT_TRUE(waitUntil([&] { return service->connections().empty(); }));
+        EXPECT_EQ(networkErrorsLogged(log), 0); // the client's own close
         callback.clear();
     }
 
@@ -165,11 +166,45 @@ TEST_F(LifecycleTest, TwentyLoginAndLogoutCycles)
         EXPECT_EQ(sdk->Logout(), 0);
         ASSERT_TRUE(service->waitForClosed(*connection, 5000ms));
         ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
-        ASSERT_TRUE(waitCloseReported(log, i + 1));
     }
+    EXPECT_EQ(networkErrorsLogged(log), 0);
     EXPECT_EQ(log.count("keepAlive over"), 20);
     EXPECT_EQ(log.count("sendPing over"), 20);
     EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; })) << namesBefore << "-> " << threadNames();
+}
+
+TEST_F(LifecycleTest, LogoutAndLoginWithoutPauseLeaveOneLiveSession)
+{
+    // The ping comes late enough that the last connection has opened by then
+    // (a failed ping ends the thread), also on a slow machine.
+    SessionIntervals intervals;
+    intervals.keepAlive = 50ms;
+    intervals.ping = 1000ms;
+    RecordingCallback cb;
+    TavroSdk facade(intervals);
+    facade.SetCallback(&cb);
+    LogCapture log;
+    ASSERT_EQ(facade.Login(server(), "alice", "alice-demo", server()), 0);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(facade.Logout(), 0);
+        ASSERT_EQ(facade.Login(server(), "alice", "alice-demo", server()), 0);
+    }
+    ASSERT_TRUE(waitSignallingOpen(facade.Rtc()));
+    // The older connections are closed at the service; only the last stays.
+    ASSERT_TRUE(waitUntil([&] { return service->connections().size() == 1; }));
+    const int last = service->connections().front();
+    const size_t framesNow = service->frames(last).size();
+    // The last session's threads run: a ping and keep-alives arrive.
+    service->clearRequests();
+    EXPECT_TRUE(service->waitForFrame(
+        last, [](const std::string &f) { return f == "ping"; }, 5000ms, framesNow));
+    EXPECT_TRUE(service->waitForRequest(
+        [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, 5000ms));
+    EXPECT_EQ(facade.RunningWorkers(), 2);
+    EXPECT_EQ(service->connections(), std::vector<int>{last});
+    EXPECT_EQ(cb.count("onNetworkError"), 0);
+    EXPECT_EQ(networkErrorsLogged(log), 0);
 }
 
 TEST_F(LifecycleTest, FacadesComeAndGo)

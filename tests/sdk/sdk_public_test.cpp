@@ -83,9 +83,9 @@ TEST_F(PublicInterfaceTest, LoginJoinLeaveLogoutManyTimes)
         EXPECT_EQ(sdk->LeaveConference(), -1);
         ASSERT_EQ(sdk->Logout(), 0);
         EXPECT_TRUE(service->waitForClosed(*connection, 5000ms));
-        EXPECT_TRUE(waitCloseReported(log, i + 1));
-        // The session's own reports, in order (the close of the signalling
-        // connection after the logout is reported as a network error).
+        // The session's own reports, in order; the close that the logout
+        // asked for is no network error.
+        EXPECT_EQ(callback.count("onNetworkError"), 0);
         std::vector<std::string> session;
         for (const std::string &name : callback.names()) {
             if (name == "onLogin" || name == "onJoinConference" || name == "onLeaveConference") {

@@ -1,5 +1,7 @@
 // Login, join, leave and logout through the facade against the local
 // conference service, and the keep-alive, ping and statistics threads.
+#include <algorithm>
+
 #include "CTavroHttpCallback.h"
 #include "TavroSdk.h"
 #include "sdk_test_support.h"
@@ -417,6 +419,42 @@ TEST_F(FacadeTest, LeaveReportsAndDeletesTheEngine)
     EXPECT_EQ(callback.size(), 1u);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(framesOf(connection, isLeaveRequest).size(), 1u);
+}
+
+TEST_F(FacadeTest, LeaveWaitsForAStuckConferenceCallOnlyWithinItsLimit)
+{
+    SessionIntervals intervals;
+    intervals.gateWait = 300ms;
+    TavroSdk facade(intervals);
+    RecordingCallback cb;
+    facade.SetCallback(&cb);
+    LogCapture log;
+    ASSERT_EQ(facade.Login(server(), "alice", "alice-demo", server()), 0);
+    ASSERT_TRUE(waitSignallingOpen(facade.Rtc()));
+    ASSERT_EQ(facade.JoinConference("9000001", ""), 0);
+
+    // An effect of the conference that does not return (say, a program
+    // callback that waits for the GUI thread).
+    ManualResetEvent release, entered;
+    std::thread stuck([&] {
+        facade.InConference([&] {
+            entered.Set();
+            release.WaitFor(10000ms);
+        });
+    });
+    ASSERT_TRUE(entered.WaitFor(5000ms));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(facade.LeaveConference(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);
+    EXPECT_EQ(cb.count("onLeaveConference"), 1);
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string &l) { return l.find("still under way") != std::string::npos; }),
+              1);
+    // Nothing new enters once the gate is closed.
+    EXPECT_FALSE(facade.InConference([] {}));
+    release.Set();
+    stuck.join();
 }
 
 TEST_F(FacadeTest, StatisticsThreadQueriesTheEngineUntilLeave)

@@ -207,15 +207,10 @@ inline bool waitSignallingOpen(TavroRtcSdkInterface *rtc)
     return waitUntil([rtc] { return rtc->SendPing() == 0; });
 }
 
-// A closed signalling connection is reported (as a network error) when the
-// close completes, after Logout has returned; a login made before that report
-// would see its new threads stopped by it. Waits until the signalling library
-// has logged `reports` such closes, and a moment for the facade's handler.
-inline bool waitCloseReported(const LogCapture &log, int reports)
+// Number of network errors that the signalling library has reported.
+inline int networkErrorsLogged(const LogCapture &log)
 {
-    const bool seen = waitUntil([&] { return log.count("======onNetworkError=======") >= reports; });
-    std::this_thread::sleep_for(20ms);
-    return seen;
+    return log.count("======onNetworkError=======");
 }
 
 // Demo accounts of the local service.

@@ -4,6 +4,7 @@
 // receives; a recording callback takes every event.
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "routing_support.h"
 #include "tavro_test/rest_routes.h"
@@ -175,11 +176,12 @@ TEST_F(JoinEndToEnd, LoginJoinNegotiationPresenceParticipantsAndScreenShare)
     EXPECT_TRUE(bob.events.waitFor("onRemoveUserList", [](const Event &e) { return e.args[0] == kAliceOccupant; }));
     EXPECT_EQ(alice.sdk->LeaveConference(), -1);
 
-    // Logging out closes the connection, which the program hears as a
-    // network error.
+    // Logging out closes the connection; the program asked for that, so it
+    // hears no network error.
     EXPECT_EQ(alice.sdk->Logout(), 0);
     EXPECT_TRUE(service->waitForClosed(alice.connection, kWait));
-    EXPECT_TRUE(alice.events.waitFor("onNetworkError"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(alice.events.count("onNetworkError"), 0);
 }
 
 // ---- the safe form of remote control -------------------------------------------------
@@ -309,7 +311,8 @@ TEST_F(JoinEndToEnd, EveryEventReachesTheProgram)
     ASSERT_TRUE(alice.events.waitFor("onKickout"));
     EXPECT_EQ(alice.sdk->LeaveConference(), 0);
     ASSERT_TRUE(bob.events.waitFor("onRemoveUserList"));
-    EXPECT_EQ(alice.sdk->Logout(), 0);
+    // The service ends alice's connection: a network error.
+    service->drop(alice.connection);
     ASSERT_TRUE(alice.events.waitFor("onNetworkError"));
 
     // Every callback of the interface has come to one program or the other.

@@ -78,6 +78,17 @@ size_t TavroHttpSignal::append_response(void *data, size_t size, size_t nmemb, v
     return bytes;
 }
 
+size_t TavroHttpSignal::append_capped(void *data, size_t size, size_t nmemb, void *answer)
+{
+    auto *capped = static_cast<CappedAnswer *>(answer);
+    const size_t bytes = size * nmemb;
+    if (capped->text->size() + bytes > capped->cap) {
+        capped->overflow = true;
+        return 0; // libcurl ends the transfer with CURLE_WRITE_ERROR
+    }
+    return append_response(data, size, nmemb, capped->text);
+}
+
 int TavroHttpSignal::perform_request(const char *url, std::string *response, int kind, std::string body)
 {
     const TransferLimits limits = transferLimits();
@@ -117,8 +128,13 @@ int TavroHttpSignal::perform_request(const char *url, std::string *response, int
     default:
         break;
     }
-    set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TavroHttpSignal::append_response));
-    set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void *>(response)));
+    CappedAnswer answer;
+    answer.text = response;
+    answer.cap = limits.maxAnswerBytes;
+    set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TavroHttpSignal::append_capped));
+    set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, static_cast<void *>(&answer)));
+    // The caller (the program's GUI thread) is never held longer than this.
+    set(curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs));
     set(tavro_http::applyTlsOptions(curl));
     // A stalled exchange ends instead of blocking the caller; no signals, since
     // two threads make requests.
@@ -132,6 +148,14 @@ int TavroHttpSignal::perform_request(const char *url, std::string *response, int
         LOG(WARNING) << "transfer options refused: " << curl_easy_strerror(rc);
     }
     LOG(INFO) << "cur_easy_perform==" << static_cast<int>(rc);
+    if (answer.overflow) {
+        LOG(WARNING) << "answer longer than " << limits.maxAnswerBytes << " bytes: transfer stopped";
+        response->clear();
+    } else if (rc == CURLE_OPERATION_TIMEDOUT) {
+        LOG(WARNING) << "transfer not finished within its time limit (" << limits.totalTimeoutMs
+                     << " ms, or a stall): stopped";
+        response->clear(); // a part of an answer is no answer
+    }
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
     return rc;

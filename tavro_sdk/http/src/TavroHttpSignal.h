@@ -22,12 +22,16 @@ class TavroHttpSignal : public TavroHttpSdkInterface {
 public:
     // Limits of one transfer. A transfer whose rate stays below
     // lowSpeedLimitBytes per second for lowSpeedTimeSeconds ends as failed,
-    // so a stalled service cannot hold the caller; slow but moving answers
-    // still complete.
+    // so a stalled service cannot hold the caller. Every transfer ends after
+    // totalTimeoutMs whatever its pace (a service that trickles bytes), and an
+    // answer longer than maxAnswerBytes stops the transfer; both end as failed
+    // transfers with a log line.
     struct TransferLimits {
         long connectTimeoutSeconds = 30;
         long lowSpeedLimitBytes = 1;
         long lowSpeedTimeSeconds = 30;
+        long totalTimeoutMs = 60000;
+        size_t maxAnswerBytes = 16 * 1024 * 1024;
     };
 
     // Request kinds of perform_request.
@@ -78,6 +82,14 @@ public:
     int perform_request(const char *url, std::string *response, int kind, std::string body);
     // libcurl write callback: appends the bytes to the std::string at response.
     static size_t append_response(void *data, size_t size, size_t nmemb, void *response);
+    // The engine's write callback: append_response into a CappedAnswer, which
+    // stops the transfer (returns 0) once the answer would pass its cap.
+    struct CappedAnswer {
+        std::string *text = nullptr;
+        size_t cap = 0;
+        bool overflow = false;
+    };
+    static size_t append_capped(void *data, size_t size, size_t nmemb, void *answer);
 
     // Internal settings and views (tests, benchmarks).
     void setTransferLimits(const TransferLimits &limits);

@@ -52,6 +52,14 @@ public:
     virtual void shutdownNow() = 0;
 };
 
+// Small answers and frames go out at once, without waiting for the peer's
+// acknowledgement of the previous write.
+void noDelay(tcp::socket &socket)
+{
+    beast::error_code ec;
+    socket.set_option(tcp::no_delay(true), ec);
+}
+
 std::string lower(beast::string_view s)
 {
     std::string out(s.data(), s.size());
@@ -211,9 +219,19 @@ private:
         response_.set(http::field::server, "tavro-test-service");
         if (!answer.contentType.empty())
             response_.set(http::field::content_type, answer.contentType);
-        response_.body() = std::move(answer.body);
         response_.keep_alive(req.keep_alive());
-        response_.prepare_payload();
+        streamed_ = answer.trickleInterval.count() > 0 || answer.fillerBytes > 0;
+        if (streamed_) {
+            trickleInterval_ = answer.trickleInterval;
+            trickleBytes_ = std::max<size_t>(answer.trickleBytes, 1);
+            pending_ = std::move(answer.body);
+            sent_ = 0;
+            filler_ = answer.fillerBytes;
+            response_.set(http::field::content_length, std::to_string(pending_.size() + filler_));
+        } else {
+            response_.body() = std::move(answer.body);
+            response_.prepare_payload();
+        }
 
         if (answer.delay.count() > 0) {
             // The stall waits on a timer, so other connections go on meanwhile.
@@ -230,12 +248,52 @@ private:
     void write()
     {
         beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
+        if (streamed_) {
+            serializer_.emplace(response_);
+            http::async_write_header(stream_, *serializer_, [self = shared_from_this()](beast::error_code ec, size_t) {
+                if (ec)
+                    return self->shutdownNow();
+                self->writePiece();
+            });
+            return;
+        }
         http::async_write(stream_, response_, [self = shared_from_this()](beast::error_code ec, size_t) {
             if (ec)
                 return self->shutdownNow();
             if (self->response_.keep_alive())
                 return self->readHeader();
             self->closeTls();
+        });
+    }
+
+    // The streamed body: the text, then the filler, in pieces.
+    void writePiece()
+    {
+        const size_t limit = trickleInterval_.count() > 0 ? trickleBytes_ : size_t(64 * 1024);
+        piece_.clear();
+        const size_t fromText = std::min(limit, pending_.size() - sent_);
+        piece_.append(pending_, sent_, fromText);
+        sent_ += fromText;
+        const size_t fromFiller = static_cast<size_t>(std::min<uint64_t>(limit - fromText, filler_));
+        piece_.append(fromFiller, ' ');
+        filler_ -= fromFiller;
+        if (piece_.empty()) {
+            streamed_ = false;
+            if (response_.keep_alive())
+                return readHeader();
+            return closeTls();
+        }
+        beast::get_lowest_layer(stream_).expires_after(kIoTimeout);
+        asio::async_write(stream_, asio::buffer(piece_), [self = shared_from_this()](beast::error_code ec, size_t) {
+            if (ec)
+                return self->shutdownNow();
+            if (self->trickleInterval_.count() == 0)
+                return self->writePiece();
+            self->timer_.expires_after(self->trickleInterval_);
+            self->timer_.async_wait([self](beast::error_code ec) {
+                if (!ec)
+                    self->writePiece();
+            });
         });
     }
 
@@ -252,6 +310,15 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::empty_body> continue_;
     http::response<http::string_body> response_;
+    // Streamed answers (trickle and huge-answer modes).
+    bool streamed_ = false;
+    std::optional<http::response_serializer<http::string_body>> serializer_;
+    std::chrono::milliseconds trickleInterval_{0};
+    size_t trickleBytes_ = 2;
+    std::string pending_;
+    size_t sent_ = 0;
+    uint64_t filler_ = 0;
+    std::string piece_;
 };
 
 // One secure WebSocket connection, from the TLS handshake to its close.
@@ -579,6 +646,7 @@ void Core::acceptHttps()
         if (ec == asio::error::operation_aborted || !httpsAcceptor.is_open())
             return;
         if (!ec) {
+            noDelay(socket);
             auto session = std::make_shared<HttpSession>(*this, std::move(socket));
             track(session);
             session->start();
@@ -593,6 +661,7 @@ void Core::acceptWss()
         if (ec == asio::error::operation_aborted || !wssAcceptor.is_open())
             return;
         if (!ec) {
+            noDelay(socket);
             auto session = std::make_shared<WsSession>(*this, std::move(socket));
             track(session);
             session->start();

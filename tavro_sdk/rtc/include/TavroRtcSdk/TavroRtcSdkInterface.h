@@ -2,8 +2,10 @@
 // one secure WebSocket to the conference service.
 //
 // Threads: operations may be called from any thread. Every callback is raised
-// on the library's I/O thread while an inbound frame is handled, except
-// onNetworkError, which is also raised on a sending thread when a send fails.
+// on the library's I/O thread: while an inbound frame is handled, or, for
+// onNetworkError, when the current connection closed or failed or a send on it
+// failed. A connection that the client closed itself (Disconnect, a newer
+// ConnectToServer) raises nothing.
 #pragma once
 
 #include <string>

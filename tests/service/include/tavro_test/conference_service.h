@@ -63,6 +63,13 @@ struct HttpResponse {
     std::string contentType = "application/json;charset=UTF-8";
     std::string body;
     std::chrono::milliseconds delay{0}; // sleep before the answer (stall tests)
+    // Trickle mode: the body goes out trickleBytes at a time, one piece per
+    // trickleInterval (slow-service tests).
+    std::chrono::milliseconds trickleInterval{0};
+    size_t trickleBytes = 2;
+    // Huge-answer mode: this many blanks follow the body (JSON stays valid);
+    // they are generated while written, never held.
+    uint64_t fillerBytes = 0;
 };
 
 using HttpHandler = std::function<HttpResponse(const HttpRequest &)>;
