@@ -85,7 +85,14 @@ private:
 bool Painter::open()
 {
     const std::string name = "render " + std::to_string(m_spec.renderId) + " " + m_spec.label;
-    m_conn = xcb_connect(m_spec.display.c_str(), nullptr);
+    {
+        // libXau, which xcb_connect reads the authority file with, builds the
+        // file's name in a static buffer: renders starting at once must not
+        // connect at the same time.
+        static std::mutex connectMutex;
+        std::lock_guard<std::mutex> lock(connectMutex);
+        m_conn = xcb_connect(m_spec.display.c_str(), nullptr);
+    }
     if (xcb_connection_has_error(m_conn)) {
         logLine(name + ": cannot open display \"" + m_spec.display + "\", nothing is drawn");
         xcb_disconnect(m_conn);

@@ -22,12 +22,12 @@ class EventRecorder {
 public:
     using Predicate = std::function<bool(const Event &)>;
 
+    // Notifies under the lock: a waiter that sees the event may destroy the
+    // recorder at once, so add() touches nothing of it after the unlock.
     void add(Event event)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_events.push_back(std::move(event));
-        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(std::move(event));
         m_changed.notify_all();
     }
     std::vector<Event> events() const
