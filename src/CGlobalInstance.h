@@ -137,6 +137,17 @@ public:
     static void setMainWindow(QWidget *window);
     static void showMainWindow(bool show);
 
+    // Text fields of g_userSession and g_meetingInfo that threads share: the
+    // SDK callback bridge reads the own address and the stage on the
+    // signalling thread, and writes the session after a login or join, while
+    // windows write the labels and passwords on the GUI thread. Read and
+    // write text fields through these (one mutex guards the texts of both
+    // records), e.g. setSessionText(&user_session::localLabel, label).
+    static std::string sessionText(std::string user_session::*field);
+    static void setSessionText(std::string user_session::*field, const std::string &value);
+    static std::string meetingText(std::string meeting_info::*field);
+    static void setMeetingText(std::string meeting_info::*field, const std::string &value);
+
     // Data folders (absolute paths).
     static QString getBasePath();
     static QString getLogPath();

@@ -1,0 +1,497 @@
+#include "CTavroCallback.h"
+
+#include "CGlobalInstance.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+CTavroCallback *g_callback = nullptr;
+
+namespace {
+
+// Guards the text fields of g_userSession and g_meetingInfo.
+std::mutex g_sessionTextMutex;
+
+// The decimal value of a text, 0 when it is not a number.
+int toInt(const std::string &text)
+{
+    bool ok = false;
+    const int value = QString::fromStdString(text).trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+// ---- hook-up of the process-wide state ----------------------------------------
+
+TavroInterface *CGlobalInstance::getInterface()
+{
+    if (g_interface != nullptr) {
+        return g_interface;
+    }
+    g_interface = getTavroInterface();
+    if (g_interface == nullptr || g_callback != nullptr) {
+        return g_interface;
+    }
+    g_callback = new CTavroCallback();
+    g_interface->SetCallback(g_callback);
+    return g_interface;
+}
+
+void CGlobalInstance::setMainWindow(QWidget *window)
+{
+    g_mainWindow = window;
+    if (g_callback != nullptr) {
+        g_callback->setTarget(window);
+    }
+}
+
+std::string CGlobalInstance::sessionText(std::string user_session::*field)
+{
+    std::lock_guard<std::mutex> lock(g_sessionTextMutex);
+    return g_userSession.*field;
+}
+
+void CGlobalInstance::setSessionText(std::string user_session::*field, const std::string &value)
+{
+    std::lock_guard<std::mutex> lock(g_sessionTextMutex);
+    g_userSession.*field = value;
+}
+
+std::string CGlobalInstance::meetingText(std::string meeting_info::*field)
+{
+    std::lock_guard<std::mutex> lock(g_sessionTextMutex);
+    return g_meetingInfo.*field;
+}
+
+void CGlobalInstance::setMeetingText(std::string meeting_info::*field, const std::string &value)
+{
+    std::lock_guard<std::mutex> lock(g_sessionTextMutex);
+    g_meetingInfo.*field = value;
+}
+
+// ---- the bridge ---------------------------------------------------------------
+
+CTavroCallback::CTavroCallback()
+{
+    registerMetaTypes();
+}
+
+void CTavroCallback::setTarget(QWidget *target)
+{
+    std::lock_guard<std::mutex> lock(m_targetMutex);
+    m_target = target;
+}
+
+QWidget *CTavroCallback::target() const
+{
+    std::lock_guard<std::mutex> lock(m_targetMutex);
+    return m_target.data();
+}
+
+void CTavroCallback::registerMetaTypes()
+{
+    qRegisterMetaType<std::string>("std::string");
+    qRegisterMetaType<user_info>("user_info");
+    qRegisterMetaType<conferences>("conferences");
+    qRegisterMetaType<conference_contacts>("conference_contacts");
+}
+
+const std::vector<const char *> &CTavroCallback::raisedSignals()
+{
+    static const std::vector<const char *> kSignals = {
+        "sigStartConference()",
+        "sigSetConferenceInfo(std::string)",
+        "sigRemoveStream(std::string)",
+        "sigUpdateMyConferences(conferences)",
+        "sigGetContacts(conference_contacts&)",
+        "sigGetSearchContacts(conference_contacts&)",
+        "sigRingCall(std::string,std::string,std::string,std::string,int,int,std::string)",
+        "sigLeaveConference()",
+        "sigNotifyRecord(bool)",
+        "sigAddUser(user_info)",
+        "sigRemoveUser(std::string)",
+        "sigGrantAdmin()",
+        "sigTransferModerator(std::string)",
+        "sigKickout()",
+        "sigMuteAudio(bool)",
+        "sigMuteVideo(bool)",
+        "sigLockConference(bool)",
+        "sigPresence(std::string,bool)",
+        "sigUpdateRecentItemStatus(std::string,bool)",
+        "sigMessageBox(int)",
+        "sigNotice(int)",
+        "sigChangeNickname(std::string)",
+        "sigDownloadImage(QString)",
+        "sigShowSubWidget(std::string,bool,std::string,int,std::string)",
+        "sigWhiteBoard(std::string,std::string)",
+        "sigAnnotate(std::string,std::string,std::string)",
+        "sigStat(std::string,int,int)",
+        "sigUpdateLayout()",
+        "sigHandsUp(std::string,std::string,std::string)",
+        "sigChat(std::string,std::string)",
+        "sigDelayConference(std::string)",
+        "sigNetworkError()",
+        "sigSip(std::string)",
+        "sigLostModerator(bool)",
+    };
+    return kSignals;
+}
+
+void CTavroCallback::raise(const char *name, QGenericArgument a0, QGenericArgument a1, QGenericArgument a2,
+                           QGenericArgument a3, QGenericArgument a4, QGenericArgument a5, QGenericArgument a6)
+{
+    QWidget *window = target();
+    if (window == nullptr) {
+        qDebug() << "event without a main window dropped:" << name;
+        return;
+    }
+    // A direct invocation of a signal emits it on this thread; the window's
+    // automatic connections decide between a direct call and a queued one.
+    QMetaObject::invokeMethod(window, name, Qt::DirectConnection, a0, a1, a2, a3, a4, a5, a6);
+}
+
+int CTavroCallback::lossRatio(int part, int total)
+{
+    if (total == 0) {
+        return 0;
+    }
+    const long long ratio = static_cast<long long>(part) / static_cast<long long>(total);
+    return static_cast<int>(std::clamp<long long>(ratio, INT_MIN, INT_MAX));
+}
+
+bool CTavroCallback::isOwnEcho(const std::string &from)
+{
+    const std::string ownJid = CGlobalInstance::sessionText(&user_session::userJid);
+    if (ownJid.empty() || from.empty()) {
+        return false;
+    }
+    const std::string::size_type slash = ownJid.rfind('/');
+    if (slash == std::string::npos || slash + 1 == ownJid.size()) {
+        return from == ownJid;
+    }
+    return from == ownJid || CGlobalInstance::getResource(from) == ownJid.substr(slash + 1);
+}
+
+void CTavroCallback::onLogin(int code, login_result result)
+{
+    if (code != 200) {
+        raise("sigMessageBox", Q_ARG(int, code));
+        return;
+    }
+    g_isLogin = true;
+    CGlobalInstance::setSessionText(&user_session::userJid, result.jid);
+    CGlobalInstance::setSessionText(&user_session::userName, result.mUserName);
+    CGlobalInstance::setSessionText(&user_session::phone, result.phone);
+    CGlobalInstance::setSessionText(&user_session::email, result.email);
+    CGlobalInstance::setSessionText(&user_session::photoUrl, result.photo);
+    CGlobalInstance::setMeetingText(&meeting_info::conferenceId, result.cNumber);
+    g_userSession.videoNum = result.videoNum;
+
+    std::string meetPassword = CGlobalInstance::meetingText(&meeting_info::meetPassword);
+    std::string ownerPassword = CGlobalInstance::meetingText(&meeting_info::ownerPassword);
+    if (g_interface != nullptr) {
+        g_interface->GetUserInfo(meetPassword, ownerPassword);
+    }
+    CGlobalInstance::setMeetingText(&meeting_info::meetPassword, meetPassword);
+    CGlobalInstance::setMeetingText(&meeting_info::ownerPassword, ownerPassword);
+
+    if (!g_isAnonymous) {
+        raise("sigDownloadImage", Q_ARG(QString, QString::fromStdString(result.photo)));
+        raise("sigSetConferenceInfo", Q_ARG(std::string, std::string(result.cNumber)));
+        CGlobalInstance::showMainWindow(true);
+    }
+}
+
+void CTavroCallback::onJoinConference(int code, join_result result)
+{
+    if (code != 200) {
+        raise("sigMessageBox", Q_ARG(int, code));
+        return;
+    }
+    g_isInConference = true;
+    CGlobalInstance::setMeetingText(&meeting_info::conferenceId, result.room);
+    g_meetingInfo.conferenceType = toInt(result.conferenceType);
+    g_meetingInfo.bandwidth = toInt(result.bandwidth);
+    g_meetingInfo.videoHeight = toInt(result.resolution);
+    g_meetingInfo.videoWidth = toInt(result.width);
+    CGlobalInstance::setMeetingText(&meeting_info::stageJid, result.stageJid);
+    g_meetingInfo.withAudio = result.withAudio;
+    g_meetingInfo.withVideo = result.withVideo;
+    g_meetingInfo.hasRecord = result.hasRecord;
+    g_meetingInfo.maxViewNum = toInt(result.maxViewNum);
+
+    if (g_isAnonymous) {
+        CGlobalInstance::showMainWindow(false);
+    }
+    raise("sigStartConference");
+}
+
+void CTavroCallback::onLeaveConference()
+{
+    qDebug() << "=onLeaveConference=";
+    g_isInConference = false;
+    CGlobalInstance::clearUserList();
+    raise("sigLeaveConference");
+}
+
+void CTavroCallback::onNetworkError()
+{
+    qDebug() << "==onNetworkError==";
+    raise("sigNetworkError");
+}
+
+void CTavroCallback::onGetModerator(int code)
+{
+    if (code != 200) {
+        raise("sigMessageBox", Q_ARG(int, code));
+    }
+}
+
+void CTavroCallback::onCreateConference(int code)
+{
+    if (code != 200) {
+        raise("sigMessageBox", Q_ARG(int, code));
+    }
+}
+
+void CTavroCallback::onUpdateMyConferences(int code, conferences *list)
+{
+    if (code != 200) {
+        raise("sigMessageBox", Q_ARG(int, code));
+        return;
+    }
+    const conferences data = list != nullptr ? *list : conferences();
+    raise("sigUpdateMyConferences", Q_ARG(conferences, data));
+}
+
+void CTavroCallback::onRecordCall(int code)
+{
+    if (code != 200) {
+        raise("sigMessageBox", Q_ARG(int, code));
+    }
+}
+
+void CTavroCallback::onRecordClose(int code)
+{
+    if (code != 200) {
+        raise("sigMessageBox", Q_ARG(int, code));
+    }
+}
+
+void CTavroCallback::onNotifyRecord(bool recording)
+{
+    qDebug() << "onNotifyRecord==" << recording;
+    raise("sigNotifyRecord", Q_ARG(bool, recording));
+}
+
+void CTavroCallback::onStat(std::string jid, unsigned, unsigned, int packetLossTotal, int packetLossDownload,
+                            int packetLossUpload)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    raise("sigStat", Q_ARG(std::string, jid), Q_ARG(int, lossRatio(packetLossDownload, packetLossTotal)),
+          Q_ARG(int, lossRatio(packetLossUpload, packetLossTotal)));
+}
+
+void CTavroCallback::onAddStream(const std::string &) {}
+
+void CTavroCallback::onRemoveStream(const std::string &label)
+{
+    raise("sigRemoveStream", Q_ARG(std::string, std::string(label)));
+}
+
+void CTavroCallback::onWhiteBoard(std::string action, std::string data, std::string from)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    // The room hands every member its own drawing back; it is applied already.
+    if (isOwnEcho(from)) {
+        return;
+    }
+    raise("sigWhiteBoard", Q_ARG(std::string, action), Q_ARG(std::string, data));
+}
+
+void CTavroCallback::onAnnotate(std::string action, std::string data, std::string from)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    if (isOwnEcho(from)) {
+        return;
+    }
+    raise("sigAnnotate", Q_ARG(std::string, action), Q_ARG(std::string, data), Q_ARG(std::string, from));
+}
+
+void CTavroCallback::onChat(std::string nickname, std::string message)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    raise("sigChat", Q_ARG(std::string, nickname), Q_ARG(std::string, message));
+}
+
+void CTavroCallback::onUpdateUserList(user_info user)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_userMutex);
+    qDebug() << "updateUserList==" << QString::fromStdString(user.nickname) << ","
+             << QString::fromStdString(user.userJid) << user.audioMuted << user.videoMuted;
+    qDebug() << "mainstream_label == " << QString::fromStdString(user.video.label);
+    CGlobalInstance::updateUserList(user);
+    raise("sigAddUser", Q_ARG(user_info, user));
+    raise("sigUpdateRecentItemStatus", Q_ARG(std::string, CGlobalInstance::getUserId(user.userJid)), Q_ARG(bool, true));
+    if (user.nickname.find("sip:") != std::string::npos || user.nickname.find("h323:") != std::string::npos) {
+        raise("sigSip", Q_ARG(std::string, user.nickname));
+    }
+    const bool moderator = g_interface != nullptr && g_interface->IsModerator();
+    if (!moderator) {
+        raise("sigLostModerator", Q_ARG(bool, CGlobalInstance::isLostModerator()));
+    }
+}
+
+void CTavroCallback::onRemoveUserList(std::string jid)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    qDebug() << "remove user list ==" << QString::fromStdString(jid);
+    CGlobalInstance::removeUserFromList(jid);
+    raise("sigRemoveUser", Q_ARG(std::string, jid));
+    raise("sigUpdateRecentItemStatus", Q_ARG(std::string, CGlobalInstance::getUserId(jid)), Q_ARG(bool, false));
+}
+
+void CTavroCallback::onControlMsg(std::string type, bool flag, std::string value)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    qDebug() << "onControlMsg == " << QString::fromStdString(type) << QString::fromStdString(value);
+    const auto has = [&type](const char *word) { return type.find(word) != std::string::npos; };
+    if (has("allAudio") || has("audio")) {
+        onMuteAudio(flag);
+    } else if (has("allVideo") || has("video")) {
+        onMuteVideo(flag);
+    } else if (has("lostModerator")) {
+        raise("sigLostModerator", Q_ARG(bool, true));
+        raise("sigMessageBox", Q_ARG(int, 100016));
+    } else if (has("moderator")) {
+        if (flag) {
+            raise("sigGrantAdmin");
+        } else {
+            raise("sigTransferModerator", Q_ARG(std::string, value));
+        }
+        raise("sigLostModerator", Q_ARG(bool, false));
+    } else if (has("lock")) {
+        raise("sigLockConference", Q_ARG(bool, flag));
+        raise("sigNotice", Q_ARG(int, flag ? 5 : 6));
+    } else if (has("groupChat") || has("privateChat")) {
+        const std::string admin = QCoreApplication::translate("QObject", "admin").toUtf8().toStdString();
+        raise("sigChat", Q_ARG(std::string, admin), Q_ARG(std::string, value));
+    } else if (has("toClose")) {
+        if (g_interface != nullptr && g_interface->IsModerator()) {
+            raise("sigDelayConference", Q_ARG(std::string, value));
+        }
+    }
+}
+
+void CTavroCallback::onSipRef(int) {}
+
+void CTavroCallback::onGrantAdmin() {}
+
+void CTavroCallback::onKickout()
+{
+    raise("sigKickout");
+    raise("sigMessageBox", Q_ARG(int, 300417));
+}
+
+void CTavroCallback::onMuteAudio(bool mute)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    qDebug() << "onMuteAudio == " << mute;
+    g_meetingInfo.withAudio = !mute;
+    g_isAudioMuted = mute;
+    raise("sigMuteAudio", Q_ARG(bool, mute));
+}
+
+void CTavroCallback::onMuteVideo(bool mute)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    g_isVideoMuted = mute;
+    g_meetingInfo.withVideo = !mute;
+    raise("sigMuteVideo", Q_ARG(bool, mute));
+}
+
+void CTavroCallback::onChangeNickname(std::string nickname)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    raise("sigChangeNickname", Q_ARG(std::string, nickname));
+}
+
+void CTavroCallback::onGetContacts(int code, conference_contacts *contacts)
+{
+    if (code != 200) {
+        raise("sigMessageBox", Q_ARG(int, 300110));
+        return;
+    }
+    conference_contacts data = contacts != nullptr ? *contacts : conference_contacts();
+    raise("sigGetContacts", Q_ARG(conference_contacts &, data));
+}
+
+void CTavroCallback::onGetSearchContacts(int code, conference_contacts *contacts)
+{
+    if (code != 200) {
+        return;
+    }
+    conference_contacts data = contacts != nullptr ? *contacts : conference_contacts();
+    raise("sigGetSearchContacts", Q_ARG(conference_contacts &, data));
+}
+
+void CTavroCallback::onRingCall(std::string userJid, std::string type, std::string roomId, std::string nickname,
+                                int callType, int isCaller, std::string meetPassword)
+{
+    raise("sigRingCall", Q_ARG(std::string, userJid), Q_ARG(std::string, type), Q_ARG(std::string, roomId),
+          Q_ARG(std::string, nickname), Q_ARG(int, callType), Q_ARG(int, isCaller), Q_ARG(std::string, meetPassword));
+}
+
+void CTavroCallback::onPresence(std::string userId, bool onLine)
+{
+    raise("sigPresence", Q_ARG(std::string, userId), Q_ARG(bool, onLine));
+}
+
+void CTavroCallback::onConferencePartipants(std::string stageJid, bool screen, std::string ssrc, int splitScreen,
+                                            std::string partipants)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    qDebug() << "===onConferencePartipants==="
+             << QString::fromStdString(CGlobalInstance::meetingText(&meeting_info::stageJid)) << ","
+             << QString::fromStdString(stageJid);
+    raise("sigShowSubWidget", Q_ARG(std::string, stageJid), Q_ARG(bool, screen), Q_ARG(std::string, ssrc),
+          Q_ARG(int, splitScreen), Q_ARG(std::string, partipants));
+    raise("sigUpdateLayout");
+}
+
+void CTavroCallback::onHandsUp(std::string action, std::string userJid, std::string nickname)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    raise("sigHandsUp", Q_ARG(std::string, action), Q_ARG(std::string, userJid), Q_ARG(std::string, nickname));
+}
