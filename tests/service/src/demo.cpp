@@ -1,4 +1,5 @@
 #include "tavro_test/demo.h"
+#include "tavro_test/demo_meetings.h"
 #include "tavro_test/rest_routes.h"
 
 #include <chrono>
@@ -11,21 +12,13 @@ DemoData makeDemoData()
 {
     using namespace std::chrono;
     const int64_t now = duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-    const int64_t hour = 3600;
-    // Meetings start on the next full hour and later, so the lists show
-    // upcoming entries whenever the demo starts.
-    const int64_t nextHour = (now / hour + 1) * hour;
 
     DemoData data;
     data.accounts = {
         {"10001", "alice", "alice-demo", "Alice", "alice@example.com", "13800000001", "8000001"},
         {"10002", "bob", "bob-demo", "Bob", "bob@example.com", "13800000002", "8000002"},
     };
-    data.meetings = {
-        {"m-1", "9000001", "Weekly planning", "10001", "", nextHour, 60},
-        {"m-2", "9000002", "Design review", "10001", "2468", nextHour + 24 * hour, 90},
-        {"m-3", "9000003", "One to one", "10002", "", nextHour + 2 * hour, 30},
-    };
+    data.meetings = demoMeetings(now);
     data.contacts = {
         {"10001", "10002"},
         {"10002", "10001"},

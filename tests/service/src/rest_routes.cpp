@@ -3,6 +3,7 @@
 // take RestState::mutex for every read and write. Routes that requests create
 // are registered after that mutex is released.
 #include "tavro_test/rest_routes.h"
+#include "tavro_test/demo_meetings.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
@@ -187,16 +188,13 @@ long long nowMillis()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// "yyyy-MM-dd" of a time in milliseconds, local time (what the program's date
-// filter names).
-std::string localDay(long long millis)
+// Seconds after local midnight of a time in milliseconds.
+int localSecondOfDay(long long millis)
 {
     std::time_t seconds = static_cast<std::time_t>(millis / 1000);
     std::tm tm{};
     localtime_r(&seconds, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof(buf), "%Y-%m-%d", &tm);
-    return buf;
+    return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
 }
 
 // ---- state -----------------------------------------------------------------
@@ -605,7 +603,7 @@ HttpResponse listMeetings(RestState &s, const HttpRequest &q, Later &)
                       search = queryValue(q, "search");
     if (!date.empty() && (date.size() != 10 || date[4] != '-' || date[7] != '-'))
         return fail(129, "Date format is illegal");
-    std::vector<const Meeting *> found;
+    std::vector<Meeting> found;
     for (const Meeting &m : s.meetings) {
         bool member = false;
         for (const Member &u : m.members)
@@ -618,24 +616,32 @@ HttpResponse listMeetings(RestState &s, const HttpRequest &q, Later &)
             kind = "CTOT";
         if (!type.empty() && kind != type)
             continue;
-        if (!date.empty() && m.type != "CTF1" && localDay(m.startMillis) != date)
-            continue;
+        // A repeating meeting is listed on each day it takes place, with
+        // that day's start.
+        long long start = m.startMillis;
+        if (!date.empty() && m.type != "CTF1") {
+            int64_t occurrence = 0;
+            if (!meetingOccursOn(m.startMillis, m.cycle, m.cycleDmy, m.cycleEndDay, date, &occurrence))
+                continue;
+            start = occurrence;
+        }
         if (status == "MSA0" && s.running.count(m.number))
             continue;
         if (status == "MSD0" && !s.running.count(m.number))
             continue;
         if (!search.empty() && !contains(m.title, search) && m.number.find(search) == std::string::npos)
             continue;
-        found.push_back(&m);
+        found.push_back(m);
+        found.back().startMillis = start;
     }
     std::stable_sort(found.begin(), found.end(),
-                     [](const Meeting *a, const Meeting *b) { return a->startMillis < b->startMillis; });
+                     [](const Meeting &a, const Meeting &b) { return a.startMillis < b.startMillis; });
     const size_t perPage = std::stoul(count), pageNo = std::max<unsigned long>(1, std::stoul(page));
     std::vector<std::string> items;
     for (size_t i = 0; i < found.size(); ++i) {
         if (perPage != 0 && (i < (pageNo - 1) * perPage || i >= pageNo * perPage))
             continue;
-        items.push_back(meetingJson(s, *found[i]));
+        items.push_back(meetingJson(s, found[i]));
     }
     return ok(array(items), std::to_string(found.size()));
 }
@@ -1159,6 +1165,11 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
         m.ownerPassword = "5" + d.number.substr(d.number.size() > 5 ? d.number.size() - 5 : 0);
         m.startMillis = d.startTime * 1000;
         m.lengthSeconds = static_cast<unsigned>(d.lengthMinutes) * 60u;
+        m.cycle = d.cycle;
+        m.cycleDmy = d.cycleDmy;
+        m.cycleEndDay = d.cycleEndDay;
+        if (d.cycle == 1)
+            m.cycleStart = static_cast<unsigned>(localSecondOfDay(m.startMillis));
         m.createMillis = m.updateMillis = std::stoll(created);
         m.members = {{m.ownerId, "CRUO"}};
         // Everyone in the data set is invited.

@@ -28,6 +28,9 @@ struct DemoMeeting {
     std::string password;  // meeting password, empty for none
     int64_t startTime = 0; // seconds since the epoch
     int lengthMinutes = 60;
+    unsigned cycle = 0;      // 1 for a repeating meeting
+    unsigned cycleDmy = 0;   // 0 daily, 1 weekly, 2 monthly
+    int64_t cycleEndDay = 0; // last day of the repetition, milliseconds since the epoch
 };
 
 struct DemoContact {
