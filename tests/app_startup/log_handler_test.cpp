@@ -1,0 +1,122 @@
+// The program's Qt message handler: whole lines from many threads, the day's
+// file under the log folder, the folder made again when it went missing.
+
+#include "CGlobalInstance.h"
+#include "LogHandler.h"
+#include "ShellTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+class LogHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(CGlobalInstance::getLogPath()).removeRecursively();
+        m_previous = qInstallMessageHandler(messageHandler);
+    }
+    void TearDown() override { qInstallMessageHandler(m_previous); }
+
+    // Everything written to the log folder, in file-name order.
+    static QByteArray logged()
+    {
+        QByteArray all;
+        QDir folder(CGlobalInstance::getLogPath());
+        for (const QString &name : folder.entryList({"*_log.txt"}, QDir::Files, QDir::Name)) {
+            QFile file(folder.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            all += file.readAll();
+        }
+        return all;
+    }
+
+    static QStringList loggedLines()
+    {
+        const QByteArray all = logged();
+        EXPECT_TRUE(all.isEmpty() || all.endsWith("\r\n"));
+        QStringList lines = QString::fromLocal8Bit(all).split(QStringLiteral("\r\n"));
+        lines.removeLast(); // after the last line end
+        return lines;
+    }
+
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(LogHandlerTest, WritesTheDaysFileWithFileAndLineAndNoLevel)
+{
+    const int line = __LINE__ + 1;
+    qDebug() << "same text";
+    qWarning() << "same text";
+    messageHandler(QtWarningMsg, QMessageLogContext(), QStringLiteral("from Qt itself"));
+
+    const QString expectedFile = LogHandler::logFilePath(QDateTime::currentDateTime());
+    EXPECT_TRUE(expectedFile.endsWith(QDateTime::currentDateTime().toString("yyyy-MM-dd") + "_log.txt"));
+    EXPECT_TRUE(expectedFile.startsWith(CGlobalInstance::getBasePath() + "/logs/"));
+
+    const QStringList lines = loggedLines();
+    ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+    const QRegularExpression time("^\\d\\d:\\d\\d:\\d\\d ");
+    for (const QString &text : lines) {
+        EXPECT_TRUE(time.match(text).hasMatch()) << text.toStdString();
+    }
+    EXPECT_EQ(lines[0].mid(9), QStringLiteral("(%1:%2) same text").arg(__FILE__).arg(line));
+    EXPECT_EQ(lines[1].mid(9), QStringLiteral("(%1:%2) same text").arg(__FILE__).arg(line + 1));
+    EXPECT_EQ(lines[2].mid(9), QStringLiteral("(:0) from Qt itself"));
+}
+
+TEST_F(LogHandlerTest, LinesFromManyThreadsStayWhole)
+{
+    constexpr int kThreads = 8;
+    constexpr int kEach = 150;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kEach; ++i) {
+                qDebug().noquote() << QStringLiteral("thread %1 message %2 ").arg(t).arg(i) + QString(40, 'x');
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+
+    const QRegularExpression whole("^\\d\\d:\\d\\d:\\d\\d \\(.*log_handler_test\\.cpp:\\d+\\) thread (\\d) message "
+                                   "(\\d+) x{40}$");
+    QSet<QString> seen;
+    for (const QString &text : loggedLines()) {
+        const QRegularExpressionMatch match = whole.match(text);
+        ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+        seen.insert(match.captured(1) + "/" + match.captured(2));
+    }
+    EXPECT_EQ(seen.size(), kThreads * kEach);
+}
+
+TEST_F(LogHandlerTest, AMissingFolderIsMadeAgain)
+{
+    qDebug() << "before";
+    ASSERT_TRUE(QDir(CGlobalInstance::getBasePath() + "/logs").removeRecursively());
+    qDebug() << "after";
+    const QStringList lines = loggedLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].endsWith(") after"));
+}
+
+TEST(LogLine, Format)
+{
+    EXPECT_EQ(LogHandler::formatLine("09:05:01", "src/a.cpp", 12, "text"), "09:05:01 (src/a.cpp:12) text");
+    EXPECT_EQ(LogHandler::formatLine("23:59:59", nullptr, 0, "%1 %2"), "23:59:59 (:0) %1 %2");
+}
+
+} // namespace

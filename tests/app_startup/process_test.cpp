@@ -1,0 +1,244 @@
+// The single instance and the crash handler in real processes (startup_probe),
+// each test with a runtime folder and a dump folder of its own.
+
+#include "CrashHandler.h"
+
+#include <tavro_test_support/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+using tavro_test::waitUntil;
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath("run");
+        QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void TearDown() override
+    {
+        for (auto &process : m_processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    QString runtimeDir() const { return m_dir.path() + "/run"; }
+    QString dumpDir() const { return m_dir.path() + "/dump/"; }
+
+    QProcess *start(const QStringList &arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", runtimeDir());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::SeparateChannels);
+        process->start(STARTUP_PROBE, arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        m_processes.push_back(std::move(process));
+        return m_processes.back().get();
+    }
+
+    // Waits until the process has printed the line; its output so far stays
+    // in m_output.
+    bool waitForLine(QProcess *process, const QString &line)
+    {
+        return waitUntil(
+            [&] {
+                process->waitForReadyRead(20);
+                m_output[process] += QString::fromUtf8(process->readAllStandardOutput());
+                return m_output[process].split('\n').contains(line);
+            },
+            std::chrono::milliseconds(10000));
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+    std::map<QProcess *, QString> m_output;
+};
+
+TEST_F(ProcessTest, ASecondStartHandsItsMessageToTheFirstAndExitsZero)
+{
+    QProcess *first = start({"single"});
+    ASSERT_TRUE(waitForLine(first, "first"));
+
+    QProcess *second = start({"single"});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(second->readAllStandardOutput()), "second\n");
+    EXPECT_TRUE(waitForLine(first, "message: message from other instance."));
+}
+
+TEST_F(ProcessTest, StartsAgainAfterTheFirstWasKilled)
+{
+    QProcess *first = start({"single"});
+    ASSERT_TRUE(waitForLine(first, "first"));
+    first->kill(); // SIGKILL: the socket file and the lock file stay behind
+    ASSERT_TRUE(first->waitForFinished(5000));
+    EXPECT_TRUE(QFile::exists(runtimeDir() + "/tavro_desktop_system"));
+
+    QProcess *again = start({"single"});
+    ASSERT_TRUE(waitForLine(again, "first"));
+    QProcess *later = start({"single"});
+    ASSERT_TRUE(later->waitForFinished(10000));
+    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_TRUE(waitForLine(again, "message: message from other instance."));
+}
+
+TEST_F(ProcessTest, AMessageBeforeAnyoneListensIsKept)
+{
+    QProcess *first = start({"single", "late"});
+    ASSERT_TRUE(waitForLine(first, "first"));
+    QProcess *second = start({"single"});
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(waitForLine(first, "message: message from other instance."));
+}
+
+class CrashTest : public ProcessTest {
+protected:
+    void SetUp() override
+    {
+        ProcessTest::SetUp();
+        // The notice program stand-in records its arguments.
+        m_notice = m_dir.path() + "/notice.sh";
+        QFile script(m_notice);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                         .arg(markerPath())
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString markerPath() const { return m_dir.path() + "/notice.txt"; }
+
+    QStringList reports() const { return QDir(dumpDir()).entryList({"V1.0.9_*.dmp"}, QDir::Files, QDir::Name); }
+
+    QString read(const QString &path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Starts the probe in the mode, lets it crash, and checks that it ended
+    // within 2 s and started the notice program. Returns the notice's lines.
+    QStringList crash(const QString &mode)
+    {
+        QProcess *probe = start({"crash", dumpDir(), m_notice, mode});
+        EXPECT_TRUE(waitForLine(probe, "ready"));
+        if (mode == "kill") {
+            ::kill(static_cast<pid_t>(probe->processId()), SIGSEGV);
+        }
+        EXPECT_TRUE(probe->waitForFinished(2000));
+        EXPECT_EQ(probe->exitStatus(), QProcess::CrashExit)
+            << "exit code " << probe->exitCode() << ": " << probe->readAllStandardError().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(markerPath()); }));
+        return read(markerPath()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QString m_notice;
+};
+
+TEST_F(CrashTest, KillSegvLeavesAReportAndStartsTheNotice)
+{
+    const QStringList notice = crash("kill");
+    ASSERT_EQ(notice.size(), 6) << notice.join('|').toStdString();
+    EXPECT_EQ(notice.mid(0, 5),
+              QStringList({"Program crashed", "I would like to express my sincere apologies for the mistakes.",
+                           "errorCode", "errorAddr", "b"}));
+    ASSERT_EQ(reports().size(), 1);
+    const QString report = read(dumpDir() + reports()[0]);
+    EXPECT_TRUE(report.contains("signal: 11 (SIGSEGV)")) << report.toStdString();
+    EXPECT_TRUE(report.contains("backtrace:\n")) << report.toStdString();
+}
+
+TEST_F(CrashTest, RealFaultsAreReportedWithTheirAddress)
+{
+    struct Case {
+        const char *mode;
+        const char *signal;
+        const char *code; // the notice's errorCode
+    };
+    const Case cases[] = {
+        {"null", "signal: 11 (SIGSEGV)", "b"},
+        {"overflow", "signal: 11 (SIGSEGV)", "b"}, // needs the alternate stack
+        {"abort", "signal: 6 (SIGABRT)", "6"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        QDir(dumpDir()).removeRecursively();
+        QFile::remove(markerPath());
+        const QStringList notice = crash(c.mode);
+        ASSERT_EQ(notice.size(), 6) << notice.join('|').toStdString();
+        EXPECT_EQ(notice[4], c.code);
+        ASSERT_EQ(reports().size(), 1);
+        const QString report = read(dumpDir() + reports()[0]);
+        EXPECT_TRUE(report.contains(c.signal)) << report.toStdString();
+        if (QString(c.mode) == "null") {
+            EXPECT_EQ(notice[5], "10");
+            EXPECT_TRUE(report.contains("fault address: 0x10\n")) << report.toStdString();
+        }
+    }
+}
+
+TEST_F(CrashTest, AnOlderReportOfTheSameSecondIsKept)
+{
+    // Reports of another day for every second of the next minute.
+    QDir().mkpath(dumpDir());
+    const int now = QTime::currentTime().msecsSinceStartOfDay() / 1000;
+    for (int s = now; s < now + 60; ++s) {
+        QFile old(dumpDir() + CrashHandler::reportFileName("1.0.9", s % 86400, 1));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older report");
+    }
+    crash("kill");
+    int older = 0;
+    QStringList newer;
+    for (const QString &name : reports()) {
+        if (read(dumpDir() + name) == "older report") {
+            ++older;
+        } else {
+            newer << name;
+        }
+    }
+    EXPECT_EQ(older, 60);
+    ASSERT_EQ(newer.size(), 1);
+    EXPECT_TRUE(newer[0].endsWith("_2.dmp")) << newer[0].toStdString();
+}
+
+TEST(CrashReportName, Form)
+{
+    EXPECT_EQ(CrashHandler::reportFileName("1.0.9", 14 * 3600 + 3 * 60 + 5, 1), "V1.0.9_14-03-05.dmp");
+    EXPECT_EQ(CrashHandler::reportFileName("1.0.9", 0, 2), "V1.0.9_00-00-00_2.dmp");
+    EXPECT_EQ(CrashHandler::reportFileName("1.0.9", 86399, 1), "V1.0.9_23-59-59.dmp");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
