@@ -1,0 +1,126 @@
+// GUI thread.
+#include "MessageBox.h"
+#include "ui_MessageBox.h"
+
+#include "CGlobalInstance.h"
+
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QTimer>
+
+namespace {
+// A text wider than this wraps; the box grows in height instead.
+constexpr int kMaxTextWidth = 460;
+constexpr int kAutoCloseMs = 5000;
+} // namespace
+
+MessageBox::MessageBox(int code, bool modal, QWidget *parent) : QWidget(parent), ui(new Ui::MessageBox)
+{
+    ui->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/images/logo")));
+    // A title bar with the close button only, above other windows.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (modal) {
+        setWindowModality(Qt::ApplicationModal);
+    }
+    setWindowTitle(tr("Information"));
+    ui->lblMsgText->setWordWrap(true);
+
+    setText(CGlobalInstance::getErrorByCode(code));
+    ui->btnCancel->hide();
+
+    connect(ui->btnOK, &QPushButton::clicked, this, [this]() {
+        emit sigOk();
+        close();
+    });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this]() {
+        emit sigCancel();
+        close();
+    });
+}
+
+MessageBox::~MessageBox()
+{
+    delete ui;
+}
+
+void MessageBox::setImportant(bool showCancel)
+{
+    setIconPath(QStringLiteral(":/icons/important"));
+    ui->btnCancel->setVisible(showCancel);
+}
+
+void MessageBox::setImportantText(const QString &text)
+{
+    setIconPath(QStringLiteral(":/icons/important"));
+    setText(text);
+}
+
+void MessageBox::setQuestion(const QString &text)
+{
+    ui->btnCancel->show();
+    setImportantText(text);
+}
+
+void MessageBox::setError(const QString &text)
+{
+    setIconPath(QStringLiteral(":/icons/error"));
+    setText(text);
+}
+
+QPoint MessageBox::centerPosition(const QSize &screenSize, const QSize &boxSize)
+{
+    return QPoint((screenSize.width() - boxSize.width()) / 2, (screenSize.height() - boxSize.height()) / 2 - 32);
+}
+
+void MessageBox::showCenter()
+{
+    show();
+    move(centerPosition(CGlobalInstance::getScreenRect().size(), size()));
+}
+
+void MessageBox::autoClose()
+{
+    // Bound to the box: a box that is already gone cancels the timer.
+    QTimer::singleShot(kAutoCloseMs, this, [this]() {
+        if (isVisible()) {
+            close();
+        }
+    });
+}
+
+void MessageBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        return;
+    }
+    if (ui->btnOK->hasFocus()) {
+        emit sigOk();
+        close();
+    } else if (ui->btnCancel->hasFocus()) {
+        close();
+    }
+}
+
+void MessageBox::setIconPath(const QString &path)
+{
+    ui->lblMsgImage->setPixmap(QPixmap(path));
+}
+
+void MessageBox::setText(const QString &text)
+{
+    ui->lblMsgText->setText(text);
+    // The form is 300 x 150; a longer text makes the box wider up to a limit
+    // and then taller, so that no text is cut off.
+    ensurePolished();
+    ui->lblMsgText->ensurePolished();
+    const QFontMetrics metrics(ui->lblMsgText->font());
+    const int textWidth = qMin(metrics.horizontalAdvance(text) + 2, kMaxTextWidth);
+    ui->lblMsgText->setMinimumWidth(textWidth);
+    ui->lblMsgText->setMinimumHeight(qMax(30, ui->lblMsgText->heightForWidth(textWidth)));
+    const QSize needed = layout()->totalMinimumSize();
+    resize(needed.expandedTo(QSize(300, 150)));
+}
