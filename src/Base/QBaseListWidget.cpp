@@ -1,0 +1,11 @@
+#include "QBaseListWidget.h"
+
+QBaseListWidget::QBaseListWidget(QWidget *parent) : QListWidget(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QBaseListWidget::~QBaseListWidget() = default;

@@ -1,0 +1,301 @@
+#pragma once
+
+// The program's main window: title bar, user bar, side bar and one page per
+// side-bar entry; the target of every SDK event, which the callback bridge
+// raises as one of its signals. GUI thread only: signals raised on an SDK
+// thread reach the slots queued.
+//
+// The class is split over several files: MainWindow.cpp (construction,
+// dragging, docking, closing), MainWindowEvents.cpp (the event slots),
+// MainWindowActions.cpp (side bar, menus, home page), MainWindowPages.cpp
+// (page set-up, list loading, call records), MainWindowVideo.cpp (the
+// conference window's wiring) and MainWindowMeetings.cpp (the lists and the
+// meeting pages' actions).
+
+#include <QDate>
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+
+#include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
+
+#include "Sqlite3.h" // RECENTITEM
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class MainWindow;
+}
+
+class QAction;
+class QCloseEvent;
+class QEvent;
+class QListWidget;
+class QMenu;
+class QMouseEvent;
+class QNetworkReply;
+class QPixmap;
+class QProcess;
+class QTimer;
+class QVBoxLayout;
+class QWidget;
+
+class CalendarWidget;
+class DetailReservationWidget;
+class DetailWidget;
+class LoginWidget;
+class QBaseContactsWidget;
+class QBaseSearchLineEdit;
+class SystemTray;
+
+// One user-to-user call in progress.
+struct call_record {
+    std::string nickname;
+    int64_t startTime = 0; // seconds since 1970-01-01 UTC
+    int64_t endTime = 0;   // 0 until the call ends
+    int direction = 0;     // 0 incoming, 1 outgoing
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void setStartEnabled(bool enabled);
+    void startCheckNetwork();
+    void closeWhiteboard();
+
+    // Pages and lists.
+    void initHomePage();
+    void initMeetPage();
+    void initReservationPage();
+    void initRecentsPage();
+    void initContactsPage();
+    void updateConferenceList(int count, std::string date, QListWidget *list, int page, QString status);
+    void clearListWidget(QListWidget *list);
+    void searchContacts(QString text);
+    void initContactsPresence();
+    void addCallRecord(std::string userId, std::string nickname, int direction);
+    void finishCallRecord(std::string userId, bool answered);
+    void showReservationWidget(const conference_item *item);
+
+    // Conference window wiring
+    void initVideoWidget();
+
+    // User menu.
+    void initMenu();
+    void setMenuText();
+
+    // Side bar.
+    void deselectSideBarItem(int page);
+
+    // Docking at a screen edge.
+    void checkDockEdge();
+    void hideDockedWindow();
+    void showDockedWindow();
+
+    // Meeting pages
+    void loadRecents();
+    void reloadMeetings();
+    void reloadReservations();
+    void onMeetSettings();
+    void onCopyShareLink();
+    void onMeetPreviousDay();
+    void onMeetNextDay();
+    void onReservationPreviousDay();
+    void onReservationNextDay();
+    void onMeetCalendar();
+    void onReservationCalendar();
+    void onDatePicked(QDate date);
+    void onMeetItemEntered(std::string meetId);
+    void onReservationItemEntered(std::string meetId);
+    void placeDetailCard(DetailWidget *card); // beside the window, or left of it near the screen's right edge
+    DetailWidget *detailWidget() const { return m_detailWidget; }
+    void onReservationSaved();
+    void deleteDetailCards(); // closes and deletes the two detail cards (destructor)
+
+    // Read by tests and by the neighbouring windows.
+    int currentPage() const { return m_currentPage; }
+    bool isDocked() const { return m_isDocked; }
+    int dockEdge() const { return m_dockEdge; }
+    bool isStartEnabled() const { return m_startEnabled; }
+    QTimer *networkTimer() const { return m_networkTimer; }
+    LoginWidget *loginWidget() const { return m_loginWidget; }
+    SystemTray *systemTray() const { return m_systemTray; }
+    QMenu *userMenu() const { return m_userMenu; }
+    QMenu *contactsMenu() const { return m_contactsMenu; }
+    QBaseContactsWidget *contactsWidget() const { return m_contactsWidget; }
+    QBaseSearchLineEdit *searchLineEdit() const { return m_searchLineEdit; }
+    const std::map<std::string, call_record> &callRecords() const { return m_callRecords; }
+    std::vector<contact_item> &contactList() { return m_contactList; }
+    Ui::MainWindow *form() const { return ui; }
+
+    // The navigation actions of the side bar (0 Home ... 4 Contacts).
+    void selectPage(int page);
+    // The device check before a meeting is created (join false) or joined.
+    void checkDevicesAndGo(bool join);
+    void showProfile();
+    void showPreferences();
+    void showUpdate();
+    void logout();
+    void showAddContact();
+
+    // The host the network check pings: the service's own host.
+    static QString pingHost();
+    // The program the network check runs ("ping"; tests put a stand-in).
+    static void setPingProgram(const QString &program);
+    // Whether the start-up update check offers the version read.
+    static bool offersUpdate(const QString &version);
+
+signals:
+    void sigStartConference();
+    void sigSetConferenceInfo(std::string conferenceId);
+    void sigAddStream(std::string label, bool screen);
+    void sigRemoveStream(std::string label);
+    void sigUpdateMyConferences(conferences data);
+    void sigGetContacts(conference_contacts &data);
+    void sigGetSearchContacts(conference_contacts &data);
+    void sigRingCall(std::string userJid, std::string type, std::string roomId, std::string nickname, int callType,
+                     int isCaller, std::string meetPassword);
+    void sigUpdateMasterScreen(std::string label, std::string username, bool screen);
+    void sigLeaveConference();
+    void sigNotifyRecord(bool isRecord);
+    void sigAddUser(user_info user);
+    void sigRemoveUser(std::string userJid);
+    void sigGrantAdmin();
+    void sigTransferModerator(std::string userJid);
+    void sigKickout();
+    void sigMuteAudio(bool isMute);
+    void sigMuteVideo(bool isMute);
+    void sigMuteVideo(std::string label, bool isMute);
+    void sigLockConference(bool isLock);
+    void sigCloseRingCallWidget(std::string userJid);
+    void sigRingClose(std::string type, std::string userJid);
+    void sigRingingStatus(std::string userId);
+    void sigPresence(std::string userId, bool onLine);
+    void sigUpdateRecentItem(RECENTITEM item);
+    void sigUpdateRecentItemStatus(std::string userId, bool onLine);
+    void sigMessageBox(int code);
+    void sigNotice(int notice);
+    void sigChangeNickname(std::string nickname);
+    void sigActiveVideoWidget();
+    void sigDownloadImage(QString url);
+    void sigSplitScreen(int splitScreen);
+    void sigShowSubWidget(std::string stageJid, bool screen, std::string ssrc, int splitScreen, std::string partipants);
+    void sigCloseSubWidget(int count);
+    void sigWhiteBoard(std::string action, std::string data);
+    void sigAnnotate(std::string action, std::string data, std::string userjid);
+    void sigDrawWhiteboard(QPoint start, QPoint end, QString penType, QString penColor, int penSize);
+    void sigTextWhiteboard(QPoint point, QString text);
+    void sigClearWhiteboard();
+    void sigGetInit();
+    void sigShowVideoWidget(bool isVisible);
+    void sigStat(std::string userJid, int download, int upload);
+    void sigUpdateLayout();
+    void sigHandsUp(std::string action, std::string userjid, std::string nickname);
+    void sigChat(std::string nickname, std::string msg);
+    void sigDelayConference(std::string msg);
+    void sigNetworkError();
+    void sigSip(std::string sip);
+    void sigActiveWidget();
+    void sigMinOrHideVideoWidget(bool isHide);
+    void sigLostModerator(bool isLost);
+    void sigMacVideoWidget();
+
+public slots:
+    void slotTranslatorLanguage();
+    void slotStartConference();
+    void slotSetConferenceInfo(std::string conferenceId);
+    void slotUpdateMyConferences(conferences data);
+    void slotShowContacts(conference_contacts &data);
+    void slotRingCall(std::string userJid, std::string type, std::string roomId, std::string nickName, int callType,
+                      int isCaller, std::string meetPassword);
+    void slotRinging(std::string userId, int callType, std::string nickName, int64_t time);
+    void slotRingTimeout(std::string nickName);
+    void slotPresence(std::string userId, bool onLine);
+    void slotUpdateRecentItem(RECENTITEM item);
+    void slotMessageBox(int code);
+    void slotReceiveMessage(QString message);
+    void slotDownloadImage(QString url);
+    void slotReplyFinished(QNetworkReply *reply);
+    void slotWhiteBoard(std::string action, std::string data);
+    void slotDelayConference(std::string msg);
+    void slotMuteVideo(bool isMute);
+    void slotKickout();
+    void slotAddUser(user_info user);
+    void slotRemoveUser(std::string userJid);
+    void slotLeaveConference();
+    void slotNetworkError();
+    void slotCreateConference();
+    void slotJoinConference();
+    void slotQuit();
+    void slotActiveWidget();
+    void slotCheckNetwork();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void onPingFinished(QProcess *ping, int exitCode);
+    void onContactsSearch(const QString &text);
+    void showUserPicture(const QPixmap &picture);
+    void showDefaultPicture();
+    bool cameraOccupied(); // shows message 100024 when the saved camera cannot be opened
+    void startOwnConference();
+
+    static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
+    static constexpr int kJoinRetryMs = 250; // this far apart
+
+    Ui::MainWindow *ui; // owned
+    bool m_startEnabled = true;
+    bool m_isDocked = false;
+    bool m_isPressed = false;
+    bool m_presenceLoaded = false;
+    QPoint m_dragPosition;
+    SystemTray *m_systemTray = nullptr; // owned
+    int m_currentPage = 0;
+    int m_dockEdge = 0;
+    QMenu *m_userMenu = nullptr; // owned
+    QAction *m_actProfile = nullptr;
+    QAction *m_actPreference = nullptr;
+    QAction *m_actUpdate = nullptr;
+    QAction *m_actLogout = nullptr;
+    QAction *m_actExit = nullptr;
+    LoginWidget *m_loginWidget = nullptr;                         // owned
+    CalendarWidget *m_calendarWidget = nullptr;                   // child; null until the date picker exists
+    DetailWidget *m_detailWidget = nullptr;                       // owned, made on first use
+    DetailReservationWidget *m_detailReservationWidget = nullptr; // owned, made on first use
+    QWidget *m_searchWidget = nullptr;                            // owned
+    QVBoxLayout *m_searchLayout = nullptr;
+    QBaseSearchLineEdit *m_searchLineEdit = nullptr;
+    QVBoxLayout *m_contactsLayout = nullptr;
+    QBaseContactsWidget *m_contactsWidget = nullptr;
+    QMenu *m_contactsMenu = nullptr; // child of contactsPage
+    QAction *m_actAddContact = nullptr;
+    QWidget *m_whiteboardWidget = nullptr; // the whiteboard window (WhiteboardWidget), owned while open
+    QDateTime m_meetDate;
+    QDateTime m_reservationDate;
+    conference_item m_detailConference;
+    std::vector<contact_item> m_contactList;
+    QString m_meetDateText;
+    QString m_reservationDateText;
+    std::map<std::string, call_record> m_callRecords;
+    QString m_photoPath;
+    QTimer *m_networkTimer = nullptr; // child
+    QProcess *m_ping = nullptr;       // child; the running reachability test
+    int m_createRetries = 0;          // -2 answers of the current own-meeting start
+    bool m_autoRelogin = false;       // inside the network check's sign-in
+    bool m_reloginRefused = false;    // the service answered that sign-in with a refusal
+};

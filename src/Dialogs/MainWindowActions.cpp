@@ -1,0 +1,175 @@
+// Main window: the side bar's navigation, the home page's start buttons
+// with their device check, the user menu's entries and the Contacts page's
+// menu. GUI thread only; each runs as the direct result of a click.
+
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "CGlobalInstance.h"
+#include "CommonHelper.h"
+#include "LoginWidget.h"
+#include "MessageBox.h"
+#include "QBaseContactsWidget.h"
+#include "QBaseLabel.h"
+
+#include <QDebug>
+
+// The update dialog and the manifest request come with the start-up code.
+#if __has_include("TavroUpdate.h")
+#include "TavroUpdate.h"
+#define TAVRO_HAVE_UPDATE_DIALOG 1
+#endif
+
+namespace {
+
+struct SideBarIcons {
+    const char *normal;
+    const char *selected;
+};
+
+const SideBarIcons kSideBarIcons[] = {
+    {":/icons/home_1", ":/icons/home"},       {":/icons/Calendar_1", ":/icons/Calendar"},
+    {":/icons/book_1", ":/icons/book"},       {":/icons/TimeMachine_1", ":/icons/TimeMachine"},
+    {":/icons/Address_1", ":/icons/Address"},
+};
+
+} // namespace
+
+static QBaseLabel *sideBarLabel(Ui::MainWindow *ui, int page)
+{
+    switch (page) {
+    case 0:
+        return ui->lblHome;
+    case 1:
+        return ui->lblMeet;
+    case 2:
+        return ui->lblReservation;
+    case 3:
+        return ui->lblRecents;
+    case 4:
+        return ui->lblContacts;
+    default:
+        return nullptr;
+    }
+}
+
+static QWidget *pageWidget(Ui::MainWindow *ui, int page)
+{
+    switch (page) {
+    case 0:
+        return ui->homePage;
+    case 1:
+        return ui->meetPage;
+    case 2:
+        return ui->reservationPage;
+    case 3:
+        return ui->recentsPage;
+    case 4:
+        return ui->contactsPage;
+    default:
+        return nullptr;
+    }
+}
+
+void MainWindow::deselectSideBarItem(int page)
+{
+    QBaseLabel *label = sideBarLabel(ui, page);
+    if (label != nullptr) {
+        label->setSelected(kSideBarIcons[page].normal, kSideBarIcons[page].selected, false);
+    }
+}
+
+void MainWindow::selectPage(int page)
+{
+    QBaseLabel *label = sideBarLabel(ui, page);
+    if (label == nullptr || page == m_currentPage) {
+        return;
+    }
+    deselectSideBarItem(m_currentPage);
+    m_currentPage = page;
+    label->setSelected(kSideBarIcons[page].normal, kSideBarIcons[page].selected, true);
+    ui->mainStackedWidget->setCurrentWidget(pageWidget(ui, page));
+    switch (page) {
+    case 1:
+        updateConferenceList(0, m_meetDateText.toStdString(), ui->meetListWidget, 1, "");
+        break;
+    case 2:
+        updateConferenceList(0, m_reservationDateText.toStdString(), ui->reservationListWidget, 1, "MSA0");
+        break;
+    case 3:
+        if (!m_presenceLoaded) {
+            CGlobalInstance::getInterface()->GetFriendList();
+        }
+        loadRecents();
+        break;
+    case 4:
+        m_contactsWidget->setMaxHeight(ui->contactsPage->height() - m_searchWidget->height());
+        CGlobalInstance::getInterface()->GetFriendList();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::checkDevicesAndGo(bool join)
+{
+    const char *const go = join ? SLOT(slotJoinConference()) : SLOT(slotCreateConference());
+    const int devices = CGlobalInstance::checkDevices();
+    if (devices == -1) {
+        auto *box = new MessageBox(100020, true);
+        connect(box, SIGNAL(sigOk()), this, go);
+        box->setImportant(true);
+        box->showCenter();
+        return;
+    }
+    if (devices == -2 || devices == -3 || devices == 1 || devices == 2) {
+        auto *box = new MessageBox(devices < 0 ? 100022 : 100023, true);
+        box->setImportant(false);
+        box->showCenter();
+        return;
+    }
+    if (join) {
+        slotJoinConference();
+    } else {
+        slotCreateConference();
+    }
+}
+
+// The profile card, the preferences window and the add-contact window are
+// not part of the program yet: their entries are wired and open nothing.
+
+void MainWindow::showProfile()
+{
+    qDebug() << "profile: no profile window in this build";
+}
+
+void MainWindow::showPreferences()
+{
+    qDebug() << "preferences: no preferences window in this build";
+}
+
+void MainWindow::showAddContact()
+{
+    qDebug() << "add contact: no add-contact window in this build";
+}
+
+void MainWindow::showUpdate()
+{
+    QString version, fileName, downPath, md5;
+    CommonHelper::getUpdateInfo(version, fileName, downPath, md5);
+    auto *update = new TavroUpdate("1.0.9", version, fileName, downPath, md5, false, nullptr);
+    connect(this, SIGNAL(sigNetworkError()), update, SLOT(close()));
+    update->show();
+}
+
+void MainWindow::logout()
+{
+    hide();
+    m_callRecords.clear();
+    CGlobalInstance::getInterface()->LeaveConference();
+    clearListWidget(ui->recentsListWidget);
+    g_autoLogin = false;
+    CGlobalInstance::getInterface()->Logout();
+    g_isLogin = false;
+    m_loginWidget->show();
+}

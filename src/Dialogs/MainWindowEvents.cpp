@@ -1,0 +1,461 @@
+// Main window: the slots that drive a conference's life from the main
+// window's side, bring windows to the front, react to a lost network, fetch
+// the user's picture and show message boxes. GUI thread only.
+
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "CGlobalInstance.h"
+#include "IconHelper.h"
+#include "JoinMeetWidget.h"
+#include "LoginWidget.h"
+#include "MessageBox.h"
+#include "QConferenceDelayWidget.h"
+#include "QRoundLabel.h"
+#include "Sqlite3.h"
+#include "SystemTray.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPixmap>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+QString s_pingProgram = QStringLiteral("ping");
+
+// TLS for picture downloads: the peer's certificate and host name are
+// verified against the system CAs and those of TAVRO_CA_FILE.
+QSslConfiguration verifiedTls()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    const QString caFile = qEnvironmentVariable("TAVRO_CA_FILE");
+    if (!caFile.isEmpty()) {
+        QList<QSslCertificate> cas = config.caCertificates();
+        cas += QSslCertificate::fromPath(caFile, QSsl::Pem);
+        config.setCaCertificates(cas);
+    }
+    return config;
+}
+
+} // namespace
+
+void MainWindow::setPingProgram(const QString &program)
+{
+    s_pingProgram = program;
+}
+
+QString MainWindow::pingHost()
+{
+    const QString server = QString::fromStdString(CGlobalInstance::sessionText(&user_session::server)).trimmed();
+    if (server.isEmpty()) {
+        return QString();
+    }
+    const QUrl url = server.contains(QLatin1String("://")) ? QUrl(server) : QUrl(QStringLiteral("https://") + server);
+    return url.host();
+}
+
+// ---- bringing windows to the front ---------------------------------------------
+
+void MainWindow::slotActiveWidget()
+{
+    if (g_isLogin && g_isInConference) {
+        emit sigMacVideoWidget();
+        return;
+    }
+    if (g_isLogin) {
+        if (isMinimized()) {
+            showNormal();
+        } else {
+            showDockedWindow();
+            activateWindow();
+        }
+        raise();
+        return;
+    }
+    if (m_loginWidget->isMinimized()) {
+        m_loginWidget->showNormal();
+    } else {
+        m_loginWidget->show();
+        m_loginWidget->activateWindow();
+    }
+    m_loginWidget->raise();
+}
+
+void MainWindow::slotReceiveMessage(QString message)
+{
+    qDebug() << "slotReceiveMessage == " << message;
+    slotActiveWidget();
+}
+
+// ---- conference start and leave -------------------------------------------------
+
+void MainWindow::slotStartConference()
+{
+    hide();
+    setStartEnabled(false);
+    initVideoWidget();
+}
+
+void MainWindow::slotSetConferenceInfo(std::string conferenceId)
+{
+    ui->btnName->setText(QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)));
+    ui->lblMeetId->setText(QString::fromStdString(conferenceId));
+}
+
+bool MainWindow::cameraOccupied()
+{
+    if (!CGlobalInstance::testCamera(-1)) {
+        return false;
+    }
+    auto *box = new MessageBox(100024, true);
+    box->setImportant(false);
+    box->showCenter();
+    return true;
+}
+
+void MainWindow::slotCreateConference()
+{
+    if (cameraOccupied()) {
+        return;
+    }
+    setStartEnabled(false);
+    m_createRetries = 0;
+    startOwnConference();
+}
+
+void MainWindow::startOwnConference()
+{
+    if (g_isInConference) {
+        return;
+    }
+    const int result = CGlobalInstance::getInterface()->StartOwnConference();
+    if (result == -2) {
+        // The signalling connection of a fresh sign-in is still opening:
+        // nothing went out to the room. Undo a conference view that the
+        // answer may already have opened and try again shortly.
+        if (g_isInConference) {
+            CGlobalInstance::getInterface()->LeaveConference();
+        }
+        if (++m_createRetries <= kJoinRetries) {
+            QTimer::singleShot(kJoinRetryMs, this, [this]() { startOwnConference(); });
+            return;
+        }
+    }
+    if (result != 0) {
+        qDebug() << "===CreateConference failed====";
+        slotNetworkError();
+    }
+}
+
+void MainWindow::slotJoinConference()
+{
+    if (cameraOccupied()) {
+        return;
+    }
+    auto *join = new JoinMeetWidget(nullptr);
+    connect(this, SIGNAL(sigNetworkError()), join, SLOT(close()));
+    connect(join, SIGNAL(sigMessageBox(int)), this, SLOT(slotMessageBox(int)));
+    connect(join, SIGNAL(sigNetworkError()), this, SLOT(slotNetworkError()));
+    connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), join, SLOT(slotTranslatorLanguage()));
+    join->show();
+}
+
+void MainWindow::closeWhiteboard()
+{
+    if (m_whiteboardWidget == nullptr) {
+        return;
+    }
+    g_isWhiteboardOpen = false;
+    m_whiteboardWidget->close();
+    delete m_whiteboardWidget;
+    m_whiteboardWidget = nullptr;
+}
+
+void MainWindow::slotLeaveConference()
+{
+    closeWhiteboard();
+    setStartEnabled(true);
+    slotKickout();
+}
+
+void MainWindow::slotKickout()
+{
+    if (!g_ringUserId.empty()) {
+        finishCallRecord(g_ringUserId, true);
+        g_ringUserId.clear();
+    }
+}
+
+void MainWindow::slotMuteVideo(bool isMute)
+{
+    emit sigMuteVideo(CGlobalInstance::sessionText(&user_session::localLabel), isMute);
+}
+
+// ---- network loss --------------------------------------------------------------
+
+void MainWindow::slotNetworkError()
+{
+    if (!g_isInConference) {
+        // A closed connection while nobody is signed in (after a log-out, or
+        // after a loss inside a conference) must not lead to a new sign-in.
+        if (!g_isLogin) {
+            qDebug() << "network error while signed out: ignored";
+            return;
+        }
+        startCheckNetwork();
+        return;
+    }
+    hide();
+    m_callRecords.clear();
+    CGlobalInstance::getInterface()->LeaveConference();
+    clearListWidget(ui->recentsListWidget);
+    g_autoLogin = false;
+    g_isLogin = false;
+    auto *box = new MessageBox(100015, true);
+    box->setImportant(true);
+    connect(box, &MessageBox::sigOk, this, [this]() {
+        m_loginWidget->show();
+        m_loginWidget->activateWindow();
+    });
+    connect(box, &MessageBox::sigCancel, this, []() { QCoreApplication::exit(0); });
+    box->showCenter();
+}
+
+void MainWindow::slotCheckNetwork()
+{
+    if (m_networkTimer != nullptr && m_networkTimer->isActive()) {
+        m_networkTimer->stop();
+    }
+    if (m_ping != nullptr) {
+        return; // the last test has not finished; its answer re-arms or signs in
+    }
+    const QString host = pingHost();
+    if (host.isEmpty()) {
+        startCheckNetwork();
+        return;
+    }
+    m_ping = new QProcess(this);
+    QProcess *ping = m_ping;
+    connect(ping, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [this, ping](int exitCode, QProcess::ExitStatus status) {
+                onPingFinished(ping, status == QProcess::NormalExit ? exitCode : -1);
+            });
+    connect(ping, &QProcess::errorOccurred, this, [this, ping](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            onPingFinished(ping, -1);
+        }
+    });
+    ping->start(s_pingProgram,
+                {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"), QStringLiteral("2"), host});
+}
+
+void MainWindow::onPingFinished(QProcess *ping, int exitCode)
+{
+    if (ping != m_ping) {
+        return;
+    }
+    m_ping = nullptr;
+    ping->deleteLater();
+    qDebug() << "slotCheckNetwork == " << exitCode;
+    if (exitCode != 0) {
+        startCheckNetwork(); // still lost
+        return;
+    }
+    if (!g_isLogin || g_isInConference) {
+        return; // signed out or joined meanwhile: nothing to sign in again
+    }
+    setStartEnabled(true);
+    m_autoRelogin = true;
+    m_reloginRefused = false;
+    const int result = CGlobalInstance::getInterface()->Login(CGlobalInstance::sessionText(&user_session::server),
+                                                              CGlobalInstance::sessionText(&user_session::loginName),
+                                                              CGlobalInstance::sessionText(&user_session::password),
+                                                              CGlobalInstance::sessionText(&user_session::server));
+    m_autoRelogin = false;
+    qDebug() << "network reconnect = " << result;
+    if (result != 0 && !m_reloginRefused) {
+        // The service could not be reached after all: keep testing. A
+        // sign-in that the service refused is shown and not repeated.
+        startCheckNetwork();
+    }
+}
+
+// ---- message boxes and the extension dialog ---------------------------------------
+
+void MainWindow::slotMessageBox(int code)
+{
+    qDebug() << "message code == " << code;
+    if (m_autoRelogin) {
+        if (code <= 0) {
+            return; // the automatic sign-in found no service: the check goes on quietly
+        }
+        m_reloginRefused = true;
+    }
+    auto *box = new MessageBox(code, true);
+    box->showCenter();
+}
+
+void MainWindow::slotDelayConference(std::string msg)
+{
+    auto *delay = new QConferenceDelayWidget(nullptr);
+    delay->setNotice(msg);
+    delay->show();
+}
+
+// ---- the user's picture ----------------------------------------------------------
+
+void MainWindow::showDefaultPicture()
+{
+    ui->lblImage->setRoundPixmap(QPixmap());
+    IconHelper::Instance()->setIcon(ui->lblImage, QChar(0xf2be), 40);
+    ui->lblImage->setStyleSheet("color:rgb(113,223,195);");
+}
+
+void MainWindow::showUserPicture(const QPixmap &picture)
+{
+    ui->lblImage->setRoundPixmap(picture);
+}
+
+void MainWindow::slotDownloadImage(QString url)
+{
+    if (url.isEmpty()) {
+        showDefaultPicture();
+        return;
+    }
+    const QString userId = QString::fromStdString(
+        CGlobalInstance::getUserId(CGlobalInstance::sessionText(&user_session::userJid)));
+    QString stored;
+    Sqlite3::Instance()->getPhotoByUserId(userId, stored);
+    const QString fileName = CGlobalInstance::getPhotoFileName(url);
+    if (fileName.isEmpty() || !stored.contains(fileName) || !CGlobalInstance::isFileExist(stored)) {
+        stored.clear();
+    }
+    if (!stored.isEmpty()) {
+        const QPixmap picture(stored);
+        if (!picture.isNull()) {
+            showUserPicture(picture);
+            return;
+        }
+    }
+    // An unusable name stores nothing; the picture is still shown.
+    m_photoPath = fileName.isEmpty() ? QString() : CGlobalInstance::getPhotoPath(fileName);
+    auto *manager = new QNetworkAccessManager(this);
+    connect(manager, SIGNAL(finished(QNetworkReply *)), this, SLOT(slotReplyFinished(QNetworkReply *)));
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setSslConfiguration(verifiedTls());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    manager->get(request);
+}
+
+void MainWindow::slotReplyFinished(QNetworkReply *reply)
+{
+    QNetworkAccessManager *manager = reply->manager();
+    reply->deleteLater();
+    if (manager != nullptr) {
+        manager->deleteLater();
+    }
+    const QByteArray body = reply->readAll();
+    QPixmap picture;
+    if (reply->error() != QNetworkReply::NoError || body.isEmpty() || !picture.loadFromData(body)) {
+        // A failed download stores nothing.
+        qDebug() << "picture download failed:" << reply->url().toString(QUrl::RemoveQuery) << reply->errorString();
+        showDefaultPicture();
+        return;
+    }
+    picture = picture.scaled(80, 80, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!m_photoPath.isEmpty() && picture.save(m_photoPath)) {
+        const QString userId = QString::fromStdString(
+            CGlobalInstance::getUserId(CGlobalInstance::sessionText(&user_session::userJid)));
+        Sqlite3::Instance()->updatePhotoTable(userId, m_photoPath);
+    }
+    showUserPicture(picture);
+}
+
+// ---- texts and quitting ------------------------------------------------------------
+
+void MainWindow::slotTranslatorLanguage()
+{
+    setWindowTitle(tr("Tavro"));
+    setMenuText();
+    ui->lblHome->setLabelText(tr("Home"));
+    ui->lblMeet->setLabelText(tr("Meet"));
+    ui->lblReservation->setLabelText(tr("Reservation"));
+    ui->lblRecents->setLabelText(tr("Recents"));
+    ui->lblContacts->setLabelText(tr("Contacts"));
+    if (m_actAddContact != nullptr) {
+        m_actAddContact->setText(tr("add a new contact"));
+    }
+    ui->lblStaticMeetId->setText(tr("Personal Meeting ID :"));
+    ui->btnStart->setText(tr("Start"));
+    ui->btnSet->setText(tr("Set"));
+    ui->btnCopy->setText(tr("Copy"));
+    ui->lblReservationTitle->setText(tr("Reservation Meetings"));
+    ui->btnClear->setText(tr("Clear"));
+    ui->lblRecent->setText(tr("Recents"));
+    ui->lblInstantMeet->setText(tr("Instant Meeting"));
+    ui->lblJoinMeet->setText(tr("Join Meeting"));
+    ui->lblReservationMeet->setText(tr("Reservation Meeting"));
+    ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, "yyyy-MM-dd dddd"));
+    ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, "yyyy-MM-dd dddd"));
+}
+
+void MainWindow::slotQuit()
+{
+    emit sigLeaveConference();
+    QCoreApplication::exit(0);
+}
+
+// ---- calls and whiteboard ------------------------------------------------------------
+// The call windows and the whiteboard window are not part of the program
+// yet: their events are logged and open nothing.
+
+void MainWindow::slotRingCall(std::string userJid, std::string type, std::string roomId, std::string nickName,
+                              int callType, int isCaller, std::string meetPassword)
+{
+    Q_UNUSED(roomId)
+    Q_UNUSED(nickName)
+    Q_UNUSED(callType)
+    Q_UNUSED(meetPassword)
+    qDebug() << "slotRingCall ==" << QString::fromStdString(type) << QString::fromStdString(userJid) << isCaller;
+}
+
+void MainWindow::slotRinging(std::string userId, int callType, std::string nickName, int64_t time)
+{
+    Q_UNUSED(nickName)
+    Q_UNUSED(time)
+    qDebug() << "slotRinging ==" << QString::fromStdString(userId) << callType;
+}
+
+void MainWindow::slotRingTimeout(std::string nickName)
+{
+    Q_UNUSED(nickName)
+    slotMessageBox(600111);
+}
+
+void MainWindow::slotAddUser(user_info user)
+{
+    emit sigRingClose("accept", CGlobalInstance::getUserId(user.userJid));
+}
+
+void MainWindow::slotRemoveUser(std::string userJid)
+{
+    finishCallRecord(CGlobalInstance::getUserId(userJid), true);
+}
+
+void MainWindow::slotWhiteBoard(std::string action, std::string data)
+{
+    Q_UNUSED(data)
+    qDebug() << "slotWhiteBoard ==" << QString::fromStdString(action);
+}

@@ -1,0 +1,239 @@
+// Main window: the page initialisers, the meeting-list loader, the Contacts
+// page with its search, the one-time presence seeding and the call records
+// that become recent-call rows. GUI thread only.
+
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "CGlobalInstance.h"
+#include "IconHelper.h"
+#include "QBaseContactsWidget.h"
+#include "QBaseSearchLineEdit.h"
+#include "Sqlite3.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDebug>
+#include <QListWidget>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+const char *const kDayFormat = "yyyy-MM-dd dddd";
+const int kContactRowHeight = 45;
+} // namespace
+
+void MainWindow::initHomePage()
+{
+    ui->btnInstantMeet->setIcon(QIcon(":/icons/Conference_big"));
+    ui->btnJoinMeet->setIcon(QIcon(":/icons/JoinConference_big"));
+    ui->btnReservationMeet->setIcon(QIcon(":/icons/Calender_big"));
+    connect(ui->btnInstantMeet, &QToolButton::clicked, ui->btnInstantMeet, [this]() { checkDevicesAndGo(false); });
+    connect(ui->btnJoinMeet, &QToolButton::clicked, ui->btnJoinMeet, [this]() { checkDevicesAndGo(true); });
+    connect(ui->btnReservationMeet, &QToolButton::clicked, ui->btnReservationMeet,
+            [this]() { showReservationWidget(nullptr); });
+}
+
+void MainWindow::initMeetPage()
+{
+    ui->meetListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    IconHelper *icons = IconHelper::Instance();
+    icons->setIcon(ui->btnLeft, QChar(0xf104), 16);
+    icons->setIcon(ui->btnRight, QChar(0xf105), 16);
+    icons->setIcon(ui->btnCalendar, QChar(0xf073), 16);
+    icons->setIcon(ui->btnRefresh, QChar(0xf01e), 16);
+    icons->setIcon(ui->btnMore, QChar(0xf107), 16);
+
+    m_meetDate = QDateTime::currentDateTime();
+    ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, kDayFormat));
+    m_meetDateText = m_meetDate.toString("yyyy-MM-dd");
+
+    connect(ui->btnStart, &QPushButton::clicked, ui->btnStart, [this]() { checkDevicesAndGo(false); });
+    connect(ui->btnSet, &QPushButton::clicked, ui->btnSet, [this]() { onMeetSettings(); });
+    connect(ui->btnCopy, &QPushButton::clicked, ui->btnCopy, [this]() { onCopyShareLink(); });
+    connect(ui->btnLeft, &QToolButton::clicked, ui->btnLeft, [this]() { onMeetPreviousDay(); });
+    connect(ui->btnRight, &QToolButton::clicked, ui->btnRight, [this]() { onMeetNextDay(); });
+    connect(ui->btnCalendar, &QToolButton::clicked, ui->btnCalendar, [this]() { onMeetCalendar(); });
+    connect(ui->btnRefresh, &QToolButton::clicked, ui->btnRefresh, [this]() { reloadMeetings(); });
+}
+
+void MainWindow::initReservationPage()
+{
+    ui->reservationListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    IconHelper *icons = IconHelper::Instance();
+    icons->setIcon(ui->btnAddReservation, QChar(0xf067), 16);
+    icons->setIcon(ui->btnLeft_2, QChar(0xf104), 16);
+    icons->setIcon(ui->btnRight_2, QChar(0xf105), 16);
+    icons->setIcon(ui->btnCalendar_2, QChar(0xf073), 16);
+    icons->setIcon(ui->btnRefresh_2, QChar(0xf01e), 16);
+
+    m_reservationDate = QDateTime::currentDateTime();
+    ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, kDayFormat));
+    m_reservationDateText = m_reservationDate.toString("yyyy-MM-dd");
+    ui->btnLeft_2->setEnabled(false);
+
+    connect(ui->btnLeft_2, &QToolButton::clicked, ui->btnLeft_2, [this]() { onReservationPreviousDay(); });
+    connect(ui->btnRight_2, &QToolButton::clicked, ui->btnRight_2, [this]() { onReservationNextDay(); });
+    connect(ui->btnCalendar_2, &QToolButton::clicked, ui->btnCalendar_2, [this]() { onReservationCalendar(); });
+    connect(ui->btnRefresh_2, &QToolButton::clicked, ui->btnRefresh_2, [this]() { reloadReservations(); });
+    connect(ui->btnAddReservation, &QToolButton::clicked, ui->btnAddReservation,
+            [this]() { showReservationWidget(nullptr); });
+}
+
+void MainWindow::initRecentsPage()
+{
+    ui->recentsListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(ui->btnClear, &QPushButton::clicked, ui->btnClear, [this]() {
+        Sqlite3::Instance()->deleteRecents();
+        clearListWidget(ui->recentsListWidget);
+    });
+}
+
+void MainWindow::initContactsPage()
+{
+    m_contactsLayout = new QVBoxLayout();
+    m_searchWidget = new QWidget(nullptr);
+    m_searchWidget->setObjectName("searchWidget");
+    m_searchLayout = new QVBoxLayout(m_searchWidget);
+    m_searchLayout->setContentsMargins(10, 8, 10, 8);
+    m_searchLineEdit = new QBaseSearchLineEdit(nullptr);
+    connect(m_searchLineEdit, &QBaseSearchLineEdit::sigTextChanged, m_searchLineEdit,
+            [this](const QString &text) { onContactsSearch(text); });
+    m_searchLayout->addWidget(m_searchLineEdit);
+    m_contactsLayout->addWidget(m_searchWidget);
+
+    m_contactsWidget = new QBaseContactsWidget("Contacts", "2/32", true, nullptr);
+    m_contactsLayout->addWidget(m_contactsWidget);
+    m_contactsLayout->addStretch();
+
+    m_contactsMenu = new QMenu(ui->contactsPage);
+    m_actAddContact = new QAction(m_contactsMenu);
+    m_actAddContact->setText(tr("add a new contact"));
+    m_contactsMenu->addAction(m_actAddContact);
+
+    m_contactsLayout->setMargin(0);
+    m_contactsLayout->setSpacing(0);
+    m_contactsLayout->setContentsMargins(0, 0, 0, 0);
+    ui->contactsPage->setLayout(m_contactsLayout);
+
+    connect(m_actAddContact, &QAction::triggered, m_actAddContact, [this]() { showAddContact(); });
+}
+
+void MainWindow::onContactsSearch(const QString &text)
+{
+    if (text.isEmpty()) {
+        m_contactsWidget->setBarVisible(true);
+        CGlobalInstance::getInterface()->GetFriendList();
+        return;
+    }
+    m_contactsWidget->setBarVisible(false);
+    searchContacts(text);
+}
+
+void MainWindow::searchContacts(QString text)
+{
+    QListWidget *list = m_contactsWidget->listWidget();
+    clearListWidget(list);
+    m_contactsWidget->setListHeight(kContactRowHeight * static_cast<int>(m_contactList.size()));
+    for (const contact_item &contact : m_contactList) {
+        const QString name = QString::fromStdString(contact.userName);
+        if (!name.contains(text, Qt::CaseSensitive)) {
+            continue;
+        }
+        if (!contact.onLine && !g_showOffline) {
+            continue;
+        }
+        // Contact rows with call buttons are not part of the program yet:
+        // a match shows the contact's name.
+        auto *item = new QListWidgetItem(name);
+        item->setData(Qt::UserRole, QString::fromStdString(contact.mUserId));
+        item->setSizeHint(QSize(width() - ui->sideWidget->width(), kContactRowHeight));
+        list->addItem(item);
+    }
+}
+
+void MainWindow::initContactsPresence()
+{
+    if (m_presenceLoaded) {
+        return;
+    }
+    for (const contact_item &contact : m_contactList) {
+        std::string id = contact.mUserId;
+        std::transform(id.begin(), id.end(), id.begin(),
+                       [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
+        CGlobalInstance::setUserPresence(id, contact.onLine);
+    }
+    m_presenceLoaded = true;
+}
+
+void MainWindow::updateConferenceList(int count, std::string date, QListWidget *list, int page, QString status)
+{
+    clearListWidget(list);
+    const std::string state = status.toStdString();
+    if (m_currentPage == 1) {
+        CGlobalInstance::getInterface()->GetConferenceList(count, "", page, "CTF1", state, "");
+        CGlobalInstance::getInterface()->GetConferenceList(count, date, page, "CTA0", state, "");
+        CGlobalInstance::getInterface()->GetConferenceList(count, date, page, "CTOT", state, "");
+    } else {
+        CGlobalInstance::getInterface()->GetConferenceList(count, date, page, "CTA0", state, "");
+    }
+}
+
+void MainWindow::clearListWidget(QListWidget *list)
+{
+    if (list == nullptr) {
+        return;
+    }
+    while (list->count() > 0) {
+        QListWidgetItem *item = list->item(0);
+        QWidget *row = list->itemWidget(item);
+        list->removeItemWidget(item);
+        delete row;
+        delete list->takeItem(0);
+    }
+    list->clear();
+}
+
+void MainWindow::addCallRecord(std::string userId, std::string nickname, int direction)
+{
+    if (m_callRecords.count(userId) != 0) {
+        return;
+    }
+    call_record record;
+    record.nickname = nickname;
+    record.startTime = QDateTime::currentSecsSinceEpoch();
+    record.endTime = 0;
+    record.direction = direction;
+    m_callRecords.emplace(userId, record);
+}
+
+void MainWindow::finishCallRecord(std::string userId, bool answered)
+{
+    auto it = m_callRecords.find(userId);
+    if (it == m_callRecords.end()) {
+        return;
+    }
+    call_record &record = it->second;
+    record.endTime = QDateTime::currentSecsSinceEpoch();
+    RECENTITEM item;
+    item.room = ui->lblMeetId->text();
+    item.userid = QString::fromStdString(userId);
+    item.username = QString::fromStdString(record.nickname);
+    item.duration = answered ? static_cast<int>(record.endTime - record.startTime) : 0;
+    item.starttime = static_cast<int>(record.startTime);
+    item.calltype = record.direction;
+    Sqlite3::Instance()->insertRecentsTable(item);
+    m_callRecords.erase(it);
+    emit sigUpdateRecentItem(item);
+}
+
+void MainWindow::showReservationWidget(const conference_item *item)
+{
+    // The meeting form is not part of the program yet: the buttons are
+    // wired and open nothing.
+    qDebug() << "reservation form: no meeting form in this build"
+             << (item != nullptr ? QString::fromStdString(item->mConferenceId) : QString());
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+// Shared pieces of the main window's tests: a facade that records the calls
+// the window makes and answers the REST ones inside the call through the real
+// callback bridge, and waits that keep the Qt event loop running.
+
+#include "CGlobalInstance.h"
+#include "CTavroCallback.h"
+#include "FakeTavroInterface.h"
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace maintest {
+
+// Runs the event loop until pred holds or limitMs has passed.
+inline bool waitFor(const std::function<bool()> &pred, int limitMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > limitMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Lets queued events run without waiting for anything in particular.
+inline void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+// The visible message boxes, by their text.
+inline std::vector<QString> messageTexts()
+{
+    std::vector<QString> texts;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<MessageBox *>(widget);
+        if (box != nullptr && box->isVisible()) {
+            auto *text = box->findChild<QLabel *>("lblMsgText");
+            texts.push_back(text != nullptr ? text->text() : QString());
+        }
+    }
+    return texts;
+}
+
+inline bool showsMessage(int code)
+{
+    const QString wanted = CGlobalInstance::getErrorByCode(code);
+    for (const QString &text : messageTexts()) {
+        if (text == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline void closeMessageBoxes()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<MessageBox *>(widget) != nullptr) {
+            widget->close();
+        }
+    }
+    settle();
+}
+
+// A facade that records what the window asks and answers REST calls inside
+// the call through `bridge`, as the real facade does.
+class RecordingFacade : public FakeTavroInterface {
+public:
+    struct ListRequest {
+        int count;
+        std::string date;
+        int page;
+        std::string type;
+        std::string status;
+        std::string search;
+    };
+
+    CTavroCallback *bridge = nullptr;
+    std::vector<ListRequest> listRequests;
+    std::vector<std::string> logins; // "server|user|password|domain"
+    int friendListCalls = 0;
+    int leaveCalls = 0;
+    int logoutCalls = 0;
+    int startCalls = 0;
+    std::deque<int> startResults; // results of StartOwnConference in turn; then 0
+    int loginResult = 0;
+    int loginCode = 200; // the login answer's code raised inside Login
+    bool inConferenceWhenLeaving = true;
+
+    int Login(std::string server, std::string userName, std::string password, std::string domain) override
+    {
+        logins.push_back(server + "|" + userName + "|" + password + "|" + domain);
+        if (bridge != nullptr) {
+            login_result result;
+            result.jid = "10001@127.0.0.1/pc";
+            result.cNumber = "8000001";
+            result.mUserName = "Alice";
+            bridge->onLogin(loginCode, result);
+        }
+        return loginResult;
+    }
+    int Logout() override
+    {
+        ++logoutCalls;
+        return 0;
+    }
+    int StartOwnConference() override
+    {
+        ++startCalls;
+        int result = 0;
+        if (!startResults.empty()) {
+            result = startResults.front();
+            startResults.pop_front();
+        }
+        if (result == 0 && bridge != nullptr) {
+            join_result join;
+            join.room = "8000001";
+            bridge->onJoinConference(200, join);
+        }
+        return result;
+    }
+    std::function<void()> beforeLeave;
+
+    int LeaveConference() override
+    {
+        ++leaveCalls;
+        if (beforeLeave) {
+            beforeLeave();
+        }
+        if (bridge != nullptr && g_isInConference) {
+            bridge->onLeaveConference();
+        }
+        return 0;
+    }
+    int GetConferenceList(int count, std::string date, int page, std::string type, std::string status,
+                          std::string search) override
+    {
+        listRequests.push_back({count, date, page, type, status, search});
+        return 0;
+    }
+    int GetFriendList() override
+    {
+        ++friendListCalls;
+        return 0;
+    }
+
+    // Raises an event on a thread of its own, as the signalling library does.
+    void raiseFromSignallingThread(const std::function<void(CTavroCallback *)> &event)
+    {
+        std::thread thread([this, event]() { event(bridge); });
+        thread.join();
+    }
+};
+
+} // namespace maintest

@@ -1,0 +1,530 @@
+// The main window's event routing, pages and actions, offscreen, with a
+// facade that answers REST calls inside the call through the real callback
+// bridge and raises signalling events from a thread of its own.
+
+#include "MainTestSupport.h"
+#include "ShellTestEnvironment.h"
+
+#include "LoginWidget.h"
+#include "MainWindow.h"
+#include "QBaseContactsWidget.h"
+#include "QBaseSearchLineEdit.h"
+#include "Sqlite3.h"
+#include "ui_MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+using maintest::RecordingFacade;
+using maintest::settle;
+using maintest::waitFor;
+
+namespace {
+
+class MainWindowRouting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_interface = &m_facade;
+        m_facade.bridge = &m_bridge;
+        g_cameraList.clear();
+        g_microphoneList.clear();
+        g_speakerList.clear();
+        g_isLogin = true;
+        g_isAnonymous = false;
+        g_isInConference = false;
+        g_autoLogin = true;
+        g_showOffline = false;
+        g_ringUserId.clear();
+        CGlobalInstance::setSessionText(&user_session::server, "127.0.0.1:8443");
+        CGlobalInstance::setSessionText(&user_session::loginName, "alice");
+        CGlobalInstance::setSessionText(&user_session::password, "alice-demo");
+        CGlobalInstance::setSessionText(&user_session::localLabel, "camera-label-1");
+        MainWindow::setPingProgram("false");
+        m_window = std::make_unique<MainWindow>();
+        g_mainWindow = m_window.get();
+        m_bridge.setTarget(m_window.get());
+        m_window->loginWidget()->hide();
+    }
+
+    void TearDown() override
+    {
+        maintest::closeMessageBoxes();
+        m_bridge.setTarget(nullptr);
+        g_mainWindow = nullptr;
+        m_window.reset();
+        settle();
+        g_isInConference = false;
+        g_interface = nullptr;
+    }
+
+    Ui::MainWindow *ui() { return m_window->form(); }
+
+    // Active network-check timers of the window.
+    int activeCheckTimers()
+    {
+        int count = 0;
+        for (QTimer *timer : m_window->findChildren<QTimer *>()) {
+            if (timer->isActive() && timer->interval() == 5000) {
+                ++count;
+            }
+        }
+        return count;
+    }
+
+    void addRecentRow() { ui()->recentsListWidget->addItem("a recent call"); }
+
+    RecordingFacade m_facade;
+    CTavroCallback m_bridge;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(MainWindowRouting, AfterConstructionTheHomePageIsShownAndStartIsEnabled)
+{
+    EXPECT_EQ(m_window->currentPage(), 0);
+    EXPECT_EQ(ui()->mainStackedWidget->currentWidget(), ui()->homePage);
+    EXPECT_EQ(ui()->mainStackedWidget->currentIndex(), 4);
+    EXPECT_TRUE(m_window->isStartEnabled());
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->windowTitle(), "Meeting");
+    EXPECT_TRUE(ui()->macWidget->isHidden());
+    EXPECT_TRUE(ui()->btnMore->isHidden());
+    EXPECT_FALSE(ui()->btnLeft_2->isEnabled());
+    EXPECT_TRUE(ui()->btnLeft->isEnabled());
+}
+
+TEST_F(MainWindowRouting, AConferenceStartsInsideTheCallAndItsLeaveAndKickoutCloseTheCallRecord)
+{
+    m_window->show();
+    m_window->addCallRecord("bob", "Bob", 0);
+    g_ringUserId = "bob";
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+
+    // The window's state once its start slot has run: the conference view
+    // that it opens may end at once a conference that the test facade
+    // cannot equip, so the state is also taken at that leave.
+    bool hidden = false;
+    bool greyed = false;
+    bool taken = false;
+    auto take = [&]() {
+        if (!taken) {
+            taken = true;
+            hidden = !m_window->isVisible();
+            greyed = !m_window->isStartEnabled() && !ui()->btnInstantMeet->isEnabled();
+        }
+    };
+    QSignalSpy joined(m_window.get(), SIGNAL(sigStartConference()));
+    m_facade.beforeLeave = take;
+    m_window->slotCreateConference();
+    take();
+    m_facade.beforeLeave = nullptr;
+    EXPECT_EQ(m_facade.startCalls, 1);
+    EXPECT_EQ(joined.count(), 1);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(greyed);
+
+    // The leave report comes inside the facade's leave, on the GUI thread.
+    g_isInConference = true;
+    m_facade.LeaveConference();
+    EXPECT_TRUE(m_window->isStartEnabled());
+    EXPECT_TRUE(m_window->callRecords().empty());
+    EXPECT_TRUE(g_ringUserId.empty());
+    ASSERT_EQ(recents.count(), 1);
+    EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().userid, "bob");
+
+    // A kick-out comes from the signalling thread and arrives queued.
+    g_isInConference = true;
+    m_window->addCallRecord("carol", "Carol", 1);
+    g_ringUserId = "carol";
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onKickout(); });
+    ASSERT_TRUE(waitFor([&] { return m_window->callRecords().empty(); }));
+    EXPECT_TRUE(g_ringUserId.empty());
+    EXPECT_TRUE(waitFor([] { return maintest::showsMessage(300417); }));
+}
+
+TEST_F(MainWindowRouting, LeavingWithoutWhiteboardOrRingingCallOnlyReenablesStart)
+{
+    m_window->addCallRecord("dave", "Dave", 0);
+    m_window->setStartEnabled(false);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    m_window->slotLeaveConference();
+    EXPECT_TRUE(m_window->isStartEnabled());
+    EXPECT_EQ(recents.count(), 0);
+    EXPECT_EQ(m_window->callRecords().size(), 1u);
+}
+
+TEST_F(MainWindowRouting, NetworkLossOutsideAConferenceRunsOneCheckEveryFiveSeconds)
+{
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    ASSERT_TRUE(waitFor([&] { return activeCheckTimers() == 1; }));
+    QTimer *first = m_window->networkTimer();
+    EXPECT_EQ(first->interval(), 5000);
+
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    ASSERT_TRUE(waitFor([&] { return m_window->networkTimer() != first; }));
+    settle();
+    EXPECT_EQ(activeCheckTimers(), 1);
+    EXPECT_EQ(m_facade.leaveCalls, 0);
+    EXPECT_TRUE(maintest::messageTexts().empty());
+}
+
+TEST_F(MainWindowRouting, NetworkErrorsWhileSignedOutAreIgnored)
+{
+    g_isLogin = false;
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    settle();
+    QTest::qWait(50);
+    EXPECT_EQ(activeCheckTimers(), 0);
+    EXPECT_EQ(m_window->networkTimer(), nullptr);
+}
+
+TEST_F(MainWindowRouting, NetworkLossInsideAConferenceLeavesItAndOffersToSignInAgain)
+{
+    m_window->show();
+    g_isInConference = true;
+    m_window->addCallRecord("erin", "Erin", 0);
+    addRecentRow();
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    ASSERT_TRUE(waitFor([] { return maintest::showsMessage(100015); }));
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_facade.leaveCalls, 1);
+    EXPECT_EQ(m_facade.logoutCalls, 0); // the facade stays signed in
+    EXPECT_TRUE(m_window->callRecords().empty());
+    EXPECT_EQ(recents.count(), 0); // dropped without a row
+    EXPECT_EQ(ui()->recentsListWidget->count(), 0);
+    EXPECT_FALSE(g_isLogin);
+    EXPECT_FALSE(g_autoLogin);
+    EXPECT_EQ(activeCheckTimers(), 0);
+
+    // OK shows the login window.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<MessageBox *>(widget) != nullptr && widget->isVisible()) {
+            widget->findChild<QPushButton *>("btnOK")->click();
+        }
+    }
+    EXPECT_TRUE(waitFor([&] { return m_window->loginWidget()->isVisible(); }));
+
+    // The closing connection's own report that follows changes nothing.
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    settle();
+    EXPECT_EQ(activeCheckTimers(), 0);
+}
+
+// The network check: the ping's exit code decides; a sign-in that found no
+// service keeps testing, one that the service refused is shown and ends it.
+TEST_F(MainWindowRouting, TheNetworkCheckSignsInAgainWhenThePingAnswers)
+{
+    struct Case {
+        const char *name;
+        const char *ping;
+        int loginResult;
+        int loginCode;
+        bool signsIn;
+        bool testsAgain;
+        int message; // 0: none
+    };
+    const Case cases[] = {
+        {"no answer", "false", 0, 200, false, true, 0},
+        {"no ping program", "/nonexistent/ping", 0, 200, false, true, 0},
+        {"back, sign-in done", "true", 0, 200, true, false, 0},
+        {"back, service unreachable", "true", -1, 0, true, true, 0},
+        {"back, sign-in refused", "true", -1, 300001, true, false, 300001},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        maintest::closeMessageBoxes();
+        m_facade.logins.clear();
+        m_facade.loginResult = c.loginResult;
+        m_facade.loginCode = c.loginCode;
+        g_isLogin = true;
+        MainWindow::setPingProgram(c.ping);
+        m_window->setStartEnabled(false);
+        m_window->startCheckNetwork();
+
+        m_window->slotCheckNetwork();
+        EXPECT_EQ(activeCheckTimers(), 0); // stopped while the test runs
+        if (c.signsIn) {
+            ASSERT_TRUE(waitFor([&] { return !m_facade.logins.empty(); }));
+            EXPECT_EQ(m_facade.logins.front(), "127.0.0.1:8443|alice|alice-demo|127.0.0.1:8443");
+            EXPECT_TRUE(m_window->isStartEnabled());
+        }
+        if (c.testsAgain) {
+            EXPECT_TRUE(waitFor([&] { return activeCheckTimers() == 1; }));
+        } else {
+            settle();
+            EXPECT_EQ(activeCheckTimers(), 0);
+        }
+        if (!c.signsIn) {
+            EXPECT_TRUE(m_facade.logins.empty());
+        }
+        if (c.message != 0) {
+            EXPECT_TRUE(maintest::showsMessage(c.message));
+        } else {
+            EXPECT_TRUE(maintest::messageTexts().empty());
+        }
+    }
+}
+
+TEST_F(MainWindowRouting, AnOwnMeetingRefusedWhileTheConnectionOpensIsTriedAgainQuietly)
+{
+    m_facade.startResults = {-2, -2};
+    QSignalSpy started(m_window.get(), SIGNAL(sigStartConference()));
+    m_window->slotCreateConference();
+    ASSERT_TRUE(waitFor([&] { return m_facade.startCalls == 3; }));
+    settle();
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(m_window->networkTimer(), nullptr);
+    EXPECT_TRUE(maintest::messageTexts().empty());
+}
+
+TEST_F(MainWindowRouting, AnOwnMeetingThatFailsStartsTheNetworkCheck)
+{
+    m_facade.startResults = {-1};
+    m_window->slotCreateConference();
+    EXPECT_EQ(m_facade.startCalls, 1);
+    EXPECT_EQ(activeCheckTimers(), 1);
+    EXPECT_FALSE(m_window->isStartEnabled()); // until a re-login or a leave
+}
+
+TEST_F(MainWindowRouting, PagesAskForTheirListsOnce)
+{
+    const std::string today = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+
+    m_window->selectPage(1);
+    EXPECT_EQ(m_window->currentPage(), 1);
+    EXPECT_EQ(ui()->mainStackedWidget->currentWidget(), ui()->meetPage);
+    ASSERT_EQ(m_facade.listRequests.size(), 3u);
+    const char *types[] = {"CTF1", "CTA0", "CTOT"};
+    for (int i = 0; i < 3; ++i) {
+        const auto &request = m_facade.listRequests[static_cast<size_t>(i)];
+        EXPECT_EQ(request.type, types[i]);
+        EXPECT_EQ(request.date, i == 0 ? std::string() : today);
+        EXPECT_EQ(request.count, 0);
+        EXPECT_EQ(request.page, 1);
+        EXPECT_EQ(request.status, "");
+    }
+
+    m_window->selectPage(1); // the page already shown
+    EXPECT_EQ(m_facade.listRequests.size(), 3u);
+
+    m_window->selectPage(2);
+    EXPECT_EQ(ui()->mainStackedWidget->currentWidget(), ui()->reservationPage);
+    ASSERT_EQ(m_facade.listRequests.size(), 4u);
+    EXPECT_EQ(m_facade.listRequests[3].type, "CTA0");
+    EXPECT_EQ(m_facade.listRequests[3].status, "MSA0");
+    EXPECT_EQ(m_facade.listRequests[3].date, today);
+
+    // Recents asks for the friend list until a list has seeded the presences.
+    m_window->selectPage(3);
+    EXPECT_EQ(ui()->mainStackedWidget->currentWidget(), ui()->recentsPage);
+    EXPECT_EQ(m_facade.friendListCalls, 1);
+    m_window->initContactsPresence();
+    m_window->selectPage(0);
+    m_window->selectPage(3);
+    EXPECT_EQ(m_facade.friendListCalls, 1);
+
+    m_window->selectPage(4);
+    EXPECT_EQ(ui()->mainStackedWidget->currentWidget(), ui()->contactsPage);
+    EXPECT_EQ(m_facade.friendListCalls, 2);
+}
+
+TEST_F(MainWindowRouting, ARightPressOnTheContactsPageOpensTheContactsMenu)
+{
+    m_window->show();
+    const QPoint inside = ui()->mainStackedWidget->mapTo(m_window.get(), QPoint(20, 20));
+    bool opened = false;
+    auto pressRight = [&](Qt::MouseButtons buttons) {
+        opened = false;
+        QTimer::singleShot(50, [&]() {
+            opened = m_window->contactsMenu()->isVisible();
+            m_window->contactsMenu()->close();
+        });
+        QMouseEvent press(QEvent::MouseButtonPress, inside, m_window->mapToGlobal(inside), Qt::RightButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &press);
+        QTest::qWait(100);
+    };
+    pressRight(Qt::RightButton); // Home page
+    EXPECT_FALSE(opened);
+    m_window->selectPage(4);
+    pressRight(Qt::RightButton | Qt::LeftButton);
+    EXPECT_FALSE(opened);
+    pressRight(Qt::RightButton);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(m_window->contactsMenu()->actions().size(), 1);
+}
+
+TEST_F(MainWindowRouting, LogoutSignsOutForTheRestOfTheRun)
+{
+    m_window->show();
+    m_window->addCallRecord("frank", "Frank", 1);
+    addRecentRow();
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+
+    m_window->logout();
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_TRUE(m_window->loginWidget()->isVisible());
+    EXPECT_EQ(m_facade.leaveCalls, 1);
+    EXPECT_EQ(m_facade.logoutCalls, 1);
+    EXPECT_TRUE(m_window->callRecords().empty());
+    EXPECT_EQ(recents.count(), 0);
+    EXPECT_EQ(ui()->recentsListWidget->count(), 0);
+    EXPECT_FALSE(g_isLogin);
+    EXPECT_FALSE(g_autoLogin);
+
+    // Closing the signalling connection is reported as a network error: it
+    // must not start the check that would sign in again.
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    settle();
+    EXPECT_EQ(m_window->networkTimer(), nullptr);
+    EXPECT_TRUE(m_facade.logins.empty());
+}
+
+TEST_F(MainWindowRouting, TheCloseButtonOnlyHidesTheWindow)
+{
+    m_window->show();
+    ui()->btnWinClose->click();
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_NE(m_window->systemTray(), nullptr);
+}
+
+TEST_F(MainWindowRouting, TheModeratorsCameraSwitchNamesTheOwnCameraStream)
+{
+    QSignalSpy mute(m_window.get(), SIGNAL(sigMuteVideo(std::string, bool)));
+    g_isInConference = true;
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onMuteVideo(true); });
+    ASSERT_TRUE(waitFor([&] { return mute.count() == 1; }));
+    EXPECT_EQ(mute.at(0).at(0).value<std::string>(), "camera-label-1");
+    EXPECT_TRUE(mute.at(0).at(1).toBool());
+}
+
+TEST_F(MainWindowRouting, ActivationBringsTheRightWindowForward)
+{
+    QSignalSpy toView(m_window.get(), SIGNAL(sigMacVideoWidget()));
+    g_isLogin = false;
+    m_window->show();
+    m_window->slotActiveWidget();
+    EXPECT_TRUE(m_window->loginWidget()->isVisible());
+    EXPECT_EQ(toView.count(), 0);
+
+    m_window->loginWidget()->hide();
+    m_window->hide();
+    g_isLogin = true;
+    m_window->slotReceiveMessage("message from other instance.");
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_FALSE(m_window->loginWidget()->isVisible());
+
+    g_isInConference = true;
+    m_window->slotActiveWidget();
+    EXPECT_EQ(toView.count(), 1);
+}
+
+TEST_F(MainWindowRouting, CallRecordsBecomeRecentCallRows)
+{
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    m_window->finishCallRecord("nobody", true); // no record: nothing
+    EXPECT_EQ(recents.count(), 0);
+
+    m_window->addCallRecord("gina", "Gina", 1);
+    m_window->addCallRecord("gina", "Gina again", 0); // the first call's record stays
+    ASSERT_EQ(m_window->callRecords().size(), 1u);
+    EXPECT_EQ(m_window->callRecords().at("gina").nickname, "Gina");
+    const int64_t start = m_window->callRecords().at("gina").startTime;
+    m_window->form()->lblMeetId->setText("8000001");
+    m_window->finishCallRecord("gina", false);
+    ASSERT_EQ(recents.count(), 1);
+    const auto item = recents.at(0).at(0).value<RECENTITEM>();
+    EXPECT_EQ(item.room, "8000001");
+    EXPECT_EQ(item.username, "Gina");
+    EXPECT_EQ(item.duration, 0); // not answered
+    EXPECT_EQ(item.starttime, start);
+    EXPECT_EQ(item.calltype, 1);
+    EXPECT_TRUE(m_window->callRecords().empty());
+
+    std::vector<RECENTITEM> stored;
+    Sqlite3::Instance()->getRecentsTable(stored, "8000001");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].userid, "gina");
+}
+
+TEST_F(MainWindowRouting, ContactSearchMatchesNamesCaseSensitively)
+{
+    auto contact = [](const char *id, const char *name, bool online) {
+        contact_item c;
+        c.mUserId = id;
+        c.userName = name;
+        c.onLine = online;
+        return c;
+    };
+    std::vector<contact_item> &contacts = m_window->contactList();
+    contacts = {contact("Alice01", "Joanna", true), contact("2", "Ann", true), contact("3", "Hannah", false)};
+    for (int i = 0; i < 17; ++i) {
+        contacts.push_back(contact("x", "Xavier", true));
+    }
+    QListWidget *list = m_window->contactsWidget()->listWidget();
+    auto names = [&] {
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i) {
+            shown << list->item(i)->text();
+        }
+        return shown;
+    };
+
+    m_window->searchLineEdit()->setText("ann");
+    EXPECT_EQ(names(), QStringList({"Joanna"})); // not Ann; Hannah is offline
+    EXPECT_FALSE(m_window->contactsWidget()->isBarVisible());
+    EXPECT_EQ(list->height(), 900); // 45 x all 20 stored contacts
+
+    g_showOffline = true;
+    m_window->searchContacts("ann");
+    EXPECT_EQ(names(), QStringList({"Joanna", "Hannah"}));
+
+    const int asked = m_facade.friendListCalls;
+    m_window->searchLineEdit()->clear();
+    EXPECT_TRUE(m_window->contactsWidget()->isBarVisible());
+    EXPECT_EQ(m_facade.friendListCalls, asked + 1);
+
+    m_window->initContactsPresence();
+    EXPECT_TRUE(CGlobalInstance::getUserPresence("alice01"));
+    EXPECT_FALSE(CGlobalInstance::getUserPresence("3"));
+}
+
+TEST_F(MainWindowRouting, AnEmptyPictureAddressShowsTheGlyph)
+{
+    m_window->slotDownloadImage("");
+    EXPECT_EQ(ui()->lblImage->text(), QString(QChar(0xf2be)));
+    EXPECT_TRUE(m_window->findChildren<QNetworkAccessManager *>().isEmpty());
+    QString stored;
+    Sqlite3::Instance()->getPhotoByUserId("10001", stored);
+    EXPECT_TRUE(stored.isEmpty());
+}
+
+TEST(MainWindowUpdateChoice, OnlyANewerReleaseIsOffered)
+{
+    const struct {
+        const char *version;
+        bool offered;
+    } cases[] = {
+        {"1.0.9", false},        {"1.0.10", true},     {"test_1.1.0", false},
+        {"1.1.0-test_2", false}, {"TEST_1.1.0", true}, {"", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(MainWindow::offersUpdate(c.version), c.offered) << c.version;
+    }
+}
+
+} // namespace
