@@ -1,0 +1,135 @@
+// The device check on a real sound server: the test sound played into the
+// null output "tavro_null" is read back from its monitor by the microphone
+// meter, and closing the check lets go of both streams. Runs where
+// scripts/pulse-env has set the server up (TAVRO_AUDIO_TESTS=1).
+#include "AVCheckWidget.h"
+#include "LoginTestSupport.h"
+#include "Settings.h"
+#include "ShellTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+using namespace logintest;
+
+const QString kOutput = QStringLiteral("tavro_null");
+const QString kMonitor = QStringLiteral("tavro_null.monitor");
+
+// A level the test sound reaches easily and silence never does (silence
+// reads exactly 0).
+const int kAudibleLevel = 8;
+
+// How many of this process's streams of a kind ("source-outputs" or
+// "sink-inputs") the sound server has; -1 when it cannot tell.
+int ownStreams(const QString &kind)
+{
+    QProcess pactl;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    pactl.setProcessEnvironment(env);
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), kind});
+    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) {
+        return -1;
+    }
+    const QString pid = QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
+    return QString::fromUtf8(pactl.readAllStandardOutput()).count(pid);
+}
+
+bool sameIcon(const QIcon &icon, QStyle::StandardPixmap standard)
+{
+    const QIcon expected = QApplication::style()->standardIcon(standard);
+    return icon.pixmap(16, 16).toImage() == expected.pixmap(16, 16).toImage();
+}
+
+class MeterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("TAVRO_AUDIO_TESTS") != QLatin1String("1")) {
+            GTEST_SKIP() << "TAVRO_AUDIO_TESTS is not set: no sound server with the null output "
+                            "(source scripts/pulse-env first)";
+        }
+        shelltest::clearHome();
+        Settings settings;
+        settings.setValue(QStringLiteral("/Micphone/name"), kMonitor);
+        settings.setValue(QStringLiteral("/Speaker/name"), kOutput);
+    }
+    void TearDown() override { flushDeletes(); }
+
+    // A check metering the null output's monitor and playing into it.
+    AVCheckWidget *openCheck()
+    {
+        auto *check = new AVCheckWidget(nullptr);
+        check->show();
+        EXPECT_EQ(child<QComboBox>(check, "micphoneComboBox")->currentText(), kMonitor)
+            << "the monitor of the null output is not listed as an input";
+        EXPECT_EQ(child<QComboBox>(check, "playoutComboBox")->currentText(), kOutput)
+            << "the null output is not listed";
+        return check;
+    }
+};
+
+TEST_F(MeterTest, LevelRisesWhileTheTestSoundPlaysAndTheSoundStopsOnASpeakerChange)
+{
+    AVCheckWidget *check = openCheck();
+    QProgressBar *bar = child<QProgressBar>(check, "progressBar");
+    QSlider *slider = child<QSlider>(check, "audioPlaySlider");
+    QToolButton *play = child<QToolButton>(check, "audioPlay");
+    int loudest = 0;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&loudest](int v) { loudest = std::max(loudest, v); });
+
+    play->click();
+    EXPECT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause));
+    ASSERT_TRUE(waitFor([&] { return loudest >= kAudibleLevel; }, 20000))
+        << "the meter never rose while the test sound played (loudest " << loudest << ")";
+    EXPECT_TRUE(waitFor([&] { return slider->value() > 0; })) << "the slider follows the sound";
+
+    // Pause, then play on.
+    play->click();
+    EXPECT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPlay));
+    play->click();
+    EXPECT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause));
+
+    // Another speaker stops the sound and resets the slider.
+    QComboBox *speakers = child<QComboBox>(check, "playoutComboBox");
+    ASSERT_GT(speakers->count(), 1);
+    speakers->setCurrentIndex(speakers->currentIndex() == 0 ? 1 : 0);
+    EXPECT_EQ(slider->value(), 0);
+    EXPECT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPlay));
+
+    child<QPushButton>(check, "back")->click();
+}
+
+TEST_F(MeterTest, ClosingTheCheckLetsGoOfTheMicrophoneAndTheSpeaker)
+{
+    ASSERT_EQ(ownStreams(QStringLiteral("source-outputs")), 0) << "pactl cannot list the streams";
+    for (const char *way : {"ok", "back"}) {
+        SCOPED_TRACE(way);
+        QPointer<AVCheckWidget> check = openCheck();
+        child<QToolButton>(check, "audioPlay")->click();
+        ASSERT_TRUE(waitFor([] {
+            return ownStreams(QStringLiteral("source-outputs")) == 1 && ownStreams(QStringLiteral("sink-inputs")) == 1;
+        })) << "the meter and the test sound never reached the server";
+
+        child<QPushButton>(check, way)->click();
+        flushDeletes();
+        EXPECT_TRUE(check.isNull());
+        EXPECT_TRUE(waitFor([] {
+            return ownStreams(QStringLiteral("source-outputs")) == 0 && ownStreams(QStringLiteral("sink-inputs")) == 0;
+        })) << "a stream is still open after the check closed";
+    }
+}
+
+} // namespace
