@@ -1,0 +1,87 @@
+#pragma once
+
+// The statistics overlay: a small frameless window over the video tile under
+// the mouse, with the participant's packet loss (download and upload) and the
+// resolution its video is rendered at, and, for the moderator, buttons that
+// act on that participant (microphone, camera, moderator transfer, main
+// screen, kick out). The conference window builds one, moves it from tile to
+// tile and relays the main window's statistics reports to slotStat. GUI
+// thread only.
+
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace Ui {
+class QStaticsWidget;
+}
+
+class QEvent;
+
+class QStaticsWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit QStaticsWidget(QWidget *parent = nullptr);
+    ~QStaticsWidget() override;
+
+    void setPacketLoss(int download, int upload);
+    void setResolution(int width, int height);
+    // The participant whose tile the overlay describes now; the packet loss
+    // shows that participant's last report (0 % before the first).
+    void setUserJid(std::string userJid);
+    std::string userJid() const { return m_userJid; }
+    // Shows the overlay; the moderator also gets the action buttons (on the
+    // own tile without transfer and kick out).
+    void showStatics(bool isModerator);
+    // Reads the shown participant's mute state and sets the button icons.
+    void updateMuteStatus();
+    void setAudioIcon(bool mute);
+    void setVideoIcon(bool mute);
+
+    // Where the overlay goes over a video tile whose top-left corner is
+    // (x, y) in screen coordinates and whose width is `width`: a moderator's
+    // overlay (with its buttons, at least the designed height) ends 10 px
+    // above the tile; a participant's is 80 px high and starts 90 px above.
+    static QRect tileGeometry(bool isModerator, int x, int y, int width, int height);
+    // The same under the main video's nickname bar at (x, y): 190 px wide,
+    // 35 px below the bar's top.
+    static QRect nicknameGeometry(bool isModerator, int x, int y, int height);
+
+public slots:
+    // A statistics report (the main window's sigStat): packet loss of the
+    // participant `userJid` (matched by the resource of the address).
+    void slotStat(std::string userJid, int download, int upload);
+    // The own microphone or camera changed elsewhere: icons of the own tile.
+    void slotMuteAudio(bool mute);
+    void slotMuteVideo(bool mute);
+
+signals:
+    void sigMuteAudio(bool mute);
+    void sigMuteVideo(bool mute);
+    void sigLeaveStaticsWidget();
+    void sigTransferModerator(std::string userjid);
+
+protected:
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void onAudio();
+    void onVideo();
+    void onTransfer();
+    void onShowscreen();
+    void onKickout();
+    bool isOwnTile() const;
+    static bool userIsModerator();
+
+    std::string m_userJid;
+    bool m_audioMuted = false;
+    bool m_videoMuted = false;
+    // Last packet loss (download, upload) by participant resource.
+    std::map<std::string, std::pair<int, int>> m_lastStats;
+    Ui::QStaticsWidget *ui; // owned
+};
