@@ -127,14 +127,16 @@ MessageBox *LoginWidget::showMessage(int code, bool withCancel)
 
 bool LoginWidget::takeAccountFields()
 {
-    g_userSession.server = serverOrDefault(ui->edtDomain_2->text());
-    g_userSession.loginName = ui->edtUsername->text().toStdString();
-    if (g_userSession.loginName.empty()) {
+    CGlobalInstance::setSessionText(&user_session::server, serverOrDefault(ui->edtDomain_2->text()));
+    const std::string loginName = ui->edtUsername->text().toStdString();
+    CGlobalInstance::setSessionText(&user_session::loginName, loginName);
+    if (loginName.empty()) {
         showMessage(300103);
         return false;
     }
-    g_userSession.password = ui->edtPassword_2->text().toStdString();
-    if (g_userSession.password.empty()) {
+    const std::string password = ui->edtPassword_2->text().toStdString();
+    CGlobalInstance::setSessionText(&user_session::password, password);
+    if (password.empty()) {
         showMessage(300104);
         return false;
     }
@@ -150,8 +152,9 @@ int LoginWidget::login()
     // A new attempt starts signed out; the facade's login report sets the
     // flag again when the service accepts the account.
     g_isLogin = false;
-    const int result = facade->Login(g_userSession.server, g_userSession.loginName, g_userSession.password,
-                                     g_userSession.server);
+    const std::string server = CGlobalInstance::sessionText(&user_session::server);
+    const int result = facade->Login(server, CGlobalInstance::sessionText(&user_session::loginName),
+                                     CGlobalInstance::sessionText(&user_session::password), server);
     if (result != 0 && g_isLogin.load()) {
         // The service accepted the account but the signalling connection
         // failed: nothing may go on with that half-open session.
@@ -238,16 +241,18 @@ void LoginWidget::slotJoin()
 {
     ui->btnJoin_2->setEnabled(false);
     g_isAnonymous = true;
-    g_userSession.server = serverOrDefault(ui->edtDomain->text());
-    g_meetingInfo.conferenceId = ui->edtRoom->text().toStdString();
-    if (g_meetingInfo.conferenceId.empty()) {
+    CGlobalInstance::setSessionText(&user_session::server, serverOrDefault(ui->edtDomain->text()));
+    const std::string room = ui->edtRoom->text().toStdString();
+    CGlobalInstance::setMeetingText(&meeting_info::conferenceId, room);
+    if (room.empty()) {
         showMessage(300315);
         ui->btnJoin_2->setEnabled(true);
         return;
     }
-    g_userSession.password = ui->edtPassword->text().toStdString();
-    g_userSession.loginName = ui->edtNickname->text().toStdString();
-    if (g_userSession.loginName.empty()) {
+    CGlobalInstance::setSessionText(&user_session::password, ui->edtPassword->text().toStdString());
+    const std::string nickname = ui->edtNickname->text().toStdString();
+    CGlobalInstance::setSessionText(&user_session::loginName, nickname);
+    if (nickname.empty()) {
         showMessage(108);
         ui->btnJoin_2->setEnabled(true);
         return;
@@ -270,8 +275,10 @@ void LoginWidget::joinAnonymously()
     g_isLogin = false;
     const int result = facade == nullptr
                            ? -1
-                           : facade->AnonymousJoinConference(g_userSession.server, g_meetingInfo.conferenceId,
-                                                             g_userSession.password, g_userSession.loginName);
+                           : facade->AnonymousJoinConference(CGlobalInstance::sessionText(&user_session::server),
+                                                             CGlobalInstance::meetingText(&meeting_info::conferenceId),
+                                                             CGlobalInstance::sessionText(&user_session::password),
+                                                             CGlobalInstance::sessionText(&user_session::loginName));
     if (result == 0) {
         Settings settings;
         if (ui->chkNickName->isChecked()) {

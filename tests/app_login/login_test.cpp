@@ -177,7 +177,7 @@ TEST_F(LoginTest, LoginPageTable)
         EXPECT_EQ(window->isVisible(), !c.closes);
         EXPECT_TRUE(button("btnLogin_2")->isEnabled());
         EXPECT_FALSE(g_isAnonymous.load());
-        EXPECT_EQ(g_userSession.server,
+        EXPECT_EQ(CGlobalInstance::sessionText(&user_session::server),
                   c.serverText.trimmed().isEmpty() ? server.toStdString() : c.serverText.trimmed().toStdString());
         QString user, password, storedServer;
         Sqlite3::Instance()->getUserTable(user, password, storedServer);
@@ -370,7 +370,7 @@ TEST_F(LoginTest, AnonymousJoinRemembersOrForgetsTheNickname)
         EXPECT_TRUE(button("btnJoin_2")->isEnabled());
         EXPECT_EQ(stored("/Login/nickname"), c.storedNickname);
         if (c.joins) {
-            EXPECT_EQ(g_userSession.loginName, "Guest");
+            EXPECT_EQ(CGlobalInstance::sessionText(&user_session::loginName), "Guest");
             facade->LeaveConference();
             facade->Logout();
         }
