@@ -63,7 +63,7 @@ bool QStaticsWidget::userIsModerator()
 
 bool QStaticsWidget::isOwnTile() const
 {
-    return m_userJid == g_userSession.userJid;
+    return m_userJid == CGlobalInstance::sessionText(&user_session::userJid);
 }
 
 // ---- contents ----------------------------------------------------------------------

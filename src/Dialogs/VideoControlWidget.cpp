@@ -401,7 +401,8 @@ void VideoControlWidget::onModerator()
 void VideoControlWidget::onHandsUp()
 {
     if (g_interface != nullptr) {
-        g_interface->HandsUp("apply", g_userSession.userJid, g_userSession.userName);
+        g_interface->HandsUp("apply", CGlobalInstance::sessionText(&user_session::userJid),
+                             CGlobalInstance::sessionText(&user_session::userName));
     }
 }
 
@@ -425,7 +426,7 @@ void VideoControlWidget::onVideo()
     }
     g_isVideoMuted = !g_isVideoMuted;
     slotMuteVideo(g_isVideoMuted);
-    emit sigVideoMute(g_userSession.localLabel, g_isVideoMuted);
+    emit sigVideoMute(CGlobalInstance::sessionText(&user_session::localLabel), g_isVideoMuted);
 }
 
 // ---- share, recording, lock, whiteboard -------------------------------------------------
