@@ -48,7 +48,7 @@ SystemTray::SystemTray(QWidget *parent) : QWidget(parent), ui(new Ui::SystemTray
     m_trayIcon->setIcon(QIcon(QStringLiteral(":/images/logo")));
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // The window stays reachable: a second start brings it to the front.
-        qDebug() << "no system tray is available; the tray icon is not shown";
+        qDebug() << "no system tray is available; a second start brings the window to the front";
     }
     m_trayIcon->setVisible(true);
 
