@@ -1,0 +1,85 @@
+// Entry of tavro_desktop: brings the program up in a fixed order, lets one
+// instance run per user, and runs the event loop. GUI thread only.
+
+#include "CGlobalInstance.h"
+#include "CommonHelper.h"
+#include "CrashHandler.h"
+#include "LogHandler.h"
+#include "MainWindow.h"
+#include "SingleApplication.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTranslator>
+
+#include <glog/logging.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+const char kVersion[] = "1.0.9";
+const char kInstanceKey[] = "tavro_desktop_system";
+const char kInstanceMessage[] = "message from other instance.";
+
+// glibc reads the time zone once when TZ names it, instead of checking
+// /etc/localtime on every local-time conversion (every log line). Must run
+// before any thread starts.
+void fixTimeZone()
+{
+    if (std::getenv("TZ") == nullptr) {
+        ::setenv("TZ", ":/etc/localtime", 1);
+    }
+    ::tzset();
+}
+
+// The libraries' glog files go to the program's log folder.
+void startLibraryLog(const char *program)
+{
+    FLAGS_log_dir = CGlobalInstance::getLogPath().toStdString();
+    FLAGS_logtostderr = false;
+    google::InitGoogleLogging(program);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    fixTimeZone();
+    qInstallMessageHandler(messageHandler);
+    qDebug() << "===============Main===============";
+    startLibraryLog(argv[0]);
+
+    SingleApplication app(argc, argv, QLatin1String(kInstanceKey));
+    if (app.isRunning()) {
+        app.sendMessage(QLatin1String(kInstanceMessage));
+        return 0;
+    }
+    app.setQuitOnLastWindowClosed(false);
+
+    CrashHandler::install(CGlobalInstance::getDumpPath(), QLatin1String(kVersion),
+                          QCoreApplication::applicationDirPath() + QStringLiteral("/tavro_crash_notice"));
+    CommonHelper::setStyle(QStringLiteral(":/qss/style.qss"));
+    CGlobalInstance::loadSettings();
+    CGlobalInstance::getInterface();
+
+    QTranslator translator;
+    // ":i18n/en" resolves from the resource root, like ":/i18n/en".
+    if (translator.load(g_language == 1 ? QStringLiteral(":i18n/en") : QStringLiteral(":/i18n/cn"))) {
+        qDebug() << "load language success";
+        QCoreApplication::installTranslator(&translator);
+    } else {
+        qDebug() << "load language failed";
+    }
+
+    MainWindow window;
+    QObject::connect(&app, &SingleApplication::messageAvailable, &window, &MainWindow::slotReceiveMessage);
+    CGlobalInstance::setMainWindow(&window);
+    if (g_windowPos.x() != -1000 && g_windowPos.y() != -1000) {
+        window.move(g_windowPos);
+    }
+    window.hide();
+
+    return app.exec();
+}
