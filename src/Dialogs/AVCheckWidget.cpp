@@ -10,8 +10,11 @@
 #include <QCloseEvent>
 #include <QSignalBlocker>
 #include <QDebug>
+#include <QLabel>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -59,6 +62,16 @@ AVCheckWidget::AVCheckWidget(QWidget *parent) : QWidget(parent), ui(new Ui::AVCh
     // The check is built for one join; whoever closes it lets it go.
     setAttribute(Qt::WA_DeleteOnClose);
 
+    // The row labels are 70 px wide where the form's font allows; a wider
+    // fallback font gets the room its text needs.
+    int labelWidth = 70;
+    for (QLabel *label : {ui->micphone, ui->playout, ui->camera}) {
+        labelWidth = std::max(labelWidth, label->fontMetrics().horizontalAdvance(label->text()) + 4);
+    }
+    for (QLabel *label : {ui->micphone, ui->playout, ui->camera}) {
+        label->setMinimumWidth(labelWidth);
+        label->setMaximumWidth(labelWidth);
+    }
     ui->audioVolumeSlider->hide();
     ui->audioVolume->hide();
     ui->progressBar->setRange(0, 128);
