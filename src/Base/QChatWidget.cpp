@@ -1,0 +1,116 @@
+// The chat panel of the conference window (see QChatWidget.h).
+#include "QChatWidget.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+// Echoes that never come back (a failed send) must not pile up.
+constexpr size_t kMaxPendingEchoes = 32;
+
+QString placeholderText()
+{
+    // The panel's texts belong to the conference window's translations.
+    return QCoreApplication::translate("VideoWidget", "Please enter the content...");
+}
+} // namespace
+
+QChatWidget::QChatWidget(QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setObjectName("verticalLayout_4");
+    layout->setSpacing(6);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_textBrowser = new QTextBrowser(this);
+    m_textBrowser->setObjectName("textBrowser");
+    m_textBrowser->setContextMenuPolicy(Qt::NoContextMenu);
+    m_textBrowser->setOpenLinks(false);
+    m_textBrowser->setOpenExternalLinks(false);
+    layout->addWidget(m_textBrowser, 5);
+
+    m_textEdit = new QTextEdit(this);
+    m_textEdit->setObjectName("textEdit");
+    m_textEdit->setContextMenuPolicy(Qt::NoContextMenu);
+    m_textEdit->setAcceptRichText(false);
+    m_textEdit->setPlaceholderText(placeholderText());
+    m_textEdit->installEventFilter(this);
+    layout->addWidget(m_textEdit, 1);
+}
+
+void QChatWidget::retranslate()
+{
+    m_textEdit->setPlaceholderText(placeholderText());
+}
+
+QString QChatWidget::escapeHtml(const QString &text)
+{
+    QString out = text;
+    out.replace("&", "&amp;");
+    out.replace(">", "&gt;");
+    out.replace("<", "&lt;");
+    out.replace("\"", "&quot;");
+    out.replace("'", "&#39;");
+    out.replace(" ", "&nbsp;");
+    out.replace("\n", "<br>");
+    out.replace("\r", "<br>");
+    return out;
+}
+
+QString QChatWidget::formatChatHtml(const QString &nickname, const QString &message, const QTime &time)
+{
+    const QString header = QString("%1 %2").arg(escapeHtml(nickname), time.toString("hh:mm:ss"));
+    return QString("<span style=\"color:blue;\"><font size=4>%1</font></span><br /><span><font size=4>%2</font>"
+                   "</span><br /><br />")
+        .arg(header, escapeHtml(message));
+}
+
+void QChatWidget::appendMessage(const QString &nickname, const QString &message)
+{
+    QTextCursor cursor = m_textBrowser->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertHtml(formatChatHtml(nickname, message, QTime::currentTime()));
+    m_textBrowser->setTextCursor(cursor);
+    m_textBrowser->moveCursor(QTextCursor::End);
+}
+
+void QChatWidget::appendOwnMessage(const QString &nickname, const QString &message)
+{
+    appendMessage(nickname, message);
+    m_pendingEchoes.emplace_back(nickname, message);
+    if (m_pendingEchoes.size() > kMaxPendingEchoes) {
+        m_pendingEchoes.pop_front();
+    }
+}
+
+bool QChatWidget::appendRemoteMessage(const QString &nickname, const QString &message)
+{
+    for (auto it = m_pendingEchoes.begin(); it != m_pendingEchoes.end(); ++it) {
+        if (it->first == nickname && it->second == message) {
+            m_pendingEchoes.erase(it);
+            return false;
+        }
+    }
+    appendMessage(nickname, message);
+    return true;
+}
+
+bool QChatWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_textEdit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
+        const QString text = m_textEdit->toPlainText();
+        if (isVisible() && !text.isEmpty()) {
+            emit sigSendMessage(text);
+            m_textEdit->clear();
+            m_textEdit->setPlaceholderText(placeholderText());
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,862 @@
+// The conference window (see VideoWidget.h): construction, the local stream,
+// the participant panel, the chat, notices, side panels, the control bar's
+// sliding, leaving and closing. The stage logic is in VideoWidgetStage.cpp.
+#include "VideoWidget.h"
+#include "ui_VideoWidget.h"
+
+#include "CGlobalInstance.h"
+#include "QChatWidget.h"
+#include "QNicknameWidget.h"
+#include "QNoticeWidget.h"
+#include "QStaticsWidget.h"
+#include "QTopWidget.h"
+#include "QUserInfoWidget.h"
+#include "Settings.h"
+#include "SubVideoWidget.h"
+#include "TileGeometry.h"
+#include "TipWidget.h"
+#include "VideoControlWidget.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QListWidgetItem>
+#include <QMutexLocker>
+#include <QPixmap>
+#include <QPropertyAnimation>
+#include <QTextEdit>
+
+namespace {
+
+// The session's shared texts (see CGlobalInstance::sessionText).
+std::string sessionJid()
+{
+    return CGlobalInstance::sessionText(&user_session::userJid);
+}
+std::string sessionName()
+{
+    return CGlobalInstance::sessionText(&user_session::userName);
+}
+std::string sessionLabel()
+{
+    return CGlobalInstance::sessionText(&user_session::localLabel);
+}
+const char *const kWhiteboardUrl = "static/apps/drawing/index.html";
+constexpr int kBarHeight = 60;
+} // namespace
+
+VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWidget)
+{
+    // 1. Form, icon, attributes.
+    ui->setupUi(this);
+    setWindowIcon(QIcon(":/images/logo"));
+    setMouseTracking(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    // 2. Panels closed; filters.
+    ui->m_infoWidget->hide();
+    ui->chatWidget->hide();
+    ui->slabelSip->hide();
+    ui->lblSip->hide();
+    ui->lblInfoId->setTextFormat(Qt::PlainText);
+    ui->lblInfoName->setTextFormat(Qt::PlainText);
+    installEventFilter(this);
+    ui->videoWidget->installEventFilter(this);
+    ui->listWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->listWidget->setFocusPolicy(Qt::NoFocus);
+    connect(ui->chatWidget, &QChatWidget::sigSendMessage, this, &VideoWidget::sendChatMessage);
+
+    // 3. Tooltip and the master placeholder.
+    m_tipWidget = new TipWidget(nullptr);
+    m_tipWidget->hide();
+    m_noVideoLabel = new QLabel(ui->videoWidget);
+    m_noVideoLabel->setGeometry(ui->videoWidget->rect());
+    m_noVideoLabel->setPixmap(
+        QPixmap(":/icons/no_video").scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_noVideoLabel->setAlignment(Qt::AlignCenter);
+    m_noVideoLabel->setFocusPolicy(Qt::NoFocus);
+    m_noVideoLabel->hide();
+
+    // 4. Language; the master area is the local stream's window.
+    connect(this, &VideoWidget::sigTranslatorLanguage, this, &VideoWidget::retranslate);
+    m_localTarget.renderId = static_cast<uint32_t>(-1);
+    m_localTarget.window = static_cast<tavro_window>(ui->m_videoWidget->winId());
+
+    // 5. The control bar, centred at the top of the screen.
+    m_controlBar = new VideoControlWidget(nullptr);
+    m_barX = TileGeometry::controlBarX(CGlobalInstance::getScreenRect().width(), m_controlBar->width());
+    m_controlBar->setGeometry(m_barX, 0, m_controlBar->width(), kBarHeight);
+    connect(m_controlBar, &VideoControlWidget::sigShareStream, this, &VideoWidget::slotShareStream);
+    connect(m_controlBar, &VideoControlWidget::sigUserInfo, this, &VideoWidget::slotShowUserInfoWidget);
+    connect(m_controlBar, &VideoControlWidget::sigChatVisible, this, &VideoWidget::slotShowChatWidget);
+    connect(m_controlBar, &VideoControlWidget::sigSubVideoVisible, this, &VideoWidget::slotShowSubVideoWidget);
+    connect(m_controlBar, &VideoControlWidget::sigVideoMute, this, &VideoWidget::slotVideoMute);
+    connect(m_controlBar, &VideoControlWidget::sigVideoWidgetVisible, this, &VideoWidget::slotShowWidget);
+    connect(m_controlBar, &VideoControlWidget::sigFullscreen, this, [this](bool fullScreen) {
+        if (fullScreen) {
+            showFullScreen();
+        } else {
+            showNormal();
+        }
+    });
+    connect(m_controlBar, &VideoControlWidget::sigAnnotate, this, qOverload<bool>(&VideoWidget::slotAnnotate));
+    connect(this, &VideoWidget::sigNotifyRecord, m_controlBar, &VideoControlWidget::slotNotifyRecord);
+    connect(this, &VideoWidget::sigMuteAudio, m_controlBar, &VideoControlWidget::slotMicPhone);
+    connect(this, &VideoWidget::sigMuteVideo, this, &VideoWidget::slotVideoMute);
+    connect(this, &VideoWidget::sigGrantAdmin, this, &VideoWidget::onGrantAdmin);
+    connect(this, &VideoWidget::sigLockConference, m_controlBar, &VideoControlWidget::slotLockConference);
+    connect(this, &VideoWidget::sigAddUser, this, &VideoWidget::onAddUser);
+    connect(this, &VideoWidget::sigGetInit, m_controlBar, &VideoControlWidget::sigGetInit);
+    connect(this, &VideoWidget::sigUpdateLayout, m_controlBar, &VideoControlWidget::sigUpdateLayout);
+    connect(this, &VideoWidget::sigSip, m_controlBar, &VideoControlWidget::sigSip);
+    connect(this, &VideoWidget::sigHandsUp, m_controlBar, &VideoControlWidget::slotHandsUp);
+    connect(this, &VideoWidget::sigLostModerator, m_controlBar, &VideoControlWidget::slotLostModerator);
+
+    // 6. Hover and idle watchers.
+    m_idleTimer = new QTimer(nullptr);
+    m_idleTimer->setInterval(10000);
+    connect(m_idleTimer, &QTimer::timeout, this, &VideoWidget::onIdleTick);
+    m_hoverTimer = new QTimer(nullptr);
+    m_hoverTimer->setInterval(500);
+    connect(m_hoverTimer, &QTimer::timeout, this, &VideoWidget::onHoverTick);
+    m_hoverTimer->start();
+
+    // 7. Statistics overlay.
+    m_statics = new QStaticsWidget(nullptr);
+    m_statics->setPacketLoss(0, 0);
+    m_statics->setResolution(0, 0);
+    m_statics->hide();
+    connect(this, &VideoWidget::sigMuteAudio, m_statics, &QStaticsWidget::slotMuteAudio);
+    connect(this, &VideoWidget::sigMuteVideo, m_statics,
+            [this](std::string, bool isMute) { m_statics->slotMuteVideo(isMute); });
+    connect(m_statics, &QStaticsWidget::sigMuteAudio, m_controlBar, &VideoControlWidget::slotMicPhone);
+    connect(m_statics, &QStaticsWidget::sigMuteVideo, this, [this](bool isMute) {
+        m_controlBar->slotMuteVideo(isMute);
+        slotVideoMute(sessionLabel(), isMute);
+    });
+    connect(m_statics, &QStaticsWidget::sigTransferModerator, this, &VideoWidget::slotTranferModerator);
+    connect(m_statics, &QStaticsWidget::sigLeaveStaticsWidget, this, [this] {
+        if (m_statics->isVisible()) {
+            m_statics->hide();
+        }
+    });
+
+    // 8. Mini self-view.
+    m_topWidget = new QTopWidget(nullptr);
+    m_topWidget->hide();
+    connect(m_controlBar, &VideoControlWidget::sigLocalVideo, this, &VideoWidget::onLocalVideo);
+
+    // 9. Nickname of the master video.
+    m_nicknameWidget = new QNicknameWidget(this);
+    m_nicknameWidget->move(20, 10);
+    m_nicknameWidget->hide();
+    connect(m_nicknameWidget, &QNicknameWidget::sigEnterWidget, this, &VideoWidget::placeStatisticsUnderNickname);
+    connect(m_nicknameWidget, &QNicknameWidget::sigLeaveWidget, this, &VideoWidget::hideStatisticsUnlessHovered);
+
+    // 10. One tile per allowed video.
+    for (int i = 0; i < g_meetingInfo.maxViewNum; ++i) {
+        auto *tile = new SubVideoWidget(ui->videoWidget);
+        connect(tile, &SubVideoWidget::sigEnterWidget, this, &VideoWidget::placeStatisticsOverTile);
+        tile->hide();
+        m_tiles.push_back(tile);
+    }
+}
+
+VideoWidget::~VideoWidget()
+{
+    qInfo() << "VideoWidget::~VideoWidget()";
+    if (!m_leaving) {
+        // Closed without a leave (the conference had ended already): no
+        // render may outlive the windows it draws into.
+        removeAllStream();
+        if (m_masterTarget.renderId != 0 && m_masterTarget.renderId != m_localTarget.renderId) {
+            g_interface->StopRenderStream(m_masterTarget.renderId, m_masterTarget.label);
+        }
+        if (m_miniRenderId != 0) {
+            g_interface->StopRenderStream(m_miniRenderId, m_localTarget.label);
+        }
+    }
+    delete ui;
+    delete m_controlBar;
+    m_idleTimer->stop();
+    delete m_idleTimer;
+    m_hoverTimer->stop();
+    // The annotation overlay would be closed and deleted here; it is never
+    // built yet.
+    delete m_hoverTimer;
+    delete m_statics;
+    delete m_topWidget;
+    delete m_tipWidget;
+    for (QNoticeWidget *notice : m_notices) {
+        delete notice;
+    }
+    m_notices.clear();
+
+    g_participantList.clear();
+    g_layoutList.clear();
+    g_isScreenSharing = false;
+    g_isWhiteboardOpen = false;
+    g_ringUserId.clear();
+    g_cameraWidth = 1920;
+    g_cameraHeight = 1080;
+    g_splitScreenMode = SplitScreenSurround;
+    g_isAudioMuted = false;
+    g_isVideoMuted = false;
+    g_shareWindowId = 0;
+    g_isAnnotating = false;
+}
+
+// ---- opening ------------------------------------------------------------------
+
+int VideoWidget::chooseCamera()
+{
+    Settings settings;
+    const int saved = settings.getInt("/Video/index");
+    int position = 0;
+    if (saved != -1) {
+        const QString id = settings.getString("/Video/id");
+        const QString name = settings.getString("/Video/name");
+        position = saved;
+        for (const device_info &camera : g_cameraList) {
+            if (QString::fromStdString(camera.name) == name && QString::fromStdString(camera.id) == id) {
+                if (camera.index != saved) {
+                    settings.setValue("/Video/index", camera.index);
+                }
+                position = camera.index;
+                break;
+            }
+        }
+    }
+    if (position < 0 || position >= static_cast<int>(g_cameraList.size())) {
+        position = 0;
+    }
+    return position;
+}
+
+void VideoWidget::showWidget()
+{
+    qInfo() << "==showWidget==";
+    m_controlBar->updateModeratorButtons(g_interface->IsModerator());
+    if (g_fullScreen) {
+        showFullScreen();
+    } else {
+        show();
+    }
+    qInfo() << "showWidget video_devices" << g_cameraList.size();
+
+    const int camera = chooseCamera();
+    int microphone;
+    int speaker;
+    {
+        Settings settings;
+        microphone = settings.getInt("/Micphone/index");
+        speaker = settings.getInt("/Speaker/index");
+    }
+    if (microphone < 0 || microphone >= static_cast<int>(g_microphoneList.size())) {
+        microphone = 0;
+    }
+    if (speaker < 0 || speaker >= static_cast<int>(g_speakerList.size())) {
+        speaker = 0;
+    }
+
+    if (!g_cameraList.empty() && !g_microphoneList.empty() && !g_speakerList.empty()) {
+        device_info cam = g_cameraList[static_cast<size_t>(camera)];
+        device_info mic = g_microphoneList[static_cast<size_t>(microphone)];
+        device_info spk = g_speakerList[static_cast<size_t>(speaker)];
+        const int result = g_interface->AddVideoToLocalStream(&m_localTarget, &cam, &mic, &spk,
+                                                              g_meetingInfo.videoWidth, g_meetingInfo.videoHeight, 30,
+                                                              g_meetingInfo.bandwidth);
+        qInfo() << "ShowLocalPreview == " << result;
+    } else if (g_microphoneList.empty() || g_speakerList.empty()) {
+        // Without a microphone or a speaker there is no conference to take
+        // part in; the leave report closes the window.
+        g_interface->LeaveConference();
+        return;
+    } else {
+        m_audioOnly = true;
+        device_info mic = g_microphoneList[static_cast<size_t>(microphone)];
+        device_info spk = g_speakerList[static_cast<size_t>(speaker)];
+        g_interface->AddAudioToLocalStream(&m_localTarget, &mic, &spk);
+    }
+
+    m_masterTarget = m_localTarget;
+    CGlobalInstance::setSessionText(&user_session::localLabel, m_localTarget.label);
+
+    const bool audioMuted = g_audioMute || !g_meetingInfo.withAudio;
+    g_isAudioMuted = audioMuted;
+    m_controlBar->slotMicPhone(audioMuted);
+
+    const bool videoMuted = g_videoMute || !g_meetingInfo.withVideo;
+    g_isVideoMuted = videoMuted;
+    if (videoMuted) {
+        ui->m_videoWidget->hide();
+        m_noVideoLabel->show();
+    } else {
+        m_noVideoLabel->hide();
+        ui->m_videoWidget->show();
+    }
+    m_controlBar->slotMuteVideo(videoMuted);
+
+    updateConferenceInfo();
+    qInfo() << "==showWidget==over==";
+}
+
+// ---- information panel and participant rows --------------------------------------
+
+QString VideoWidget::meetingTypeText() const
+{
+    switch (g_meetingInfo.conferenceType) {
+    case 0:
+        return tr("one-time meeting");
+    case 1:
+        return tr("Periodic meeting");
+    case 2:
+        return tr("temporary meeting");
+    case 3:
+        return tr("fixed meeting");
+    default:
+        return QString();
+    }
+}
+
+void VideoWidget::updateConferenceInfo()
+{
+    ui->lblInfoId->setText(QString::fromStdString(CGlobalInstance::meetingText(&meeting_info::conferenceId)));
+    ui->lblInfoName->setText(QString::fromStdString(sessionName()));
+    ui->lblInfoType->setText(meetingTypeText());
+    ui->lblInfoRole->setText(g_interface->IsModerator() ? tr("Moderator") : tr("Common user"));
+    rebuildParticipantList();
+}
+
+void VideoWidget::rebuildParticipantList()
+{
+    m_tipWidget->hide();
+    ui->listWidget->clear();
+    m_rowItems.clear();
+    addItemWidget(sessionJid(), sessionName(), true, g_interface->IsModerator(), g_isVideoMuted, g_isAudioMuted);
+    // A copy: the signalling thread keeps changing the map meanwhile.
+    for (const auto &entry : CGlobalInstance::getUserList()) {
+        const user_info &user = entry.second;
+        if (!user.nickname.empty()) {
+            addItemWidget(user.userJid, user.nickname, false, user.isModerator, user.videoMuted, user.audioMuted);
+        }
+    }
+}
+
+QUserInfoWidget *VideoWidget::rowAt(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_rowItems.size())) {
+        return nullptr;
+    }
+    return qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(m_rowItems[static_cast<size_t>(index)]));
+}
+
+void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool isSelf, bool isModerator,
+                                bool videoMuted, bool audioMuted)
+{
+    qInfo() << "addItemWidget == " << QString::fromStdString(userJid) << QString::fromStdString(nickname);
+    auto *item = new QListWidgetItem(ui->listWidget);
+    auto *row = new QUserInfoWidget(userJid, nickname, isSelf, isModerator, videoMuted, audioMuted, nullptr);
+
+    if (isSelf) {
+        connect(this, &VideoWidget::sigMuteAudio, row, &QUserInfoWidget::slotMuteAudio);
+        connect(row, &QUserInfoWidget::sigMuteAudio, m_controlBar, &VideoControlWidget::slotMicPhone);
+        connect(m_statics, &QStaticsWidget::sigMuteAudio, row, &QUserInfoWidget::slotMuteAudio);
+        connect(m_controlBar, &VideoControlWidget::sigMicPhone, row, &QUserInfoWidget::slotMuteAudio);
+        connect(this, &VideoWidget::sigMuteVideo, row, &QUserInfoWidget::slotMuteVideo);
+        connect(m_controlBar, &VideoControlWidget::sigVideoMute, row, &QUserInfoWidget::slotMuteVideo);
+        connect(m_statics, &QStaticsWidget::sigMuteVideo, row,
+                [row](bool isMute) { row->slotMuteVideo(sessionLabel(), isMute); });
+        connect(row, &QUserInfoWidget::sigMuteVideo, this, [this](bool isMute) {
+            m_controlBar->slotMuteVideo(isMute);
+            slotVideoMute(sessionLabel(), isMute);
+        });
+    }
+    connect(row, &QUserInfoWidget::sigTransferModerator, this, &VideoWidget::slotTranferModerator);
+    connect(this, &VideoWidget::sigChangeNickname, row, [row](std::string name) {
+        if (row->getUserJid() == sessionJid()) {
+            row->setNickname(name);
+        }
+    });
+    connect(row, &QUserInfoWidget::sigEnterWidget, this, [this](std::string name, QPoint point) {
+        m_tipWidget->move(point.x(), point.y() - 30);
+        m_tipWidget->setText(QString::fromStdString(name));
+        m_tipWidget->show();
+    });
+    connect(row, &QUserInfoWidget::sigLeaveWidget, m_tipWidget, &QWidget::hide);
+
+    item->setSizeHint(QSize(ui->listWidget->width() - 10, row->height()));
+    ui->listWidget->addItem(item);
+    ui->listWidget->setItemWidget(item, row);
+    m_rowItems.push_back(item);
+}
+
+void VideoWidget::slotAddUser(user_info user)
+{
+    qInfo() << "slotAddUser==" << QString::fromStdString(user.nickname) << user.videoMuted;
+    for (QListWidgetItem *item : m_rowItems) {
+        auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(item));
+        if (row != nullptr && row->getUserJid() == user.userJid) {
+            row->updateStatus(user.isModerator, user.videoMuted, user.audioMuted);
+            row->setNickname(user.nickname);
+            return;
+        }
+    }
+    if (g_isWhiteboardOpen) {
+        g_interface->SendWhiteboard("create", kWhiteboardUrl, "");
+    }
+    if (!user.nickname.empty()) {
+        emit sigCreateAnnotate(user.userJid);
+        addItemWidget(user.userJid, user.nickname, false, user.isModerator, user.videoMuted, user.audioMuted);
+    }
+}
+
+void VideoWidget::slotRemoveUser(std::string userJid)
+{
+    qInfo() << "slotRemoveUser == " << QString::fromStdString(userJid);
+    const std::string resource = CGlobalInstance::getResource(userJid);
+    for (auto it = m_rowItems.begin(); it != m_rowItems.end(); ++it) {
+        auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(*it));
+        if (row != nullptr && CGlobalInstance::getResource(row->getUserJid()) == resource) {
+            m_tipWidget->hide();
+            ui->listWidget->removeItemWidget(*it);
+            delete *it;
+            m_rowItems.erase(it);
+            return;
+        }
+    }
+}
+
+void VideoWidget::slotChangeNickname(std::string nickname)
+{
+    m_ownNickname = nickname;
+    qInfo() << "slotChangeNickname == " << QString::fromStdString(nickname);
+    if (m_masterTarget.label == m_localTarget.label) {
+        m_nicknameWidget->setNickname(nickname);
+    }
+    emit sigChangeNickname(nickname);
+    for (SubVideoWidget *tile : m_tiles) {
+        if (tile->hasStream() && tile->getLabel() == m_localTarget.label) {
+            // The own tile keeps its place in the layout.
+            tile->setUserInfo(sessionJid(), nickname, tile->getIndex());
+            break;
+        }
+    }
+}
+
+void VideoWidget::onGrantAdmin()
+{
+    m_controlBar->slotGrantAdmin();
+    ui->lblInfoRole->setText(tr("Moderator"));
+    for (QListWidgetItem *item : m_rowItems) {
+        if (auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(item))) {
+            row->setModeratorMark(row->getUserJid() == sessionJid());
+            row->enableModeratorActions();
+        }
+    }
+}
+
+void VideoWidget::slotTranferModerator(std::string userJid)
+{
+    ui->lblInfoRole->setText(tr("Common user"));
+    m_controlBar->slotTransferModerator();
+    for (QListWidgetItem *item : m_rowItems) {
+        if (auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(item))) {
+            if (row->getUserJid() == sessionJid()) {
+                row->setModeratorMark(false);
+            } else if (row->getUserJid() == userJid) {
+                row->setModeratorMark(true);
+            }
+            row->disableModeratorActions();
+        }
+    }
+}
+
+void VideoWidget::retranslate()
+{
+    ui->retranslateUi(this);
+    ui->chatWidget->retranslate();
+    updateConferenceInfo();
+}
+
+// ---- chat and notices -------------------------------------------------------------
+
+QChatWidget *VideoWidget::chatPanel() const
+{
+    return ui->chatWidget;
+}
+
+QWidget *VideoWidget::infoPanel() const
+{
+    return ui->m_infoWidget;
+}
+
+QWidget *VideoWidget::masterArea() const
+{
+    return ui->m_videoWidget;
+}
+
+void VideoWidget::sendChatMessage(const QString &text)
+{
+    g_interface->SendChatMessage(text.toStdString());
+    QMutexLocker lock(&m_chatMutex);
+    ui->chatWidget->appendOwnMessage(QString::fromStdString(sessionName()), text);
+    m_controlBar->showChatNotice();
+}
+
+void VideoWidget::slotChatMessage(std::string nickname, std::string message)
+{
+    QMutexLocker lock(&m_chatMutex);
+    if (ui->chatWidget->appendRemoteMessage(QString::fromStdString(nickname), QString::fromStdString(message))) {
+        m_controlBar->showChatNotice();
+    }
+}
+
+void VideoWidget::slotNotice(int notice)
+{
+    auto *widget = new QNoticeWidget(static_cast<int>(m_notices.size()), notice, geometry(), nullptr);
+    connect(this, &VideoWidget::sigTranslatorLanguage, widget, &QNoticeWidget::slotTranslatorLanguage);
+    connect(widget, &QNoticeWidget::sigCloseWidget, this, [this](QNoticeWidget *closed) {
+        auto it = std::find(m_notices.begin(), m_notices.end(), closed);
+        if (it == m_notices.end()) {
+            return;
+        }
+        m_notices.erase(it);
+        closed->close();
+        closed->deleteLater();
+    });
+    widget->show();
+    m_notices.push_back(widget);
+}
+
+// ---- panels and visibility --------------------------------------------------------
+
+void VideoWidget::slotShowUserInfoWidget(bool isVisible)
+{
+    m_nicknameWidget->move(isVisible ? 300 : 20, 10);
+    const int screenWidth = CGlobalInstance::getScreenRect().width();
+    if (isVisible) {
+        m_panelBaseWidth = width();
+        ui->m_infoWidget->show();
+        if (auto rect = TileGeometry::sidePanelOpened(screenWidth, m_panelBaseWidth, pos().y() + 31, height())) {
+            setGeometry(*rect);
+            return;
+        }
+    } else {
+        ui->m_infoWidget->hide();
+        if (auto rect = TileGeometry::sidePanelClosed(screenWidth, width(), m_panelBaseWidth, pos().y() + 31,
+                                                      height())) {
+            setGeometry(*rect);
+            return;
+        }
+    }
+    resizeWidget();
+}
+
+void VideoWidget::slotShowChatWidget(bool isVisible)
+{
+    const int screenWidth = CGlobalInstance::getScreenRect().width();
+    if (isVisible) {
+        m_panelBaseWidth = width();
+        ui->chatWidget->show();
+        if (auto rect = TileGeometry::sidePanelOpened(screenWidth, m_panelBaseWidth, pos().y() + 31, height())) {
+            setGeometry(*rect);
+            return;
+        }
+    } else {
+        ui->chatWidget->hide();
+        if (auto rect = TileGeometry::sidePanelClosed(screenWidth, width(), m_panelBaseWidth, pos().y() + 31,
+                                                      height())) {
+            setGeometry(*rect);
+            return;
+        }
+    }
+    resizeWidget();
+}
+
+void VideoWidget::slotShowSubVideoWidget(bool isVisible)
+{
+    m_subVideoVisible = isVisible;
+    for (SubVideoWidget *tile : m_tiles) {
+        if (!isVisible) {
+            tile->hide();
+        } else if (tile->hasStream()) {
+            tile->show();
+        }
+    }
+}
+
+void VideoWidget::slotShowWidget(bool isVisible)
+{
+    if (isVisible) {
+        show();
+        return;
+    }
+    hide();
+    if (g_isWhiteboardOpen) {
+        slideControlBar(true);
+    }
+}
+
+void VideoWidget::slotMacVideoWidget()
+{
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+        activateWindow();
+    }
+    raise();
+}
+
+// ---- control bar sliding, hover and idle --------------------------------------------
+
+void VideoWidget::slideControlBar(bool show)
+{
+    const int w = m_controlBar->width();
+    const int h = m_controlBar->height();
+    if (show) {
+        if (m_controlBar->isVisible()) {
+            return;
+        }
+        m_controlBar->show();
+        if (g_splitScreenMode == SplitScreenSurround && !m_nicknameWidget->getNickname().empty() &&
+            m_nicknameWidget->isHidden()) {
+            m_nicknameWidget->show();
+        }
+        auto *animation = new QPropertyAnimation(m_controlBar, "geometry", m_controlBar);
+        animation->setDuration(500);
+        animation->setStartValue(QRect(m_barX, -h, w, h));
+        animation->setEndValue(QRect(m_barX, 0, w, h));
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        m_controlBar->raise();
+        return;
+    }
+    if (!m_controlBar->isVisible()) {
+        return;
+    }
+    auto *animation = new QPropertyAnimation(m_controlBar, "geometry", m_controlBar);
+    animation->setDuration(500);
+    animation->setStartValue(QRect(m_barX, 0, w, h));
+    animation->setEndValue(QRect(m_barX, 2 - h, w, h));
+    connect(animation, &QPropertyAnimation::finished, m_controlBar, &QWidget::hide);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    m_nicknameWidget->hide();
+}
+
+void VideoWidget::onHoverTick()
+{
+    if (!isVisible()) {
+        return;
+    }
+    const QPoint cursor = QCursor::pos();
+    if (m_annotateOverlay != nullptr &&
+        QRect(m_barX, 20, m_controlBar->width(), m_controlBar->height()).contains(cursor)) {
+        slideControlBar(true);
+        m_controlBar->raise();
+    }
+    if (geometry().contains(cursor) && cursor != m_lastCursorPos) {
+        m_lastCursorPos = cursor;
+        slideControlBar(true);
+        m_idleTimer->start();
+    }
+    if (g_splitScreenMode != SplitScreenSurround) {
+        for (SubVideoWidget *tile : m_tiles) {
+            if (tile->isVisible()) {
+                tile->hideMask();
+            }
+        }
+        if (m_statics->isVisible()) {
+            m_statics->hide();
+        }
+        return;
+    }
+    bool underCursor = false;
+    for (SubVideoWidget *tile : m_tiles) {
+        if (!tile->isVisible()) {
+            continue;
+        }
+        const QRect global(tile->mapToGlobal(QPoint(0, 0)), tile->size());
+        if (global.contains(cursor)) {
+            underCursor = true;
+            tile->showMask();
+        } else {
+            tile->hideMask();
+        }
+    }
+    if (!underCursor && m_statics->isVisible()) {
+        hideStatisticsUnlessHovered();
+    }
+}
+
+void VideoWidget::onIdleTick()
+{
+    if (g_isWhiteboardOpen || !isVisible()) {
+        return;
+    }
+    const QPoint cursor = QCursor::pos();
+    if (geometry().contains(cursor)) {
+        if (cursor == m_lastCursorPos) {
+            slideControlBar(false);
+        }
+    } else if (!m_controlBar->geometry().contains(cursor)) {
+        slideControlBar(false);
+    }
+}
+
+bool VideoWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this) {
+        if (event->type() == QEvent::WindowActivate) {
+            if (!m_hoverTimer->isActive()) {
+                m_hoverTimer->start();
+            }
+        } else if (event->type() == QEvent::WindowDeactivate) {
+            if (m_statics->isVisible()) {
+                m_statics->hide();
+            }
+            if (m_annotateOverlay == nullptr) {
+                m_hoverTimer->stop();
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VideoWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    Q_UNUSED(event)
+}
+
+void VideoWidget::enterEvent(QEvent *event)
+{
+    Q_UNUSED(event)
+}
+
+void VideoWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && isFullScreen()) {
+        m_controlBar->setFullScreenState(false);
+        showNormal();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void VideoWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_noVideoLabel->setGeometry(ui->videoWidget->rect());
+    resizeWidget();
+}
+
+void VideoWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_statics->isVisible()) {
+        m_statics->hide();
+    }
+    if (!g_isWhiteboardOpen) {
+        slideControlBar(false);
+    }
+}
+
+void VideoWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyPendingUpdates();
+}
+
+// ---- leaving and closing ------------------------------------------------------------
+
+void VideoWidget::removeAllStream()
+{
+    qInfo() << "==removeAllStream==";
+    QMutexLocker lock(&m_layoutMutex);
+    while (!m_tiles.empty()) {
+        SubVideoWidget *tile = m_tiles.front();
+        tile->hideWidget();
+        m_tiles.erase(m_tiles.begin());
+        delete tile;
+    }
+}
+
+void VideoWidget::slotLeaveConference()
+{
+    if (m_leaving) {
+        close();
+        return;
+    }
+    m_leaving = true;
+    removeAllStream();
+    // The master area and the mini view may render streams of their own.
+    if (m_masterTarget.renderId != 0 && m_masterTarget.renderId != m_localTarget.renderId) {
+        g_interface->StopRenderStream(m_masterTarget.renderId, m_masterTarget.label);
+        m_masterTarget.renderId = 0;
+    }
+    if (m_miniRenderId != 0) {
+        g_interface->StopRenderStream(m_miniRenderId, m_localTarget.label);
+        m_miniRenderId = 0;
+    }
+    const render_info local = m_localTarget;
+    if (m_audioOnly) {
+        g_interface->DeleteLocalStream(local);
+    } else {
+        qInfo() << "==slotLeaveConference==" << QString::fromStdString(local.label) << local.renderId;
+        g_interface->CloseLocalStream(local);
+    }
+    if (g_isWhiteboardOpen) {
+        g_interface->SendWhiteboard("destroy", kWhiteboardUrl, "");
+        g_isWhiteboardOpen = false;
+    }
+    if (g_isScreenSharing) {
+        g_interface->StopScreenShare(m_shareLabel);
+        g_interface->SendAnnotate("destroy", "", "", "");
+        g_isAnnotating = false;
+    } else if (g_isAnnotating) {
+        g_interface->SendAnnotate("destroy", "", "", "");
+        g_isAnnotating = false;
+    }
+    close();
+}
+
+void VideoWidget::closeEvent(QCloseEvent *event)
+{
+    if (g_isInConference) {
+        g_interface->LeaveConference();
+    }
+    if (g_isAnonymous) {
+        g_interface->Logout();
+        QCoreApplication::exit(0);
+    }
+    event->accept();
+}
+
+// ---- sharing and annotation (windows of their own, not built yet) ----------------------
+
+void VideoWidget::slotShareStream(bool isShare)
+{
+    qInfo() << "slotShareStream ==" << isShare << "(no share picker in this build)";
+}
+
+void VideoWidget::slotAddSecondStream(std::string label)
+{
+    m_shareLabel = label;
+}
+
+void VideoWidget::slotAnnotate(bool isAnnotate)
+{
+    qInfo() << "slotAnnotate ==" << isAnnotate << "(no annotation overlay in this build)";
+}
+
+void VideoWidget::slotAnnotate(std::string action, std::string data, std::string userjid)
+{
+    Q_UNUSED(data)
+    qInfo() << "slotAnnotate ==" << QString::fromStdString(action) << QString::fromStdString(userjid)
+            << "(no annotation overlay in this build)";
+}

@@ -1,0 +1,208 @@
+// The conference window: the participant panel on the left, the master video
+// and the tiles in the middle, the chat panel on the right, and the floating
+// companions (control bar, statistics overlay, mini self-view, tooltip) that
+// it owns. It starts the local camera and microphone, follows the service's
+// stage notifications (VideoWidgetStage.cpp) and ends the conference on its
+// side when it closes. The main window builds one per joined conference;
+// the window deletes itself when closed. Lives on the GUI thread: SDK events
+// reach it only as main-window signals.
+#pragma once
+
+#include <QMutex>
+#include <QPoint>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <TavroInterface.h> // render_info, user_info
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListWidgetItem;
+class QNoticeWidget;
+class QNicknameWidget;
+class QStaticsWidget;
+class QTopWidget;
+class QUserInfoWidget;
+class QChatWidget;
+class QScreenshareWhiteboard;
+class SubVideoWidget;
+class TipWidget;
+class VideoControlWidget;
+
+namespace Ui {
+class VideoWidget;
+}
+
+class VideoWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VideoWidget(QWidget *parent = nullptr);
+    ~VideoWidget() override;
+
+    // Builds the conference window of a conference that starts and connects
+    // the main window's signals to it, by name (MainWindow::initVideoWidget;
+    // a test can wire a stand-in with the same signals). The caller then
+    // calls showWidget.
+    static VideoWidget *createForMainWindow(QObject *mainWindow);
+
+    // Shows the window and starts the local stream with the devices chosen
+    // in the settings file; called once, right after construction.
+    void showWidget();
+    void addItemWidget(std::string userJid, std::string nickname, bool isSelf, bool isModerator, bool videoMuted,
+                       bool audioMuted);
+    // Stops every tile's render and deletes the tiles.
+    void removeAllStream();
+    // Places every placed tile again (size change, side panel).
+    void resizeWidget();
+    void calcSubVideoWidget(SubVideoWidget *tile, int index);            // surround strip
+    void calcSubVideoWidget(SubVideoWidget *tile, int count, int index); // tiles grid
+    // The tile showing a participant, else the last free tile, else null.
+    SubVideoWidget *getVideoWidgetByJid(std::string userJid);
+    void updateUserName(user_info user);
+
+    // Read by tests and the screenshot scenes.
+    const std::vector<SubVideoWidget *> &tiles() const { return m_tiles; }
+    const render_info &localTarget() const { return m_localTarget; }
+    const render_info &masterTarget() const { return m_masterTarget; }
+    uint32_t miniRenderId() const { return m_miniRenderId; }
+    int streamCount() const { return m_streamCount; }
+    std::string stageJid() const;
+    QWidget *masterArea() const;
+    QLabel *noVideoLabel() const { return m_noVideoLabel; }
+    QNicknameWidget *nicknameWidget() const { return m_nicknameWidget; }
+    QTopWidget *topWidget() const { return m_topWidget; }
+    QChatWidget *chatPanel() const;
+    QWidget *infoPanel() const;
+    VideoControlWidget *controlBar() const { return m_controlBar; }
+    QStaticsWidget *staticsWidget() const { return m_statics; }
+    const std::vector<QNoticeWidget *> &notices() const { return m_notices; }
+    const std::vector<QListWidgetItem *> &rowItems() const { return m_rowItems; }
+    QUserInfoWidget *rowAt(int index) const;
+    Ui::VideoWidget *form() const { return ui; }
+
+signals:
+    void sigMessageBox(int code);
+    void sigGrantAdmin();
+    void sigMuteAudio(bool isMute);
+    void sigMuteVideo(std::string label, bool isMute);
+    void sigAddUser(user_info user);
+    void sigCreateAnnotate(std::string userjid);
+    void sigNotifyRecord(bool isRecord);
+    void sigLockConference(bool isLock);
+    void sigTranslatorLanguage();
+    void sigGetInit();
+    void sigAnnotateGetInit(std::string userjid);
+    void sigUpdateLayout();
+    void sigHandsUp(std::string action, std::string userjid, std::string nickname);
+    void sigChangeNickname(std::string nickname);
+    void sigSip(std::string sip);
+    void sigDrawLine(QPoint start, QPoint end, QString penType, QString penColor, int penSize);
+    void sigDrawText(QPoint point, QString text);
+    void sigClear();
+    void sigLostModerator(bool isLost);
+
+public slots:
+    void slotLeaveConference();
+    void slotShowUserInfoWidget(bool isVisible);
+    void slotShowChatWidget(bool isVisible);
+    void slotShowSubVideoWidget(bool isVisible);
+    void slotNotice(int notice);
+    void slotChangeNickname(std::string nickname);
+    void slotShowWidget(bool isVisible);
+    void slotTranferModerator(std::string userJid);
+    void slotAddUser(user_info user);
+    void slotRemoveUser(std::string userJid);
+    void slotChatMessage(std::string nickname, std::string message);
+    void slotMacVideoWidget();
+
+    // Stage and master video (VideoWidgetStage.cpp).
+    void slotUpdateMasterScreen(std::string label, std::string username, bool screen);
+    void slotShowSubWidget(std::string stageJid, bool screen, std::string ssrc, int splitScreen,
+                           std::string partipants);
+    void slotVideoMute(std::string label, bool isMute);
+
+    // Screen sharing and annotation: the share picker and the annotation
+    // overlay are separate windows that are not part of this program yet;
+    // these slots keep their wiring and open nothing.
+    void slotShareStream(bool isShare);
+    void slotAddSecondStream(std::string label);
+    void slotAnnotate(bool isAnnotate);
+    void slotAnnotate(std::string action, std::string data, std::string userjid);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Conference window (VideoWidget.cpp).
+    void updateConferenceInfo();
+    void rebuildParticipantList();
+    void sendChatMessage(const QString &text);
+    void slideControlBar(bool show);
+    void onHoverTick();
+    void onIdleTick();
+    void onGrantAdmin();
+    void retranslate();
+    int chooseCamera();
+    QString meetingTypeText() const;
+
+    // Stage and master video (VideoWidgetStage.cpp).
+    void onAddUser(user_info user);
+    void onLocalVideo(bool isVisible);
+    void placeStatisticsOverTile(int x, int y, int width);
+    void placeStatisticsUnderNickname(int x, int y);
+    void hideStatisticsUnlessHovered();
+    void showMasterPlaceholder(const QString &resource);
+    void showMasterVideo();
+    int videoAreaWidth() const;
+    // Applies what was held back while the window was hidden.
+    void applyPendingUpdates();
+
+    struct PendingMaster {
+        std::string label;
+        std::string username;
+        bool screen;
+    };
+
+    Ui::VideoWidget *ui;                                 // owned
+    render_info m_localTarget;                           // own camera stream; window = master area
+    render_info m_masterTarget;                          // what the master area renders
+    uint32_t m_miniRenderId = 0;                         // own stream in the mini self-view; 0: none
+    std::string m_shareLabel;                            // own screen share's stream label
+    QScreenshareWhiteboard *m_annotateOverlay = nullptr; // owned; not built yet
+    VideoControlWidget *m_controlBar = nullptr;          // owned, no parent
+    QStaticsWidget *m_statics = nullptr;                 // owned, no parent
+    QLabel *m_noVideoLabel = nullptr;                    // child of the video area
+    QTopWidget *m_topWidget = nullptr;                   // owned, no parent
+    QNicknameWidget *m_nicknameWidget = nullptr;         // child
+    TipWidget *m_tipWidget = nullptr;                    // owned, no parent
+    std::vector<SubVideoWidget *> m_tiles;               // children of the video area
+    std::vector<QNoticeWidget *> m_notices;              // on screen, in stacking order
+    std::vector<QListWidgetItem *> m_rowItems;           // participant rows, in list order
+    QTimer *m_hoverTimer = nullptr;                      // owned, 500 ms
+    QTimer *m_idleTimer = nullptr;                       // owned, 10000 ms
+    QPoint m_lastCursorPos;
+    std::string m_ownNickname; // own nickname after a change in the conference
+    bool m_audioOnly = false;
+    bool m_subVideoVisible = true;
+    int m_streamCount = 0;
+    int m_barX = 0;
+    int m_panelBaseWidth = 0;
+    bool m_leaving = false;                       // slotLeaveConference has run
+    std::optional<PendingMaster> m_pendingMaster; // held back while hidden
+    std::map<std::string, bool> m_pendingMutes;   // label -> muted, held back while hidden
+    QMutex m_chatMutex;
+    QMutex m_layoutMutex;
+};

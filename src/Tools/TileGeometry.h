@@ -1,0 +1,58 @@
+// Geometry of the conference window: where the video tiles go in the strip
+// (surround layout) and in the grid (tiles layout), where a side panel opens
+// or closes the window, and where the statistics overlay sits over a video.
+// Pure functions of their arguments: no widgets, no state.
+#pragma once
+
+#include <QRect>
+
+#include <optional>
+
+namespace TileGeometry {
+
+// The tiles layout's columns and rows for n participants on screen. Up to 9
+// fill a near-square grid; any count of 0 or below is laid out as 2 x 2, and
+// 10 or more as one column (the service refuses more than 9, so those tiles
+// simply fall below the visible area).
+struct Grid {
+    int columns;
+    int rows;
+};
+Grid tileGrid(int count);
+
+// The width left to the videos: the window less the one side panel that is
+// open (the chat panel is looked at first).
+int videoAreaWidth(int windowWidth, bool chatVisible, int chatWidth, bool infoVisible, int infoWidth);
+
+// A strip tile of the surround layout in an area of width x height: always
+// laid out for 8 tiles of 16:9 with 20 px gaps, 20 px above the bottom edge.
+QRect stripTile(int width, int height, int index);
+
+// A grid tile of the tiles layout for `count` participants: the grid is
+// centred vertically with 16:9 tiles of full column width; when it would not
+// fit, it starts at the top and the tiles share the height instead.
+QRect gridTile(int width, int height, int count, int index);
+
+// Opening a side panel of `panelWidth` next to a window of `baseWidth`: the
+// window grows by the panel and is centred on the screen when the screen has
+// room; no value when it has none (the window keeps its size).
+std::optional<QRect> sidePanelOpened(int screenWidth, int baseWidth, int y, int height, int panelWidth = 280);
+
+// Closing the panel: the window goes back to `baseWidth`, centred, but only
+// when it is still exactly the panel wider than that (the user did not
+// resize it meanwhile); no value otherwise.
+std::optional<QRect> sidePanelClosed(int screenWidth, int windowWidth, int baseWidth, int y, int height,
+                                     int panelWidth = 280);
+
+// The statistics overlay just above a tile whose global top-left corner is
+// (x, y): a moderator's full overlay, or the 80 px summary of the others.
+QRect statisticsOverTile(int x, int y, int tileWidth, int overlayHeight, bool moderator);
+
+// The statistics overlay of the master video, below the nickname overlay at
+// global (x, y).
+QRect statisticsUnderNickname(int x, int y, int overlayHeight, bool moderator);
+
+// x of the control bar centred on a screen.
+int controlBarX(int screenWidth, int barWidth);
+
+} // namespace TileGeometry

@@ -1,0 +1,160 @@
+// The conference window end to end on a real X server (Xvfb with openbox and
+// xcompmgr): signed in and joined through the SDK facade against the local
+// conference service with its demo participants, the media engine stand-in
+// drawing each stream into the tiles' native windows.
+#include "ConferenceHost.h"
+#include "XServer.h"
+
+#include "CGlobalInstance.h"
+#include "SubVideoWidget.h"
+#include "render_pattern.h"
+#include "tavro_webrtc_render_stats.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using videotest::pumpUntil;
+
+videotest::XServer g_x;
+bool g_started = false;
+
+std::string renderName(const SubVideoWidget *tile)
+{
+    return "tavro-render " + std::to_string(tile->getRenderId()) + " " + tile->getLabel();
+}
+
+// The tiles that show a participant, by their address.
+std::map<std::string, SubVideoWidget *> placedTiles(const VideoWidget *view)
+{
+    std::map<std::string, SubVideoWidget *> placed;
+    for (SubVideoWidget *tile : view->tiles()) {
+        if (tile->getIndex() != -1 && tile->isVisible()) {
+            placed[tile->getUserJid()] = tile;
+        }
+    }
+    return placed;
+}
+
+TEST(ConferenceWindowOnX, DemoParticipantsFillTheTilesAndLeaveTakesEveryRender)
+{
+    if (!g_started) {
+        GTEST_SKIP() << "no Xvfb to draw on";
+    }
+    videotest::DemoService demo(3);
+    videotest::ConferenceHost host;
+    int connection = 0;
+    ASSERT_TRUE(videotest::signInAndJoin(host, demo, &connection));
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+
+    // Three demo participants with cameras, and the own row.
+    ASSERT_TRUE(pumpUntil([&] {
+        int cameras = 0;
+        for (const auto &entry : CGlobalInstance::getUserList()) {
+            cameras += entry.second.video.ssrc.empty() ? 0 : 1;
+        }
+        return cameras == 3 && view->rowItems().size() == 4;
+    })) << "participants: "
+        << CGlobalInstance::getUserList().size();
+
+    // The service sends no stage notification of its own: push the focus's,
+    // with everybody in the tiles layout.
+    const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
+    ASSERT_TRUE(demo.service->push(connection, videotest::stageMessage(own, own, "", SplitScreenTiles,
+                                                                       videotest::everyoneOnScreen())));
+    ASSERT_TRUE(pumpUntil([&] { return placedTiles(view).size() == 4; }));
+    const auto tiles = placedTiles(view);
+
+    videotest::XView x;
+    ASSERT_TRUE(x.ok());
+    for (const auto &entry : tiles) {
+        SubVideoWidget *tile = entry.second;
+        SCOPED_TRACE(entry.first + " " + tile->getLabel());
+        ASSERT_NE(tile->getRenderId(), 0u);
+        // Drawn, and on screen where the tile is, in the label's colour.
+        ASSERT_TRUE(pumpUntil([&] { return tavro_webrtc_render_frames(tile->getRenderId()) > 1; }));
+        const QPoint origin = tile->mapToGlobal(QPoint(0, 0));
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto window = x.renderNamed(renderName(tile));
+            const auto geometry = window ? x.rootGeometry(*window) : std::nullopt;
+            return geometry && geometry->first == std::make_pair(origin.x(), origin.y()) &&
+                   geometry->second == std::make_pair(tile->width(), tile->height());
+        })) << "the render window does not cover the tile at "
+            << origin.x() << "," << origin.y() << " " << tile->width() << "x" << tile->height();
+        const auto expected = tavro_webrtc_media::patternColour(tile->getLabel());
+        videotest::Rgb seen;
+        EXPECT_TRUE(pumpUntil([&] {
+            seen = x.pixel(origin.x() + tile->width() / 2, origin.y() + tile->height() / 2);
+            return seen.red == expected.red && seen.green == expected.green && seen.blue == expected.blue;
+        })) << "centre "
+            << seen.red << "," << seen.green << "," << seen.blue << " expected " << int(expected.red) << ","
+            << int(expected.green) << "," << int(expected.blue);
+    }
+
+    // The service mutes the own camera: its tile shows the placeholder and
+    // the render window is no longer on screen.
+    SubVideoWidget *ownTile = tiles.at(own);
+    const auto ownWindow = x.renderNamed(renderName(ownTile));
+    ASSERT_TRUE(ownWindow.has_value());
+    ASSERT_TRUE(
+        demo.service->push(connection, "<iq xmlns=\"jabber:client\" type=\"set\" id=\"mv1\" to=\"" + own +
+                                           "\"><mute xmlns=\"http://jitsi.org/jitmeet/video\">true</mute></iq>"));
+    ASSERT_TRUE(pumpUntil([&] { return ownTile->isVideoMuted(); }));
+    QLabel *placeholder = nullptr;
+    for (QLabel *label : ownTile->findChildren<QLabel *>()) {
+        if (!label->pixmap(Qt::ReturnByValue).isNull()) {
+            placeholder = label;
+        }
+    }
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_TRUE(placeholder->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(*ownWindow); }));
+
+    // Leave: the window closes and no render window is left anywhere.
+    QPointer<VideoWidget> watched = view;
+    CGlobalInstance::getInterface()->LeaveConference();
+    ASSERT_TRUE(pumpUntil([&] { return watched.isNull(); }));
+    EXPECT_TRUE(pumpUntil([&] { return x.renders().empty(); })) << x.renders().size() << " render windows left";
+    CGlobalInstance::getInterface()->Logout();
+    CGlobalInstance::setMainWindow(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        return 2;
+    }
+    const QByteArray root = home.path().toUtf8();
+    qputenv("HOME", root);
+    qputenv("XDG_CONFIG_HOME", root + "/.config");
+    qputenv("XDG_DATA_HOME", root + "/.local/share");
+    qputenv("XDG_CACHE_HOME", root + "/.cache");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-session-bus");
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest's discovery) needs no X server.
+    g_started = !::testing::GTEST_FLAG(list_tests) && g_x.start();
+    int result = 0;
+    if (g_started) {
+        g_x.startDesktop();
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    g_x.stop();
+    return result;
+}

@@ -1,0 +1,112 @@
+// The conference window's geometry rules, as tables of pure functions.
+#include "TileGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <QRect>
+
+#include <ostream>
+
+inline void PrintTo(const QRect &r, std::ostream *out)
+{
+    *out << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
+}
+
+namespace {
+
+TEST(TileGeometry, GridShapeByParticipantCount)
+{
+    struct Row {
+        int count, columns, rows;
+    };
+    const Row rows[] = {{-3, 2, 2}, {0, 2, 2}, {1, 1, 1}, {2, 2, 1}, {3, 2, 2},  {4, 2, 2},
+                        {5, 3, 2},  {6, 3, 2}, {7, 3, 3}, {9, 3, 3}, {10, 1, 1}, {25, 1, 1}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.count);
+        const TileGeometry::Grid grid = TileGeometry::tileGrid(row.count);
+        EXPECT_EQ(grid.columns, row.columns);
+        EXPECT_EQ(grid.rows, row.rows);
+    }
+}
+
+TEST(TileGeometry, StripTilesAreLaidOutForEightWhateverTheCount)
+{
+    struct Row {
+        int width, height, index;
+        QRect tile;
+    };
+    const Row rows[] = {
+        {1200, 675, 0, QRect(20, 584, 127, 71)},
+        {1200, 675, 1, QRect(167, 584, 127, 71)},
+        {1200, 675, 7, QRect(1049, 584, 127, 71)},
+        // The chat panel takes 280 px of a 1480 px window.
+        {1200, 900, 2, QRect(314, 809, 127, 71)},
+        // Narrower than the gaps: the tile width truncates toward zero.
+        {170, 300, 0, QRect(20, 280, -1, 0)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.width << "x" << row.height << " #" << row.index);
+        EXPECT_EQ(TileGeometry::stripTile(row.width, row.height, row.index), row.tile);
+    }
+}
+
+TEST(TileGeometry, GridTilesCentreOrFillTheHeight)
+{
+    struct Row {
+        const char *name;
+        int width, height, count, index;
+        QRect tile;
+    };
+    const Row rows[] = {
+        {"one fills the area", 1200, 675, 1, 0, QRect(0, 0, 1200, 675)},
+        {"two side by side, centred", 1200, 675, 2, 0, QRect(0, 169, 600, 337)},
+        {"two, the second", 1200, 675, 2, 1, QRect(600, 169, 600, 337)},
+        {"three: 2 x 2 from the top", 1200, 675, 3, 2, QRect(0, 337, 600, 337)},
+        {"four, the last", 1200, 675, 4, 3, QRect(600, 337, 600, 337)},
+        {"five: 3 x 2 centred", 1200, 675, 5, 4, QRect(400, 337, 400, 225)},
+        {"six, the first", 1200, 675, 6, 0, QRect(0, 112, 400, 225)},
+        {"seven: 3 x 3 from the top", 1200, 675, 7, 6, QRect(0, 450, 400, 225)},
+        {"nine, the last", 1200, 675, 9, 8, QRect(800, 450, 400, 225)},
+        {"too low: tiles share the height", 1200, 600, 3, 3, QRect(600, 300, 600, 300)},
+        {"ten: one column, first on top", 1200, 675, 10, 0, QRect(0, 0, 1200, 675)},
+        {"ten: the second lies below the area", 1200, 675, 10, 1, QRect(0, 675, 1200, 675)},
+        {"no participants: as four", 1200, 675, 0, 1, QRect(600, 0, 600, 337)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TileGeometry::gridTile(row.width, row.height, row.count, row.index), row.tile);
+    }
+}
+
+TEST(TileGeometry, VideoAreaLosesTheOpenPanel)
+{
+    EXPECT_EQ(TileGeometry::videoAreaWidth(1480, true, 280, false, 280), 1200);
+    EXPECT_EQ(TileGeometry::videoAreaWidth(1480, false, 280, true, 280), 1200);
+    EXPECT_EQ(TileGeometry::videoAreaWidth(1200, false, 280, false, 280), 1200);
+}
+
+TEST(TileGeometry, SidePanelGrowsAndShrinksTheWindowOnlyWhenItCan)
+{
+    // Screen 1920: room for the panel, the window is centred.
+    EXPECT_EQ(TileGeometry::sidePanelOpened(1920, 1200, 131, 675), QRect(220, 131, 1480, 675));
+    // Exactly the panel's width left still fits.
+    EXPECT_EQ(TileGeometry::sidePanelOpened(1480, 1200, 31, 675), QRect(0, 31, 1480, 675));
+    // No room: the window keeps its size.
+    EXPECT_FALSE(TileGeometry::sidePanelOpened(1440, 1200, 31, 675).has_value());
+
+    EXPECT_EQ(TileGeometry::sidePanelClosed(1920, 1480, 1200, 131, 675), QRect(360, 131, 1200, 675));
+    // The user resized the window meanwhile: its size is left alone.
+    EXPECT_FALSE(TileGeometry::sidePanelClosed(1920, 1500, 1200, 131, 675).has_value());
+    EXPECT_FALSE(TileGeometry::sidePanelClosed(1920, 1200, 1200, 131, 675).has_value());
+}
+
+TEST(TileGeometry, StatisticsOverlayPlacement)
+{
+    EXPECT_EQ(TileGeometry::statisticsOverTile(100, 600, 127, 240, true), QRect(100, 350, 127, 240));
+    EXPECT_EQ(TileGeometry::statisticsOverTile(100, 600, 127, 240, false), QRect(100, 510, 127, 80));
+    EXPECT_EQ(TileGeometry::statisticsUnderNickname(20, 10, 240, true), QRect(20, 45, 190, 240));
+    EXPECT_EQ(TileGeometry::statisticsUnderNickname(20, 10, 240, false), QRect(20, 45, 190, 80));
+    EXPECT_EQ(TileGeometry::controlBarX(1920, 1296), 312);
+}
+
+} // namespace
