@@ -1,5 +1,6 @@
 #include "tavro_test/demo.h"
 #include "tavro_test/demo_meetings.h"
+#include "tavro_test/demo_people.h"
 #include "tavro_test/rest_routes.h"
 
 #include <chrono>
@@ -23,6 +24,7 @@ DemoData makeDemoData()
         {"10001", "10002"},
         {"10002", "10001"},
     };
+    addDemoPeople(data);
     return data;
 }
 
@@ -40,6 +42,7 @@ void installDemo(ConferenceService &service)
     // themselves here as they are added.
     service.setAnswerPing(true);
     installRestRoutes(service, demoData());
+    installDemoPictures(service, demoData());
 }
 
 } // namespace tavro_test

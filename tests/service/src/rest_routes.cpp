@@ -360,7 +360,7 @@ std::string contactJson(RestState &s, const Account &a, const std::string &nick)
         .str("nickName", nick.empty() ? a.demo.nickname : nick)
         .flag("onLine", s.online.count(a.demo.userId) != 0)
         .str("tel", a.demo.phone)
-        .str("photo", "https://" + s.domain + "/photos/" + a.demo.userId + ".png")
+        .str("photo", "https://" + s.domain + ":" + std::to_string(s.service->httpsPort()) + "/photos/" + a.demo.userId + ".png")
         .str("email", a.demo.email)
         .str("clientType", a.clientType)
         .json();
@@ -418,7 +418,7 @@ HttpResponse loginAnswer(RestState &s, Account &a, const std::string &clientType
                   .str("endpoint", endpoint)
                   .flag("hasRecord", true)
                   .str("cNumber", personal ? personal->number : "")
-                  .str("photo", "https://" + s.domain + "/photos/" + a.demo.userId + ".png")
+                  .str("photo", "https://" + s.domain + ":" + std::to_string(s.service->httpsPort()) + "/photos/" + a.demo.userId + ".png")
                   .str("logo", "")
                   .str("mainLogo", "")
                   .str("meetLogo", "")
@@ -1140,6 +1140,8 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
         // The personal meeting: open to all, with a moderator password.
         account.ownerPassword = "8" + a.userId.substr(a.userId.size() > 5 ? a.userId.size() - 5 : 0);
         state->accounts[account.demo.userId] = account;
+        if (a.alwaysOnline)
+            state->online.insert(account.demo.userId);
         if (!a.meetingNumber.empty()) {
             Meeting personal;
             personal.id = "p-" + account.demo.userId;

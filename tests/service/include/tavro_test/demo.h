@@ -18,6 +18,7 @@ struct DemoAccount {
     std::string email;
     std::string phone;
     std::string meetingNumber; // the account's personal meeting
+    bool alwaysOnline = false; // listed online in contact lists without a session
 };
 
 struct DemoMeeting {
