@@ -1,9 +1,13 @@
-// What the anonymous join does for each set of devices that the media stand-in
-// reports (TAVRO_MEDIA_DEVICES, read when its engine is created), through
-// each entry point of the join page: the Join button and Return.
+// What a join does for each set of devices that the media stand-in reports
+// (TAVRO_MEDIA_DEVICES, read when its engine is created), through each entry
+// point: the login window's Join button and Return (the anonymous join,
+// which goes on to the device check) and the main window's "Join Meeting"
+// (which also tests the saved camera and goes on to the join form).
 #include "AVCheckWidget.h"
 #include "LoginTestSupport.h"
 #include "LoginWidget.h"
+#include "MainWindow.h"
+#include "Settings.h"
 #include "ShellTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +15,7 @@
 #include <QBaseLineEdit.h>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -21,20 +26,32 @@ const std::vector<int> kDeviceCodes = {100020, 100022, 100023, 100024};
 struct Row {
     const char *name;
     const char *devices; // TAVRO_MEDIA_DEVICES
-    int message;         // 0: the device check opens at once
-    bool cancel;         // the message offers Cancel (and OK goes on to the check)
+    int loginMessage;    // 0: the device check opens at once
+    int mainMessage;     // 0: the join form opens at once
+    bool cancel;         // the message offers Cancel (and OK goes on)
 };
 
 const std::vector<Row> kRows = {
-    {"everything present", "", 0, false},
-    {"an occupied camera is still a camera here", "camera=!Front", 0, false},
-    {"no camera", "camera=", 100020, true},
-    {"no camera, no microphone", "camera=;microphone=", 100022, false},
-    {"no camera, no speaker", "camera=;speaker=", 100022, false},
-    {"no microphone", "microphone=", 100023, false},
-    {"no speaker", "speaker=", 100023, false},
-    {"nothing at all", "camera=;microphone=;speaker=", 100022, false},
+    {"everything present", "", 0, 0, false},
+    // Only the main window tests whether the camera can be opened.
+    {"an occupied camera", "camera=!Front", 0, 100024, false},
+    {"no camera", "camera=", 100020, 100020, true},
+    {"no camera, no microphone", "camera=;microphone=", 100022, 100022, false},
+    {"no camera, no speaker", "camera=;speaker=", 100022, 100022, false},
+    {"no microphone", "microphone=", 100023, 100023, false},
+    {"no speaker", "speaker=", 100023, 100023, false},
+    {"nothing at all", "camera=;microphone=;speaker=", 100022, 100022, false},
 };
+
+// Visible top-level windows of a class known by name only.
+int visibleWindowsNamed(const char *className)
+{
+    int n = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        n += w->isVisible() && qstrcmp(w->metaObject()->className(), className) == 0;
+    }
+    return n;
+}
 
 struct EntryPoint {
     const char *name;
@@ -82,9 +99,10 @@ TEST_F(DeviceCodesTest, JoinPageTable)
 
             entry.press(&window);
 
-            EXPECT_EQ(shownCodes(kDeviceCodes), row.message ? std::vector<int>{row.message} : std::vector<int>{});
-            if (row.message != 0) {
-                MessageBox *box = messageFor(row.message);
+            EXPECT_EQ(shownCodes(kDeviceCodes),
+                      row.loginMessage ? std::vector<int>{row.loginMessage} : std::vector<int>{});
+            if (row.loginMessage != 0) {
+                MessageBox *box = messageFor(row.loginMessage);
                 ASSERT_NE(box, nullptr);
                 EXPECT_EQ(child<QPushButton>(box, "btnCancel")->isVisible(), row.cancel);
                 EXPECT_TRUE(visibleWindows<AVCheckWidget>().empty()) << "no check before the answer";
@@ -93,7 +111,7 @@ TEST_F(DeviceCodesTest, JoinPageTable)
                 }
                 flushDeletes();
             }
-            const bool checkOpens = row.message == 0 || row.cancel;
+            const bool checkOpens = row.loginMessage == 0 || row.cancel;
             std::vector<AVCheckWidget *> checks = visibleWindows<AVCheckWidget>();
             EXPECT_EQ(checks.size(), checkOpens ? 1u : 0u);
             EXPECT_EQ(window.isVisible(), !checkOpens);
@@ -106,6 +124,50 @@ TEST_F(DeviceCodesTest, JoinPageTable)
             closeAllMessages();
             g_interface = nullptr;
         }
+    }
+}
+
+TEST_F(DeviceCodesTest, MainWindowJoinMeetingTable)
+{
+    {
+        // The update check must not leave this machine.
+        Settings settings;
+        settings.setValue(QStringLiteral("/Update/server"), QStringLiteral("https://127.0.0.1:9"));
+    }
+    MainWindow::setPingProgram(QStringLiteral("false"));
+    for (const Row &row : kRows) {
+        SCOPED_TRACE(row.name);
+        qputenv("TAVRO_MEDIA_DEVICES", row.devices);
+        std::unique_ptr<TavroInterface> facade(getTavroInterface());
+        g_interface = facade.get();
+        g_isLogin = true;
+        auto window = std::make_unique<MainWindow>();
+        window->loginWidget()->hide();
+        window->show();
+
+        child<QToolButton>(window.get(), "btnJoinMeet")->click();
+
+        EXPECT_EQ(shownCodes(kDeviceCodes), row.mainMessage ? std::vector<int>{row.mainMessage} : std::vector<int>{});
+        if (row.mainMessage != 0) {
+            MessageBox *box = messageFor(row.mainMessage);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(child<QPushButton>(box, "btnCancel")->isVisible(), row.cancel);
+            if (row.cancel) {
+                child<QPushButton>(box, "btnOK")->click();
+            }
+            flushDeletes();
+        }
+        EXPECT_EQ(visibleWindowsNamed("JoinMeetWidget"), row.mainMessage == 0 || row.cancel ? 1 : 0);
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qstrcmp(w->metaObject()->className(), "JoinMeetWidget") == 0) {
+                w->close();
+            }
+        }
+        closeAllMessages();
+        window.reset();
+        flushDeletes();
+        g_interface = nullptr;
+        g_isLogin = false;
     }
 }
 
