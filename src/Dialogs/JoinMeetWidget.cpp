@@ -1,0 +1,124 @@
+#include "JoinMeetWidget.h"
+#include "ui_JoinMeetWidget.h"
+
+#include "CGlobalInstance.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+#include <QTimer>
+
+JoinMeetWidget::JoinMeetWidget(QWidget *parent) : QWidget(parent), ui(new Ui::JoinMeetWidget)
+{
+    ui->setupUi(this);
+    setWindowIcon(QIcon(":/images/logo"));
+    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
+    setAttribute(Qt::WA_ShowModal);
+
+    ui->edtJoinMeetId->setPlaceholderText(tr("Please input meet number"));
+    ui->edtJoinMeetId->setNumberOnly();
+    ui->edtJoinMeetPw->setPlaceholderText(tr("Please input meet password(Optional)"));
+    ui->edtJoinMeetPw->setPasswordMode();
+    connect(ui->btnJoinMeet, &QPushButton::clicked, this, &JoinMeetWidget::join);
+}
+
+JoinMeetWidget::~JoinMeetWidget()
+{
+    delete ui;
+}
+
+JoinMeetWidget::Failure JoinMeetWidget::classify(int result, int answerCode)
+{
+    if (result >= 0) {
+        return Failure::None;
+    }
+    if (result == -2) {
+        return Failure::StillOpening;
+    }
+    // The service answered with a refusal (a wrong password, an unknown or
+    // locked meeting): the main window has already shown its message.
+    if (answerCode != 0 && answerCode != 200) {
+        return Failure::Refused;
+    }
+    return Failure::Network;
+}
+
+void JoinMeetWidget::join()
+{
+    if (m_joining) {
+        return;
+    }
+    const QString number = ui->edtJoinMeetId->text().trimmed();
+    if (number.isEmpty()) {
+        emit sigMessageBox(114);
+        return;
+    }
+    close();
+    m_number = number;
+    m_password = ui->edtJoinMeetPw->text().trimmed();
+    m_joining = true;
+    attemptJoin(kOpeningRetries);
+}
+
+void JoinMeetWidget::attemptJoin(int retriesLeft)
+{
+    TavroInterface *facade = CGlobalInstance::getInterface();
+    if (facade == nullptr) {
+        finish();
+        return;
+    }
+    // The service's answer reaches the main window inside the call; a refusal
+    // comes back as the main window's message signal.
+    m_answerCode = 0;
+    QMetaObject::Connection answer;
+    if (g_mainWindow != nullptr && g_mainWindow->metaObject()->indexOfSignal("sigMessageBox(int)") >= 0) {
+        answer = connect(g_mainWindow, SIGNAL(sigMessageBox(int)), this, SLOT(slotJoinAnswer(int)));
+    }
+    const int result = facade->JoinConference(m_number.toStdString(), m_password.toStdString());
+    disconnect(answer);
+
+    switch (classify(result, m_answerCode)) {
+    case Failure::None:
+    case Failure::Refused:
+        break;
+    case Failure::StillOpening:
+        if (retriesLeft > 0) {
+            QTimer::singleShot(kOpeningRetryMs, this, [this, retriesLeft] { attemptJoin(retriesLeft - 1); });
+            return;
+        }
+        emit sigNetworkError();
+        break;
+    case Failure::Network:
+        emit sigNetworkError();
+        break;
+    }
+    finish();
+}
+
+void JoinMeetWidget::finish()
+{
+    m_joining = false;
+    // Nothing refers to a closed dialog.
+    if (!isVisible()) {
+        deleteLater();
+    }
+}
+
+void JoinMeetWidget::slotJoinAnswer(int code)
+{
+    m_answerCode = code;
+}
+
+void JoinMeetWidget::slotTranslatorLanguage()
+{
+    setWindowTitle(tr("Join Conference"));
+    ui->btnJoinMeet->setText(tr("Join"));
+    ui->edtJoinMeetId->setPlaceholderText(tr("Please input meet number"));
+    ui->edtJoinMeetPw->setPlaceholderText(tr("Please input meet password(Optional)"));
+}
+
+void JoinMeetWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        join();
+    }
+}

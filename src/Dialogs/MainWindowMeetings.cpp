@@ -1,0 +1,291 @@
+// Main window: the meeting, contacts and recent-call lists filled from the
+// service's answers and the local database, presence changes, and the
+// actions of the Meet and Reservation pages (personal meeting settings,
+// share link, day paging, date picking, detail cards, reloads). GUI thread
+// only.
+
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
+
+#include "CGlobalInstance.h"
+#include "Clock.h"
+#include "DetailWidget.h"
+#include "MeetItem.h"
+#include "MeetSetWidget.h"
+#include "MeetingLists.h"
+#include "MessageBox.h"
+#include "QBaseContactsWidget.h"
+#include "Sqlite3.h"
+#include "SystemTray.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QClipboard>
+#include <QColor>
+#include <QDebug>
+#include <QListWidget>
+
+namespace {
+
+const char *const kDayFormat = "yyyy-MM-dd dddd";
+const char *const kDayText = "yyyy-MM-dd";
+const int kContactRowHeight = 45;
+const int kRecentRowHeight = 55;
+
+} // namespace
+
+// ---- lists -------------------------------------------------------------------
+
+void MainWindow::slotUpdateMyConferences(conferences data)
+{
+    QListWidget *list = nullptr;
+    if (m_currentPage == 1) {
+        list = ui->meetListWidget;
+    } else if (m_currentPage == 2) {
+        list = ui->reservationListWidget;
+    } else {
+        return;
+    }
+    const bool reservation = list == ui->reservationListWidget;
+    const QString running = tr("Runing");
+    for (const conference_item &meeting : data.items) {
+        auto *row = new MeetItem(meeting.mConferenceId, QString::fromStdString(meeting.title),
+                                 QString::fromStdString(meeting.cNumber), MeetingLists::rowTimeText(meeting, running));
+        connect(row, &MeetItem::sigEnterMeetItem, row, [this, reservation](std::string meetId) {
+            if (reservation) {
+                onReservationItemEntered(meetId);
+            } else {
+                onMeetItemEntered(meetId);
+            }
+        });
+        auto *item = new QListWidgetItem(list);
+        item->setSizeHint(QSize(width() - ui->sideWidget->width(), row->height()));
+        list->setItemWidget(item, row);
+    }
+}
+
+void MainWindow::slotShowContacts(conference_contacts &data)
+{
+    QListWidget *list = m_contactsWidget->listWidget();
+    clearListWidget(list);
+    const int total = static_cast<int>(data.size());
+    m_contactsWidget->setListHeight(total * kContactRowHeight);
+
+    conference_contacts sorted = data;
+    MeetingLists::sortContacts(sorted);
+    m_contactList = sorted;
+    initContactsPresence();
+
+    const MeetingLists::ContactRows rows = MeetingLists::contactRows(
+        m_contactList, [](const std::string &userId) { return CGlobalInstance::getUserPresence(userId); },
+        g_showOffline);
+    for (const MeetingLists::ContactRow &row : rows.rows) {
+        // Contact rows with call buttons are not part of the program yet: a
+        // row shows the contact's name, greyed while offline.
+        auto *item = new QListWidgetItem(QString::fromStdString(row.contact->userName), list);
+        item->setData(Qt::UserRole, QString::fromStdString(row.contact->mUserId));
+        if (!row.online) {
+            item->setForeground(QBrush(QColor(160, 160, 160)));
+        }
+        item->setSizeHint(QSize(width() - ui->sideWidget->width(), kContactRowHeight));
+    }
+    m_contactsWidget->setCount(rows.onlineCount, total);
+}
+
+void MainWindow::slotUpdateRecentItem(RECENTITEM item)
+{
+    const bool online = CGlobalInstance::getUserPresence(item.userid.toStdString());
+    // Recent-call rows with call buttons are not part of the program yet: a
+    // row shows the peer and the start of the call, greyed while offline.
+    const QString start = QDateTime::fromSecsSinceEpoch(item.starttime, Qt::LocalTime).toString("MM-dd hh:mm");
+    auto *row = new QListWidgetItem(item.username + "    " + start);
+    row->setData(Qt::UserRole, item.userid);
+    if (!online) {
+        row->setForeground(QBrush(QColor(160, 160, 160)));
+    }
+    row->setSizeHint(QSize(width() - ui->sideWidget->width(), kRecentRowHeight));
+    ui->recentsListWidget->insertItem(0, row);
+}
+
+void MainWindow::loadRecents()
+{
+    clearListWidget(ui->recentsListWidget);
+    std::vector<RECENTITEM> rows;
+    Sqlite3::Instance()->getRecentsTable(rows, ui->lblMeetId->text());
+    for (const RECENTITEM &row : rows) {
+        slotUpdateRecentItem(row);
+    }
+}
+
+void MainWindow::slotPresence(std::string userId, bool onLine)
+{
+    // The presence map is the one the rows read: it learns the change before
+    // anything is redrawn, under the lower-cased id that lookups use.
+    CGlobalInstance::setUserPresence(MeetingLists::lowerId(userId), onLine);
+    emit sigUpdateRecentItemStatus(userId, onLine);
+    if (m_currentPage == 4) {
+        CGlobalInstance::getInterface()->GetFriendList();
+    }
+}
+
+// ---- reloads -------------------------------------------------------------------
+
+void MainWindow::reloadMeetings()
+{
+    updateConferenceList(0, m_meetDateText.toStdString(), ui->meetListWidget, 1, "");
+}
+
+void MainWindow::reloadReservations()
+{
+    updateConferenceList(0, m_reservationDateText.toStdString(), ui->reservationListWidget, 1, "MSA0");
+}
+
+void MainWindow::onReservationSaved()
+{
+    reloadReservations();
+}
+
+// ---- the personal meeting -----------------------------------------------------------
+
+void MainWindow::onMeetSettings()
+{
+    auto *settings = new MeetSetWidget(ui->lblMeetId->text().toStdString(), nullptr);
+    connect(this, SIGNAL(sigNetworkError()), settings, SLOT(close()));
+    settings->show();
+}
+
+void MainWindow::onCopyShareLink()
+{
+    const QString server = QString::fromStdString(CGlobalInstance::sessionText(&user_session::server));
+    const QString number = ui->lblMeetId->text();
+    const QString password = QString::fromStdString(CGlobalInstance::meetingText(&meeting_info::meetPassword));
+    qInfo().noquote() << "URL == " + MeetingLists::shareLinkForLog(server, number);
+    QApplication::clipboard()->setText(MeetingLists::shareLink(server, number, password), QClipboard::Clipboard);
+
+    auto *box = new MessageBox(0, true, nullptr);
+    box->setImportantText(tr("Shared links has been copied to the clipboard"));
+    box->showCenter();
+    box->autoClose();
+}
+
+// ---- days ------------------------------------------------------------------------
+
+void MainWindow::onMeetPreviousDay()
+{
+    m_meetDate = m_meetDate.addDays(-1);
+    ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, kDayFormat));
+    m_meetDateText = m_meetDate.toString(kDayText);
+    reloadMeetings();
+}
+
+void MainWindow::onMeetNextDay()
+{
+    m_meetDate = m_meetDate.addDays(1);
+    ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, kDayFormat));
+    m_meetDateText = m_meetDate.toString(kDayText);
+    reloadMeetings();
+}
+
+void MainWindow::onReservationPreviousDay()
+{
+    // No day before today: the arrow greys out once the shown moment passed.
+    if (MeetingLists::reservationBackBlocked(m_reservationDate, Clock::nowSeconds())) {
+        ui->btnLeft_2->setEnabled(false);
+        return;
+    }
+    m_reservationDate = m_reservationDate.addDays(-1);
+    ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, kDayFormat));
+    m_reservationDateText = m_reservationDate.toString(kDayText);
+    reloadReservations();
+}
+
+void MainWindow::onReservationNextDay()
+{
+    if (!ui->btnLeft_2->isEnabled()) {
+        ui->btnLeft_2->setEnabled(true);
+    }
+    m_reservationDate = m_reservationDate.addDays(1);
+    ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, kDayFormat));
+    m_reservationDateText = m_reservationDate.toString(kDayText);
+    reloadReservations();
+}
+
+void MainWindow::onMeetCalendar()
+{
+    // The date picker is not part of the program yet (m_calendarWidget stays
+    // null): the button opens nothing. A picked day arrives in onDatePicked.
+}
+
+void MainWindow::onReservationCalendar()
+{
+    // As onMeetCalendar: no date picker yet.
+}
+
+void MainWindow::onDatePicked(QDate date)
+{
+    const QDateTime day(date, QTime(0, 0), Qt::LocalTime);
+    if (m_currentPage == 1) {
+        m_meetDate = day;
+        ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, kDayFormat));
+        m_meetDateText = m_meetDate.toString(kDayText);
+        reloadMeetings();
+    } else if (m_currentPage == 2) {
+        m_reservationDate = day;
+        ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, kDayFormat));
+        m_reservationDateText = m_reservationDate.toString(kDayText);
+        reloadReservations();
+    }
+}
+
+// ---- detail cards -------------------------------------------------------------------
+
+void MainWindow::onMeetItemEntered(std::string meetId)
+{
+    if (CGlobalInstance::getInterface()->GetConferenceDetail(meetId, m_detailConference) != 0) {
+        return;
+    }
+    if (m_detailWidget == nullptr) {
+        m_detailWidget = new DetailWidget(nullptr);
+        if (m_systemTray != nullptr) {
+            connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), m_detailWidget, SLOT(slotTranslatorLanguage()));
+        }
+    }
+    const conference_item &meeting = m_detailConference;
+    m_detailWidget->setDetail(QString::fromStdString(meeting.title), QString::fromStdString(meeting.cNumber),
+                              QString::fromStdString(meeting.type), QString::fromStdString(meeting.startTime),
+                              static_cast<int>(meeting.lengthTime), QString::fromStdString(meeting.meetPassword),
+                              MeetingLists::moderatorText(meeting));
+    placeDetailCard(m_detailWidget);
+}
+
+void MainWindow::onReservationItemEntered(std::string meetId)
+{
+    // The meeting is fetched for the card and for its edit action; the card
+    // of a reserved meeting is not part of the program yet and opens nothing.
+    CGlobalInstance::getInterface()->GetConferenceDetail(meetId, m_detailConference);
+}
+
+void MainWindow::placeDetailCard(DetailWidget *card)
+{
+    const MeetingLists::CardPlacement place = MeetingLists::placeDetailCard(QRect(x(), y(), width(), height()),
+                                                                            ui->mainStackedWidget->y(), card->width(),
+                                                                            CGlobalInstance::getScreenRect().width());
+    card->setArrowLeft(place.arrowLeft);
+    if (place.show) {
+        card->move(place.x, place.y);
+        card->show();
+    }
+}
+
+void MainWindow::deleteDetailCards()
+{
+    if (m_detailWidget != nullptr) {
+        if (m_detailWidget->isVisible()) {
+            m_detailWidget->close();
+        }
+        delete m_detailWidget;
+        m_detailWidget = nullptr;
+    }
+    // m_detailReservationWidget is never made while the reservation card is
+    // not part of the program.
+}

@@ -1,0 +1,111 @@
+#include "MeetSetWidget.h"
+#include "ui_MeetSetWidget.h"
+
+#include "CGlobalInstance.h"
+#include "CommonHelper.h"
+
+#include <QIcon>
+#include <QKeyEvent>
+#include <QRegExp>
+#include <QRegExpValidator>
+#include <QSettings>
+
+namespace {
+
+const char *const kAutoGenerationKey = "/MeetSet/autoGeneration";
+constexpr int kPasswordMaxLength = 8;
+
+} // namespace
+
+MeetSetWidget::MeetSetWidget(std::string meetId, QWidget *parent) : QWidget(parent), ui(new Ui::MeetSetWidget)
+{
+    ui->setupUi(this);
+    setWindowIcon(QIcon(":/images/logo"));
+    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
+    setAttribute(Qt::WA_ShowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *validator = new QRegExpValidator(QRegExp("[0-9]+$"), this);
+    ui->edtMeetPw->setValidator(validator);
+    ui->edtModeratorPw->setValidator(validator);
+    ui->edtMeetPw->setMaxLength(kPasswordMaxLength);
+    ui->edtModeratorPw->setMaxLength(kPasswordMaxLength);
+
+    ui->edtMeetId->setText(QString::fromStdString(meetId));
+
+    // A failed read leaves the values read at sign-in.
+    std::string meetPassword = CGlobalInstance::meetingText(&meeting_info::meetPassword);
+    std::string ownerPassword = CGlobalInstance::meetingText(&meeting_info::ownerPassword);
+    if (TavroInterface *facade = CGlobalInstance::getInterface()) {
+        if (facade->GetUserInfo(meetPassword, ownerPassword) == 0) {
+            CGlobalInstance::setMeetingText(&meeting_info::meetPassword, meetPassword);
+            CGlobalInstance::setMeetingText(&meeting_info::ownerPassword, ownerPassword);
+        }
+    }
+
+    bool random = true;
+    const QString iniPath = CGlobalInstance::getIniPath();
+    if (CGlobalInstance::isFileExist(iniPath)) {
+        random = QSettings(iniPath, QSettings::IniFormat).value(kAutoGenerationKey, false).toBool();
+    }
+    ui->btnRandom->setChecked(random);
+
+    const QString placeholder = tr("Please input 4-8 digit password");
+    if (!meetPassword.empty()) {
+        ui->edtMeetPw->setText(QString::fromStdString(meetPassword));
+    } else {
+        ui->edtMeetPw->setPlaceholderText(placeholder);
+    }
+    if (!ownerPassword.empty() && !ui->btnRandom->isChecked()) {
+        ui->edtModeratorPw->setText(QString::fromStdString(ownerPassword));
+    } else {
+        ui->edtModeratorPw->setPlaceholderText(placeholder);
+    }
+    applyModeratorRule(random);
+
+    connect(ui->btnRandom, &QCheckBox::toggled, this, &MeetSetWidget::applyModeratorRule);
+    connect(ui->btnCommit, &QPushButton::clicked, this, &MeetSetWidget::commit);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &MeetSetWidget::close);
+}
+
+MeetSetWidget::~MeetSetWidget()
+{
+    delete ui;
+}
+
+void MeetSetWidget::applyModeratorRule(bool random)
+{
+    ui->edtModeratorPw->setReadOnly(random);
+    ui->edtModeratorPw->setPlaceholderText(random ? tr("Random Generation") : tr("Please input 4-8 digit password"));
+}
+
+void MeetSetWidget::commit()
+{
+    const std::string meetPassword = ui->edtMeetPw->text().toStdString();
+    // A generated moderator password is never shown here.
+    const std::string ownerPassword =
+        (ui->btnRandom->isChecked() ? CommonHelper::getRandomNumber() : ui->edtModeratorPw->text()).toStdString();
+    TavroInterface *facade = CGlobalInstance::getInterface();
+    if (facade == nullptr || facade->SetMeetingPasswords(meetPassword, ownerPassword) != 0) {
+        return;
+    }
+    CGlobalInstance::setMeetingText(&meeting_info::meetPassword, meetPassword);
+    CGlobalInstance::setMeetingText(&meeting_info::ownerPassword, ownerPassword);
+    QSettings(CGlobalInstance::getIniPath(), QSettings::IniFormat)
+        .setValue(kAutoGenerationKey, ui->btnRandom->isChecked());
+    close();
+}
+
+void MeetSetWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        return;
+    }
+    if (ui->btnCancel->hasFocus()) {
+        close();
+    } else if (ui->btnRandom->hasFocus()) {
+        ui->btnRandom->toggle();
+    } else {
+        commit();
+    }
+}

@@ -1,0 +1,119 @@
+#include "MeetingLists.h"
+
+#include "CommonHelper.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace MeetingLists {
+
+const char *const kFixedMeetingType = "CTF1";
+const char *const kRunningStatus = "MSD0";
+
+bool canStart(qint64 startSeconds, qint64 nowSeconds)
+{
+    return startSeconds - nowSeconds <= kStartWindowSeconds;
+}
+
+qint64 startSeconds(const std::string &startTimeMillis)
+{
+    const char *text = startTimeMillis.c_str();
+    char *end = nullptr;
+    errno = 0;
+    const long long millis = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE) {
+        return 0;
+    }
+    return millis / 1000;
+}
+
+QString rowTimeText(const conference_item &meeting, const QString &runningText)
+{
+    if (meeting.type == kFixedMeetingType) {
+        return meeting.status == kRunningStatus ? runningText : QString();
+    }
+    return QDateTime::fromSecsSinceEpoch(startSeconds(meeting.startTime), Qt::LocalTime).toString("MM-dd hh:mm");
+}
+
+QString moderatorText(const conference_item &meeting)
+{
+    if (meeting.type == kFixedMeetingType) {
+        return QString::fromStdString(meeting.ownerPassword);
+    }
+    for (const conference_member &member : meeting.mConferenceUsers) {
+        if (member.owner == "CRUO") {
+            return QString::fromStdString(member.userName);
+        }
+    }
+    return QString();
+}
+
+std::string lowerId(const std::string &userId)
+{
+    std::string key = userId;
+    for (char &c : key) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return key;
+}
+
+void sortContacts(conference_contacts &contacts)
+{
+    std::stable_sort(contacts.begin(), contacts.end(), [](const contact_item &a, const contact_item &b) {
+        if (a.onLine != b.onLine) {
+            return a.onLine;
+        }
+        // std::string compares its bytes as unsigned values.
+        return a.userName.compare(b.userName) < 0;
+    });
+}
+
+ContactRows contactRows(const conference_contacts &sorted, const std::function<bool(const std::string &)> &presence,
+                        bool showOffline)
+{
+    ContactRows result;
+    for (const contact_item &contact : sorted) {
+        if (presence(contact.mUserId)) {
+            ++result.onlineCount;
+            result.rows.push_back({&contact, true, true});
+        } else if (showOffline) {
+            result.rows.push_back({&contact, contact.onLine, false});
+        }
+    }
+    return result;
+}
+
+CardPlacement placeDetailCard(const QRect &mainWindow, int pageAreaY, int cardWidth, int screenWidth)
+{
+    CardPlacement placement;
+    placement.x = mainWindow.x() + mainWindow.width();
+    placement.y = mainWindow.y() + pageAreaY;
+    placement.arrowLeft = 1;
+    if (screenWidth - placement.x - cardWidth < 0) {
+        placement.x = mainWindow.x() - cardWidth;
+        placement.arrowLeft = 0;
+    }
+    placement.show = placement.y >= 0;
+    return placement;
+}
+
+QString shareLink(const QString &server, const QString &meetingNumber, const QString &meetPassword)
+{
+    const QString password = meetPassword.isEmpty() ? QStringLiteral(" ") : meetPassword;
+    return "https://" + server + "/index.html#/meeting/" + meetingNumber + "/" + CommonHelper::toBase64(password);
+}
+
+QString shareLinkForLog(const QString &server, const QString &meetingNumber)
+{
+    return "https://" + server + "/index.html#/meeting/" + meetingNumber + "/<hidden>";
+}
+
+bool reservationBackBlocked(const QDateTime &shown, qint64 nowSeconds)
+{
+    return shown.toSecsSinceEpoch() < nowSeconds;
+}
+
+} // namespace MeetingLists
