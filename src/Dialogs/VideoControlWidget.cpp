@@ -119,7 +119,7 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
 VideoControlWidget::~VideoControlWidget()
 {
     delete ui;
-    delete m_tipWidget;
+    delete m_tipWidget.data();
     for (QTimer *timer : {m_recordWaitTimer, m_recordBlinkTimer, m_recordEnableTimer}) {
         timer->stop();
         delete timer;
@@ -637,13 +637,13 @@ void VideoControlWidget::onClose()
 bool VideoControlWidget::eventFilter(QObject *watched, QEvent *event)
 {
     auto *button = qobject_cast<QToolButton *>(watched);
-    if (button != nullptr && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+    if (button != nullptr && m_tipWidget) {
         if (event->type() == QEvent::Enter) {
             const QPoint origin = mapToGlobal(QPoint(0, 0));
             m_tipWidget->setText(button->text());
             m_tipWidget->move(origin.x() + button->x(), std::max(origin.y(), 0) + button->height());
             m_tipWidget->show();
-        } else {
+        } else if (event->type() == QEvent::Leave) {
             m_tipWidget->hide();
         }
     }

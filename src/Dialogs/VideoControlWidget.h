@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "TipWidget.h"
+
 #include <string>
 #include <vector>
 
@@ -24,7 +26,6 @@ class QEvent;
 class QPaintEvent;
 class QTimer;
 class QToolButton;
-class TipWidget;
 
 // Periods of the bar's timers (ms); the defaults are the program's, tests
 // give shorter ones.
@@ -69,7 +70,7 @@ public:
     bool isLocked() const { return m_isLocked; }
     bool isSharing() const { return m_isSharing; }
     bool isFullScreen() const { return m_isFullScreen; }
-    TipWidget *tipWidget() const { return m_tipWidget; }
+    TipWidget *tipWidget() const { return m_tipWidget.data(); }
 
     // The resource path of the icon a button shows now (kept as the
     // button's "iconPath" property).
@@ -162,7 +163,7 @@ private:
     QTimer *m_recordEnableTimer = nullptr; // child
     QTimer *m_ringBlinkTimer = nullptr;    // child
     QPointer<QWidget> m_whiteboardWidget;  // the whiteboard window opened from the bar; owned
-    TipWidget *m_tipWidget = nullptr;      // owned (no parent)
+    QPointer<TipWidget> m_tipWidget;       // owned (no parent)
     std::vector<QWidget *> m_callWidgets;  // owned, oldest first
     mutable QMutex m_callMutex;            // guards m_callWidgets
 };
