@@ -58,7 +58,11 @@ AVCheckWidget::AVCheckWidget(QWidget *parent) : QWidget(parent), ui(new Ui::AVCh
 {
     ui->setupUi(this);
     setWindowTitle(tr("Settings"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    // The usual title bar buttons but maximize; the hints are spelled out
+    // because a window without any would get them all back.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
+                   ~Qt::WindowMaximizeButtonHint);
     // The check is built for one join; whoever closes it lets it go.
     setAttribute(Qt::WA_DeleteOnClose);
 

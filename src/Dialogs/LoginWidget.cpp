@@ -36,7 +36,11 @@ LoginWidget::LoginWidget(QWidget *parent) : QWidget(parent), ui(new Ui::LoginWid
     ui->setupUi(this);
     showPage(PageMain);
 
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    // The usual title bar buttons but maximize; the hints are spelled out
+    // because a window without any would get them all back.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
+                   ~Qt::WindowMaximizeButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/images/logo")));
     ui->lblIcon->setStyleSheet(QStringLiteral("border-image: url(:/images/logo);"));
 
