@@ -14,18 +14,13 @@
 #include "QBaseSearchLineEdit.h"
 #include "Settings.h"
 #include "SystemTray.h"
+#include "TavroUpdate.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDebug>
-
-// The update dialog and the manifest request come with the start-up code.
-#if __has_include("TavroUpdate.h")
-#include "TavroUpdate.h"
-#define TAVRO_HAVE_UPDATE_DIALOG 1
-#endif
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPropertyAnimation>

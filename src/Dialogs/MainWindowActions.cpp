@@ -11,14 +11,9 @@
 #include "MessageBox.h"
 #include "QBaseContactsWidget.h"
 #include "QBaseLabel.h"
+#include "TavroUpdate.h"
 
 #include <QDebug>
-
-// The update dialog and the manifest request come with the start-up code.
-#if __has_include("TavroUpdate.h")
-#include "TavroUpdate.h"
-#define TAVRO_HAVE_UPDATE_DIALOG 1
-#endif
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "ui_MainWindow.h"
 
 #include "CGlobalInstance.h"
+#include "CommonHelper.h"
 #include "IconHelper.h"
 #include "JoinMeetWidget.h"
 #include "LoginWidget.h"
@@ -24,30 +25,12 @@
 #include <QNetworkRequest>
 #include <QPixmap>
 #include <QProcess>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
 
 namespace {
 
 QString s_pingProgram = QStringLiteral("ping");
-
-// TLS for picture downloads: the peer's certificate and host name are
-// verified against the system CAs and those of TAVRO_CA_FILE.
-QSslConfiguration verifiedTls()
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setProtocol(QSsl::TlsV1_2OrLater);
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    const QString caFile = qEnvironmentVariable("TAVRO_CA_FILE");
-    if (!caFile.isEmpty()) {
-        QList<QSslCertificate> cas = config.caCertificates();
-        cas += QSslCertificate::fromPath(caFile, QSsl::Pem);
-        config.setCaCertificates(cas);
-    }
-    return config;
-}
 
 } // namespace
 
@@ -354,7 +337,8 @@ void MainWindow::slotDownloadImage(QString url)
     auto *manager = new QNetworkAccessManager(this);
     connect(manager, SIGNAL(finished(QNetworkReply *)), this, SLOT(slotReplyFinished(QNetworkReply *)));
     QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    request.setSslConfiguration(verifiedTls());
+    // The peer is verified against the system CAs and those of TAVRO_CA_FILE.
+    request.setSslConfiguration(CommonHelper::verifiedTls());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     manager->get(request);
 }

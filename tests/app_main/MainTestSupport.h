@@ -8,6 +8,7 @@
 #include "CTavroCallback.h"
 #include "FakeTavroInterface.h"
 #include "MessageBox.h"
+#include "Settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +22,13 @@
 #include <vector>
 
 namespace maintest {
+
+// Points the start-up update check at a closed local port, so that it fails
+// at once and reaches no other host.
+inline void keepUpdateCheckLocal()
+{
+    Settings().setValue("/Update/server", "https://127.0.0.1:9");
+}
 
 // Runs the event loop until pred holds or limitMs has passed.
 inline bool waitFor(const std::function<bool()> &pred, int limitMs = 5000)

@@ -53,6 +53,7 @@ protected:
         CGlobalInstance::setSessionText(&user_session::password, "alice-demo");
         CGlobalInstance::setSessionText(&user_session::localLabel, "camera-label-1");
         MainWindow::setPingProgram("false");
+        maintest::keepUpdateCheckLocal();
         m_window = std::make_unique<MainWindow>();
         g_mainWindow = m_window.get();
         m_bridge.setTarget(m_window.get());

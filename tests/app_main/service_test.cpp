@@ -1,0 +1,200 @@
+// The main window with the real libraries against the local conference
+// service in demo mode: signing in fills the user bar and the pages from the
+// demo data, the picture is downloaded over verified TLS and kept, and a
+// log-out leaves the program signed out.
+
+#include "MainTestSupport.h"
+#include "ShellTestEnvironment.h"
+
+#include "LoginWidget.h"
+#include "MainWindow.h"
+#include "QBaseContactsWidget.h"
+#include "QRoundLabel.h"
+#include "Sqlite3.h"
+#include "ui_MainWindow.h"
+
+#include "tavro_test/conference_service.h"
+#include "tavro_test/demo.h"
+#include "tavro_test/demo_people.h"
+#include "tavro_test/room_router.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
+
+#include <memory>
+
+using maintest::waitFor;
+
+namespace {
+
+class MainWindowService : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        tavro_test::trustTestCa();
+        s_service = new tavro_test::ConferenceService();
+        tavro_test::installDemo(*s_service);
+        s_router = new tavro_test::RoomRouter(*s_service);
+        maintest::keepUpdateCheckLocal();
+        // The facade and its callback bridge, made once as start-up does.
+        CGlobalInstance::getInterface();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_router;
+        delete s_service;
+        s_router = nullptr;
+        s_service = nullptr;
+    }
+
+    void SetUp() override
+    {
+        g_isLogin = false;
+        g_isInConference = false;
+        g_showOffline = false;
+        m_window = std::make_unique<MainWindow>();
+        CGlobalInstance::setMainWindow(m_window.get());
+        m_window->loginWidget()->hide();
+    }
+
+    void TearDown() override
+    {
+        maintest::closeMessageBoxes();
+        if (g_isLogin) {
+            m_window->logout();
+        }
+        CGlobalInstance::setMainWindow(nullptr);
+        m_window.reset();
+        maintest::settle();
+    }
+
+    static std::string server() { return "127.0.0.1:" + std::to_string(s_service->httpsPort()); }
+
+    // What the login window does before it signs in.
+    void signIn(const std::string &user, const std::string &password)
+    {
+        CGlobalInstance::setSessionText(&user_session::server, server());
+        CGlobalInstance::setSessionText(&user_session::loginName, user);
+        CGlobalInstance::setSessionText(&user_session::password, password);
+        ASSERT_EQ(CGlobalInstance::getInterface()->Login(server(), user, password, server()), 0);
+    }
+
+    Ui::MainWindow *ui() { return m_window->form(); }
+
+    static tavro_test::ConferenceService *s_service;
+    static tavro_test::RoomRouter *s_router;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+tavro_test::ConferenceService *MainWindowService::s_service = nullptr;
+tavro_test::RoomRouter *MainWindowService::s_router = nullptr;
+
+TEST_F(MainWindowService, SigningInFillsThePagesFromTheDemoDataAndLogOutSignsOut)
+{
+    signIn("demo", "demo-demo");
+    EXPECT_TRUE(g_isLogin);
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(ui()->btnName->text(), "Demo User");
+    EXPECT_EQ(ui()->lblMeetId->text(), "8000009");
+
+    // The picture arrives over TLS verified against the test CA and is kept
+    // under its own checked name.
+    ASSERT_TRUE(waitFor([&] { return !ui()->lblImage->roundPixmap().isNull(); }, 10000));
+    QString stored;
+    Sqlite3::Instance()->getPhotoByUserId("10009", stored);
+    EXPECT_TRUE(QFileInfo(stored).isFile()) << stored.toStdString();
+    EXPECT_EQ(QFileInfo(stored).fileName(), "10009.png");
+    EXPECT_EQ(QFileInfo(stored).absolutePath(), QFileInfo(CGlobalInstance::getPhotoPath("")).absolutePath());
+    EXPECT_EQ(QPixmap(stored).size(), QSize(80, 80));
+
+    // The Meet page lists the personal meeting first.
+    m_window->selectPage(1);
+    ASSERT_GT(ui()->meetListWidget->count(), 0);
+
+    // The Contacts page: the online colleagues of the demo user's eight.
+    m_window->selectPage(4);
+    QListWidget *contacts = m_window->contactsWidget()->listWidget();
+    EXPECT_EQ(contacts->count(), 4);
+    EXPECT_EQ(m_window->contactsWidget()->countText(), "4/8");
+
+    m_window->logout();
+    EXPECT_FALSE(g_isLogin);
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_TRUE(m_window->loginWidget()->isVisible());
+    // The closed connection is reported as a network error: no sign-in follows.
+    QTest::qWait(300);
+    EXPECT_EQ(m_window->networkTimer(), nullptr);
+    EXPECT_FALSE(g_isLogin);
+}
+
+TEST_F(MainWindowService, AKeptPictureIsShownWithoutADownloadAndAFailedOneStoresNothing)
+{
+    signIn("carol", "carol-demo");
+    ASSERT_TRUE(waitFor([&] { return !ui()->lblImage->roundPixmap().isNull(); }, 10000));
+    QString stored;
+    Sqlite3::Instance()->getPhotoByUserId("10003", stored);
+    ASSERT_FALSE(stored.isEmpty());
+
+    // The same address again: shown from the kept file, no request.
+    s_service->clearRequests();
+    const QString url = QString::fromStdString("https://" + server() + "/photos/10003.png");
+    m_window->slotDownloadImage(url);
+    EXPECT_FALSE(ui()->lblImage->roundPixmap().isNull());
+    QTest::qWait(100);
+    for (const auto &request : s_service->requests()) {
+        EXPECT_NE(request.path, "/photos/10003.png");
+    }
+
+    // Another revision of the picture that the service does not have: the
+    // glyph stands in and nothing new is kept.
+    const QString missing = url + "?r=2";
+    const QStringList before = QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files);
+    s_service->route("GET", "/photos/10003.png", [](const tavro_test::HttpRequest &request) {
+        tavro_test::HttpResponse response;
+        if (request.query.count("r") != 0) {
+            // An error answer whose body happens to be a picture is no picture.
+            response.status = 404;
+            response.contentType = "image/png";
+            response.body = tavro_test::demoPicture("10099");
+        } else {
+            response.contentType = "image/png";
+            response.body = tavro_test::demoPicture("10003");
+        }
+        return response;
+    });
+    m_window->slotDownloadImage(missing);
+    ASSERT_TRUE(waitFor([&] { return ui()->lblImage->roundPixmap().isNull(); }, 10000));
+    EXPECT_EQ(ui()->lblImage->text(), QString(QChar(0xf2be)));
+    EXPECT_EQ(QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files), before);
+    QString still;
+    Sqlite3::Instance()->getPhotoByUserId("10003", still);
+    EXPECT_EQ(still, stored);
+}
+
+TEST_F(MainWindowService, APictureFromAServiceThatTheProgramDoesNotTrustIsNotShown)
+{
+    signIn("dave", "dave-demo");
+    ASSERT_TRUE(waitFor([&] { return !ui()->lblImage->roundPixmap().isNull(); }, 10000));
+
+    tavro_test::ServiceOptions options;
+    options.cert = tavro_test::CertKind::UnknownCa;
+    tavro_test::ConferenceService untrusted(options);
+    untrusted.route("GET", "/photos/other.png", [](const tavro_test::HttpRequest &) {
+        tavro_test::HttpResponse response;
+        response.contentType = "image/png";
+        response.body = tavro_test::demoPicture("10004");
+        return response;
+    });
+    const QStringList before = QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files);
+    m_window->slotDownloadImage(
+        QString::fromStdString("https://127.0.0.1:" + std::to_string(untrusted.httpsPort()) + "/photos/other.png"));
+    ASSERT_TRUE(waitFor([&] { return ui()->lblImage->roundPixmap().isNull(); }, 10000));
+    EXPECT_EQ(QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files), before);
+}
+
+} // namespace
