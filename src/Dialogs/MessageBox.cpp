@@ -118,9 +118,14 @@ void MessageBox::setText(const QString &text)
     ensurePolished();
     ui->lblMsgText->ensurePolished();
     const QFontMetrics metrics(ui->lblMsgText->font());
-    const int textWidth = qMin(metrics.horizontalAdvance(text) + 2, kMaxTextWidth);
+    const int fullWidth = metrics.horizontalAdvance(text) + 2;
+    const int textWidth = qMin(fullWidth, kMaxTextWidth);
     ui->lblMsgText->setMinimumWidth(textWidth);
-    ui->lblMsgText->setMinimumHeight(qMax(30, ui->lblMsgText->heightForWidth(textWidth)));
-    const QSize needed = layout()->totalMinimumSize();
-    resize(needed.expandedTo(QSize(300, 150)));
+    const int textHeight = qMax(30,
+                                metrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, text).height() +
+                                    4);
+    ui->lblMsgText->setMinimumHeight(textHeight);
+    // Margins 9 + 15, the text row and the button row, with room between.
+    const int height = 9 + 15 + qMax(textHeight, 40) + 30 + 40;
+    resize(QSize(layout()->totalMinimumSize().width(), height).expandedTo(QSize(300, 150)));
 }

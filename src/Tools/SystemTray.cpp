@@ -62,13 +62,13 @@ SystemTray::SystemTray(QWidget *parent) : QWidget(parent), ui(new Ui::SystemTray
 
 SystemTray::~SystemTray()
 {
-    delete m_chineseAction;
-    delete m_englishAction;
-    delete m_switchAction;
-    delete m_exitAction;
-    delete m_languageMenu;
-    delete m_menu;
-    delete m_trayIcon;
+    delete m_chineseAction.data();
+    delete m_englishAction.data();
+    delete m_switchAction.data();
+    delete m_exitAction.data();
+    delete m_languageMenu.data();
+    delete m_menu.data();
+    delete m_trayIcon.data();
     delete ui;
 }
 

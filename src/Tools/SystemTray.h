@@ -5,11 +5,11 @@
 // quits. Never shown itself; it only owns the tray objects and holds no
 // reference to the main window. GUI thread only.
 
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
-
-class QAction;
-class QMenu;
 
 namespace Ui {
 class SystemTray;
@@ -43,12 +43,14 @@ public slots:
 private:
     void switchLanguage(int language, QAction *chosen, QAction *other);
 
-    Ui::SystemTray *ui;          // owned
-    QSystemTrayIcon *m_trayIcon; // owned
-    QMenu *m_menu;               // owned
-    QMenu *m_languageMenu;       // owned
-    QAction *m_switchAction;     // owned
-    QAction *m_exitAction;       // owned
-    QAction *m_chineseAction;    // owned
-    QAction *m_englishAction;    // owned
+    // All owned. The menus are windows of their own (popups), which a
+    // caller may close and delete before the tray: guarded pointers.
+    Ui::SystemTray *ui;
+    QPointer<QSystemTrayIcon> m_trayIcon;
+    QPointer<QMenu> m_menu;
+    QPointer<QMenu> m_languageMenu;
+    QPointer<QAction> m_switchAction;
+    QPointer<QAction> m_exitAction;
+    QPointer<QAction> m_chineseAction;
+    QPointer<QAction> m_englishAction;
 };

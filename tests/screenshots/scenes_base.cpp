@@ -4,14 +4,18 @@
 
 #include "MessageBox.h"
 #include "QNoticeWidget.h"
+#include "SystemTray.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,8 +43,9 @@ QStringList tableImages(const QString &prefix)
     return paths;
 }
 
-// A sheet of pictures, each on a light and on a dark tile, with its path.
-QWidget *pictureSheet(const QStringList &paths, int columns, int maxCell)
+// A sheet of pictures at their own size, each on a light and on a dark tile
+// (or on the sheet's grey alone), with its name and size.
+QWidget *pictureSheet(const QStringList &paths, int columns, bool bothBackgrounds)
 {
     auto *sheet = new QWidget;
     sheet->setWindowTitle(QStringLiteral("resources"));
@@ -54,15 +59,14 @@ QWidget *pictureSheet(const QStringList &paths, int columns, int maxCell)
         auto *box = new QGridLayout(cell);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(2);
-        const QPixmap shown = pixmap.width() > maxCell || pixmap.height() > maxCell
-                                  ? pixmap.scaled(maxCell, maxCell, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                  : pixmap;
-        for (int dark = 0; dark < 2; ++dark) {
+        for (int dark = 0; dark < (bothBackgrounds ? 2 : 1); ++dark) {
             auto *tile = new QLabel;
             tile->setAlignment(Qt::AlignCenter);
-            tile->setFixedSize(shown.width() + 8, shown.height() + 8);
-            tile->setStyleSheet(dark ? "background:rgb(40,42,45);" : "background:white;");
-            tile->setPixmap(shown);
+            tile->setFixedSize(pixmap.width() + 8, pixmap.height() + 8);
+            if (bothBackgrounds) {
+                tile->setStyleSheet(dark ? "background:rgb(40,42,45);" : "background:white;");
+            }
+            tile->setPixmap(pixmap);
             box->addWidget(tile, 0, dark);
         }
         auto *name = new QLabel(
@@ -129,10 +133,34 @@ TAVRO_SCREENSHOT_SCENE(notices_all_types)
 
 TAVRO_SCREENSHOT_SCENE(resources_icons)
 {
-    return pictureSheet(tableImages(":/icons/"), 8, 96);
+    return pictureSheet(tableImages(":/icons/"), 8, true);
 }
 
 TAVRO_SCREENSHOT_SCENE(resources_images)
 {
-    return pictureSheet(tableImages(":/images/"), 4, 420);
+    QStringList small = tableImages(":/images/");
+    small.erase(std::remove_if(small.begin(), small.end(), [](const QString &p) { return p.contains("_detail"); }),
+                small.end());
+    return pictureSheet(small, 4, true);
+}
+
+// The meeting detail cards: their shape and arrow against a grey page.
+TAVRO_SCREENSHOT_SCENE(resources_cards)
+{
+    QStringList cards = tableImages(":/images/");
+    cards.erase(std::remove_if(cards.begin(), cards.end(), [](const QString &p) { return !p.contains("_detail"); }),
+                cards.end());
+    return pictureSheet(cards, 4, false);
+}
+
+// The tray's context menu with its language menu open.
+TAVRO_SCREENSHOT_SCENE(tray_menu)
+{
+    auto *tray = new SystemTray(nullptr);
+    QMenu *menu = tray->contextMenu();
+    menu->popup(QPoint(800, 400));
+    ctx.waitUntil([menu]() { return menu->isVisible(); });
+    menu->setActiveAction(tray->switchLanguageAction());
+    tray->languageMenu()->popup(menu->geometry().topRight());
+    return nullptr;
 }

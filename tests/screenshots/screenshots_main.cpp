@@ -76,8 +76,11 @@ void closeAllWindows()
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         widget->close();
     }
+    // Windows with a parent (menus, pop-ups) go with their parent.
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        widget->deleteLater();
+        if (!widget->parentWidget()) {
+            widget->deleteLater();
+        }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
