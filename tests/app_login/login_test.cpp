@@ -282,6 +282,17 @@ TEST_F(LoginTest, NoRememberedAccountClearsAutomaticLogonInMemoryOnly)
     EXPECT_EQ(stored("/General/autoLogin"), QStringLiteral("true"));
 }
 
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+public:
+    int shows = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        shows += event->type() == QEvent::Show;
+        return false;
+    }
+};
+
 TEST_F(LoginTest, LoginWhoseSignallingConnectionFailsIsSignedOut)
 {
     // The service accepts the account but names a message server port that
@@ -293,17 +304,22 @@ TEST_F(LoginTest, LoginWhoseSignallingConnectionFailsIsSignedOut)
                  R"("endpoint":"pc-10001","cNumber":"8000001","videoNum":9}})";
         return r;
     });
+    // The program's own facade and SDK callback bridge, whose login report
+    // shows the main window.
+    g_interface = nullptr;
     QWidget mainWindow;
+    ShowCounter counter;
+    mainWindow.installEventFilter(&counter);
     g_mainWindow = &mainWindow;
     openWindow();
     fillLoginPage(server, kUser, kPassword, true);
-    mainWindow.show(); // what the shell's login report does on 200
 
     button("btnLogin_2")->click();
 
-    EXPECT_EQ(callback.loginCodes(), std::vector<int>{200});
+    EXPECT_EQ(loginRequests(), 1u);
+    EXPECT_EQ(counter.shows, 1) << "the service accepted the account";
+    EXPECT_FALSE(mainWindow.isVisible()) << "the main window of the half-open session is hidden again";
     EXPECT_FALSE(g_isLogin.load()) << "the half-open session is signed out";
-    EXPECT_FALSE(mainWindow.isVisible());
     EXPECT_NE(messageFor(100015), nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(button("btnLogin_2")->isEnabled());
