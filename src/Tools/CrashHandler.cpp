@@ -204,10 +204,12 @@ void onCrash(int sig, siginfo_t *info, void *)
     }
     g_inHandler = 1;
 
+    // A signal sent by a process (kill, raise, abort) has no fault address.
+    const bool sent = info == nullptr || info->si_code <= 0;
     char code[32];
     char address[32];
     toHex(static_cast<unsigned long>(sig), code);
-    toHex(reinterpret_cast<unsigned long>(info != nullptr ? info->si_addr : nullptr), address);
+    toHex(sent ? 0UL : reinterpret_cast<unsigned long>(info->si_addr), address);
 
     const int fd = createReport();
     if (fd >= 0) {
@@ -219,12 +221,21 @@ void onCrash(int sig, siginfo_t *info, void *)
         writeText(fd, number);
         writeText(fd, " (");
         writeText(fd, signalName(sig));
-        writeText(fd, ")\ncode: ");
-        toDecimal(static_cast<unsigned long>(info != nullptr ? info->si_code : 0), number);
-        writeText(fd, number);
-        writeText(fd, "\nfault address: 0x");
-        writeText(fd, address);
-        writeText(fd, "\nbacktrace:\n");
+        writeText(fd, ")\n");
+        if (sent) {
+            writeText(fd, "sent by process: ");
+            toDecimal(static_cast<unsigned long>(info != nullptr ? info->si_pid : 0), number);
+            writeText(fd, number);
+            writeText(fd, "\n");
+        } else {
+            writeText(fd, "code: ");
+            toDecimal(static_cast<unsigned long>(info->si_code), number);
+            writeText(fd, number);
+            writeText(fd, "\nfault address: 0x");
+            writeText(fd, address);
+            writeText(fd, "\n");
+        }
+        writeText(fd, "backtrace:\n");
         void *frames[64];
         const int count = ::backtrace(frames, 64);
         ::backtrace_symbols_fd(frames, count, fd);

@@ -163,13 +163,14 @@ protected:
 TEST_F(CrashTest, KillSegvLeavesAReportAndStartsTheNotice)
 {
     const QStringList notice = crash("kill");
-    ASSERT_EQ(notice.size(), 6) << notice.join('|').toStdString();
-    EXPECT_EQ(notice.mid(0, 5),
-              QStringList({"Program crashed", "I would like to express my sincere apologies for the mistakes.",
-                           "errorCode", "errorAddr", "b"}));
+    // A sent signal has no fault address.
+    EXPECT_EQ(notice, QStringList({"Program crashed", "I would like to express my sincere apologies for the mistakes.",
+                                   "errorCode", "errorAddr", "b", "0"}));
     ASSERT_EQ(reports().size(), 1);
     const QString report = read(dumpDir() + reports()[0]);
     EXPECT_TRUE(report.contains("signal: 11 (SIGSEGV)")) << report.toStdString();
+    EXPECT_TRUE(report.contains(QString("sent by process: %1\n").arg(QCoreApplication::applicationPid())))
+        << report.toStdString();
     EXPECT_TRUE(report.contains("backtrace:\n")) << report.toStdString();
 }
 
