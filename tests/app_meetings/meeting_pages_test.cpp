@@ -1,0 +1,326 @@
+// The main window's meeting, contacts and recent-call lists and the Meet and
+// Reservation page actions, offscreen, with a facade that records the list
+// requests and answers through the real callback bridge.
+
+#include "../app_main/MainTestSupport.h"
+#include "ShellTestEnvironment.h"
+
+#include "Clock.h"
+#include "DetailWidget.h"
+#include "LoginWidget.h"
+#include "MainWindow.h"
+#include "MeetItem.h"
+#include "QBaseContactsWidget.h"
+#include "ui_MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <map>
+#include <memory>
+
+using maintest::settle;
+using maintest::waitFor;
+
+namespace {
+
+class PagesFacade : public maintest::RecordingFacade {
+public:
+    std::map<std::string, conference_item> details; // by meeting id; others fail
+    std::vector<std::string> detailRequests;
+    std::vector<bool> presenceAtFriendList; // presence of "alice01" when the list was asked
+    conference_contacts friends;            // answered inside GetFriendList
+
+    int GetConferenceDetail(std::string conferenceId, conference_item &item) override
+    {
+        detailRequests.push_back(conferenceId);
+        auto it = details.find(conferenceId);
+        if (it == details.end()) {
+            return -1;
+        }
+        item = it->second;
+        return 0;
+    }
+    int GetFriendList() override
+    {
+        presenceAtFriendList.push_back(CGlobalInstance::getUserPresence("alice01"));
+        maintest::RecordingFacade::GetFriendList();
+        if (bridge != nullptr) {
+            conference_contacts copy = friends;
+            bridge->onGetContacts(200, &copy);
+        }
+        return 0;
+    }
+};
+
+conference_item meeting(const std::string &id, const std::string &number, const std::string &type,
+                        const std::string &status, qint64 startSeconds)
+{
+    conference_item item;
+    item.mConferenceId = id;
+    item.cNumber = number;
+    item.title = "Meeting " + number;
+    item.type = type;
+    item.status = status;
+    item.startTime = std::to_string(startSeconds * 1000);
+    item.lengthTime = 3600;
+    return item;
+}
+
+contact_item contact(const std::string &id, const std::string &name, bool online)
+{
+    contact_item c;
+    c.mUserId = id;
+    c.userName = name;
+    c.onLine = online;
+    return c;
+}
+
+class MeetingPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+        g_interface = &m_facade;
+        m_facade.bridge = &m_bridge;
+        g_isLogin = true;
+        g_isInConference = false;
+        g_showOffline = false;
+        CGlobalInstance::setSessionText(&user_session::server, "meet.example.com");
+        CGlobalInstance::setMeetingText(&meeting_info::meetPassword, "");
+        MainWindow::setPingProgram("false");
+        m_window = std::make_unique<MainWindow>();
+        g_mainWindow = m_window.get();
+        m_bridge.setTarget(m_window.get());
+        m_window->loginWidget()->hide();
+        ui()->lblMeetId->setText("8000001");
+    }
+    void TearDown() override
+    {
+        maintest::closeMessageBoxes();
+        m_bridge.setTarget(nullptr);
+        g_mainWindow = nullptr;
+        m_window.reset();
+        settle();
+        Clock::reset();
+        g_interface = nullptr;
+    }
+
+    Ui::MainWindow *ui() { return m_window->form(); }
+
+    static MeetItem *row(QListWidget *list, int i) { return qobject_cast<MeetItem *>(list->itemWidget(list->item(i))); }
+
+    void answerList(std::vector<conference_item> items)
+    {
+        conferences data;
+        data.total = static_cast<int>(items.size());
+        data.items = std::move(items);
+        m_bridge.onUpdateMyConferences(200, &data);
+    }
+
+    PagesFacade m_facade;
+    CTavroCallback m_bridge;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(MeetingPagesTest, MeetingListsFillTheCurrentPageOnly)
+{
+    m_window->selectPage(1);
+    ASSERT_EQ(m_facade.listRequests.size(), 3u);
+    // 2026-03-02 09:30 UTC.
+    answerList({meeting("p-1", "8000001", "CTF1", "MSD0", 0), meeting("p-2", "8000002", "CTF1", "MSA0", 0),
+                meeting("m-1", "9000001", "CTA0", "MSA0", 1772443800)});
+    QListWidget *list = ui()->meetListWidget;
+    ASSERT_EQ(list->count(), 3);
+    const auto timeOf = [&](int i) { return row(list, i)->findChild<QLabel *>("lblMeetTime"); };
+    EXPECT_EQ(timeOf(0)->text(), "Runing");
+    EXPECT_TRUE(timeOf(1)->isHidden());
+    EXPECT_EQ(timeOf(2)->text(), "03-02 09:30");
+    EXPECT_EQ(list->item(0)->sizeHint().width(), m_window->width() - ui()->sideWidget->width());
+
+    // An answer on the Home page adds rows nowhere.
+    m_window->selectPage(0);
+    answerList({meeting("m-2", "9000002", "CTA0", "MSA0", 1772443800)});
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(ui()->reservationListWidget->count(), 0);
+}
+
+TEST_F(MeetingPagesTest, ReservationDaysNeverGoBeforeToday)
+{
+    Clock::setFixed(QDateTime::currentSecsSinceEpoch() + 5);
+    m_window->selectPage(2);
+    const size_t asked = m_facade.listRequests.size();
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QString tomorrow = QDate::currentDate().addDays(1).toString("yyyy-MM-dd");
+    EXPECT_FALSE(ui()->btnLeft_2->isEnabled());
+
+    m_window->onReservationPreviousDay();
+    EXPECT_FALSE(ui()->btnLeft_2->isEnabled());
+    EXPECT_EQ(m_facade.listRequests.size(), asked);
+
+    ui()->btnRight_2->click();
+    EXPECT_TRUE(ui()->btnLeft_2->isEnabled());
+    ASSERT_EQ(m_facade.listRequests.size(), asked + 1);
+    EXPECT_EQ(m_facade.listRequests.back().date, tomorrow.toStdString());
+    EXPECT_EQ(m_facade.listRequests.back().type, "CTA0");
+    EXPECT_EQ(m_facade.listRequests.back().status, "MSA0");
+
+    ui()->btnLeft_2->click();
+    EXPECT_EQ(m_facade.listRequests.back().date, today.toStdString());
+    EXPECT_TRUE(ui()->lblDateTime_2->text().startsWith(today));
+}
+
+TEST_F(MeetingPagesTest, PickedDaysAndPagingOfBothPages)
+{
+    m_window->selectPage(1);
+    m_window->onDatePicked(QDate(2018, 1, 1));
+    EXPECT_EQ(m_facade.listRequests.back().date, "2018-01-01");
+    // The Meet page's arrows have no lower bound.
+    m_window->onMeetPreviousDay();
+    EXPECT_TRUE(ui()->lblDateTime->text().startsWith("2017-12-31"));
+    EXPECT_EQ(m_facade.listRequests.back().date, "2017-12-31");
+    EXPECT_EQ(m_facade.listRequests[m_facade.listRequests.size() - 3].type, "CTF1");
+    EXPECT_EQ(m_facade.listRequests[m_facade.listRequests.size() - 3].date, "");
+
+    // A day picked on the Reservation page is asked for, and so is a refresh.
+    m_window->selectPage(2);
+    m_window->onDatePicked(QDate(2030, 5, 6));
+    EXPECT_EQ(m_facade.listRequests.back().date, "2030-05-06");
+    EXPECT_TRUE(ui()->lblDateTime_2->text().startsWith("2030-05-06"));
+    const size_t asked = m_facade.listRequests.size();
+    ui()->btnRefresh_2->click();
+    ASSERT_EQ(m_facade.listRequests.size(), asked + 1);
+    EXPECT_EQ(m_facade.listRequests.back().date, "2030-05-06");
+
+    // Elsewhere a picked day changes nothing.
+    m_window->selectPage(0);
+    const size_t before = m_facade.listRequests.size();
+    m_window->onDatePicked(QDate(2031, 1, 1));
+    EXPECT_EQ(m_facade.listRequests.size(), before);
+}
+
+TEST_F(MeetingPagesTest, ContactsFollowPresence)
+{
+    QBaseContactsWidget *panel = m_window->contactsWidget();
+    QListWidget *list = panel->listWidget();
+
+    // The first list seeds the presence map. Offline contacts get no row but
+    // count in the total.
+    m_facade.friends = {contact("ALICE01", "alice", true), contact("B02", "Bob", true), contact("C03", "carol", false)};
+    m_window->selectPage(4);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), "Bob");
+    EXPECT_EQ(panel->countText(), "2/3");
+    EXPECT_EQ(m_facade.presenceAtFriendList.size(), 1u);
+
+    // Alice goes offline: recorded under the lower-cased id before the list
+    // is asked again, and the next answer (still saying online) does not
+    // reset it.
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onPresence("ALICE01", false); });
+    ASSERT_TRUE(waitFor([&] { return m_facade.presenceAtFriendList.size() == 2; }));
+    EXPECT_FALSE(m_facade.presenceAtFriendList.back());
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), "Bob");
+    EXPECT_EQ(panel->countText(), "1/3");
+
+    // With offline contacts shown, alice is listed again with her record's flag.
+    g_showOffline = true;
+    m_window->selectPage(0);
+    m_window->selectPage(4);
+    EXPECT_EQ(list->count(), 3);
+
+    m_facade.friends = {};
+    m_window->selectPage(0);
+    m_window->selectPage(4);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(panel->countText(), "0/0");
+}
+
+TEST_F(MeetingPagesTest, NewCallGoesAboveStoredCalls)
+{
+    RECENTITEM stored;
+    stored.room = "8000001";
+    stored.userid = "B02";
+    stored.username = "Bob";
+    stored.starttime = 1772443800;
+    Sqlite3::Instance()->insertRecentsTable(stored);
+    m_window->selectPage(3);
+    ASSERT_EQ(ui()->recentsListWidget->count(), 1);
+
+    RECENTITEM fresh = stored;
+    fresh.username = "Carol";
+    fresh.starttime = 1772447400;
+    emit m_window->sigUpdateRecentItem(fresh);
+    ASSERT_EQ(ui()->recentsListWidget->count(), 2);
+    EXPECT_TRUE(ui()->recentsListWidget->item(0)->text().startsWith("Carol"));
+}
+
+TEST_F(MeetingPagesTest, DetailCardBesideTheWindow)
+{
+    conference_item fixed = meeting("p-1", "8000001", "CTF1", "MSA0", 0);
+    fixed.ownerPassword = "80001";
+    conference_item review = meeting("m-2", "9000002", "CTA0", "MSA0", Clock::nowSeconds() + 3600);
+    review.mConferenceUsers = {{"10002", "m-2", "NONE", "Bob"}, {"10001", "m-2", "CRUO", "Alice"}};
+    m_facade.details = {{"p-1", fixed}, {"m-2", review}};
+
+    m_window->selectPage(1);
+    answerList({fixed, review, meeting("m-9", "9000009", "CTA0", "MSA0", 0)});
+    QListWidget *list = ui()->meetListWidget;
+    const QRect screen = CGlobalInstance::getScreenRect();
+    const auto press = [&](int i) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(row(list, i), &event);
+    };
+
+    // A meeting whose detail cannot be fetched shows no card.
+    press(2);
+    EXPECT_EQ(m_facade.detailRequests.back(), "m-9");
+    EXPECT_EQ(m_window->detailWidget(), nullptr);
+
+    m_window->move(0, 40);
+    press(1);
+    DetailWidget *card = m_window->detailWidget();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->pos(), QPoint(m_window->width(), 40 + ui()->mainStackedWidget->y()));
+    EXPECT_EQ(card->findChild<QLabel *>("lblModerator")->text(), "Alice");
+
+    // Near the right edge the card stands left of the window; the fixed
+    // meeting shows its moderator password.
+    m_window->move(screen.width() - m_window->width(), 40);
+    press(0);
+    EXPECT_EQ(m_window->detailWidget(), card);
+    EXPECT_EQ(card->pos(),
+              QPoint(screen.width() - m_window->width() - card->width(), 40 + ui()->mainStackedWidget->y()));
+    EXPECT_EQ(card->findChild<QLabel *>("lblModerator")->text(), "80001");
+}
+
+TEST_F(MeetingPagesTest, ShareLinkCarriesThePasswordButNeverLogsIt)
+{
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+    QStringList links;
+    for (const char *password : {"", "2468"}) {
+        CGlobalInstance::setMeetingText(&meeting_info::meetPassword, password);
+        ui()->btnCopy->click();
+        links << QApplication::clipboard()->text();
+    }
+    qInstallMessageHandler(previous);
+
+    // No password: the Base64 of one blank.
+    EXPECT_EQ(links, QStringList({"https://meet.example.com/index.html#/meeting/8000001/IA==",
+                                  "https://meet.example.com/index.html#/meeting/8000001/MjQ2OA=="}));
+    ASSERT_FALSE(logged.filter("URL == ").isEmpty());
+    EXPECT_TRUE(logged.filter("MjQ2OA").isEmpty());
+    EXPECT_TRUE(logged.filter("IA==").isEmpty());
+}
