@@ -2,6 +2,7 @@
 #include "tavro_test/demo_meetings.h"
 #include "tavro_test/demo_people.h"
 #include "tavro_test/rest_routes.h"
+#include "tavro_test/update_routes.h"
 
 #include <chrono>
 
@@ -43,6 +44,7 @@ void installDemo(ConferenceService &service)
     service.setAnswerPing(true);
     installRestRoutes(service, demoData());
     installDemoPictures(service, demoData());
+    installUpdateRoutes(service);
 }
 
 } // namespace tavro_test
