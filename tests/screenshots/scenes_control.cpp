@@ -118,6 +118,9 @@ TAVRO_SCREENSHOT_SCENE(participant_list)
     panel->setStyleSheet("QWidget{background:rgb(49,50,51);} QListWidget{border:none;}");
     auto *layout = new QVBoxLayout(panel);
     auto *list = new QListWidget(panel);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(list);
     struct Row {
         std::string resource;
