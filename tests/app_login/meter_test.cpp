@@ -112,6 +112,29 @@ TEST_F(MeterTest, LevelRisesWhileTheTestSoundPlaysAndTheSoundStopsOnASpeakerChan
     child<QPushButton>(check, "back")->click();
 }
 
+TEST_F(MeterTest, SoundPlayedToItsEndCanBeStartedAgainFromTheBeginning)
+{
+    AVCheckWidget *check = openCheck();
+    QSlider *slider = child<QSlider>(check, "audioPlaySlider");
+    QToolButton *play = child<QToolButton>(check, "audioPlay");
+
+    play->click();
+    ASSERT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause));
+    // About ten seconds of sound; the slider stops at its end after 8.1 s.
+    ASSERT_TRUE(waitFor([&] { return sameIcon(play->icon(), QStyle::SP_MediaPlay); }, 30000))
+        << "the end of the sound was never reported";
+    const int stoppedAt = slider->value();
+    EXPECT_GT(stoppedAt, 1) << "the slider keeps its place at the end";
+
+    // One click starts it again from the beginning.
+    play->click();
+    EXPECT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause));
+    EXPECT_TRUE(waitFor([&] { return slider->value() >= 1 && slider->value() < stoppedAt; }))
+        << "the slider did not start again";
+
+    child<QPushButton>(check, "back")->click();
+}
+
 TEST_F(MeterTest, ClosingTheCheckLetsGoOfTheMicrophoneAndTheSpeaker)
 {
     ASSERT_EQ(ownStreams(QStringLiteral("source-outputs")), 0) << "pactl cannot list the streams";
