@@ -11,7 +11,10 @@ JoinMeetWidget::JoinMeetWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Jo
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(":/images/logo"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
+    // Only the close button: without the customize hint the window system
+    // would add the default minimise and maximise buttons back.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
+                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     setAttribute(Qt::WA_ShowModal);
 
     ui->edtJoinMeetId->setPlaceholderText(tr("Please input meet number"));

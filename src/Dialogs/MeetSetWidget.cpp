@@ -21,7 +21,10 @@ MeetSetWidget::MeetSetWidget(std::string meetId, QWidget *parent) : QWidget(pare
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(":/images/logo"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
+    // Only the close button: without the customize hint the window system
+    // would add the default minimise and maximise buttons back.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
+                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     setAttribute(Qt::WA_ShowModal);
     setAttribute(Qt::WA_DeleteOnClose);
 
