@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QEventLoop>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QTimer>
 #include <QToolButton>
 
@@ -563,11 +564,15 @@ TEST_F(ControlBarTest, ClosingAnIndicatorMovesOnlyTheNewerOnesUp)
     ASSERT_TRUE(settled(b, bottom - slot));
     ASSERT_TRUE(settled(a, bottom - 2 * slot));
 
+    auto sliding = [](QWidget *w) { return w->findChild<QPropertyAnimation *>("slide") != nullptr; };
+    ASSERT_TRUE(waitFor([&] { return !sliding(a) && !sliding(b) && !sliding(c); }));
+
     // The newest goes: no other moves.
     QPointer<QWidget> gone = c;
     bar->removeCallWidget(c);
+    EXPECT_FALSE(sliding(a));
+    EXPECT_FALSE(sliding(b));
     EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
-    QTest::qWait(600);
     EXPECT_EQ(b->pos(), QPoint(x, bottom - slot));
     EXPECT_EQ(a->pos(), QPoint(x, bottom - 2 * slot));
 
