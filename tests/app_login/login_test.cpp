@@ -328,6 +328,8 @@ TEST_F(LoginTest, LoginWhoseSignallingConnectionFailsIsSignedOut)
     EXPECT_TRUE(user.isEmpty());
     EXPECT_TRUE(stored("/General/autoLogin").isEmpty());
     g_mainWindow = nullptr;
+    delete g_interface; // the program's facade made by the login
+    g_interface = nullptr;
 }
 
 TEST_F(LoginTest, AnonymousJoinRemembersOrForgetsTheNickname)
