@@ -29,13 +29,16 @@ TavroUpdate::TavroUpdate(QString currentVersion, QString latestVersion, QString 
       m_md5(std::move(md5)), m_startup(startup)
 {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
+    // The title bar keeps its close button only.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
+                   ~Qt::WindowMinMaxButtonsHint);
     setWindowIcon(QIcon(QStringLiteral(":/images/logo")));
     setWindowTitle(tr("Update"));
     if (m_startup) {
         setWindowModality(Qt::ApplicationModal);
     }
     setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_StyledBackground);
 
     ui->lblCurVersion->setText(m_currentVersion);
     ui->lblCurVersion_2->setText(m_currentVersion);
