@@ -182,16 +182,16 @@ VideoWidget::~VideoWidget()
         }
     }
     delete ui;
-    delete m_controlBar;
+    delete m_controlBar.data();
     m_idleTimer->stop();
     delete m_idleTimer;
     m_hoverTimer->stop();
     // The annotation overlay would be closed and deleted here; it is never
     // built yet.
     delete m_hoverTimer;
-    delete m_statics;
-    delete m_topWidget;
-    delete m_tipWidget;
+    delete m_statics.data();
+    delete m_topWidget.data();
+    delete m_tipWidget.data();
     for (QNoticeWidget *notice : m_notices) {
         delete notice;
     }
@@ -486,6 +486,21 @@ void VideoWidget::retranslate()
 
 // ---- chat and notices -------------------------------------------------------------
 
+VideoControlWidget *VideoWidget::controlBar() const
+{
+    return m_controlBar;
+}
+
+QStaticsWidget *VideoWidget::staticsWidget() const
+{
+    return m_statics;
+}
+
+QTopWidget *VideoWidget::topWidget() const
+{
+    return m_topWidget;
+}
+
 QChatWidget *VideoWidget::chatPanel() const
 {
     return ui->chatWidget;
@@ -536,6 +551,19 @@ void VideoWidget::slotNotice(int notice)
 
 // ---- panels and visibility --------------------------------------------------------
 
+void VideoWidget::fitRows()
+{
+    // The rows were sized while the panel was hidden and its list had no
+    // width of its own yet: give them the list's width now that it has one.
+    layout()->activate();
+    ui->m_infoWidget->layout()->activate();
+    for (QListWidgetItem *item : m_rowItems) {
+        if (QWidget *row = ui->listWidget->itemWidget(item)) {
+            item->setSizeHint(QSize(ui->listWidget->width() - 10, row->height()));
+        }
+    }
+}
+
 void VideoWidget::slotShowUserInfoWidget(bool isVisible)
 {
     m_nicknameWidget->move(isVisible ? 300 : 20, 10);
@@ -543,8 +571,12 @@ void VideoWidget::slotShowUserInfoWidget(bool isVisible)
     if (isVisible) {
         m_panelBaseWidth = width();
         ui->m_infoWidget->show();
-        if (auto rect = TileGeometry::sidePanelOpened(screenWidth, m_panelBaseWidth, pos().y() + 31, height())) {
+        auto rect = TileGeometry::sidePanelOpened(screenWidth, m_panelBaseWidth, pos().y() + 31, height());
+        if (rect) {
             setGeometry(*rect);
+        }
+        fitRows();
+        if (rect) {
             return;
         }
     } else {
@@ -618,6 +650,9 @@ void VideoWidget::slotMacVideoWidget()
 
 void VideoWidget::slideControlBar(bool show)
 {
+    if (m_controlBar.isNull()) {
+        return;
+    }
     const int w = m_controlBar->width();
     const int h = m_controlBar->height();
     if (show) {
@@ -651,7 +686,7 @@ void VideoWidget::slideControlBar(bool show)
 
 void VideoWidget::onHoverTick()
 {
-    if (!isVisible()) {
+    if (!isVisible() || m_controlBar.isNull() || m_statics.isNull()) {
         return;
     }
     const QPoint cursor = QCursor::pos();
@@ -696,7 +731,7 @@ void VideoWidget::onHoverTick()
 
 void VideoWidget::onIdleTick()
 {
-    if (g_isWhiteboardOpen || !isVisible()) {
+    if (g_isWhiteboardOpen || !isVisible() || m_controlBar.isNull()) {
         return;
     }
     const QPoint cursor = QCursor::pos();
@@ -717,7 +752,7 @@ bool VideoWidget::eventFilter(QObject *watched, QEvent *event)
                 m_hoverTimer->start();
             }
         } else if (event->type() == QEvent::WindowDeactivate) {
-            if (m_statics->isVisible()) {
+            if (m_statics && m_statics->isVisible()) {
                 m_statics->hide();
             }
             if (m_annotateOverlay == nullptr) {
@@ -758,7 +793,7 @@ void VideoWidget::resizeEvent(QResizeEvent *event)
 void VideoWidget::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    if (m_statics->isVisible()) {
+    if (m_statics && m_statics->isVisible()) {
         m_statics->hide();
     }
     if (!g_isWhiteboardOpen) {
@@ -782,7 +817,10 @@ void VideoWidget::removeAllStream()
         SubVideoWidget *tile = m_tiles.front();
         tile->hideWidget();
         m_tiles.erase(m_tiles.begin());
-        delete tile;
+        // Its render has stopped; the widget itself (and the hover mask, a
+        // window of its own) goes once the current event is done, so a host
+        // walking the top-level windows never meets a deleted one.
+        tile->deleteLater();
     }
 }
 

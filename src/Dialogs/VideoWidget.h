@@ -76,11 +76,11 @@ public:
     QWidget *masterArea() const;
     QLabel *noVideoLabel() const { return m_noVideoLabel; }
     QNicknameWidget *nicknameWidget() const { return m_nicknameWidget; }
-    QTopWidget *topWidget() const { return m_topWidget; }
+    QTopWidget *topWidget() const;
     QChatWidget *chatPanel() const;
     QWidget *infoPanel() const;
-    VideoControlWidget *controlBar() const { return m_controlBar; }
-    QStaticsWidget *staticsWidget() const { return m_statics; }
+    VideoControlWidget *controlBar() const;
+    QStaticsWidget *staticsWidget() const;
     const std::vector<QNoticeWidget *> &notices() const { return m_notices; }
     const std::vector<QListWidgetItem *> &rowItems() const { return m_rowItems; }
     QUserInfoWidget *rowAt(int index) const;
@@ -149,6 +149,7 @@ private:
     // Conference window (VideoWidget.cpp).
     void updateConferenceInfo();
     void rebuildParticipantList();
+    void fitRows();
     void sendChatMessage(const QString &text);
     void slideControlBar(bool show);
     void onHoverTick();
@@ -182,17 +183,20 @@ private:
     uint32_t m_miniRenderId = 0;                         // own stream in the mini self-view; 0: none
     std::string m_shareLabel;                            // own screen share's stream label
     QScreenshareWhiteboard *m_annotateOverlay = nullptr; // owned; not built yet
-    VideoControlWidget *m_controlBar = nullptr;          // owned, no parent
-    QStaticsWidget *m_statics = nullptr;                 // owned, no parent
-    QLabel *m_noVideoLabel = nullptr;                    // child of the video area
-    QTopWidget *m_topWidget = nullptr;                   // owned, no parent
-    QNicknameWidget *m_nicknameWidget = nullptr;         // child
-    TipWidget *m_tipWidget = nullptr;                    // owned, no parent
-    std::vector<SubVideoWidget *> m_tiles;               // children of the video area
-    std::vector<QNoticeWidget *> m_notices;              // on screen, in stacking order
-    std::vector<QListWidgetItem *> m_rowItems;           // participant rows, in list order
-    QTimer *m_hoverTimer = nullptr;                      // owned, 500 ms
-    QTimer *m_idleTimer = nullptr;                       // owned, 10000 ms
+    // The companions are top-level windows of their own: owned and deleted
+    // here, but held weakly, since a host that closes and deletes every
+    // top-level window may delete them first.
+    QPointer<VideoControlWidget> m_controlBar;   // owned, no parent
+    QPointer<QStaticsWidget> m_statics;          // owned, no parent
+    QLabel *m_noVideoLabel = nullptr;            // child of the video area
+    QPointer<QTopWidget> m_topWidget;            // owned, no parent
+    QNicknameWidget *m_nicknameWidget = nullptr; // child
+    QPointer<TipWidget> m_tipWidget;             // owned, no parent
+    std::vector<SubVideoWidget *> m_tiles;       // children of the video area
+    std::vector<QNoticeWidget *> m_notices;      // on screen, in stacking order
+    std::vector<QListWidgetItem *> m_rowItems;   // participant rows, in list order
+    QTimer *m_hoverTimer = nullptr;              // owned, 500 ms
+    QTimer *m_idleTimer = nullptr;               // owned, 10000 ms
     QPoint m_lastCursorPos;
     std::string m_ownNickname; // own nickname after a change in the conference
     bool m_audioOnly = false;

@@ -1,0 +1,178 @@
+// Scenes of the conference window: the demo room joined through the main
+// window (the real wiring), with the demo participants drawn by the media
+// engine stand-in; the surround layout with its strip and the participant
+// panel, the tiles layout with the chat open, and a notice. GUI thread.
+#include "Screenshots.h"
+
+#include "CGlobalInstance.h"
+#include "LoginWidget.h"
+#include "MainWindow.h"
+#include "QChatWidget.h"
+#include "SubVideoWidget.h"
+#include "SystemTray.h"
+#include "VideoControlWidget.h"
+#include "VideoWidget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTextEdit>
+
+#include "tavro_test/conference_service.h"
+
+namespace {
+
+VideoWidget *openConference()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *view = qobject_cast<VideoWidget *>(widget)) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+// The focus's stage notification, which the local service never sends by
+// itself: pushed on the newest signalling connection.
+void pushStage(tavro_test::ConferenceService &service, const std::string &stageJid, const std::string &ssrc,
+               int splitScreen, const std::string &pieces)
+{
+    const std::vector<int> open = service.connections();
+    if (open.empty()) {
+        return;
+    }
+    const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
+    service.push(open.back(),
+                 "<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"focus@auth.127.0.0.1/focus\" to=\"" + own +
+                     "\"><body xmlns=\"http://igniterealtime.org/protocol/stage\" jid=\"" + stageJid +
+                     "\" screen=\"false\"/><ssrc xmlns=\"http://igniterealtime.org/protocol/streamssrc\">" + ssrc +
+                     "</ssrc><splitScreen xmlns=\"http://igniterealtime.org/protocol/splitScreen\">" +
+                     std::to_string(splitScreen) +
+                     "</splitScreen><display xmlns=\"http://igniterealtime.org/protocol/display\">" + pieces +
+                     "</display></message>");
+}
+
+// Signed in as alice and in the demo room with its three demo participants.
+VideoWidget *joined(screenshots::SceneContext &ctx)
+{
+    tavro_test::ConferenceService &service = ctx.service();
+    TavroInterface *facade = CGlobalInstance::getInterface();
+    auto *window = new MainWindow(nullptr);
+    window->loginWidget()->hide();
+    CGlobalInstance::setMainWindow(window);
+    const std::string server = "127.0.0.1:" + std::to_string(service.httpsPort());
+    if (!g_isLogin) {
+        facade->Login(server, "alice", "alice-demo", server);
+    }
+    window->loginWidget()->hide();
+    CGlobalInstance::refreshDevices();
+    int result = facade->JoinConference("9000001", "");
+    ctx.waitUntil([&] {
+        if (result == -2) {
+            result = facade->JoinConference("9000001", "");
+        }
+        return result != -2;
+    });
+    VideoWidget *view = openConference();
+    if (view == nullptr) {
+        return nullptr;
+    }
+    view->move(60, 90);
+    ctx.waitUntil([] {
+        int cameras = 0;
+        for (const auto &entry : CGlobalInstance::getUserList()) {
+            cameras += entry.second.video.ssrc.empty() ? 0 : 1;
+        }
+        return cameras == 3;
+    });
+    return view;
+}
+
+// Piece by piece: the demo participant with this resource.
+std::string pieceOf(const std::string &resource)
+{
+    for (const auto &entry : CGlobalInstance::getUserList()) {
+        if (entry.first == resource) {
+            return entry.first + "_" + entry.second.video.ssrc;
+        }
+    }
+    return resource + "_0";
+}
+
+std::string ownPiece()
+{
+    return CGlobalInstance::getResource(CGlobalInstance::sessionText(&user_session::userJid)) + "_0";
+}
+
+bool tilesDrawn(VideoWidget *view, size_t count)
+{
+    size_t placed = 0;
+    for (SubVideoWidget *tile : view->tiles()) {
+        placed += tile->getIndex() != -1 && tile->isVisible() ? 1 : 0;
+    }
+    return placed == count;
+}
+
+// A button of the control bar, pressed as the user would.
+void clickBarButton(VideoWidget *view, const char *name)
+{
+    if (auto *button = view->controlBar()->findChild<QAbstractButton *>(QLatin1String(name))) {
+        button->click();
+    }
+}
+
+} // namespace
+
+// Surround: Grace on stage, the others in the strip, the participant panel
+// open beside the video.
+TAVRO_SCREENSHOT_SCENE(conference_strip)
+{
+    VideoWidget *view = joined(ctx);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    const std::string grace = pieceOf("ep-demo-grace");
+    pushStage(ctx.service(), std::string("9000001@conference.127.0.0.1/ep-demo-grace"),
+              grace.substr(grace.find('_') + 1), 0,
+              grace + "," + ownPiece() + "," + pieceOf("ep-demo-omar") + "," + pieceOf("ep-demo-ines"));
+    ctx.waitUntil([view] { return tilesDrawn(view, 3); });
+    clickBarButton(view, "m_btnPatipants");
+    ctx.setSettleTime(std::chrono::milliseconds(1200));
+    return nullptr;
+}
+
+// Tiles: everybody in the grid, the chat open with a short conversation.
+TAVRO_SCREENSHOT_SCENE(conference_grid_chat)
+{
+    VideoWidget *view = joined(ctx);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    pushStage(ctx.service(), CGlobalInstance::sessionText(&user_session::userJid), "", 5,
+              ownPiece() + "," + pieceOf("ep-demo-grace") + "," + pieceOf("ep-demo-omar") + "," +
+                  pieceOf("ep-demo-ines"));
+    ctx.waitUntil([view] { return tilesDrawn(view, 4); });
+    clickBarButton(view, "m_btnChat");
+    view->slotChatMessage("Grace Lin", ctx.english() ? "Good morning, everyone <3" : "大家早上好 <3");
+    view->slotChatMessage("Omar Haddad",
+                          ctx.english() ? "Can you see my screen?\nOne moment." : "能看到我的屏幕吗？\n稍等。");
+    view->chatPanel()->input()->setPlainText(ctx.english() ? "Yes, all clear" : "可以，很清楚");
+    ctx.setSettleTime(std::chrono::milliseconds(1200));
+    return nullptr;
+}
+
+// A notice over the surround layout (the conference was locked).
+TAVRO_SCREENSHOT_SCENE(conference_notice)
+{
+    VideoWidget *view = joined(ctx);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    const std::string grace = pieceOf("ep-demo-grace");
+    pushStage(ctx.service(), std::string("9000001@conference.127.0.0.1/ep-demo-grace"),
+              grace.substr(grace.find('_') + 1), 0,
+              grace + "," + ownPiece() + "," + pieceOf("ep-demo-omar") + "," + pieceOf("ep-demo-ines"));
+    ctx.waitUntil([view] { return tilesDrawn(view, 3); });
+    view->slotNotice(5);
+    ctx.setSettleTime(std::chrono::milliseconds(800));
+    return nullptr;
+}
