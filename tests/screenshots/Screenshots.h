@@ -26,7 +26,9 @@
 // The language is in force when the body runs: g_language is 0 (zh_CN) or 1
 // (en), the translator of ":/i18n/cn" or ":/i18n/en" is installed and the
 // style sheet ":/qss/style.qss" is applied. HOME and the XDG folders point
-// into a temporary folder, so settings and the database start empty.
+// into a temporary folder, so settings and the database start empty but for
+// "/Update/server", which names a closed local port (nothing leaves the
+// machine; a scene may point it at ctx.service().baseUrl()).
 //
 // Real data: ctx.service() starts the local conference service in demo mode
 // (the demo accounts, meetings, contacts and participants) on 127.0.0.1 once

@@ -6,6 +6,7 @@
 
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
+#include "Settings.h"
 
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
@@ -235,6 +236,9 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // No scene reaches beyond this machine: the update check asks a closed
+    // local port unless a scene points it at the local service.
+    Settings().setValue("/Update/server", "https://127.0.0.1:9");
     const QString outDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(outDir);
     const QRegularExpression filter(qEnvironmentVariable("TAVRO_SCREENSHOT_SCENE"));
