@@ -102,7 +102,7 @@ std::vector<DemoMeeting> demoMeetings(int64_t now)
         {"m-4", "9000004", "Customer demo", "10001", "", now + 10 * 60, 45},
         {"m-5", "9000005", "Daily stand-up", "10001", "", at(-7, 9, 30), 15, 1, 0, at(30, 0, 0) * 1000},
         {"m-6", "9000006", "Quarterly retrospective", "10002", "", at(-1, 14, 0), 120},
-        {"m-7", "9000007", "Monthly all-hands", "10002", "1357", at(-20, 16, 0), 60, 1, 2, at(365, 0, 0) * 1000},
+        {"m-7", "9000007", "Monthly all-hands", "10002", "", at(-20, 16, 0), 60, 1, 2, at(365, 0, 0) * 1000},
         {"m-8", "9000008", "Release sign-off", "10001", "", at(-3, 11, 0), 30},
     };
     return meetings;
