@@ -8,8 +8,6 @@
 
 #include <QEvent>
 
-#include <algorithm>
-
 using ConferenceActions::RefusalLook;
 
 namespace {
@@ -104,6 +102,9 @@ void QStaticsWidget::showStatics(bool isModerator)
     if (isModerator) {
         ui->m_controlBarWidget->show();
         updateMuteStatus();
+        if (height() < kModeratorHeight) {
+            resize(width(), kModeratorHeight);
+        }
     } else {
         ui->m_controlBarWidget->hide();
     }
@@ -152,20 +153,6 @@ void QStaticsWidget::slotMuteVideo(bool mute)
     if (isOwnTile()) {
         setVideoIcon(mute);
     }
-}
-
-QRect QStaticsWidget::tileGeometry(bool isModerator, int x, int y, int width, int height)
-{
-    if (isModerator) {
-        const int h = std::max(height, kModeratorHeight);
-        return QRect(x, y - h - 10, width, h);
-    }
-    return QRect(x, y - 90, width, 80);
-}
-
-QRect QStaticsWidget::nicknameGeometry(bool isModerator, int x, int y, int height)
-{
-    return QRect(x, y + 35, 190, isModerator ? std::max(height, kModeratorHeight) : 80);
 }
 
 void QStaticsWidget::leaveEvent(QEvent *event)

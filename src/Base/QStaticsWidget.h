@@ -8,8 +8,6 @@
 // tile and relays the main window's statistics reports to slotStat. GUI
 // thread only.
 
-#include <QPoint>
-#include <QRect>
 #include <QWidget>
 
 #include <map>
@@ -36,21 +34,13 @@ public:
     void setUserJid(std::string userJid);
     std::string userJid() const { return m_userJid; }
     // Shows the overlay; the moderator also gets the action buttons (on the
-    // own tile without transfer and kick out).
+    // own tile without transfer and kick out) and at least the height that
+    // holds them, whatever height a participant's placement left.
     void showStatics(bool isModerator);
     // Reads the shown participant's mute state and sets the button icons.
     void updateMuteStatus();
     void setAudioIcon(bool mute);
     void setVideoIcon(bool mute);
-
-    // Where the overlay goes over a video tile whose top-left corner is
-    // (x, y) in screen coordinates and whose width is `width`: a moderator's
-    // overlay (with its buttons, at least the designed height) ends 10 px
-    // above the tile; a participant's is 80 px high and starts 90 px above.
-    static QRect tileGeometry(bool isModerator, int x, int y, int width, int height);
-    // The same under the main video's nickname bar at (x, y): 190 px wide,
-    // 35 px below the bar's top.
-    static QRect nicknameGeometry(bool isModerator, int x, int y, int height);
 
 public slots:
     // A statistics report (the main window's sigStat): packet loss of the

@@ -1,5 +1,5 @@
-// The statistics overlay: where it goes for each role, what it shows of the
-// relayed statistics, and the moderator's actions on the participant whose
+// The statistics overlay: what it shows of the relayed statistics, the room
+// its buttons get, and the moderator's actions on the participant whose
 // tile it describes.
 
 #include "ControlTestSupport.h"
@@ -47,30 +47,6 @@ protected:
 
 } // namespace
 
-TEST(StatisticsOverlayGeometry, PlacementForEachRole)
-{
-    struct Row {
-        const char *name;
-        bool tile; // over a tile (true) or under the main video's nickname bar
-        bool moderator;
-        int height; // the overlay's current height
-        QRect expected;
-    };
-    const Row rows[] = {
-        {"participant over a tile: 80 high, 90 above", true, false, 108, QRect(300, 610, 240, 80)},
-        {"moderator over a tile: bottom 10 above", true, true, 120, QRect(300, 570, 240, 120)},
-        {"moderator after a participant's placement", true, true, 80, QRect(300, 582, 240, 108)},
-        {"participant under the nickname bar", false, false, 108, QRect(300, 735, 190, 80)},
-        {"moderator under the nickname bar", false, true, 120, QRect(300, 735, 190, 120)},
-    };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.name);
-        const QRect got = r.tile ? QStaticsWidget::tileGeometry(r.moderator, 300, 700, 240, r.height)
-                                 : QStaticsWidget::nicknameGeometry(r.moderator, 300, 700, r.height);
-        EXPECT_EQ(got, r.expected);
-    }
-}
-
 TEST_F(StatisticsOverlayTest, StartsAtZeroAndShowsTheRelayedPacketLossOfItsParticipant)
 {
     EXPECT_EQ(text("m_lblDownload"), "0 %");
@@ -108,8 +84,12 @@ TEST_F(StatisticsOverlayTest, ButtonsForEachRoleAndTile)
     EXPECT_FALSE(barShown());
     EXPECT_TRUE(overlay->isVisible());
 
+    // A participant's placement left it 80 px high; the moderator's buttons
+    // get their room back.
+    overlay->setGeometry(300, 610, 240, 80);
     overlay->showStatics(true);
     EXPECT_TRUE(barShown());
+    EXPECT_GE(overlay->height(), 108);
     EXPECT_FALSE(button("m_btnTransfer")->isHidden());
     EXPECT_FALSE(button("m_btnkickout")->isHidden());
     EXPECT_EQ(icon("m_btnAudio"), ":/icons/micphone_unmute"); // read from the participants map

@@ -9,6 +9,7 @@
 #include "CGlobalInstance.h"
 #include "QStaticsWidget.h"
 #include "QUserInfoWidget.h"
+#include "TileGeometry.h"
 #include "VideoControlWidget.h"
 
 #include <QCoreApplication>
@@ -168,7 +169,7 @@ QWidget *overlay(screenshots::SceneContext &ctx, bool moderator)
     statics->slotStat(omar.userJid, 2, 5);
     statics->setResolution(1280, 720);
     statics->showStatics(moderator);
-    statics->setGeometry(QStaticsWidget::tileGeometry(moderator, 800, 600, 320, statics->height()));
+    statics->setGeometry(TileGeometry::statisticsOverTile(800, 600, 320, statics->height(), moderator));
     ctx.settle(std::chrono::milliseconds(200));
     CGlobalInstance::clearUserList();
     return nullptr;
