@@ -418,3 +418,15 @@ TEST_F(WindowsTest, TrayLanguageSwitch)
         }
     }
 }
+
+// The menus are windows of their own: a caller that deletes every window
+// (the screenshot program, a window sweep at exit) may delete them first.
+TEST_F(WindowsTest, TrayOutlivesItsMenus)
+{
+    auto *tray = new SystemTray(nullptr);
+    delete tray->languageMenu(); // takes the language actions with it
+    delete tray->contextMenu();
+    EXPECT_EQ(tray->chineseAction(), nullptr);
+    EXPECT_EQ(tray->exitAction(), nullptr);
+    delete tray;
+}
