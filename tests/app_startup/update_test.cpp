@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -101,6 +102,24 @@ protected:
 
     static QString prompt(TavroUpdate *dialog) { return dialog->findChild<QLabel *>("lblTextPromt")->text(); }
     static QPushButton *upgrade(TavroUpdate *dialog) { return dialog->findChild<QPushButton *>("btnUpgrade"); }
+
+    static constexpr int kLoopRanOut = 7;
+
+    // Clicks the button inside a running event loop; the loop's exit code:
+    // 0 when the click ended the application's event loops, kLoopRanOut
+    // when nothing did within 3 s.
+    static int clickInsideEventLoop(QPushButton *button)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, button, [button] { button->click(); });
+        QTimer::singleShot(3000, &loop, [&loop] { loop.exit(kLoopRanOut); });
+        const int result = loop.exec();
+        // An ended application refuses every later event loop; only a run of
+        // its own loop clears that again.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        return result;
+    }
 
     static MessageBox *shownMessageBox()
     {
@@ -232,10 +251,24 @@ TEST_F(UpdateTest, AVerifiedInstallerIsStartedOnlyOnInstall)
     EXPECT_FALSE(QFile::permissions(installer) & QFile::ExeOwner) << "runnable before the Install click";
     EXPECT_FALSE(QFile::exists(markerPath()));
 
-    upgrade(dialog)->click();
+    // The click starts the installer, then ends the program's event loop.
+    EXPECT_EQ(clickInsideEventLoop(upgrade(dialog)), 0);
     EXPECT_TRUE(QFile::permissions(installer) & QFile::ExeOwner);
     EXPECT_TRUE(waitProcessing([&] { return QFile::exists(markerPath()); }));
     EXPECT_EQ(installerRequests(), 1u);
+}
+
+TEST_F(UpdateTest, TheProgramKeepsRunningWhenTheInstallerCannotStart)
+{
+    UpdateOffer broken;
+    broken.installer = "#!/nonexistent/interpreter\n";
+    installUpdateRoutes(service, broken);
+    QPointer<TavroUpdate> dialog = offer(QString::fromStdString(updateMd5(broken.installer)));
+    upgrade(dialog)->click();
+    ASSERT_TRUE(waitProcessing([&] { return prompt(dialog) == "Download completed!"; }));
+
+    EXPECT_EQ(clickInsideEventLoop(upgrade(dialog)), kLoopRanOut);
+    EXPECT_EQ(prompt(dialog), "Download failed!Please try again");
 }
 
 TEST_F(UpdateTest, AVerifiedInstallerAlreadyThereNeedsNoDownload)

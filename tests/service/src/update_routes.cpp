@@ -54,7 +54,8 @@ void installUpdateRoutes(ConferenceService &service, const UpdateOffer &offer)
 {
     const std::string installerPath = "/download/rv/" + offer.fileName;
     const std::string downPath = offer.downPath.empty() ? service.baseUrl() + installerPath : offer.downPath;
-    const std::string md5 = offer.md5.empty() ? updateMd5(updateInstaller()) : offer.md5;
+    const std::string installer = offer.installer.empty() ? updateInstaller() : offer.installer;
+    const std::string md5 = offer.md5.empty() ? updateMd5(installer) : offer.md5;
     std::string manifest = offer.rawManifest;
     if (!offer.useRawManifest) {
         manifest = "{\"version\":" + jsonString(offer.version) + ",\"fileName\":" + jsonString(offer.fileName) +
@@ -67,7 +68,7 @@ void installUpdateRoutes(ConferenceService &service, const UpdateOffer &offer)
 
     HttpResponse installerAnswer = offer.installerShape;
     installerAnswer.contentType = "application/octet-stream";
-    installerAnswer.body = updateInstaller();
+    installerAnswer.body = installer;
     service.route("GET", installerPath, [installerAnswer](const HttpRequest &) { return installerAnswer; });
 }
 

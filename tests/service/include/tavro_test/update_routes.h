@@ -20,6 +20,8 @@ struct UpdateOffer {
     // fields above (broken manifests).
     std::string rawManifest;
     bool useRawManifest = false;
+    // The installer served; empty: updateInstaller().
+    std::string installer;
     // How the answers go out (delay, trickle) for stall tests.
     HttpResponse manifestShape;
     HttpResponse installerShape;
