@@ -30,7 +30,10 @@ public:
     std::vector<std::string> stopped;  // labels, in order
     std::vector<std::string> chats;
     int leaves = 0;
+    int logouts = 0;
     int closedLocal = 0;
+    std::vector<std::string> shareStops;  // labels
+    std::vector<std::string> annotations; // actions sent
     bool moderator = false;
     std::vector<device_info> localCamera; // camera of each AddVideoToLocalStream
 
@@ -76,6 +79,21 @@ public:
     {
         ++leaves;
         return -1;
+    }
+    int Logout() override
+    {
+        ++logouts;
+        return 0;
+    }
+    int StopScreenShare(const std::string &label) override
+    {
+        shareStops.push_back(label);
+        return 0;
+    }
+    int SendAnnotate(std::string action, std::string, std::string, std::string) override
+    {
+        annotations.push_back(action);
+        return 0;
     }
     int SendChatMessage(std::string text) override
     {

@@ -1,0 +1,164 @@
+// The conference window's companions and side behaviour: the participant
+// list after a language switch, notices, leaving while sharing, closing an
+// anonymous session, and the tiles, the mini self-view and the nickname
+// overlay on their own.
+#include "VideoFixture.h"
+
+#include "QNicknameWidget.h"
+#include "QNoticeWidget.h"
+#include "QTopWidget.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+
+namespace {
+
+TEST_F(VideoWindowTest, ALanguageSwitchRebuildsTheListWithOneRowPerParticipant)
+{
+    open();
+    window->slotAddUser(participant("delta", "Dee"));
+    CGlobalInstance::updateUserList(participant("delta", "Dee"));
+    ASSERT_EQ(window->rowItems().size(), 5u);
+    emit window->sigTranslatorLanguage();
+    EXPECT_EQ(window->rowItems().size(), 5u);
+    // Gone from the map and removed: one row fewer, also after a rebuild.
+    CGlobalInstance::removeUserFromList(occupant("delta"));
+    window->slotRemoveUser(occupant("delta"));
+    emit window->sigTranslatorLanguage();
+    EXPECT_EQ(window->rowItems().size(), 4u);
+    // A participant without a nickname gets no row.
+    window->slotAddUser(participant("echo", ""));
+    EXPECT_EQ(window->rowItems().size(), 4u);
+}
+
+TEST_F(VideoWindowTest, NoticesStackAndKeepTheirPlaceWhenOneCloses)
+{
+    open();
+    for (int type : {0, 1, 5, 6}) {
+        window->slotNotice(type);
+    }
+    const std::vector<QNoticeWidget *> notices = window->notices();
+    ASSERT_EQ(notices.size(), 4u);
+    const int step = notices[1]->y() - notices[0]->y();
+    EXPECT_GT(step, 0);
+    EXPECT_EQ(notices[3]->y() - notices[0]->y(), 3 * step);
+    const int third = notices[2]->y();
+    emit notices[1]->sigCloseWidget(notices[1]);
+    EXPECT_EQ(window->notices().size(), 3u);
+    EXPECT_EQ(notices[2]->y(), third);
+}
+
+TEST_F(VideoWindowTest, LeavingWhileSharingStopsTheShareAndTheAnnotation)
+{
+    open();
+    g_isScreenSharing = true;
+    window->slotAddSecondStream("share-label");
+    window->slotLeaveConference();
+    EXPECT_EQ(facade.shareStops, std::vector<std::string>({"share-label"}));
+    EXPECT_EQ(facade.annotations, std::vector<std::string>({"destroy"}));
+    EXPECT_FALSE(g_isAnnotating);
+}
+
+TEST_F(VideoWindowTest, ClosingAnAnonymousSessionLeavesAndSignsOut)
+{
+    g_isAnonymous = true;
+    open();
+    window->close();
+    EXPECT_EQ(facade.leaves, 1);
+    EXPECT_EQ(facade.logouts, 1);
+    g_isAnonymous = false;
+}
+
+TEST_F(VideoWindowTest, AFreeTileIsTheLastOneWithoutAStream)
+{
+    open();
+    const auto &tiles = window->tiles();
+    EXPECT_EQ(window->getVideoWidgetByJid(occupant("nobody")), tiles.back());
+    tiles.back()->showVideo("label-alpha", false);
+    EXPECT_EQ(window->getVideoWidgetByJid(occupant("nobody")), tiles[tiles.size() - 2]);
+    for (SubVideoWidget *tile : tiles) {
+        tile->showVideo("label-" + std::to_string(reinterpret_cast<uintptr_t>(tile)), true);
+    }
+    EXPECT_EQ(window->getVideoWidgetByJid(occupant("nobody")), nullptr);
+}
+
+TEST_F(VideoWindowTest, ATelephoneParticipantShowsThePhoneAndNeverRenders)
+{
+    user_info phone = participant("gateway-tel-1", "tel:+3312345");
+    CGlobalInstance::updateUserList(phone);
+    SubVideoWidget tile;
+    tile.setUserInfo(phone.userJid, phone.nickname, 0);
+    tile.setVideoMuted(true);
+    EXPECT_FALSE(tile.isVideoMuted());
+    tile.showVideo(phone.video.label, false);
+    EXPECT_EQ(tile.getRenderId(), 0u);
+    EXPECT_TRUE(facade.started.empty());
+    tile.hideWidget();
+}
+
+TEST_F(VideoWindowTest, TheSameLabelAgainOnlyAppliesTheMuteFlag)
+{
+    SubVideoWidget tile;
+    tile.showVideo("label-alpha", false);
+    ASSERT_EQ(facade.started.size(), 1u);
+    tile.showVideo("label-alpha", true);
+    tile.showVideo("label-alpha", false);
+    EXPECT_EQ(facade.started.size(), 1u);
+    EXPECT_TRUE(facade.stopped.empty());
+    // A muted stream is assigned without a render; freed, the same stream
+    // starts again when it comes back unmuted.
+    tile.hideWidget();
+    tile.showVideo("label-bravo", true);
+    EXPECT_EQ(tile.getRenderId(), 0u);
+    tile.hideWidget();
+    tile.showVideo("label-bravo", false);
+    EXPECT_NE(tile.getRenderId(), 0u);
+    tile.hideWidget();
+    EXPECT_TRUE(facade.active.empty());
+}
+
+// A mouse event at a global position, with the buttons held.
+void mouse(QWidget *widget, QEvent::Type type, QPoint global, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, widget->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+TEST(MiniSelfView, DragsOnlyWithAButtonHeld)
+{
+    QTopWidget mini;
+    mini.move(100, 100);
+    mini.show();
+    const QPoint start = mini.pos();
+    mouse(&mini, QEvent::MouseMove, start + QPoint(60, 40), Qt::NoButton);
+    EXPECT_EQ(mini.pos(), start);
+    mouse(&mini, QEvent::MouseButtonPress, start + QPoint(10, 10), Qt::LeftButton);
+    mouse(&mini, QEvent::MouseMove, start + QPoint(60, 40), Qt::LeftButton);
+    EXPECT_EQ(mini.pos(), start + QPoint(50, 30));
+    mouse(&mini, QEvent::MouseMove, start + QPoint(70, 40), Qt::NoButton); // button let go elsewhere
+    EXPECT_EQ(mini.pos(), start + QPoint(50, 30));
+    mouse(&mini, QEvent::MouseButtonRelease, start + QPoint(70, 40), Qt::NoButton);
+    mouse(&mini, QEvent::MouseMove, start + QPoint(90, 90), Qt::LeftButton);
+    EXPECT_EQ(mini.pos(), start + QPoint(50, 30));
+}
+
+TEST(NicknameOverlay, FitsItsTextAndIgnoresAnEmptyName)
+{
+    QNicknameWidget overlay;
+    overlay.setNickname("Grace Lin");
+    EXPECT_TRUE(overlay.isVisible());
+    auto *label = overlay.findChild<QLabel *>("lblName");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(overlay.width(), QFontMetrics(label->font()).horizontalAdvance("Grace Lin") + 30);
+    overlay.setNickname("");
+    EXPECT_EQ(overlay.getNickname(), "Grace Lin");
+    EXPECT_EQ(label->text(), "Grace Lin");
+    // Shown as text, never as markup.
+    overlay.setNickname("<b>x</b>");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+} // namespace
