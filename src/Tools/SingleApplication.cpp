@@ -111,7 +111,7 @@ void SingleApplication::receiveMessage()
     if (socket == nullptr) {
         return;
     }
-    if (!socket->waitForReadyRead(kWaitMs)) {
+    if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(kWaitMs)) {
         qDebug() << socket->errorString();
         return;
     }
