@@ -7,8 +7,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
+#include <QMediaPlayer>
+#include <QMediaPlaylist>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTextStream>
 #include <QTranslator>
 #include <QtEndian>
@@ -161,4 +164,34 @@ TEST(ResourceTable, HoldsEveryPathThatTheCodeNames)
         }
     }
     EXPECT_GT(found, 0);
+}
+
+// The ring tone plays through QMediaPlayer from the resources and loops, as a
+// ringing window plays it. Needs a sound server (scripts/pulse-env).
+TEST(ResourceTable, RingTonePlaysAndLoops)
+{
+    if (qEnvironmentVariable("TAVRO_AUDIO_TESTS") != "1") {
+        GTEST_SKIP() << "no sound server (TAVRO_AUDIO_TESTS is not 1)";
+    }
+    QMediaPlaylist playlist;
+    playlist.addMedia(QUrl("qrc:/music/audio_wav"));
+    playlist.setCurrentIndex(0);
+    playlist.setPlaybackMode(QMediaPlaylist::CurrentItemInLoop);
+    QMediaPlayer player;
+    player.setPlaylist(&playlist);
+    player.setVolume(0);
+    qint64 highest = 0;
+    bool looped = false;
+    QObject::connect(&player, &QMediaPlayer::positionChanged, [&](qint64 position) {
+        if (highest > 1500 && position < 500) {
+            looped = true;
+        }
+        highest = qMax(highest, position);
+    });
+    player.play();
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return looped || player.error() != QMediaPlayer::NoError; }, 30000));
+    EXPECT_EQ(player.error(), QMediaPlayer::NoError) << player.errorString().toStdString();
+    EXPECT_TRUE(looped) << "highest position " << highest;
+    EXPECT_EQ(player.state(), QMediaPlayer::PlayingState);
+    player.stop();
 }
