@@ -327,3 +327,36 @@ TEST_F(VideoWindowTest, NoMicrophoneLeavesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VideoWindowTest, TheOwnCameraSendsFullSizeOnlyOnStageOrNearlyAlone)
+{
+    g_cameraWidth = 1920;
+    g_cameraHeight = 1080;
+    open();
+    const auto last = [this] {
+        return facade.resolutions.empty()
+                   ? std::make_pair(0, 0)
+                   : std::make_pair(facade.resolutions.back().width, facade.resolutions.back().height);
+    };
+    const std::string own = piece("own-ep");
+    // In the strip beside two others: the small size.
+    window->slotShowSubWidget(occupant("alpha"), false, "s-alpha", 0,
+                              piece("alpha") + "," + own + "," + piece("bravo") + "," + piece("charlie"));
+    EXPECT_EQ(last(), std::make_pair(320, 180));
+    // On stage: the size asked at join.
+    window->slotShowSubWidget(g_userSession.userJid, false, "", 0, own + "," + piece("alpha"));
+    EXPECT_EQ(last(), std::make_pair(1280, 720));
+    // Tiles of four: 640 x 480; of two: the join size again.
+    window->slotShowSubWidget(g_userSession.userJid, false, "", 5,
+                              own + "," + piece("alpha") + "," + piece("bravo") + "," + piece("charlie"));
+    EXPECT_EQ(last(), std::make_pair(640, 480));
+    window->slotShowSubWidget(g_userSession.userJid, false, "", 5, own + "," + piece("alpha"));
+    EXPECT_EQ(last(), std::make_pair(1280, 720));
+    for (const auto &request : facade.resolutions) {
+        EXPECT_EQ(request.label, "own-label");
+    }
+}
+
+} // namespace
