@@ -64,6 +64,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     m_loginWidget = new LoginWidget(nullptr);
     m_loginWidget->hide();
+    m_loginAlive = m_loginWidget;
 
     // The update check blocks until the update server has answered or failed.
     QString version, fileName, downPath, md5;
@@ -77,6 +78,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     }
 
     m_systemTray = new SystemTray(nullptr);
+    m_trayAlive = m_systemTray;
     connect(m_systemTray, SIGNAL(sigShowMainWindow()), this, SLOT(slotActiveWidget()));
     connect(m_systemTray, &SystemTray::sigExitApplication, m_systemTray, [this]() {
         emit sigLeaveConference();
@@ -147,14 +149,17 @@ MainWindow::~MainWindow()
 {
     delete ui;
     ui = nullptr;
-    delete m_systemTray;
-    delete m_actProfile;
-    delete m_actPreference;
-    delete m_actUpdate;
-    delete m_actLogout;
-    delete m_actExit;
-    delete m_userMenu;
-    delete m_loginWidget;
+    delete m_trayAlive.data();
+    if (m_userMenuAlive != nullptr) {
+        // The actions are the menu's children: they live as long as it does.
+        delete m_actProfile;
+        delete m_actPreference;
+        delete m_actUpdate;
+        delete m_actLogout;
+        delete m_actExit;
+        delete m_userMenuAlive.data();
+    }
+    delete m_loginAlive.data();
     // The date picker is a child of the window and goes with it.
     deleteDetailCards();
     if (m_networkTimer != nullptr) {
@@ -201,6 +206,7 @@ void MainWindow::startCheckNetwork()
 void MainWindow::initMenu()
 {
     m_userMenu = new QMenu(nullptr);
+    m_userMenuAlive = m_userMenu;
     m_actProfile = new QAction(m_userMenu);
     m_actPreference = new QAction(m_userMenu);
     m_actUpdate = new QAction(m_userMenu);

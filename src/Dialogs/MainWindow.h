@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 
 #include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
@@ -295,7 +296,12 @@ private:
     QString m_photoPath;
     QTimer *m_networkTimer = nullptr; // child
     QProcess *m_ping = nullptr;       // child; the running reachability test
-    int m_createRetries = 0;          // -2 answers of the current own-meeting start
-    bool m_autoRelogin = false;       // inside the network check's sign-in
-    bool m_reloginRefused = false;    // the service answered that sign-in with a refusal
+    // The owned top-level windows as they still live: whoever closes every
+    // top-level window of the program may have deleted them already.
+    QPointer<QWidget> m_trayAlive;
+    QPointer<QWidget> m_loginAlive;
+    QPointer<QWidget> m_userMenuAlive;
+    int m_createRetries = 0;       // -2 answers of the current own-meeting start
+    bool m_autoRelogin = false;    // inside the network check's sign-in
+    bool m_reloginRefused = false; // the service answered that sign-in with a refusal
 };

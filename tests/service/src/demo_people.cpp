@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,30 @@ void addDemoPeople(DemoData &data)
         account.alwaysOnline = p.online;
         data.accounts.push_back(account);
     }
+    // The demo user's own meetings: later today, tomorrow with a password,
+    // and a weekly one.
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const int64_t hour = 3600, day = 24 * hour;
+    const int64_t nextHour = (now / hour + 1) * hour;
+    auto meeting = [&](const char *id, const char *number, const char *title, const char *password, int64_t start,
+                       int minutes, unsigned cycle) {
+        DemoMeeting m;
+        m.meetingId = id;
+        m.number = number;
+        m.title = title;
+        m.ownerId = demoUser;
+        m.password = password;
+        m.startTime = start;
+        m.lengthMinutes = minutes;
+        m.cycle = cycle;
+        m.cycleDmy = 1;
+        m.cycleEndDay = cycle != 0 ? (start + 12 * 7 * day) * 1000 : 0;
+        data.meetings.push_back(m);
+    };
+    meeting("m-demo-1", "9000091", "Product sync", "", nextHour + 2 * hour, 45, 0);
+    meeting("m-demo-2", "9000092", "Team lunch talk", "", nextHour + 3 * hour, 60, 1);
+    meeting("m-demo-3", "9000093", "Design critique", "1357", nextHour + day, 90, 0);
+
     // The accounts already in the data set keep their own lists.
     for (const DemoAccount &a : data.accounts) {
         if (a.userId == demoUser)
