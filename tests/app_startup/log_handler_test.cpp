@@ -115,6 +115,11 @@ TEST_F(LogHandlerTest, AMissingFolderIsMadeAgain)
 
 TEST(LogLine, Format)
 {
+    // Messages on both sides of midnight go to the files of their own days.
+    const QDate day(2026, 12, 31);
+    EXPECT_TRUE(LogHandler::logFilePath(QDateTime(day, QTime(23, 59, 59))).endsWith("/logs/2026-12-31_log.txt"));
+    EXPECT_TRUE(LogHandler::logFilePath(QDateTime(day.addDays(1), QTime(0, 0))).endsWith("/logs/2027-01-01_log.txt"));
+
     EXPECT_EQ(LogHandler::formatLine("09:05:01", "src/a.cpp", 12, "text"), "09:05:01 (src/a.cpp:12) text");
     EXPECT_EQ(LogHandler::formatLine("23:59:59", nullptr, 0, "%1 %2"), "23:59:59 (:0) %1 %2");
 }
