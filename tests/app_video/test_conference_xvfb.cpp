@@ -148,6 +148,12 @@ int main(int argc, char **argv)
     if (g_started) {
         g_x.startDesktop();
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // Nothing here draws with OpenGL; without the GLX integration no GL
+        // driver is loaded and unloaded, whose one allocation LeakSanitizer
+        // reports from an unknown module.
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+        }
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     } else {
