@@ -16,7 +16,14 @@
 #include <QTime>
 
 #include <csignal>
+#include <ostream>
 #include <memory>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -119,6 +126,9 @@ class CrashTest : public ProcessTest {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+        GTEST_SKIP() << "the sanitizer runtime takes over fatal signals and vfork";
+#endif
         ProcessTest::SetUp();
         // The notice program stand-in records its arguments.
         m_notice = m_dir.path() + "/notice.sh";
@@ -131,9 +141,15 @@ protected:
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    QString markerPath() const { return m_dir.path() + "/notice.txt"; }
+    QString markerPath() const
+    {
+        return m_dir.path() + "/notice.txt";
+    }
 
-    QStringList reports() const { return QDir(dumpDir()).entryList({"V1.0.9_*.dmp"}, QDir::Files, QDir::Name); }
+    QStringList reports() const
+    {
+        return QDir(dumpDir()).entryList({"V1.0.9_*.dmp"}, QDir::Files, QDir::Name);
+    }
 
     QString read(const QString &path) const
     {
