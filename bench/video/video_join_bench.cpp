@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -216,7 +217,6 @@ int main(int argc, char **argv)
         x.stop();
         return 1;
     }
-    int result = 0;
     {
         qputenv("QT_QPA_PLATFORM", "xcb");
         QApplication app(argc, argv);
@@ -224,5 +224,5 @@ int main(int argc, char **argv)
     }
     g_service.stop();
     x.stop();
-    return result;
+    return 0;
 }
