@@ -255,6 +255,7 @@ private:
     void showDefaultPicture();
     bool cameraOccupied(); // shows message 100024 when the saved camera cannot be opened
     void startOwnConference();
+    void leaveQuietly(); // leaves a conference without showing the window again
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart
@@ -301,6 +302,7 @@ private:
     QPointer<QWidget> m_trayAlive;
     QPointer<QWidget> m_loginAlive;
     QPointer<QWidget> m_userMenuAlive;
+    bool m_quietLeave = false;     // inside leaveQuietly
     int m_createRetries = 0;       // -2 answers of the current own-meeting start
     bool m_autoRelogin = false;    // inside the network check's sign-in
     bool m_reloginRefused = false; // the service answered that sign-in with a refusal

@@ -161,7 +161,7 @@ void MainWindow::logout()
 {
     hide();
     m_callRecords.clear();
-    CGlobalInstance::getInterface()->LeaveConference();
+    leaveQuietly();
     clearListWidget(ui->recentsListWidget);
     g_autoLogin = false;
     CGlobalInstance::getInterface()->Logout();

@@ -129,7 +129,7 @@ void MainWindow::startOwnConference()
         // nothing went out to the room. Undo a conference view that the
         // answer may already have opened and try again shortly.
         if (g_isInConference) {
-            CGlobalInstance::getInterface()->LeaveConference();
+            leaveQuietly();
         }
         if (++m_createRetries <= kJoinRetries) {
             QTimer::singleShot(kJoinRetryMs, this, [this]() { startOwnConference(); });
@@ -171,6 +171,24 @@ void MainWindow::slotLeaveConference()
     closeWhiteboard();
     setStartEnabled(true);
     slotKickout();
+    // Back from the conference: the signed-in user gets the main window again
+    // (a leave that a log-out or a lost network causes shows other windows).
+    if (g_isLogin && !g_isAnonymous && !m_quietLeave) {
+        if (isMinimized()) {
+            showNormal();
+        } else {
+            show();
+        }
+        activateWindow();
+        raise();
+    }
+}
+
+void MainWindow::leaveQuietly()
+{
+    m_quietLeave = true;
+    CGlobalInstance::getInterface()->LeaveConference();
+    m_quietLeave = false;
 }
 
 void MainWindow::slotKickout()
@@ -202,7 +220,7 @@ void MainWindow::slotNetworkError()
     }
     hide();
     m_callRecords.clear();
-    CGlobalInstance::getInterface()->LeaveConference();
+    leaveQuietly();
     clearListWidget(ui->recentsListWidget);
     g_autoLogin = false;
     g_isLogin = false;

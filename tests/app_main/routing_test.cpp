@@ -136,9 +136,12 @@ TEST_F(MainWindowRouting, AConferenceStartsInsideTheCallAndItsLeaveAndKickoutClo
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(greyed);
 
-    // The leave report comes inside the facade's leave, on the GUI thread.
+    // The leave report comes inside the facade's leave, on the GUI thread;
+    // the signed-in user gets the main window back.
     g_isInConference = true;
+    m_window->hide();
     m_facade.LeaveConference();
+    EXPECT_TRUE(m_window->isVisible());
     EXPECT_TRUE(m_window->isStartEnabled());
     EXPECT_TRUE(m_window->callRecords().empty());
     EXPECT_TRUE(g_ringUserId.empty());
