@@ -531,4 +531,33 @@ TEST(MainWindowUpdateChoice, OnlyANewerReleaseIsOffered)
     }
 }
 
+TEST(ContactsPanel, HeightsAreCappedAndAPressFoldsTheList)
+{
+    QBaseContactsWidget panel("Contacts", "2/32", true, nullptr);
+    EXPECT_EQ(panel.nameText(), "Contacts");
+    EXPECT_EQ(panel.countText(), "2/32");
+    const struct {
+        int maximum;
+        int rows;
+        int list;
+        int whole;
+    } cases[] = {{500, 200, 200, 240}, {500, 460, 460, 500}, {500, 480, 460, 500}, {300, 900, 260, 300}};
+    for (const auto &c : cases) {
+        panel.setMaxHeight(c.maximum);
+        panel.setListHeight(c.rows);
+        EXPECT_EQ(panel.listWidget()->height(), c.list) << c.maximum << " " << c.rows;
+        EXPECT_EQ(panel.height(), c.whole) << c.maximum << " " << c.rows;
+    }
+    panel.setCount(3, 8);
+    EXPECT_EQ(panel.countText(), "3/8");
+
+    panel.show();
+    QTest::mouseClick(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_FALSE(panel.isExpanded());
+    EXPECT_TRUE(panel.listWidget()->isHidden());
+    QTest::mouseClick(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_TRUE(panel.isExpanded());
+    EXPECT_FALSE(panel.listWidget()->isHidden());
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "LoginWidget.h"
 #include "MainWindow.h"
+#include "QConferenceDelayWidget.h"
+#include "TavroUpdate.h"
 #include "QBaseContactsWidget.h"
 #include "QRoundLabel.h"
 #include "Sqlite3.h"
@@ -23,6 +25,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <memory>
@@ -195,6 +199,99 @@ TEST_F(MainWindowService, APictureFromAServiceThatTheProgramDoesNotTrustIsNotSho
         QString::fromStdString("https://127.0.0.1:" + std::to_string(untrusted.httpsPort()) + "/photos/other.png"));
     ASSERT_TRUE(waitFor([&] { return ui()->lblImage->roundPixmap().isNull(); }, 10000));
     EXPECT_EQ(QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files), before);
+}
+
+// The start-up update check against a manifest of the local service: only a
+// newer release brings the update dialog; cancelling it shows the login window.
+TEST(MainWindowStartup, TheUpdateDialogOrTheLoginWindowIsShown)
+{
+    tavro_test::trustTestCa();
+    tavro_test::ConferenceService updates;
+    Settings().setValue("/Update/server", QString::fromStdString(updates.baseUrl()));
+    auto visibleUpdates = [] {
+        int count = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TavroUpdate *>(widget) != nullptr && widget->isVisible()) {
+                ++count;
+            }
+        }
+        return count;
+    };
+    const struct {
+        const char *version;
+        bool offered;
+    } cases[] = {{"1.0.9", false}, {"1.0.10", true}, {"1.1.0-test_2", false}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        const std::string manifest = std::string("{\"version\":\"") + c.version +
+                                     "\",\"fileName\":\"tavro_setup.sh\",\"downPath\":\"" + updates.baseUrl() +
+                                     "/download/tavro_setup.sh\",\"md5\":\"00000000000000000000000000000000\"}";
+        updates.route("GET", "/download/rv/ver.json", manifest);
+        auto window = std::make_unique<MainWindow>();
+        EXPECT_EQ(visibleUpdates(), c.offered ? 1 : 0);
+        EXPECT_EQ(window->loginWidget()->isVisible(), !c.offered);
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *update = qobject_cast<TavroUpdate *>(widget)) {
+                emit update->sigCancel();
+                update->close();
+                update->deleteLater();
+            }
+        }
+        EXPECT_TRUE(window->loginWidget()->isVisible());
+        window.reset();
+        maintest::settle();
+    }
+    maintest::keepUpdateCheckLocal();
+}
+
+// The extension dialog: the warning's text, and a confirmation that keeps the
+// dialog open until the service has extended the meeting.
+TEST(MainWindowStartup, TheExtensionDialogExtendsTheMeetingOnce)
+{
+    const struct {
+        const char *warning;
+        const char *start;
+    } texts[] = {
+        {"closing in 15 minutes", "The conference room will be closed in 15 minutes, "},
+        {"closing in 10 minutes", "The conference room will be closed in 10 minutes, "},
+        {"5 minutes left", "The conference room will be closed in 5 minutes, "},
+        {"closing soon", ", "},
+    };
+    for (const auto &t : texts) {
+        QConferenceDelayWidget dialog;
+        dialog.setNotice(t.warning);
+        EXPECT_TRUE(dialog.noticeText().startsWith(t.start)) << dialog.noticeText().toStdString();
+        EXPECT_TRUE(dialog.noticeText().endsWith("whether to delay conference time(minute)"));
+    }
+
+    struct ExtendFacade : maintest::RecordingFacade {
+        std::vector<std::pair<std::string, int>> extended;
+        int result = -1;
+        int ExtendConference(std::string room, int minutes) override
+        {
+            extended.emplace_back(room, minutes);
+            return result;
+        }
+    } facade;
+    TavroInterface *previous = g_interface;
+    g_interface = &facade;
+    CGlobalInstance::setMeetingText(&meeting_info::conferenceId, "9000001");
+    auto *dialog = new QConferenceDelayWidget(nullptr);
+    QPointer<QConferenceDelayWidget> alive(dialog);
+    dialog->show();
+    EXPECT_EQ(dialog->spinBox()->value(), 15);
+    EXPECT_EQ(dialog->spinBox()->minimum(), 1);
+    EXPECT_EQ(dialog->spinBox()->maximum(), 60);
+    dialog->spinBox()->setValue(30);
+    dialog->findChild<QPushButton *>("btnDelayOk")->click();
+    EXPECT_TRUE(dialog->isVisible()); // refused: stays open
+    facade.result = 0;
+    dialog->findChild<QPushButton *>("btnDelayOk")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull()); // closed and deleted
+    ASSERT_EQ(facade.extended.size(), 2u);
+    EXPECT_EQ(facade.extended[1], std::make_pair(std::string("9000001"), 30));
+    g_interface = previous;
 }
 
 } // namespace
