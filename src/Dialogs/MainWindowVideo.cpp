@@ -3,6 +3,7 @@
 // link, and they end when the window deletes itself on close.
 #include "MainWindow.h"
 
+#include "QStaticsWidget.h"
 #include "SystemTray.h"
 #include "VideoWidget.h"
 
@@ -47,6 +48,12 @@ VideoWidget *VideoWidget::createForMainWindow(QObject *mainWindow)
             SLOT(slotAnnotate(std::string, std::string, std::string)));
     connect(self, SIGNAL(sigLostModerator(bool)), view, SIGNAL(sigLostModerator(bool)));
     connect(self, SIGNAL(sigMacVideoWidget()), view, SLOT(slotMacVideoWidget()));
+    // Statistics reports feed the overlay, which keeps the last one of each
+    // participant for the tile it moves to.
+    if (view->staticsWidget() != nullptr) {
+        connect(self, SIGNAL(sigStat(std::string, int, int)), view->staticsWidget(),
+                SLOT(slotStat(std::string, int, int)));
+    }
     return view;
 }
 

@@ -6,7 +6,10 @@
 #include "ConferenceHost.h"
 #include "VideoFixture.h"
 
+#include "QStaticsWidget.h"
+
 #include <QCoreApplication>
+#include <QLabel>
 #include <QThread>
 
 #include <atomic>
@@ -81,6 +84,30 @@ TEST_F(LeaveWhileEventsArrive, AKickOutClosesTheWindowLikeALeave)
     EXPECT_EQ(second->rowItems().size(), 5u); // own, a, b, c, Eve
     emit host.sigLeaveConference();
     ASSERT_TRUE(videotest::pumpUntil([&] { return second.isNull(); }, std::chrono::seconds(10)));
+}
+
+// The main window's statistics reports reach the overlay of a conference
+// window built with the main window's wiring.
+TEST_F(LeaveWhileEventsArrive, TheOverlayShowsTheReportedPacketLoss)
+{
+    videotest::ConferenceHost host;
+    emit host.sigStartConference();
+    QPointer<VideoWidget> view = host.view;
+    ASSERT_FALSE(view.isNull());
+    QStaticsWidget *overlay = view->staticsWidget();
+    ASSERT_NE(overlay, nullptr);
+    emit host.sigStat(occupant("alpha"), 7, 3);
+    emit host.sigStat(occupant("bravo"), 12, 1);
+    overlay->setUserJid(occupant("alpha"));
+    auto *download = overlay->findChild<QLabel *>("m_lblDownload");
+    auto *upload = overlay->findChild<QLabel *>("m_lblUpload");
+    ASSERT_TRUE(download != nullptr && upload != nullptr);
+    EXPECT_EQ(download->text(), "7 %");
+    EXPECT_EQ(upload->text(), "3 %");
+    emit host.sigStat(occupant("alpha"), 9, 4); // the shown participant's new report
+    EXPECT_EQ(download->text(), "9 %");
+    emit host.sigLeaveConference();
+    ASSERT_TRUE(videotest::pumpUntil([&] { return view.isNull(); }, std::chrono::seconds(10)));
 }
 
 } // namespace
