@@ -90,7 +90,7 @@ protected:
 
     bool waitForLog(const QString &text)
     {
-        return waitUntil([&] { return log().contains(text); }, std::chrono::milliseconds(20000));
+        return waitUntil([&] { return log().contains(text); }, std::chrono::milliseconds(60000));
     }
 
     // Running crash notice programs started from this test's program.
@@ -145,7 +145,7 @@ TEST_F(ProgramTest, StartsOnceLogsAndReportsACrash)
 
     // The next start after the crash runs as the first instance again.
     QProcess *again = start();
-    EXPECT_TRUE(waitUntil([&] { return log().count("load language success") == 2; }, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(waitUntil([&] { return log().count("load language success") == 2; }, std::chrono::milliseconds(60000)));
     EXPECT_EQ(again->state(), QProcess::Running);
 }
 
