@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTranslator>
 
 #include <map>
 #include <memory>
@@ -458,6 +459,33 @@ TEST_F(LoginTest, ReturnKeyFollowsThePageAndTheFocus)
     QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
     EXPECT_TRUE(shownCodes({300103, 300104}).empty());
     EXPECT_EQ(page(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LoginWindowLanguage, SwitchingTheLanguageReappliesEveryText)
+{
+    using namespace logintest;
+    LoginWidget window(nullptr);
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(QStringLiteral(":/i18n/cn")));
+    QCoreApplication::installTranslator(&chinese);
+    window.slotTranslatorLanguage();
+
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Orvenda"));
+    EXPECT_EQ(child<QPushButton>(&window, "btnJoin")->text(), QStringLiteral("加入会议"));
+    EXPECT_EQ(child<QCheckBox>(&window, "chkAutoLogin")->text(), QStringLiteral("自动登录"));
+    EXPECT_EQ(child<QCheckBox>(&window, "chkNickName")->text(), QStringLiteral("以后的会议使用当前名字"));
+    EXPECT_EQ(child<QBaseLineEdit>(&window, "edtRoom")->innerEdit()->placeholderText(), QStringLiteral("请输入会议号"));
+    EXPECT_EQ(child<QLabel>(&window, "lblVersion")->text(), QStringLiteral("1.0.9")) << "the version stays";
+    EXPECT_EQ(child<QBaseLineEdit>(&window, "edtDomain")->innerEdit()->placeholderText(), LoginWidget::defaultServer());
+
+    QCoreApplication::removeTranslator(&chinese);
+    window.slotTranslatorLanguage();
+    EXPECT_EQ(child<QCheckBox>(&window, "chkAutoLogin")->text(), QStringLiteral("Automatic logon"));
+    EXPECT_EQ(child<QPushButton>(&window, "btnBack")->text(), QStringLiteral("Back"));
 }
 
 } // namespace
