@@ -360,7 +360,8 @@ std::string contactJson(RestState &s, const Account &a, const std::string &nick)
         .str("nickName", nick.empty() ? a.demo.nickname : nick)
         .flag("onLine", s.online.count(a.demo.userId) != 0)
         .str("tel", a.demo.phone)
-        .str("photo", "https://" + s.domain + ":" + std::to_string(s.service->httpsPort()) + "/photos/" + a.demo.userId + ".png")
+        .str("photo",
+             "https://" + s.domain + ":" + std::to_string(s.service->httpsPort()) + "/photos/" + a.demo.userId + ".png")
         .str("email", a.demo.email)
         .str("clientType", a.clientType)
         .json();
@@ -418,7 +419,8 @@ HttpResponse loginAnswer(RestState &s, Account &a, const std::string &clientType
                   .str("endpoint", endpoint)
                   .flag("hasRecord", true)
                   .str("cNumber", personal ? personal->number : "")
-                  .str("photo", "https://" + s.domain + ":" + std::to_string(s.service->httpsPort()) + "/photos/" + a.demo.userId + ".png")
+                  .str("photo", "https://" + s.domain + ":" + std::to_string(s.service->httpsPort()) + "/photos/" +
+                                    a.demo.userId + ".png")
                   .str("logo", "")
                   .str("mainLogo", "")
                   .str("meetLogo", "")
