@@ -126,8 +126,8 @@ class CrashTest : public ProcessTest {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-        GTEST_SKIP() << "the sanitizer runtime takes over fatal signals and vfork";
+#if defined(__SANITIZE_THREAD__)
+        GTEST_SKIP() << "ThreadSanitizer takes over fatal signals and vfork";
 #endif
         ProcessTest::SetUp();
         // The notice program stand-in records its arguments.
