@@ -23,6 +23,11 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_THREAD__)
+        // Qt is not instrumented: its network access hands work to its D-Bus
+        // thread in ways ThreadSanitizer reports as races.
+        GTEST_SKIP() << "Qt's network access is not instrumented for ThreadSanitizer";
+#endif
         ASSERT_TRUE(m_home.isValid());
         QDir home(m_home.path());
         home.mkpath("run");
@@ -54,7 +59,10 @@ protected:
         }
     }
 
-    QString dataFolder() const { return m_home.path() + "/Documents/tavro_desktop"; }
+    QString dataFolder() const
+    {
+        return m_home.path() + "/Documents/tavro_desktop";
+    }
 
     QProcess *start()
     {

@@ -58,6 +58,11 @@ class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_THREAD__)
+        // Qt is not instrumented: its network access hands work to its D-Bus
+        // thread in ways ThreadSanitizer reports as races.
+        GTEST_SKIP() << "Qt's network access is not instrumented for ThreadSanitizer";
+#endif
         shelltest::clearHome();
         tavro_test::trustTestCa();
         setServer(QString::fromStdString(service.baseUrl()));
@@ -74,10 +79,19 @@ protected:
         }
     }
 
-    static void setServer(const QString &server) { Settings().setValue("/Update/server", server); }
+    static void setServer(const QString &server)
+    {
+        Settings().setValue("/Update/server", server);
+    }
 
-    QString markerPath() const { return shelltest::homePath() + "/installed.txt"; }
-    QString updateFolder() const { return CGlobalInstance::getBasePath() + "/update/"; }
+    QString markerPath() const
+    {
+        return shelltest::homePath() + "/installed.txt";
+    }
+    QString updateFolder() const
+    {
+        return CGlobalInstance::getBasePath() + "/update/";
+    }
 
     size_t installerRequests(const std::string &fileName = "tavro_desktop_setup.sh") const
     {
@@ -100,8 +114,14 @@ protected:
         return dialog;
     }
 
-    static QString prompt(TavroUpdate *dialog) { return dialog->findChild<QLabel *>("lblTextPromt")->text(); }
-    static QPushButton *upgrade(TavroUpdate *dialog) { return dialog->findChild<QPushButton *>("btnUpgrade"); }
+    static QString prompt(TavroUpdate *dialog)
+    {
+        return dialog->findChild<QLabel *>("lblTextPromt")->text();
+    }
+    static QPushButton *upgrade(TavroUpdate *dialog)
+    {
+        return dialog->findChild<QPushButton *>("btnUpgrade");
+    }
 
     static constexpr int kLoopRanOut = 7;
 
