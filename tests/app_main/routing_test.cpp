@@ -304,6 +304,61 @@ TEST_F(MainWindowRouting, AnOwnMeetingThatFailsStartsTheNetworkCheck)
     EXPECT_FALSE(m_window->isStartEnabled()); // until a re-login or a leave
 }
 
+// The device check before an instant meeting: only a missing camera lets the
+// user go on (as a voice-only meeting); an occupied camera stops everything.
+TEST_F(MainWindowRouting, TheDeviceCheckDecidesWhetherAMeetingStarts)
+{
+    const device_info camera{0, "Camera", "cam-0"};
+    const device_info microphone{0, "Microphone", "mic-0"};
+    const device_info speaker{0, "Speaker", "spk-0"};
+    const struct {
+        const char *name;
+        bool camera, microphone, speaker, busy;
+        int message; // 0: none
+        bool cancel; // the message offers Cancel
+        int startsRightAway;
+    } cases[] = {
+        {"all present", true, true, true, false, 0, false, 1},
+        {"no camera", false, true, true, false, 100020, true, 0},
+        {"no camera, no microphone", false, false, true, false, 100022, false, 0},
+        {"no camera, no speaker", false, true, false, false, 100022, false, 0},
+        {"no microphone", true, false, true, false, 100023, false, 0},
+        {"no speaker", true, true, false, false, 100023, false, 0},
+        {"camera occupied", true, true, true, true, 100024, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        maintest::closeMessageBoxes();
+        m_facade.startCalls = 0;
+        m_facade.cameras = c.camera ? std::vector<device_info>{camera} : std::vector<device_info>{};
+        m_facade.microphones = c.microphone ? std::vector<device_info>{microphone} : std::vector<device_info>{};
+        m_facade.speakers = c.speaker ? std::vector<device_info>{speaker} : std::vector<device_info>{};
+        m_facade.busyCameraIds = c.busy ? std::vector<std::string>{"cam-0"} : std::vector<std::string>{};
+        g_isInConference = false;
+        m_window->setStartEnabled(true);
+
+        m_window->checkDevicesAndGo(false);
+        EXPECT_EQ(m_facade.startCalls, c.startsRightAway);
+        if (c.message == 0) {
+            EXPECT_TRUE(maintest::messageTexts().empty());
+            continue;
+        }
+        ASSERT_TRUE(maintest::showsMessage(c.message));
+        MessageBox *box = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MessageBox *>(widget) != nullptr && widget->isVisible()) {
+                box = qobject_cast<MessageBox *>(widget);
+            }
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->findChild<QPushButton *>("btnCancel")->isVisible(), c.cancel);
+        if (c.cancel) {
+            box->findChild<QPushButton *>("btnOK")->click(); // goes on without a camera
+            EXPECT_EQ(m_facade.startCalls, 1);
+        }
+    }
+}
+
 TEST_F(MainWindowRouting, PagesAskForTheirListsOnce)
 {
     const std::string today = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
