@@ -112,7 +112,7 @@ void CGlobalInstance::updateVideoResolution(int participants)
     if (width == g_cameraWidth) {
         return;
     }
-    changeCameraResolution(g_userSession.localLabel, width, height);
+    changeCameraResolution(sessionText(&user_session::localLabel), width, height);
 }
 
 void CGlobalInstance::setMasterVideoResolution(const std::string &label, bool isMaster)
