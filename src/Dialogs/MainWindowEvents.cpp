@@ -358,7 +358,9 @@ void MainWindow::slotDownloadImage(QString url)
     // The peer is verified against the system CAs and those of TAVRO_CA_FILE.
     request.setSslConfiguration(CommonHelper::verifiedTls());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    manager->get(request);
+    QNetworkReply *reply = manager->get(request);
+    // Each download keeps its own file: a newer one may have started since.
+    reply->setProperty("photoPath", m_photoPath);
 }
 
 void MainWindow::slotReplyFinished(QNetworkReply *reply)
@@ -377,10 +379,11 @@ void MainWindow::slotReplyFinished(QNetworkReply *reply)
         return;
     }
     picture = picture.scaled(80, 80, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (!m_photoPath.isEmpty() && picture.save(m_photoPath)) {
+    const QString path = reply->property("photoPath").toString();
+    if (!path.isEmpty() && picture.save(path)) {
         const QString userId = QString::fromStdString(
             CGlobalInstance::getUserId(CGlobalInstance::sessionText(&user_session::userJid)));
-        Sqlite3::Instance()->updatePhotoTable(userId, m_photoPath);
+        Sqlite3::Instance()->updatePhotoTable(userId, path);
     }
     showUserPicture(picture);
 }
