@@ -409,7 +409,7 @@ TEST_F(UpdateTest, AStalledDownloadClosesTheDialogWithTheNetworkMessage)
     EXPECT_EQ(cancel.count(), 1);
     MessageBox *box = shownMessageBox();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->findChild<QLabel *>() != nullptr);
+    EXPECT_EQ(box->findChild<QLabel *>("lblMsgText")->text(), CGlobalInstance::getErrorByCode(100027));
     EXPECT_FALSE(QFile::exists(markerPath()));
 }
 
