@@ -131,7 +131,8 @@ TEST_F(MainWindowService, SigningInFillsThePagesFromTheDemoDataAndLogOutSignsOut
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_TRUE(m_window->loginWidget()->isVisible());
     // The closed connection is reported as a network error: no sign-in follows.
-    QTest::qWait(300);
+    ASSERT_TRUE(waitFor([] { return s_service->connections().empty(); }, 10000));
+    QTest::qWait(200);
     EXPECT_EQ(m_window->networkTimer(), nullptr);
     EXPECT_FALSE(g_isLogin);
 }
