@@ -199,6 +199,7 @@ TEST_F(CrashTest, RealFaultsAreReportedWithTheirAddress)
     };
     const Case cases[] = {
         {"null", "signal: 11 (SIGSEGV)", "b"},
+        {"thread", "signal: 11 (SIGSEGV)", "b"},
         {"overflow", "signal: 11 (SIGSEGV)", "b"}, // needs the alternate stack
         {"abort", "signal: 6 (SIGABRT)", "6"},
     };
@@ -212,7 +213,7 @@ TEST_F(CrashTest, RealFaultsAreReportedWithTheirAddress)
         ASSERT_EQ(reports().size(), 1);
         const QString report = read(dumpDir() + reports()[0]);
         EXPECT_TRUE(report.contains(c.signal)) << report.toStdString();
-        if (QString(c.mode) == "null") {
+        if (QString(c.mode) == "null" || QString(c.mode) == "thread") {
             EXPECT_EQ(notice[5], "10");
             EXPECT_TRUE(report.contains("fault address: 0x10\n")) << report.toStdString();
         }

@@ -9,7 +9,8 @@
 //   startup_probe crash DUMP NOTICE MODE
 //                                 installs the crash handler, prints "ready",
 //                                 then waits to be killed (MODE "kill") or
-//                                 crashes: a write to address 0x10 ("null"),
+//                                 crashes: a write to address 0x10 ("null",
+//                                 or "thread" on a thread of its own),
 //                                 endless recursion ("overflow"), abort()
 //                                 ("abort").
 
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -77,6 +79,12 @@ int main(int argc, char **argv)
             volatile int *volatile target = nullptr;
             target += 4; // address 0x10
             *target = 1;
+        } else if (mode == "thread") {
+            std::thread([] {
+                volatile int *volatile target = nullptr;
+                target += 4; // address 0x10
+                *target = 1;
+            }).join();
         } else if (mode == "overflow") {
             recurse(0);
         } else if (mode == "abort") {
