@@ -39,8 +39,6 @@ public:
     static bool getUpdateInfo(QString &version, QString &fileName, QString &downPath, QString &md5);
     // The update server's address, without a trailing slash.
     static QString updateServer();
-    // The manifest's time limit in milliseconds (5000); tests shorten it.
-    static void setUpdateTimeLimit(int milliseconds);
     // TLS 1.2 or later, peer and host name verified against the system CAs
     // and those of TAVRO_CA_FILE.
     static QSslConfiguration verifiedTls();

@@ -22,7 +22,7 @@ namespace {
 const char kUpdateServerKey[] = "/Update/server";
 const char kDefaultUpdateServer[] = "https://update.tavro.example";
 const char kManifestPath[] = "/download/rv/ver.json";
-int s_manifestLimitMs = 5000;
+const int kManifestLimitMs = 5000; // the whole answer, or no update this time
 
 } // namespace
 
@@ -52,11 +52,6 @@ QString CommonHelper::updateServer()
     return server;
 }
 
-void CommonHelper::setUpdateTimeLimit(int milliseconds)
-{
-    s_manifestLimitMs = milliseconds;
-}
-
 bool CommonHelper::getUpdateInfo(QString &version, QString &fileName, QString &downPath, QString &md5)
 {
     const QUrl url(updateServer() + QLatin1String(kManifestPath));
@@ -78,7 +73,7 @@ bool CommonHelper::getUpdateInfo(QString &version, QString &fileName, QString &d
     limit.setTimerType(Qt::PreciseTimer);
     QObject::connect(&manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
     QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
-    limit.start(s_manifestLimitMs);
+    limit.start(kManifestLimitMs);
     if (!reply->isFinished()) {
         loop.exec();
     }
