@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -173,11 +174,13 @@ TEST_F(MainWindowRouting, NetworkLossOutsideAConferenceRunsOneCheckEveryFiveSeco
 {
     m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
     ASSERT_TRUE(waitFor([&] { return activeCheckTimers() == 1; }));
-    QTimer *first = m_window->networkTimer();
+    QPointer<QTimer> first = m_window->networkTimer();
     EXPECT_EQ(first->interval(), 5000);
 
+    // The second loss replaces the timer (a new one may reuse the address).
     m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
-    ASSERT_TRUE(waitFor([&] { return m_window->networkTimer() != first; }));
+    ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
+    ASSERT_NE(m_window->networkTimer(), nullptr);
     settle();
     EXPECT_EQ(activeCheckTimers(), 1);
     EXPECT_EQ(m_facade.leaveCalls, 0);
