@@ -80,6 +80,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     m_systemTray = new SystemTray(nullptr);
     m_trayAlive = m_systemTray;
     connect(m_systemTray, SIGNAL(sigShowMainWindow()), this, SLOT(slotActiveWidget()));
+    connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), this, SLOT(slotTranslatorLanguage()));
+    connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), m_loginWidget, SLOT(slotTranslatorLanguage()));
     connect(m_systemTray, &SystemTray::sigExitApplication, m_systemTray, [this]() {
         emit sigLeaveConference();
         QCoreApplication::exit(0);

@@ -10,6 +10,7 @@
 #include "QBaseContactsWidget.h"
 #include "QBaseSearchLineEdit.h"
 #include "Sqlite3.h"
+#include "SystemTray.h"
 #include "ui_MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -462,6 +463,15 @@ TEST_F(MainWindowRouting, TheCloseButtonOnlyHidesTheWindow)
     ui()->btnWinClose->click();
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_NE(m_window->systemTray(), nullptr);
+}
+
+TEST_F(MainWindowRouting, TheTraysLanguageSignalReachesTheMainAndLoginWindows)
+{
+    ui()->btnStart->setText("stale");
+    m_window->loginWidget()->setWindowTitle("stale");
+    emit m_window->systemTray()->sigTranslatorLanguage();
+    EXPECT_EQ(ui()->btnStart->text(), MainWindow::tr("Start"));
+    EXPECT_EQ(m_window->loginWidget()->windowTitle(), LoginWidget::tr("Orvenda"));
 }
 
 TEST_F(MainWindowRouting, TheModeratorsCameraSwitchNamesTheOwnCameraStream)
