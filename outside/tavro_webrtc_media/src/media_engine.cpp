@@ -417,14 +417,14 @@ bool MediaEngine::startRenderStream(tavro_webrtc::native_window window, tavro_we
     // Drawing needs a display; without one the render is bookkeeping only.
     const char *display = std::getenv("DISPLAY");
     if (display != nullptr && *display != '\0' && !m_deInitialised && window <= 0xffffffffu) {
-        WindowRender::Spec spec;
-        spec.renderId = id;
-        spec.label = streamLabel;
-        spec.screen = screen || isLocalScreen(streamLabel);
-        spec.parent = static_cast<std::uint32_t>(window);
-        spec.display = display;
-        resolutionOf(render, &spec.width, &spec.height);
-        render.drawer = std::make_unique<WindowRender>(std::move(spec));
+        WindowRender::Params params;
+        params.renderId = id;
+        params.label = streamLabel;
+        params.screen = screen || isLocalScreen(streamLabel);
+        params.parent = static_cast<std::uint32_t>(window);
+        params.display = display;
+        resolutionOf(render, &params.width, &params.height);
+        render.drawer = std::make_unique<WindowRender>(std::move(params));
     }
     return true;
 }

@@ -55,7 +55,7 @@ std::map<std::uint32_t, std::shared_ptr<WindowRender::Shared>> &registry()
 // a window that went away only ends this render.
 class Painter {
 public:
-    Painter(const WindowRender::Spec &spec) : m_spec(spec) {}
+    Painter(const WindowRender::Params &params) : m_params(params) {}
     ~Painter() { close(); }
 
     bool open();
@@ -71,7 +71,7 @@ private:
     }
     void setForeground(PatternColour colour);
 
-    WindowRender::Spec m_spec;
+    WindowRender::Params m_params;
     xcb_connection_t *m_conn = nullptr;
     xcb_window_t m_child = 0;
     xcb_gcontext_t m_gc = 0;
@@ -84,22 +84,22 @@ private:
 
 bool Painter::open()
 {
-    const std::string name = "render " + std::to_string(m_spec.renderId) + " " + m_spec.label;
+    const std::string name = "render " + std::to_string(m_params.renderId) + " " + m_params.label;
     {
         // libXau, which xcb_connect reads the authority file with, builds the
         // file's name in a static buffer: renders starting at once must not
         // connect at the same time.
         static std::mutex connectMutex;
         std::lock_guard<std::mutex> lock(connectMutex);
-        m_conn = xcb_connect(m_spec.display.c_str(), nullptr);
+        m_conn = xcb_connect(m_params.display.c_str(), nullptr);
     }
     if (xcb_connection_has_error(m_conn)) {
-        logLine(name + ": cannot open display \"" + m_spec.display + "\", nothing is drawn");
+        logLine(name + ": cannot open display \"" + m_params.display + "\", nothing is drawn");
         xcb_disconnect(m_conn);
         m_conn = nullptr;
         return false;
     }
-    const xcb_window_t parent = m_spec.parent;
+    const xcb_window_t parent = m_params.parent;
     xcb_generic_error_t *error = nullptr;
     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, parent), &error);
     xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(m_conn,
@@ -145,7 +145,7 @@ bool Painter::open()
         m_child = 0;
         return false;
     }
-    const std::string title = renderWindowName(m_spec.renderId, m_spec.label);
+    const std::string title = renderWindowName(m_params.renderId, m_params.label);
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, m_child, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<std::uint32_t>(title.size()), title.data());
 
@@ -176,7 +176,7 @@ void Painter::setForeground(PatternColour colour)
 
 bool Painter::frame(std::uint64_t number, int streamWidth, int streamHeight)
 {
-    const std::string name = "render " + std::to_string(m_spec.renderId);
+    const std::string name = "render " + std::to_string(m_params.renderId);
     // Errors of earlier drawing requests and expose events.
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_conn)) {
         const bool gone = event->response_type == 0 && windowGone(reinterpret_cast<xcb_generic_error_t *>(event));
@@ -192,10 +192,10 @@ bool Painter::frame(std::uint64_t number, int streamWidth, int streamHeight)
         return false;
     }
     xcb_generic_error_t *error = nullptr;
-    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, m_spec.parent),
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, m_params.parent),
                                                                 &error);
     if (geometry == nullptr) {
-        logLine(name + ": window " + hexId(m_spec.parent) + " went away, drawing ends");
+        logLine(name + ": window " + hexId(m_params.parent) + " went away, drawing ends");
         std::free(error);
         m_child = 0; // destroyed with its parent
         return false;
@@ -213,7 +213,7 @@ bool Painter::frame(std::uint64_t number, int streamWidth, int streamHeight)
                              values);
     }
 
-    const PatternColour colour = patternColour(m_spec.label);
+    const PatternColour colour = patternColour(m_params.label);
     const PatternColour text = textColourOn(colour);
     setForeground(colour);
     xcb_rectangle_t whole = {0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
@@ -229,7 +229,8 @@ bool Painter::frame(std::uint64_t number, int streamWidth, int streamHeight)
                               static_cast<std::uint16_t>(band)};
     xcb_poly_fill_rectangle(m_conn, m_child, m_gc, 1, &moving);
     if (m_font != 0) {
-        std::string line = patternText(m_spec.label, m_spec.renderId, m_spec.screen, streamWidth, streamHeight, number);
+        std::string line = patternText(m_params.label, m_params.renderId, m_params.screen, streamWidth, streamHeight,
+                                       number);
         line.resize(std::min<std::size_t>(line.size(), 255));
         const std::uint32_t background[] = {pixelOf(colour, m_redMask, m_greenMask, m_blueMask, m_depth)};
         xcb_change_gc(m_conn, m_gc, XCB_GC_BACKGROUND, background);
@@ -259,10 +260,10 @@ void Painter::close()
     m_conn = nullptr;
 }
 
-void drawLoop(std::shared_ptr<WindowRender::Shared> shared, WindowRender::Spec spec)
+void drawLoop(std::shared_ptr<WindowRender::Shared> shared, WindowRender::Params params)
 {
     {
-        Painter painter(spec);
+        Painter painter(params);
         if (painter.open()) {
             for (std::uint64_t number = 1;; ++number) {
                 int width = 0;
@@ -279,7 +280,7 @@ void drawLoop(std::shared_ptr<WindowRender::Shared> shared, WindowRender::Spec s
                     break;
                 }
                 if (shared->frames.fetch_add(1) == 0) {
-                    logLine("render " + std::to_string(spec.renderId) + " " + spec.label + ": first frame drawn");
+                    logLine("render " + std::to_string(params.renderId) + " " + params.label + ": first frame drawn");
                 }
                 std::unique_lock<std::mutex> lock(shared->mutex);
                 if (shared->changed.wait_for(lock, WindowRender::kFrameInterval, [&] { return shared->stopping; })) {
@@ -295,15 +296,15 @@ void drawLoop(std::shared_ptr<WindowRender::Shared> shared, WindowRender::Spec s
 
 } // namespace
 
-WindowRender::WindowRender(Spec spec) : m_shared(std::make_shared<Shared>())
+WindowRender::WindowRender(Params params) : m_shared(std::make_shared<Shared>())
 {
-    m_shared->width = spec.width;
-    m_shared->height = spec.height;
+    m_shared->width = params.width;
+    m_shared->height = params.height;
     {
         std::lock_guard<std::mutex> lock(g_registryMutex);
-        registry()[spec.renderId] = m_shared;
+        registry()[params.renderId] = m_shared;
     }
-    m_thread = std::thread(drawLoop, m_shared, std::move(spec));
+    m_thread = std::thread(drawLoop, m_shared, std::move(params));
 }
 
 WindowRender::~WindowRender()

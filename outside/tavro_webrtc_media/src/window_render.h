@@ -20,7 +20,7 @@ namespace tavro_webrtc_media {
 // object, so a thread that does not end in time can be left to finish alone.
 class WindowRender {
 public:
-    struct Spec {
+    struct Params {
         std::uint32_t renderId = 0;
         std::string label;
         bool screen = false;
@@ -36,7 +36,7 @@ public:
     // Starts the drawing thread; it connects, makes the child window and
     // draws. A display or a window that cannot be used ends the thread with
     // a log line; the object stays valid.
-    explicit WindowRender(Spec spec);
+    explicit WindowRender(Params params);
     // stop().
     ~WindowRender();
     WindowRender(const WindowRender &) = delete;
