@@ -82,16 +82,25 @@ CTavroCallback::CTavroCallback()
     registerMetaTypes();
 }
 
+namespace {
+// Emissions of the bridge running on this thread (a slot that the bridge's
+// signal runs directly may call the facade, which raises again).
+thread_local int t_raiseDepth = 0;
+} // namespace
+
 void CTavroCallback::setTarget(QWidget *target)
 {
-    std::lock_guard<std::mutex> lock(m_targetMutex);
+    std::unique_lock<std::mutex> lock(m_targetMutex);
     m_target = target;
+    // Emissions that other threads started into the old target end first;
+    // this thread's own (when called from inside a slot) cannot be waited for.
+    m_idle.wait(lock, [this] { return m_inFlight == t_raiseDepth; });
 }
 
 QWidget *CTavroCallback::target() const
 {
     std::lock_guard<std::mutex> lock(m_targetMutex);
-    return m_target.data();
+    return m_target;
 }
 
 void CTavroCallback::registerMetaTypes()
@@ -146,14 +155,28 @@ const std::vector<const char *> &CTavroCallback::raisedSignals()
 void CTavroCallback::raise(const char *name, QGenericArgument a0, QGenericArgument a1, QGenericArgument a2,
                            QGenericArgument a3, QGenericArgument a4, QGenericArgument a5, QGenericArgument a6)
 {
-    QWidget *window = target();
+    QWidget *window = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_targetMutex);
+        window = m_target;
+        if (window != nullptr) {
+            ++m_inFlight;
+        }
+    }
     if (window == nullptr) {
         qDebug() << "event without a main window dropped:" << name;
         return;
     }
     // A direct invocation of a signal emits it on this thread; the window's
     // automatic connections decide between a direct call and a queued one.
+    ++t_raiseDepth;
     QMetaObject::invokeMethod(window, name, Qt::DirectConnection, a0, a1, a2, a3, a4, a5, a6);
+    --t_raiseDepth;
+    {
+        std::lock_guard<std::mutex> lock(m_targetMutex);
+        --m_inFlight;
+    }
+    m_idle.notify_all();
 }
 
 int CTavroCallback::lossRatio(int part, int total)

@@ -62,12 +62,12 @@
 // header instead of declaring them again.
 
 #include <QMetaType>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <TavroInterface.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -83,9 +83,11 @@ public:
     CTavroCallback(const CTavroCallback &) = delete;
     CTavroCallback &operator=(const CTavroCallback &) = delete;
 
-    // The window whose signals the bridge emits. Set once by
-    // CGlobalInstance::setMainWindow before the event loop runs; events that
-    // find no target are dropped with a log line.
+    // The window whose signals the bridge emits. Set by
+    // CGlobalInstance::setMainWindow before the event loop runs and cleared
+    // before the window goes; events that find no target are dropped with a
+    // log line. Returns once no other thread is still emitting into the old
+    // target, so the caller may destroy it right after.
     void setTarget(QWidget *target);
     QWidget *target() const;
 
@@ -149,8 +151,10 @@ private:
                QGenericArgument a3 = QGenericArgument(), QGenericArgument a4 = QGenericArgument(),
                QGenericArgument a5 = QGenericArgument(), QGenericArgument a6 = QGenericArgument());
 
-    QPointer<QWidget> m_target;       // not owned: the main window
-    mutable std::mutex m_targetMutex; // guards m_target
+    QWidget *m_target = nullptr;      // not owned: the main window
+    mutable std::mutex m_targetMutex; // guards m_target and m_inFlight
+    int m_inFlight = 0;               // emissions running into m_target, on any thread
+    std::condition_variable m_idle;   // signalled when m_inFlight drops
     std::mutex m_userMutex;           // serialises participant reports
 };
 

@@ -149,6 +149,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    // SDK threads stop emitting into this window before any of it goes.
+    if (g_mainWindow == this) {
+        CGlobalInstance::setMainWindow(nullptr);
+    }
     delete ui;
     ui = nullptr;
     delete m_trayAlive.data();
@@ -281,10 +285,10 @@ void MainWindow::checkDockEdge()
 
 namespace {
 // Slides the window to `topLeft` keeping its size; the animation deletes
-// itself when it stops.
+// itself when it stops, or goes with the window when that goes first.
 void slideTo(QWidget *window, const QPoint &topLeft)
 {
-    auto *animation = new QPropertyAnimation(window, "geometry");
+    auto *animation = new QPropertyAnimation(window, "geometry", window);
     animation->setDuration(kSlideMs);
     animation->setStartValue(window->geometry());
     animation->setEndValue(QRect(topLeft, window->size()));

@@ -39,6 +39,8 @@ public:
     }
     ~ParticipantList() override
     {
+        // The bridge stops emitting into this window before it goes.
+        CGlobalInstance::setMainWindow(nullptr);
         for (auto &row : rows) {
             delete row.second;
         }

@@ -135,6 +135,8 @@ int main(int argc, char **argv)
         return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // Nothing here draws with OpenGL; the GL driver's set-up only leaks.
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
     int result = 0;
     {
         QApplication app(argc, argv);

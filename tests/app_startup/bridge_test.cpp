@@ -19,6 +19,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <thread>
 
@@ -536,6 +538,44 @@ TEST_F(BridgeTest, EventsWithoutATargetAreDropped)
     bridge.onKickout();
     bridge.onNetworkError();
     EXPECT_TRUE(recorder.texts().isEmpty());
+}
+
+// A window may go as soon as the bridge has let go of it: clearing the target
+// waits for an emission that another thread is running into it, and a slot
+// that clears it from inside an emission on its own thread does not wait for
+// itself.
+TEST_F(BridgeTest, ClearingTheTargetWaitsForEmissionsIntoIt)
+{
+    std::atomic<bool> inSlot{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> slotDone{false};
+    QObject::connect(
+        &window, &TargetWindow::sigKickout, &window,
+        [&] {
+            inSlot = true;
+            while (!release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            slotDone = true;
+        },
+        Qt::DirectConnection);
+    std::thread worker([this] { bridge.onKickout(); });
+    ASSERT_TRUE(tavro_test::waitUntil([&] { return inSlot.load(); }));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        release = true;
+    });
+    bridge.setTarget(nullptr);
+    EXPECT_TRUE(slotDone); // the emission ended before the target was let go
+    worker.join();
+    releaser.join();
+
+    TargetWindow second;
+    QObject::connect(
+        &second, &TargetWindow::sigNetworkError, &second, [this] { bridge.setTarget(nullptr); }, Qt::DirectConnection);
+    bridge.setTarget(&second);
+    bridge.onNetworkError(); // returns: the slot's own emission is not waited for
+    EXPECT_EQ(bridge.target(), nullptr);
 }
 
 TEST(BridgeHookUp, GetInterfaceMakesOneFacadeAndOneCallbackObject)
