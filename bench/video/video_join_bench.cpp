@@ -13,6 +13,7 @@
 
 #include "ConferenceHost.h"
 #include "XServer.h"
+#include "tavro_test_support/xvfb.h"
 
 #include "CGlobalInstance.h"
 #include "SubVideoWidget.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,16 +58,7 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        std::string out;
-        pollfd waiting{fds[0], POLLIN, 0};
-        while (out.find("Stop with") == std::string::npos && poll(&waiting, 1, 20000) > 0) {
-            char buffer[512];
-            const ssize_t got = read(fds[0], buffer, sizeof buffer);
-            if (got <= 0) {
-                break;
-            }
-            out.append(buffer, static_cast<size_t>(got));
-        }
+        const std::string out = tavro_test::readUntil(fds[0], "Stop with");
         m_out = fds[0];
         m_server = between(out, "HTTPS:     https://", "\n");
         const std::string ca = between(out, "TAVRO_CA_FILE=", "\n");

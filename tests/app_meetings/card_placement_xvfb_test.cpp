@@ -5,6 +5,7 @@
 #include "CGlobalInstance.h"
 #include "DetailWidget.h"
 #include "MeetingLists.h"
+#include "tavro_test_support/xvfb.h"
 
 #include <gtest/gtest.h>
 
@@ -13,58 +14,12 @@
 #include <QScreen>
 #include <QThread>
 
-#include <csignal>
+#include <cstdio>
 #include <functional>
-#include <poll.h>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-pid_t g_xvfb = 0;
-
-// Starts Xvfb on a free display and points DISPLAY at it.
-bool startXvfb()
-{
-    int fds[2];
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) {
-        return false;
-    }
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd waiting{fds[0], POLLIN, 0};
-    while (g_xvfb > 0 && number.find('\n') == std::string::npos && poll(&waiting, 1, 20000) > 0) {
-        char buffer[16];
-        const ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        number.append(buffer, static_cast<size_t>(got));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        return false;
-    }
-    setenv("DISPLAY", (":" + number.substr(0, number.find('\n'))).c_str(), 1);
-    return true;
-}
-
-void stopXvfb()
-{
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
-}
+tavro_test::Xvfb g_xvfb;
 
 bool waitFor(const std::function<bool()> &pred)
 {
@@ -130,7 +85,7 @@ int main(int argc, char **argv)
     if (::testing::GTEST_FLAG(list_tests)) {
         return RUN_ALL_TESTS();
     }
-    if (!startXvfb()) {
+    if (!g_xvfb.start("1920x1080x24")) {
         std::fprintf(stderr, "Xvfb could not be started\n");
         return 1;
     }
@@ -142,6 +97,6 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }
-    stopXvfb();
+    g_xvfb.stop();
     return result;
 }

@@ -1,7 +1,6 @@
 // The X server of an end-to-end suite (see XServer.h).
 #include "XServer.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,36 +41,7 @@ void stopChild(pid_t pid)
 
 bool XServer::start()
 {
-    int fds[2];
-    if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) {
-        return false;
-    }
-    const std::string fd = std::to_string(fds[1]);
-    m_xvfb = fork();
-    if (m_xvfb == 0) {
-        close(fds[0]);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-              "-noreset", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd waiting{fds[0], POLLIN, 0};
-    while (m_xvfb > 0 && number.find('\n') == std::string::npos && poll(&waiting, 1, 20000) > 0) {
-        char buffer[16];
-        const ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        number.append(buffer, static_cast<size_t>(got));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        return false;
-    }
-    m_display = ":" + number.substr(0, number.find('\n'));
-    setenv("DISPLAY", m_display.c_str(), 1);
-    return true;
+    return m_xvfb.start("1920x1080x24");
 }
 
 void XServer::startDesktop()
@@ -93,8 +63,7 @@ void XServer::stop()
         stopChild(*it);
     }
     m_desktop.clear();
-    stopChild(m_xvfb);
-    m_xvfb = 0;
+    m_xvfb.stop();
 }
 
 XView::XView() : m_conn(xcb_connect(nullptr, nullptr))

@@ -6,6 +6,8 @@
 
 #include <xcb/xcb.h>
 
+#include "tavro_test_support/xvfb.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,12 +23,11 @@ public:
     // Starts the window manager and the compositor (when installed).
     void startDesktop();
     void stop();
-    const std::string &display() const { return m_display; }
+    const std::string &display() const { return m_xvfb.display(); }
 
 private:
-    pid_t m_xvfb = 0;
+    tavro_test::Xvfb m_xvfb;
     std::vector<pid_t> m_desktop;
-    std::string m_display;
 };
 
 struct Rgb {

@@ -2,10 +2,6 @@
 // starts for itself (Xvfb picks a free display number and tells it).
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -18,6 +14,7 @@
 
 #include "engine_fixture.h"
 #include "render_pattern.h"
+#include "tavro_test_support/xvfb.h"
 #include "tavro_webrtc_render_stats.h"
 
 using namespace media_test;
@@ -42,57 +39,7 @@ bool eventually(const std::function<bool()> &check)
 }
 
 // An Xvfb of this process, with DISPLAY pointing at it.
-class Xvfb {
-public:
-    bool start()
-    {
-        int fds[2];
-        if (access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) {
-            return false;
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                  "-noreset", static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd waiting{fds[0], POLLIN, 0};
-        while (m_pid > 0 && number.find('\n') == std::string::npos && poll(&waiting, 1, 20000) > 0) {
-            char buffer[16];
-            const ssize_t got = read(fds[0], buffer, sizeof buffer);
-            if (got <= 0) {
-                break;
-            }
-            number.append(buffer, static_cast<size_t>(got));
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos) {
-            return false;
-        }
-        m_display = ":" + number.substr(0, number.find('\n'));
-        setenv("DISPLAY", m_display.c_str(), 1);
-        return true;
-    }
-    void stop()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = 0;
-        }
-    }
-    const std::string &display() const { return m_display; }
-
-private:
-    pid_t m_pid = 0;
-    std::string m_display;
-};
-
-Xvfb g_server;
+tavro_test::Xvfb g_server;
 
 // The test's own view of the display.
 class Display {
@@ -224,7 +171,7 @@ private:
 
 class WindowRenderTest : public EngineTest {
 protected:
-    static void SetUpTestSuite() { started = g_server.start(); }
+    static void SetUpTestSuite() { started = g_server.start("1280x720x24"); }
     static void TearDownTestSuite() { g_server.stop(); }
 
     void SetUp() override

@@ -1,14 +1,23 @@
 // The shared test pieces: bounded waits that end at their limit, a recorder
-// that wakes waiters from other threads, and a log capture bound to its life.
+// that wakes waiters from other threads, a log capture bound to its life, and
+// an Xvfb of a suite's own with the pipe reading that waits for it.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "tavro_test_support/event_recorder.h"
 #include "tavro_test_support/log_capture.h"
 #include "tavro_test_support/wait.h"
+#include "tavro_test_support/xvfb.h"
 
 using namespace std::chrono_literals;
 using tavro_test::EventRecorder;
@@ -76,4 +85,88 @@ TEST(LogCapture, SeesOnlyTheLinesWrittenWhileItLives)
     }
     LOG(INFO) << "after";
     EXPECT_EQ(tail, "kept\n");
+}
+
+TEST(ReadUntil, StopsAtTheMarkerAtTheWritersCloseOrAfterSilence)
+{
+    const struct {
+        const char *name;
+        std::string written;
+        bool closeAfter;
+        std::string expected;
+    } rows[] = {
+        // The writer keeps the pipe open, as a running child does.
+        {"marker while the pipe stays open", "HTTPS: x\nStop with Ctrl+C.\n", false, "HTTPS: x\nStop with Ctrl+C.\n"},
+        {"writer closes before the marker", "HTTPS: x\n", true, "HTTPS: x\n"},
+        {"nothing written", "", false, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        ASSERT_EQ(write(fds[1], row.written.data(), row.written.size()), static_cast<ssize_t>(row.written.size()));
+        if (row.closeAfter) {
+            close(fds[1]);
+        }
+        // Silence ends only the row where nothing comes; a marker or a close
+        // ends the others long before it.
+        const auto silence = row.written.empty() ? 50ms : 60s;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(tavro_test::readUntil(fds[0], "Stop with", silence), row.expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+        close(fds[0]);
+        if (!row.closeAfter) {
+            close(fds[1]);
+        }
+    }
+}
+
+namespace {
+
+// True when an X server accepts a connection on the local socket of
+// `display` (":N"); a stopped server may leave the socket file behind.
+bool accepts(const std::string &display)
+{
+    const std::string path = "/tmp/.X11-unix/X" + display.substr(1);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool connected = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return connected;
+}
+
+} // namespace
+
+TEST(Xvfb, ServersSideBySideGetTheirOwnDisplaysAndGoWhenStopped)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    const char *before = std::getenv("DISPLAY");
+    const std::optional<std::string> saved = before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+
+    tavro_test::Xvfb first;
+    tavro_test::Xvfb second;
+    ASSERT_TRUE(first.start("640x480x24"));
+    EXPECT_EQ(std::getenv("DISPLAY"), first.display());
+    ASSERT_TRUE(second.start());
+    EXPECT_EQ(std::getenv("DISPLAY"), second.display());
+    EXPECT_NE(first.display(), second.display());
+    EXPECT_TRUE(accepts(first.display()));
+
+    first.stop();
+    EXPECT_FALSE(accepts(first.display()));
+    EXPECT_TRUE(accepts(second.display()));
+    first.stop();
+    second.stop();
+    EXPECT_FALSE(accepts(second.display()));
+    if (saved) {
+        setenv("DISPLAY", saved->c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
 }

@@ -1,0 +1,69 @@
+#include "tavro_test_support/xvfb.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace tavro_test {
+
+Xvfb::~Xvfb()
+{
+    stop();
+}
+
+bool Xvfb::start(const std::string &screen)
+{
+    int fds[2];
+    if (m_pid > 0 || access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) {
+        return false;
+    }
+    // Built before the fork: the child only closes and execs.
+    const std::string fd = std::to_string(fds[1]);
+    m_pid = fork();
+    if (m_pid == 0) {
+        close(fds[0]);
+        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+              "-noreset", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    const std::string number = m_pid > 0 ? readUntil(fds[0], "\n") : std::string();
+    close(fds[0]);
+    const size_t end = number.find('\n');
+    if (end == std::string::npos || end == 0) {
+        stop();
+        return false;
+    }
+    m_display = ":" + number.substr(0, end);
+    setenv("DISPLAY", m_display.c_str(), 1);
+    return true;
+}
+
+void Xvfb::stop()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+    m_pid = 0;
+}
+
+std::string readUntil(int fd, const std::string &marker, std::chrono::milliseconds silence)
+{
+    std::string out;
+    pollfd waiting{fd, POLLIN, 0};
+    while (out.find(marker) == std::string::npos && poll(&waiting, 1, static_cast<int>(silence.count())) > 0) {
+        char buffer[512];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        out.append(buffer, static_cast<size_t>(got));
+    }
+    return out;
+}
+
+} // namespace tavro_test
