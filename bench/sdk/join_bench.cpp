@@ -20,6 +20,7 @@
 #include "tavro_test/demo.h"
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
+#include "tavro_test_support/ignoring_callback.h"
 
 namespace {
 
@@ -27,11 +28,10 @@ using namespace std::chrono_literals;
 
 // The program's side: starts its local media in onJoinConference, ignores
 // the rest.
-class Program : public TavroCallback {
+class Program : public tavro_test::IgnoringCallback {
 public:
     TavroInterface *sdk = nullptr;
 
-    void onLogin(int, login_result) override {}
     void onJoinConference(int code, join_result) override
     {
         if (code != 200) {
@@ -42,35 +42,6 @@ public:
         device_info camera, microphone, speaker;
         sdk->AddVideoToLocalStream(&own, &camera, &microphone, &speaker, 1280, 720, 30, 2048);
     }
-    void onLeaveConference() override {}
-    void onNetworkError() override {}
-    void onGetModerator(int) override {}
-    void onCreateConference(int) override {}
-    void onUpdateMyConferences(int, conferences *) override {}
-    void onRecordCall(int) override {}
-    void onRecordClose(int) override {}
-    void onNotifyRecord(bool) override {}
-    void onStat(std::string, unsigned, unsigned, int, int, int) override {}
-    void onAddStream(const std::string &) override {}
-    void onRemoveStream(const std::string &) override {}
-    void onWhiteBoard(std::string, std::string, std::string) override {}
-    void onAnnotate(std::string, std::string, std::string) override {}
-    void onChat(std::string, std::string) override {}
-    void onUpdateUserList(user_info) override {}
-    void onRemoveUserList(std::string) override {}
-    void onControlMsg(std::string, bool, std::string) override {}
-    void onSipRef(int) override {}
-    void onGrantAdmin() override {}
-    void onKickout() override {}
-    void onMuteAudio(bool) override {}
-    void onMuteVideo(bool) override {}
-    void onChangeNickname(std::string) override {}
-    void onGetContacts(int, conference_contacts *) override {}
-    void onGetSearchContacts(int, conference_contacts *) override {}
-    void onRingCall(std::string, std::string, std::string, std::string, int, int, std::string) override {}
-    void onPresence(std::string, bool) override {}
-    void onConferencePartipants(std::string, bool, std::string, int, std::string) override {}
-    void onHandsUp(std::string, std::string, std::string) override {}
 };
 
 void BM_JoinToSessionAccept(benchmark::State &state)

@@ -7,6 +7,7 @@
 #include "CGlobalInstance.h"
 #include "FakeTavroInterface.h"
 #include "MessageBox.h"
+#include "tavro_test_support/ignoring_callback.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ inline device_info device(int index, const std::string &name, const std::string 
 
 // What the shell's callback does with the reports of a sign-in: a login
 // report of 200 marks the session signed in; every code is kept.
-class ShellLikeCallback : public TavroCallback {
+class ShellLikeCallback : public tavro_test::IgnoringCallback {
 public:
     std::vector<int> loginCodes() const
     {
@@ -158,35 +159,6 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_join.push_back(code);
     }
-    void onLeaveConference() override {}
-    void onNetworkError() override {}
-    void onGetModerator(int) override {}
-    void onCreateConference(int) override {}
-    void onUpdateMyConferences(int, conferences *) override {}
-    void onRecordCall(int) override {}
-    void onRecordClose(int) override {}
-    void onNotifyRecord(bool) override {}
-    void onStat(std::string, unsigned, unsigned, int, int, int) override {}
-    void onAddStream(const std::string &) override {}
-    void onRemoveStream(const std::string &) override {}
-    void onWhiteBoard(std::string, std::string, std::string) override {}
-    void onAnnotate(std::string, std::string, std::string) override {}
-    void onChat(std::string, std::string) override {}
-    void onUpdateUserList(user_info) override {}
-    void onRemoveUserList(std::string) override {}
-    void onControlMsg(std::string, bool, std::string) override {}
-    void onSipRef(int) override {}
-    void onGrantAdmin() override {}
-    void onKickout() override {}
-    void onMuteAudio(bool) override {}
-    void onMuteVideo(bool) override {}
-    void onChangeNickname(std::string) override {}
-    void onGetContacts(int, conference_contacts *) override {}
-    void onGetSearchContacts(int, conference_contacts *) override {}
-    void onRingCall(std::string, std::string, std::string, std::string, int, int, std::string) override {}
-    void onPresence(std::string, bool) override {}
-    void onConferencePartipants(std::string, bool, std::string, int, std::string) override {}
-    void onHandsUp(std::string, std::string, std::string) override {}
 
 private:
     mutable std::mutex m_mutex;
