@@ -5,6 +5,7 @@
 #include "AVCheckWidget.h"
 #include "LoginTestSupport.h"
 #include "LoginWidget.h"
+#include "MemoryPasswordStore.h"
 #include "PasswordStore.h"
 #include "Settings.h"
 #include "ShellTestEnvironment.h"
@@ -31,34 +32,6 @@ using namespace logintest;
 
 const char kUser[] = "alice";
 const char kPassword[] = "alice-demo";
-
-// A keyring that answers, kept in memory.
-class MemoryPasswordStore : public PasswordStore {
-public:
-    explicit MemoryPasswordStore(std::map<QString, QString> *entries) : m_entries(entries) {}
-    bool readPassword(const QString &key, QString &password) override
-    {
-        auto it = m_entries->find(key);
-        if (it == m_entries->end()) {
-            return false;
-        }
-        password = it->second;
-        return true;
-    }
-    bool writePassword(const QString &key, const QString &password) override
-    {
-        (*m_entries)[key] = password;
-        return true;
-    }
-    bool deletePassword(const QString &key) override
-    {
-        m_entries->erase(key);
-        return true;
-    }
-
-private:
-    std::map<QString, QString> *m_entries;
-};
 
 QByteArray fileBytes(const QString &path)
 {

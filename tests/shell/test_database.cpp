@@ -1,4 +1,5 @@
 #include "CGlobalInstance.h"
+#include "MemoryPasswordStore.h"
 #include "PasswordStore.h"
 #include "ShellTestEnvironment.h"
 #include "Sqlite3.h"
@@ -15,34 +16,6 @@
 #include <memory>
 
 namespace {
-
-// A keyring that answers, kept in memory.
-class MemoryPasswordStore : public PasswordStore {
-public:
-    explicit MemoryPasswordStore(std::map<QString, QString> *entries) : m_entries(entries) {}
-    bool readPassword(const QString &key, QString &password) override
-    {
-        auto it = m_entries->find(key);
-        if (it == m_entries->end()) {
-            return false;
-        }
-        password = it->second;
-        return true;
-    }
-    bool writePassword(const QString &key, const QString &password) override
-    {
-        (*m_entries)[key] = password;
-        return true;
-    }
-    bool deletePassword(const QString &key) override
-    {
-        m_entries->erase(key);
-        return true;
-    }
-
-private:
-    std::map<QString, QString> *m_entries;
-};
 
 const char kDbPath[] = "/Documents/tavro_desktop/user.db";
 
