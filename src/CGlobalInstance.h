@@ -134,6 +134,10 @@ public:
     // Facade and windows. getInterface and setMainWindow are defined with the
     // SDK callback bridge.
     static TavroInterface *getInterface();
+    // Deletes the facade (its destructor ends a running conference and the
+    // session and joins the SDK's threads), so that nothing runs on those
+    // threads while the program's windows and static state go.
+    static void releaseInterface();
     static void setMainWindow(QWidget *window);
     static void showMainWindow(bool show);
 

@@ -35,12 +35,23 @@ TavroInterface *CGlobalInstance::getInterface()
         return g_interface;
     }
     g_interface = getTavroInterface();
-    if (g_interface == nullptr || g_callback != nullptr) {
-        return g_interface;
+    if (g_interface == nullptr) {
+        return nullptr;
     }
-    g_callback = new CTavroCallback();
+    // One bridge for the process; a facade made after an earlier one was
+    // released reports through the same bridge.
+    if (g_callback == nullptr) {
+        g_callback = new CTavroCallback();
+    }
     g_interface->SetCallback(g_callback);
     return g_interface;
+}
+
+void CGlobalInstance::releaseInterface()
+{
+    TavroInterface *facade = g_interface;
+    g_interface = nullptr;
+    delete facade;
 }
 
 void CGlobalInstance::setMainWindow(QWidget *window)

@@ -81,5 +81,10 @@ int main(int argc, char *argv[])
     }
     window.hide();
 
-    return app.exec();
+    const int code = app.exec();
+    // The SDK's threads end before the window and the process's static
+    // state (the log, the settings) go.
+    CGlobalInstance::setMainWindow(nullptr);
+    CGlobalInstance::releaseInterface();
+    return code;
 }

@@ -47,9 +47,15 @@ inline bool waitFor(const std::function<bool()> &pred, int limitMs = 5000)
 // Lets queued events run without waiting for anything in particular.
 inline void settle()
 {
-    for (int i = 0; i < 5; ++i) {
+    // A few animation ticks: an animation whose target went (a line edit's
+    // clear-button fade) stops on its next tick and asks to be deleted later;
+    // outside a running event loop nothing else would delete it.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The visible message boxes, by their text.

@@ -73,6 +73,7 @@ protected:
             m_window->logout();
         }
         CGlobalInstance::setMainWindow(nullptr);
+        CGlobalInstance::releaseInterface();
         m_window.reset();
         maintest::settle();
     }

@@ -76,4 +76,5 @@ TEST(JoinAgainstService, RefusedJoinIsAMessageNotANetworkLoss)
     facade->LeaveConference();
     facade->Logout();
     CGlobalInstance::setMainWindow(nullptr);
+    CGlobalInstance::releaseInterface();
 }
