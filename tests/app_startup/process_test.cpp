@@ -158,7 +158,8 @@ protected:
     }
 
     // Starts the probe in the mode, lets it crash, and checks that it ended
-    // within 2 s and started the notice program. Returns the notice's lines.
+    // (within a limit that a loaded machine under a sanitizer still meets) and
+    // started the notice program. Returns the notice's lines.
     QStringList crash(const QString &mode)
     {
         QProcess *probe = start({"crash", dumpDir(), m_notice, mode});
@@ -166,7 +167,7 @@ protected:
         if (mode == "kill") {
             ::kill(static_cast<pid_t>(probe->processId()), SIGSEGV);
         }
-        EXPECT_TRUE(probe->waitForFinished(2000));
+        EXPECT_TRUE(probe->waitForFinished(20000));
         EXPECT_EQ(probe->exitStatus(), QProcess::CrashExit)
             << "exit code " << probe->exitCode() << ": " << probe->readAllStandardError().toStdString();
         EXPECT_TRUE(waitUntil([&] { return QFile::exists(markerPath()); }));

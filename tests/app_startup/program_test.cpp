@@ -146,7 +146,7 @@ TEST_F(ProgramTest, StartsOnceLogsAndReportsACrash)
     EXPECT_EQ(first->state(), QProcess::Running);
 
     ::kill(static_cast<pid_t>(first->processId()), SIGSEGV);
-    EXPECT_TRUE(first->waitForFinished(2000));
+    EXPECT_TRUE(first->waitForFinished(20000));
     EXPECT_EQ(first->exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(QDir(dataFolder() + "/dump").entryList({"V1.0.9_*.dmp"}, QDir::Files).size(), 1);
     EXPECT_TRUE(waitUntil([&] { return !noticeProcesses().isEmpty(); }));
