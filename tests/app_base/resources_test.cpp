@@ -173,6 +173,11 @@ TEST(ResourceTable, RingTonePlaysAndLoops)
     if (qEnvironmentVariable("TAVRO_AUDIO_TESTS") != "1") {
         GTEST_SKIP() << "no sound server (TAVRO_AUDIO_TESTS is not 1)";
     }
+#if defined(__SANITIZE_THREAD__)
+    // Playback runs on GStreamer's pipeline threads, whose plug-ins (loaded
+    // by name at run time) lock through GLib in ways the checker cannot see.
+    GTEST_SKIP() << "GStreamer's pipeline threads are not instrumented for ThreadSanitizer";
+#endif
     QMediaPlaylist playlist;
     playlist.addMedia(QUrl("qrc:/music/audio_wav"));
     playlist.setCurrentIndex(0);

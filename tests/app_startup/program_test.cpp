@@ -23,11 +23,6 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        // Qt is not instrumented: its network access hands work to its D-Bus
-        // thread in ways ThreadSanitizer reports as races.
-        GTEST_SKIP() << "Qt's network access is not instrumented for ThreadSanitizer";
-#endif
         ASSERT_TRUE(m_home.isValid());
         QDir home(m_home.path());
         home.mkpath("run");

@@ -36,11 +36,6 @@ TavroUpdate *shownUpdateDialog()
 
 TEST(StartUpWindow, TheUpdateCheckChoosesTheFirstWindow)
 {
-#if defined(__SANITIZE_THREAD__)
-    // Qt is not instrumented: its network access hands work to its D-Bus
-    // thread in ways ThreadSanitizer reports as races.
-    GTEST_SKIP() << "Qt's network access is not instrumented for ThreadSanitizer";
-#endif
     struct Case {
         const char *name;
         std::string version;

@@ -58,11 +58,6 @@ class UpdateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_THREAD__)
-        // Qt is not instrumented: its network access hands work to its D-Bus
-        // thread in ways ThreadSanitizer reports as races.
-        GTEST_SKIP() << "Qt's network access is not instrumented for ThreadSanitizer";
-#endif
         shelltest::clearHome();
         tavro_test::trustTestCa();
         setServer(QString::fromStdString(service.baseUrl()));

@@ -48,6 +48,11 @@ TEST(ConferenceWindowOnX, DemoParticipantsFillTheTilesAndLeaveTakesEveryRender)
     if (!g_started) {
         GTEST_SKIP() << "no Xvfb to draw on";
     }
+    // The checking connection is opened before any render connects: libXau
+    // names the authority file in a static buffer, so two connections must
+    // not open at the same time.
+    videotest::XView x;
+    ASSERT_TRUE(x.ok());
     videotest::DemoService demo(3);
     videotest::ConferenceHost host;
     int connection = 0;
@@ -73,8 +78,6 @@ TEST(ConferenceWindowOnX, DemoParticipantsFillTheTilesAndLeaveTakesEveryRender)
     ASSERT_TRUE(pumpUntil([&] { return placedTiles(view).size() == 4; }));
     const auto tiles = placedTiles(view);
 
-    videotest::XView x;
-    ASSERT_TRUE(x.ok());
     for (const auto &entry : tiles) {
         SubVideoWidget *tile = entry.second;
         SCOPED_TRACE(entry.first + " " + tile->getLabel());
@@ -125,6 +128,7 @@ TEST(ConferenceWindowOnX, DemoParticipantsFillTheTilesAndLeaveTakesEveryRender)
     EXPECT_TRUE(pumpUntil([&] { return x.renders().empty(); })) << x.renders().size() << " render windows left";
     CGlobalInstance::getInterface()->Logout();
     CGlobalInstance::setMainWindow(nullptr);
+    CGlobalInstance::releaseInterface();
 }
 
 } // namespace
