@@ -127,11 +127,6 @@ TEST_F(DatabaseTest, RememberedAccountKeepsThePasswordOutOfTheDatabase)
 
 TEST_F(DatabaseTest, WithoutKeyringThePasswordIsNotRemembered)
 {
-#if defined(__SANITIZE_THREAD__)
-    // QtKeychain runs this on Qt's D-Bus thread, which ThreadSanitizer cannot
-    // see into; its reports there are not about our code.
-    GTEST_SKIP() << "Qt's D-Bus thread is not instrumented";
-#endif
     // The test frame has no session bus, so the system keyring cannot answer.
     m_db->setPasswordStore(std::make_unique<KeychainPasswordStore>(2000));
     EXPECT_TRUE(m_db->updateUserTable("alice", "secret", "https://tavro.example"));
