@@ -101,8 +101,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->lblRecents->setIconAndText(":/icons/TimeMachine_1", tr("Recents"));
     ui->lblContacts->setIconAndText(":/icons/Address_1", tr("Contacts"));
 
-    IconHelper::Instance()->setIcon(ui->lblImage, QChar(0xf2be), 40);
+    // Colour first: a style sheet set after the icon font would reset the
+    // glyph to the application's text size.
     ui->lblImage->setStyleSheet("color:rgb(113,223,195);");
+    IconHelper::Instance()->setIcon(ui->lblImage, QChar(0xf2be), 40);
 
     initMenu();
     setMenuText();

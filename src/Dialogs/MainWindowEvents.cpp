@@ -320,8 +320,8 @@ void MainWindow::slotDelayConference(std::string msg)
 void MainWindow::showDefaultPicture()
 {
     ui->lblImage->setRoundPixmap(QPixmap());
-    IconHelper::Instance()->setIcon(ui->lblImage, QChar(0xf2be), 40);
     ui->lblImage->setStyleSheet("color:rgb(113,223,195);");
+    IconHelper::Instance()->setIcon(ui->lblImage, QChar(0xf2be), 40);
 }
 
 void MainWindow::showUserPicture(const QPixmap &picture)
