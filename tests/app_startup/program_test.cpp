@@ -54,10 +54,7 @@ protected:
         }
     }
 
-    QString dataFolder() const
-    {
-        return m_home.path() + "/Documents/tavro_desktop";
-    }
+    QString dataFolder() const { return m_home.path() + "/Documents/tavro_desktop"; }
 
     QProcess *start()
     {

@@ -74,19 +74,10 @@ protected:
         }
     }
 
-    static void setServer(const QString &server)
-    {
-        Settings().setValue("/Update/server", server);
-    }
+    static void setServer(const QString &server) { Settings().setValue("/Update/server", server); }
 
-    QString markerPath() const
-    {
-        return shelltest::homePath() + "/installed.txt";
-    }
-    QString updateFolder() const
-    {
-        return CGlobalInstance::getBasePath() + "/update/";
-    }
+    QString markerPath() const { return shelltest::homePath() + "/installed.txt"; }
+    QString updateFolder() const { return CGlobalInstance::getBasePath() + "/update/"; }
 
     size_t installerRequests(const std::string &fileName = "tavro_desktop_setup.sh") const
     {
@@ -109,14 +100,8 @@ protected:
         return dialog;
     }
 
-    static QString prompt(TavroUpdate *dialog)
-    {
-        return dialog->findChild<QLabel *>("lblTextPromt")->text();
-    }
-    static QPushButton *upgrade(TavroUpdate *dialog)
-    {
-        return dialog->findChild<QPushButton *>("btnUpgrade");
-    }
+    static QString prompt(TavroUpdate *dialog) { return dialog->findChild<QLabel *>("lblTextPromt")->text(); }
+    static QPushButton *upgrade(TavroUpdate *dialog) { return dialog->findChild<QPushButton *>("btnUpgrade"); }
 
     static constexpr int kLoopRanOut = 7;
 
