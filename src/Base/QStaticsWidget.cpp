@@ -54,11 +54,6 @@ QStaticsWidget::~QStaticsWidget()
     delete ui;
 }
 
-bool QStaticsWidget::userIsModerator()
-{
-    return g_interface != nullptr && g_interface->IsModerator();
-}
-
 bool QStaticsWidget::isOwnTile() const
 {
     return m_userJid == CGlobalInstance::sessionText(&user_session::userJid);
@@ -167,7 +162,7 @@ void QStaticsWidget::onAudio()
 {
     close();
     if (isOwnTile()) {
-        if (!g_meetingInfo.withAudio && !userIsModerator()) {
+        if (!g_meetingInfo.withAudio && !ConferenceActions::userIsModerator()) {
             ConferenceActions::showRefusal(100004, RefusalLook::Important);
             return;
         }
@@ -176,13 +171,13 @@ void QStaticsWidget::onAudio()
         emit sigMuteAudio(g_isAudioMuted);
         return;
     }
-    if (!userIsModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         return;
     }
     const std::string jid = m_userJid;
     const bool mute = !m_audioMuted;
     ConferenceActions::askConfirmation(100000, this, [jid, mute] {
-        if (userIsModerator()) {
+        if (ConferenceActions::userIsModerator()) {
             g_interface->MuteRemoteAudio(jid, mute);
         }
     });
@@ -192,7 +187,7 @@ void QStaticsWidget::onVideo()
 {
     close();
     if (isOwnTile()) {
-        if (!g_meetingInfo.withVideo && !userIsModerator()) {
+        if (!g_meetingInfo.withVideo && !ConferenceActions::userIsModerator()) {
             ConferenceActions::showRefusal(100004, RefusalLook::Important);
             return;
         }
@@ -201,13 +196,13 @@ void QStaticsWidget::onVideo()
         emit sigMuteVideo(g_isVideoMuted);
         return;
     }
-    if (!userIsModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         return;
     }
     const std::string jid = m_userJid;
     const bool mute = !m_videoMuted;
     ConferenceActions::askConfirmation(100001, this, [jid, mute] {
-        if (userIsModerator()) {
+        if (ConferenceActions::userIsModerator()) {
             g_interface->MuteRemoteVideo(jid, mute);
         }
     });
@@ -215,7 +210,7 @@ void QStaticsWidget::onVideo()
 
 void QStaticsWidget::onTransfer()
 {
-    if (!userIsModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         return;
     }
     if (g_isScreenSharing) {
@@ -228,7 +223,7 @@ void QStaticsWidget::onTransfer()
     }
     const std::string jid = m_userJid;
     ConferenceActions::askConfirmation(100002, this, [this, jid] {
-        if (userIsModerator() && g_interface->GrantAdmin(jid) == 0) {
+        if (ConferenceActions::userIsModerator() && g_interface->GrantAdmin(jid) == 0) {
             emit sigTransferModerator(jid);
         }
     });
@@ -236,7 +231,7 @@ void QStaticsWidget::onTransfer()
 
 void QStaticsWidget::onShowscreen()
 {
-    if (!userIsModerator() || g_isScreenSharing) {
+    if (!ConferenceActions::userIsModerator() || g_isScreenSharing) {
         return;
     }
     g_interface->SetStage(m_userJid, false);
@@ -244,12 +239,12 @@ void QStaticsWidget::onShowscreen()
 
 void QStaticsWidget::onKickout()
 {
-    if (!userIsModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         return;
     }
     const std::string jid = m_userJid;
     ConferenceActions::askConfirmation(100003, this, [jid] {
-        if (userIsModerator()) {
+        if (ConferenceActions::userIsModerator()) {
             g_interface->KickOut(jid);
         }
     });

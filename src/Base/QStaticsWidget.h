@@ -66,7 +66,6 @@ private:
     void onShowscreen();
     void onKickout();
     bool isOwnTile() const;
-    static bool userIsModerator();
 
     std::string m_userJid;
     bool m_audioMuted = false;

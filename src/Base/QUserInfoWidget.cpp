@@ -32,7 +32,7 @@ QUserInfoWidget::QUserInfoWidget(std::string userJid, std::string nickname, bool
     ui->m_btnTransferModerator->setProperty("iconPath", QString(":/icons/transferModerator"));
     ui->m_btnKickout->setProperty("iconPath", QString(":/icons/killout"));
 
-    if (userIsModerator()) {
+    if (ConferenceActions::userIsModerator()) {
         enableModeratorActions();
     } else {
         ui->m_btnMuteAudio->setEnabled(m_isSelf);
@@ -55,11 +55,6 @@ QUserInfoWidget::QUserInfoWidget(std::string userJid, std::string nickname, bool
 QUserInfoWidget::~QUserInfoWidget()
 {
     delete ui;
-}
-
-bool QUserInfoWidget::userIsModerator()
-{
-    return g_interface != nullptr && g_interface->IsModerator();
 }
 
 QString QUserInfoWidget::clientTypeIcon(const std::string &userJid)
@@ -164,7 +159,7 @@ void QUserInfoWidget::slotMuteVideo(std::string, bool mute)
 void QUserInfoWidget::onMuteAudio()
 {
     if (m_isSelf) {
-        if (!g_meetingInfo.withAudio && !userIsModerator()) {
+        if (!g_meetingInfo.withAudio && !ConferenceActions::userIsModerator()) {
             ConferenceActions::showRefusal(100004, RefusalLook::Important);
             return;
         }
@@ -173,12 +168,12 @@ void QUserInfoWidget::onMuteAudio()
         emit sigMuteAudio(g_isAudioMuted);
         return;
     }
-    if (!userIsModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         qInfo() << "QUserInfoWidget: remote mute refused, not moderator";
         return;
     }
     ConferenceActions::askConfirmation(100000, this, [this] {
-        if (userIsModerator()) {
+        if (ConferenceActions::userIsModerator()) {
             g_interface->MuteRemoteAudio(m_userJid, !m_audioMuted);
         }
     });
@@ -187,7 +182,7 @@ void QUserInfoWidget::onMuteAudio()
 void QUserInfoWidget::onMuteVideo()
 {
     if (m_isSelf) {
-        if (!g_meetingInfo.withVideo && !userIsModerator()) {
+        if (!g_meetingInfo.withVideo && !ConferenceActions::userIsModerator()) {
             ConferenceActions::showRefusal(100004, RefusalLook::Important);
             return;
         }
@@ -196,12 +191,12 @@ void QUserInfoWidget::onMuteVideo()
         emit sigMuteVideo(g_isVideoMuted);
         return;
     }
-    if (!userIsModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         qInfo() << "QUserInfoWidget: remote mute refused, not moderator";
         return;
     }
     ConferenceActions::askConfirmation(100001, this, [this] {
-        if (userIsModerator()) {
+        if (ConferenceActions::userIsModerator()) {
             g_interface->MuteRemoteVideo(m_userJid, !m_videoMuted);
         }
     });
@@ -209,7 +204,7 @@ void QUserInfoWidget::onMuteVideo()
 
 void QUserInfoWidget::onTransferModerator()
 {
-    if (!userIsModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         qInfo() << "QUserInfoWidget: transfer refused, not moderator";
         return;
     }
@@ -222,7 +217,7 @@ void QUserInfoWidget::onTransferModerator()
         return;
     }
     ConferenceActions::askConfirmation(100002, this, [this] {
-        if (!userIsModerator() || g_interface->GrantAdmin(m_userJid) != 0) {
+        if (!ConferenceActions::userIsModerator() || g_interface->GrantAdmin(m_userJid) != 0) {
             return;
         }
         setModeratorMark(true);
@@ -232,12 +227,12 @@ void QUserInfoWidget::onTransferModerator()
 
 void QUserInfoWidget::onKickout()
 {
-    if (!userIsModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         qInfo() << "QUserInfoWidget: kick-out refused, not moderator";
         return;
     }
     ConferenceActions::askConfirmation(100003, this, [this] {
-        if (userIsModerator()) {
+        if (ConferenceActions::userIsModerator()) {
             g_interface->KickOut(m_userJid);
         }
     });

@@ -65,7 +65,6 @@ private:
     void onTransferModerator();
     void onKickout();
     void showNickname(const std::string &nickname);
-    static bool userIsModerator();
 
     Ui::QUserInfoWidget *ui; // owned
     int m_nameWidth = 85;

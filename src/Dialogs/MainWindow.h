@@ -21,6 +21,7 @@
 
 #include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
 
+#include "DetailWidget.h"
 #include "Sqlite3.h" // RECENTITEM
 
 #include <cstdint>
@@ -47,7 +48,6 @@ class QWidget;
 
 class CalendarWidget;
 class DetailReservationWidget;
-class DetailWidget;
 class LoginWidget;
 class QBaseContactsWidget;
 class QBaseSearchLineEdit;
@@ -277,7 +277,7 @@ private:
     QAction *m_actExit = nullptr;
     LoginWidget *m_loginWidget = nullptr;                         // owned
     CalendarWidget *m_calendarWidget = nullptr;                   // child; null until the date picker exists
-    DetailWidget *m_detailWidget = nullptr;                       // owned, made on first use
+    QPointer<DetailWidget> m_detailWidget;                        // owned, made on first use
     DetailReservationWidget *m_detailReservationWidget = nullptr; // owned, made on first use
     QWidget *m_searchWidget = nullptr;                            // owned
     QVBoxLayout *m_searchLayout = nullptr;

@@ -62,7 +62,7 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
         icon.first->setProperty("iconPath", QString::fromLatin1(icon.second));
     }
 
-    updateModeratorButtons(isModerator());
+    updateModeratorButtons(ConferenceActions::userIsModerator());
 
     ui->m_lblName->hide();
     ui->m_btnRing->hide();
@@ -137,11 +137,6 @@ VideoControlWidget::~VideoControlWidget()
 }
 
 // ---- helpers -------------------------------------------------------------------
-
-bool VideoControlWidget::isModerator() const
-{
-    return g_interface != nullptr && g_interface->IsModerator();
-}
 
 QList<QToolButton *> VideoControlWidget::toolButtons() const
 {
@@ -259,7 +254,7 @@ void VideoControlWidget::slotNotifyRecord(bool isRecord)
         }
         return;
     }
-    if (!isModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         ui->m_btnRecord->hide();
     }
     ui->m_btnRecord->setEnabled(true);
@@ -411,7 +406,7 @@ void VideoControlWidget::onHandsUp()
 void VideoControlWidget::onMicPhone()
 {
     // The moderator has muted this participant: only a moderator may unmute.
-    if (!isModerator() && !g_meetingInfo.withAudio) {
+    if (!ConferenceActions::userIsModerator() && !g_meetingInfo.withAudio) {
         return;
     }
     g_isAudioMuted = !g_isAudioMuted;
@@ -421,7 +416,7 @@ void VideoControlWidget::onMicPhone()
 
 void VideoControlWidget::onVideo()
 {
-    if (!isModerator() && !g_meetingInfo.withVideo) {
+    if (!ConferenceActions::userIsModerator() && !g_meetingInfo.withVideo) {
         return;
     }
     g_isVideoMuted = !g_isVideoMuted;
@@ -433,7 +428,7 @@ void VideoControlWidget::onVideo()
 
 void VideoControlWidget::onShare()
 {
-    if (!isModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         return;
     }
     if (g_splitScreenMode == SplitScreenTiles) {
@@ -460,7 +455,7 @@ void VideoControlWidget::onShare()
 
 void VideoControlWidget::onRecord()
 {
-    if (!isModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         return;
     }
     if (m_isRecording) {
@@ -482,7 +477,7 @@ void VideoControlWidget::onRecord()
 void VideoControlWidget::stopRecord()
 {
     // The role may have gone while the question was open.
-    if (!isModerator() || g_interface->StopRecord() != 0) {
+    if (!ConferenceActions::userIsModerator() || g_interface->StopRecord() != 0) {
         return;
     }
     setButtonOn(ui->m_btnRecord, false);
@@ -522,7 +517,7 @@ void VideoControlWidget::onRecordEnable()
 
 void VideoControlWidget::onLock()
 {
-    if (!isModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         return;
     }
     // The state follows the service's acceptance: a refused request leaves
@@ -538,7 +533,7 @@ void VideoControlWidget::onLock()
 
 void VideoControlWidget::onWhiteboard()
 {
-    if (!isModerator()) {
+    if (!ConferenceActions::userIsModerator()) {
         return;
     }
     if (m_isSharing) {
@@ -564,7 +559,7 @@ void VideoControlWidget::onWhiteboard()
 
 void VideoControlWidget::closeWhiteboard()
 {
-    if (!isModerator() || g_interface->SendWhiteboard("destroy", kWhiteboardType, "") != 0) {
+    if (!ConferenceActions::userIsModerator() || g_interface->SendWhiteboard("destroy", kWhiteboardType, "") != 0) {
         return;
     }
     g_isWhiteboardOpen = false;
@@ -580,7 +575,7 @@ void VideoControlWidget::closeWhiteboard()
 
 void VideoControlWidget::onLayout()
 {
-    if (!isModerator() || g_isWhiteboardOpen) {
+    if (!ConferenceActions::userIsModerator() || g_isWhiteboardOpen) {
         return;
     }
     if (m_isSharing) {
@@ -593,7 +588,7 @@ void VideoControlWidget::onLayout()
 
 void VideoControlWidget::onCallOut(int mode)
 {
-    if (!isModerator() || g_isWhiteboardOpen || g_isScreenSharing) {
+    if (!ConferenceActions::userIsModerator() || g_isWhiteboardOpen || g_isScreenSharing) {
         return;
     }
     // The SIP (mode 0) and phone (mode 1) dial dialogs open here once the

@@ -141,7 +141,6 @@ private:
     void onRingBlink();
     void slideCallWidget(QWidget *widget, int x, int y, int index);
     static QPoint slideTarget(const QWidget *widget);
-    bool isModerator() const;
     QList<QToolButton *> toolButtons() const;
     static void setButtonIcon(QToolButton *button, const char *path);
     static void setButtonOn(QToolButton *button, bool on);

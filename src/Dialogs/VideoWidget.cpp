@@ -177,9 +177,7 @@ VideoWidget::~VideoWidget()
         if (m_masterTarget.renderId != 0 && m_masterTarget.renderId != m_localTarget.renderId) {
             g_interface->StopRenderStream(m_masterTarget.renderId, m_masterTarget.label);
         }
-        if (m_miniRenderId != 0) {
-            g_interface->StopRenderStream(m_miniRenderId, m_localTarget.label);
-        }
+        stopMiniRender();
     }
     delete ui;
     delete m_controlBar.data();
@@ -837,10 +835,7 @@ void VideoWidget::slotLeaveConference()
         g_interface->StopRenderStream(m_masterTarget.renderId, m_masterTarget.label);
         m_masterTarget.renderId = 0;
     }
-    if (m_miniRenderId != 0) {
-        g_interface->StopRenderStream(m_miniRenderId, m_localTarget.label);
-        m_miniRenderId = 0;
-    }
+    stopMiniRender();
     const render_info local = m_localTarget;
     if (m_audioOnly) {
         g_interface->DeleteLocalStream(local);

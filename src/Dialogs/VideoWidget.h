@@ -162,6 +162,10 @@ private:
     // Stage and master video (VideoWidgetStage.cpp).
     void onAddUser(user_info user);
     void onLocalVideo(bool isVisible);
+    // The own camera in the mini self-view: started afresh (a running render
+    // stops first), or stopped.
+    void startMiniRender();
+    void stopMiniRender();
     void placeStatisticsOverTile(int x, int y, int width);
     void placeStatisticsUnderNickname(int x, int y);
     void hideStatisticsUnlessHovered();

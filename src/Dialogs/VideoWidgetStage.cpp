@@ -359,15 +359,7 @@ void VideoWidget::slotVideoMute(std::string label, bool isMute)
     }
     if (m_topWidget->isVisible() && label == ownLabel) {
         if (!isMute) {
-            if (m_miniRenderId != 0) {
-                g_interface->StopRenderStream(m_miniRenderId, ownLabel);
-                m_miniRenderId = 0;
-            }
-            render_info mini;
-            mini.label = ownLabel;
-            mini.window = static_cast<tavro_window>(m_topWidget->getVideoArea()->winId());
-            g_interface->StartRenderStream(mini.window, &mini, ownLabel, false);
-            m_miniRenderId = mini.renderId;
+            startMiniRender();
         }
         m_topWidget->setMuted(isMute);
     }
@@ -422,28 +414,34 @@ void VideoWidget::onAddUser(user_info user)
 
 void VideoWidget::onLocalVideo(bool isVisible)
 {
-    const std::string &ownLabel = m_localTarget.label;
     if (isVisible) {
         if (!g_isVideoMuted) {
-            if (m_miniRenderId != 0) {
-                g_interface->StopRenderStream(m_miniRenderId, ownLabel);
-                m_miniRenderId = 0;
-            }
-            render_info mini;
-            mini.label = ownLabel;
-            mini.window = static_cast<tavro_window>(m_topWidget->getVideoArea()->winId());
-            g_interface->StartRenderStream(mini.window, &mini, ownLabel, false);
-            m_miniRenderId = mini.renderId;
+            startMiniRender();
         }
         m_topWidget->setMuted(g_isVideoMuted);
         m_topWidget->show();
         return;
     }
+    stopMiniRender();
+    m_topWidget->hide();
+}
+
+void VideoWidget::startMiniRender()
+{
+    stopMiniRender();
+    render_info mini;
+    mini.label = m_localTarget.label;
+    mini.window = static_cast<tavro_window>(m_topWidget->getVideoArea()->winId());
+    g_interface->StartRenderStream(mini.window, &mini, mini.label, false);
+    m_miniRenderId = mini.renderId;
+}
+
+void VideoWidget::stopMiniRender()
+{
     if (m_miniRenderId != 0) {
-        g_interface->StopRenderStream(m_miniRenderId, ownLabel);
+        g_interface->StopRenderStream(m_miniRenderId, m_localTarget.label);
         m_miniRenderId = 0;
     }
-    m_topWidget->hide();
 }
 
 // ---- statistics overlay ---------------------------------------------------------------

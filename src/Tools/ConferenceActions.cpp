@@ -1,6 +1,7 @@
 // GUI thread only.
 #include "ConferenceActions.h"
 
+#include "CGlobalInstance.h"
 #include "MessageBox.h"
 
 #include <QObject>
@@ -10,6 +11,11 @@ namespace ConferenceActions {
 
 const char *const kToggleOn = "background:#57d3be;";
 const char *const kToggleOff = "background:transparent;";
+
+bool userIsModerator()
+{
+    return g_interface != nullptr && g_interface->IsModerator();
+}
 
 void showRefusal(int code, RefusalLook look)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The conference view's shared pieces for its controls: the on and off look
-// of a toggle button, and the message boxes that refuse an action or ask to
+// of a toggle button, the moderator check, and the message boxes that refuse an action or ask to
 // confirm it. GUI thread only.
 
 #include <QString>
@@ -20,6 +20,11 @@ inline QString toggleStyle(bool on)
 {
     return QString::fromLatin1(on ? kToggleOn : kToggleOff);
 }
+
+// Whether the user holds the moderator role at this moment, asked of the
+// facade at every call (false without one): a role can be lost between two
+// clicks, so no caller keeps it.
+bool userIsModerator();
 
 // How a refusal looks: with the important icon (no Cancel either way), or as
 // the box is built.

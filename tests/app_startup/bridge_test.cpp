@@ -6,6 +6,7 @@
 #include "CGlobalInstance.h"
 #include "CTavroCallback.h"
 #include "FakeTavroInterface.h"
+#include "MainWindow.h"
 #include "ShellTestEnvironment.h"
 
 #include <tavro_test_support/wait.h>
@@ -23,10 +24,6 @@
 #include <chrono>
 #include <climits>
 #include <thread>
-
-#ifdef TAVRO_HAVE_MAIN_WINDOW
-#include "MainWindow.h"
-#endif
 
 namespace {
 
@@ -261,9 +258,7 @@ TEST_F(BridgeTest, TargetDeclaresEverySignalTheBridgeRaises)
 {
     for (const char *signature : CTavroCallback::raisedSignals()) {
         EXPECT_GE(TargetWindow::staticMetaObject.indexOfSignal(signature), 0) << signature;
-#ifdef TAVRO_HAVE_MAIN_WINDOW
         EXPECT_GE(MainWindow::staticMetaObject.indexOfSignal(signature), 0) << "MainWindow lacks " << signature;
-#endif
     }
 }
 

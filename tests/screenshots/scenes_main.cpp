@@ -1,5 +1,6 @@
 // Scenes of the main window: each page, the user menu and the contacts menu,
 // signed in to the demo service as the demo user. GUI thread.
+#include "SceneSession.h"
 #include "Screenshots.h"
 
 #include "CGlobalInstance.h"
@@ -23,26 +24,7 @@ namespace {
 // contacts, some online), on `page`, with its picture and lists loaded.
 MainWindow *signedInAsDemoUser(screenshots::SceneContext &ctx, int page)
 {
-    tavro_test::ConferenceService &service = ctx.service();
-    TavroInterface *facade = CGlobalInstance::getInterface();
-    const std::string server = "127.0.0.1:" + std::to_string(service.httpsPort());
-    auto *window = new MainWindow(nullptr);
-    window->loginWidget()->hide();
-    CGlobalInstance::setMainWindow(window);
-    if (g_isLogin && CGlobalInstance::sessionText(&user_session::loginName) != "demo") {
-        // Another scene signed in as someone else.
-        facade->Logout();
-        g_isLogin = false;
-    }
-    if (!g_isLogin) {
-        CGlobalInstance::setSessionText(&user_session::server, server);
-        CGlobalInstance::setSessionText(&user_session::loginName, "demo");
-        CGlobalInstance::setSessionText(&user_session::password, "demo-demo");
-        facade->Login(server, "demo", "demo-demo", server);
-    } else {
-        emit window->sigSetConferenceInfo(CGlobalInstance::meetingText(&meeting_info::conferenceId));
-        emit window->sigDownloadImage(QString::fromStdString(CGlobalInstance::sessionText(&user_session::photoUrl)));
-    }
+    MainWindow *window = screenshots::signedInMainWindow(ctx, "demo", "demo-demo");
     auto *avatar = window->findChild<QRoundLabel *>(QStringLiteral("lblImage"));
     ctx.waitUntil([avatar] { return !avatar->roundPixmap().isNull(); });
     window->move(300, 120);

@@ -1,6 +1,7 @@
 // Scenes of the meeting pages: the Meet and Reservation pages signed in to
 // the demo service, the detail card beside the main window, the join dialog
 // and the personal meeting settings. GUI thread.
+#include "SceneSession.h"
 #include "Screenshots.h"
 
 #include "CGlobalInstance.h"
@@ -28,55 +29,11 @@ QListWidget *listOf(MainWindow *window, const char *name)
     return window->findChild<QListWidget *>(QLatin1String(name));
 }
 
-// The main window owns top-level windows (tray and its menus, login window,
-// user menu, detail card) and deletes them itself; the framework's clean-up
-// deletes every top-level window. This filter keeps the framework's deletion
-// off the owned ones, so that each is deleted once, by its owner.
-class KeepOwnedWindows : public QObject {
-public:
-    explicit KeepOwnedWindows(MainWindow *window) : QObject(window)
-    {
-        for (QWidget *owned :
-             {static_cast<QWidget *>(window->systemTray()), static_cast<QWidget *>(window->loginWidget()),
-              static_cast<QWidget *>(window->userMenu()), static_cast<QWidget *>(window->detailWidget())}) {
-            if (owned == nullptr) {
-                continue;
-            }
-            owned->installEventFilter(this);
-            for (QWidget *child : owned->findChildren<QWidget *>()) {
-                if (child->isWindow()) {
-                    child->installEventFilter(this);
-                }
-            }
-        }
-    }
-
-    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::DeferredDelete; }
-};
-
-// The main window after a scene: its own windows stay with it.
-QWidget *finish(MainWindow *window, QWidget *drawn)
-{
-    new KeepOwnedWindows(window);
-    return drawn;
-}
-
 // The main window signed in as the demo user alice, on the given page, its
 // lists loaded from the demo service.
 MainWindow *signedIn(screenshots::SceneContext &ctx, int page)
 {
-    tavro_test::ConferenceService &service = ctx.service();
-    TavroInterface *facade = CGlobalInstance::getInterface();
-    auto *window = new MainWindow(nullptr);
-    window->loginWidget()->hide();
-    CGlobalInstance::setMainWindow(window);
-    const std::string server = "127.0.0.1:" + std::to_string(service.httpsPort());
-    if (!g_isLogin) {
-        facade->Login(server, "alice", "alice-demo", server);
-    } else {
-        // Signed in by an earlier scene: the new window learns the session.
-        emit window->sigSetConferenceInfo(CGlobalInstance::meetingText(&meeting_info::conferenceId));
-    }
+    MainWindow *window = screenshots::signedInMainWindow(ctx, "alice", "alice-demo");
     window->move(200, 120);
     window->show();
     window->loginWidget()->hide();
@@ -107,13 +64,13 @@ void pressRow(MainWindow *window, const QString &number)
 TAVRO_SCREENSHOT_SCENE(meetings_meet_page)
 {
     MainWindow *window = signedIn(ctx, 1);
-    return finish(window, window);
+    return window;
 }
 
 TAVRO_SCREENSHOT_SCENE(meetings_reservation_page)
 {
     MainWindow *window = signedIn(ctx, 2);
-    return finish(window, window);
+    return window;
 }
 
 TAVRO_SCREENSHOT_SCENE(meetings_meet_page_next_day)
@@ -121,7 +78,7 @@ TAVRO_SCREENSHOT_SCENE(meetings_meet_page_next_day)
     MainWindow *window = signedIn(ctx, 1);
     window->onMeetNextDay();
     ctx.waitUntil([window] { return listOf(window, "meetListWidget")->count() > 1; });
-    return finish(window, window);
+    return window;
 }
 
 // The card of a meeting that starts within minutes: Start is enabled.
@@ -130,7 +87,7 @@ TAVRO_SCREENSHOT_SCENE(meetings_detail_card)
     MainWindow *window = signedIn(ctx, 1);
     pressRow(window, QStringLiteral("9000004"));
     ctx.waitUntil([window] { return window->detailWidget() != nullptr && window->detailWidget()->isVisible(); });
-    return finish(window, nullptr);
+    return nullptr;
 }
 
 // The card of the personal meeting: its type instead of a time.
@@ -139,7 +96,7 @@ TAVRO_SCREENSHOT_SCENE(meetings_detail_card_fixed)
     MainWindow *window = signedIn(ctx, 1);
     pressRow(window, QStringLiteral("8000001"));
     ctx.waitUntil([window] { return window->detailWidget() != nullptr && window->detailWidget()->isVisible(); });
-    return finish(window, nullptr);
+    return nullptr;
 }
 
 // A card of a later meeting standing left of a window at the right edge.
@@ -151,7 +108,7 @@ TAVRO_SCREENSHOT_SCENE(meetings_detail_card_left)
     ctx.waitUntil([window] { return listOf(window, "meetListWidget")->count() > 1; });
     pressRow(window, QStringLiteral("9000002"));
     ctx.waitUntil([window] { return window->detailWidget() != nullptr && window->detailWidget()->isVisible(); });
-    return finish(window, nullptr);
+    return nullptr;
 }
 
 TAVRO_SCREENSHOT_SCENE(meetings_join_dialog)
@@ -176,5 +133,5 @@ TAVRO_SCREENSHOT_SCENE(meetings_personal_settings)
     window->hide();
     auto *dialog = new MeetSetWidget(CGlobalInstance::meetingText(&meeting_info::conferenceId), nullptr);
     dialog->show();
-    return finish(window, dialog);
+    return dialog;
 }

@@ -2,6 +2,7 @@
 // window (the real wiring), with the demo participants drawn by the media
 // engine stand-in; the surround layout with its strip and the participant
 // panel, the tiles layout with the chat open, and a notice. GUI thread.
+#include "SceneSession.h"
 #include "Screenshots.h"
 
 #include "CGlobalInstance.h"
@@ -54,16 +55,8 @@ void pushStage(tavro_test::ConferenceService &service, const std::string &stageJ
 // Signed in as alice and in the demo room with its three demo participants.
 VideoWidget *joined(screenshots::SceneContext &ctx)
 {
-    tavro_test::ConferenceService &service = ctx.service();
+    screenshots::signedInMainWindow(ctx, "alice", "alice-demo");
     TavroInterface *facade = CGlobalInstance::getInterface();
-    auto *window = new MainWindow(nullptr);
-    window->loginWidget()->hide();
-    CGlobalInstance::setMainWindow(window);
-    const std::string server = "127.0.0.1:" + std::to_string(service.httpsPort());
-    if (!g_isLogin) {
-        facade->Login(server, "alice", "alice-demo", server);
-    }
-    window->loginWidget()->hide();
     CGlobalInstance::refreshDevices();
     int result = facade->JoinConference("9000001", "");
     ctx.waitUntil([&] {

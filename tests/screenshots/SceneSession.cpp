@@ -1,0 +1,39 @@
+// GUI thread.
+#include "SceneSession.h"
+
+#include "CGlobalInstance.h"
+#include "LoginWidget.h"
+#include "MainWindow.h"
+
+#include <QString>
+
+#include "tavro_test/conference_service.h"
+
+namespace screenshots {
+
+MainWindow *signedInMainWindow(SceneContext &ctx, const std::string &login, const std::string &password)
+{
+    tavro_test::ConferenceService &service = ctx.service();
+    TavroInterface *facade = CGlobalInstance::getInterface();
+    const std::string server = "127.0.0.1:" + std::to_string(service.httpsPort());
+    auto *window = new MainWindow(nullptr);
+    window->loginWidget()->hide();
+    CGlobalInstance::setMainWindow(window);
+    if (g_isLogin && CGlobalInstance::sessionText(&user_session::loginName) != login) {
+        facade->Logout();
+        g_isLogin = false;
+    }
+    if (!g_isLogin) {
+        CGlobalInstance::setSessionText(&user_session::server, server);
+        CGlobalInstance::setSessionText(&user_session::loginName, login);
+        CGlobalInstance::setSessionText(&user_session::password, password);
+        facade->Login(server, login, password, server);
+    } else {
+        emit window->sigSetConferenceInfo(CGlobalInstance::meetingText(&meeting_info::conferenceId));
+        emit window->sigDownloadImage(QString::fromStdString(CGlobalInstance::sessionText(&user_session::photoUrl)));
+    }
+    window->loginWidget()->hide();
+    return window;
+}
+
+} // namespace screenshots
