@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include "tavro_test_support/xcb_view.h"
 #include "tavro_test_support/xvfb.h"
 
 #include <cstdint>
@@ -36,25 +37,19 @@ struct Rgb {
 
 class XView {
 public:
-    XView();
-    ~XView();
-    bool ok() const;
+    bool ok() const { return m_view.ok(); }
 
     // Every window whose name starts with "tavro-render ": name -> window.
-    std::vector<std::pair<std::string, xcb_window_t>> renders();
-    std::optional<xcb_window_t> renderNamed(const std::string &name);
+    std::vector<std::pair<std::string, xcb_window_t>> renders() { return m_view.renders(); }
+    std::optional<xcb_window_t> renderNamed(const std::string &name) { return m_view.renderNamed(name); }
     // Geometry in root coordinates.
     std::optional<std::pair<std::pair<int, int>, std::pair<int, int>>> rootGeometry(xcb_window_t id);
-    bool isViewable(xcb_window_t id);
+    bool isViewable(xcb_window_t id) { return m_view.isViewable(id); }
     // The colour on screen (the root window) at a root position.
     Rgb pixel(int x, int y);
 
 private:
-    std::string name(xcb_window_t id);
-    std::vector<xcb_window_t> children(xcb_window_t id);
-
-    xcb_connection_t *m_conn;
-    xcb_screen_t *m_screen = nullptr;
+    tavro_test::XcbView m_view;
 };
 
 } // namespace videotest

@@ -14,6 +14,7 @@
 
 #include "engine_fixture.h"
 #include "render_pattern.h"
+#include "tavro_test_support/xcb_view.h"
 #include "tavro_test_support/xvfb.h"
 #include "tavro_webrtc_render_stats.h"
 
@@ -41,15 +42,10 @@ bool eventually(const std::function<bool()> &check)
 // An Xvfb of this process, with DISPLAY pointing at it.
 tavro_test::Xvfb g_server;
 
-// The test's own view of the display.
-class Display {
+// The test's own view of the display, with windows of its own to render into.
+class Display : public tavro_test::XcbView {
 public:
-    explicit Display(const std::string &name) : m_conn(xcb_connect(name.c_str(), nullptr))
-    {
-        m_screen = xcb_setup_roots_iterator(xcb_get_setup(m_conn)).data;
-    }
-    ~Display() { xcb_disconnect(m_conn); }
-    bool ok() const { return !xcb_connection_has_error(m_conn); }
+    explicit Display(const std::string &name) : XcbView(name.c_str()) {}
 
     // A mapped top-level window of the given size; each new one starts
     // right of the last, so that none hides another (the server keeps no
@@ -58,114 +54,41 @@ public:
     {
         const int x = m_nextX;
         m_nextX += width + 8;
-        const xcb_window_t id = xcb_generate_id(m_conn);
-        const std::uint32_t values[] = {m_screen->black_pixel};
-        xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, id, m_screen->root, static_cast<std::int16_t>(x), 0, width,
-                          height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_screen->root_visual, XCB_CW_BACK_PIXEL, values);
-        xcb_map_window(m_conn, id);
+        const xcb_window_t id = xcb_generate_id(connection());
+        const std::uint32_t values[] = {screen()->black_pixel};
+        xcb_create_window(connection(), XCB_COPY_FROM_PARENT, id, screen()->root, static_cast<std::int16_t>(x), 0,
+                          width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen()->root_visual, XCB_CW_BACK_PIXEL,
+                          values);
+        xcb_map_window(connection(), id);
         sync();
         return id;
     }
     void resize(xcb_window_t id, int width, int height)
     {
         const std::uint32_t values[] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
-        xcb_configure_window(m_conn, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        xcb_configure_window(connection(), id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
         sync();
     }
     void destroy(xcb_window_t id)
     {
-        xcb_destroy_window(m_conn, id);
+        xcb_destroy_window(connection(), id);
         sync();
     }
-    void sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
+    void sync() { std::free(xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr)); }
 
-    std::string name(xcb_window_t id)
-    {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(m_conn,
-                                                                 xcb_get_property(m_conn, 0, id, XCB_ATOM_WM_NAME,
-                                                                                  XCB_ATOM_STRING, 0, 256),
-                                                                 nullptr);
-        std::string text;
-        if (reply != nullptr) {
-            text.assign(static_cast<const char *>(xcb_get_property_value(reply)),
-                        static_cast<size_t>(xcb_get_property_value_length(reply)));
-            std::free(reply);
-        }
-        return text;
-    }
-    std::vector<xcb_window_t> children(xcb_window_t id)
-    {
-        std::vector<xcb_window_t> out;
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, id), nullptr);
-        if (tree != nullptr) {
-            const xcb_window_t *list = xcb_query_tree_children(tree);
-            out.assign(list, list + xcb_query_tree_children_length(tree));
-            std::free(tree);
-        }
-        return out;
-    }
-    // Every window below the root whose name starts with "tavro-render ",
-    // as a check from outside would list them: name -> window.
-    std::vector<std::pair<std::string, xcb_window_t>> renders()
-    {
-        std::vector<std::pair<std::string, xcb_window_t>> out;
-        std::function<void(xcb_window_t)> walk = [&](xcb_window_t id) {
-            for (xcb_window_t child : children(id)) {
-                const std::string text = name(child);
-                if (text.rfind("tavro-render ", 0) == 0) {
-                    out.emplace_back(text, child);
-                }
-                walk(child);
-            }
-        };
-        walk(m_screen->root);
-        return out;
-    }
-    std::optional<xcb_window_t> render(const std::string &windowName)
-    {
-        for (const auto &entry : renders()) {
-            if (entry.first == windowName) {
-                return entry.second;
-            }
-        }
-        return std::nullopt;
-    }
-    std::pair<int, int> size(xcb_window_t id)
-    {
-        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, id), nullptr);
-        std::pair<int, int> out{-1, -1};
-        if (g != nullptr) {
-            out = {g->width, g->height};
-            std::free(g);
-        }
-        return out;
-    }
-    // The colour at the centre of a window (24-bit true colour, as the
-    // suite's server has it).
+    std::optional<xcb_window_t> render(const std::string &windowName) { return renderNamed(windowName); }
+    // The colour at the centre of a window.
     std::optional<PatternColour> centre(xcb_window_t id)
     {
         const auto wh = size(id);
-        xcb_get_image_reply_t *image = xcb_get_image_reply(m_conn,
-                                                           xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, id,
-                                                                         wh.first / 2, wh.second / 2, 1, 1, ~0u),
-                                                           nullptr);
-        if (image == nullptr || xcb_get_image_data_length(image) < 3) {
-            std::free(image);
+        const auto value = pixel(id, wh.first / 2, wh.second / 2);
+        if (!value) {
             return std::nullopt;
         }
-        const std::uint8_t *data = xcb_get_image_data(image);
-        std::uint32_t pixel = 0;
-        const bool lsb = xcb_get_setup(m_conn)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
-        for (int i = 0; i < 3; ++i) {
-            pixel |= static_cast<std::uint32_t>(data[lsb ? i : 3 - i]) << (8 * i);
-        }
-        std::free(image);
-        return tavro_webrtc_media::colourOfPixel(pixel, 0xff0000, 0x00ff00, 0x0000ff);
+        return tavro_webrtc_media::colourOfPixel(*value, 0xff0000, 0x00ff00, 0x0000ff);
     }
 
 private:
-    xcb_connection_t *m_conn;
-    xcb_screen_t *m_screen = nullptr;
     int m_nextX = 0;
 };
 
