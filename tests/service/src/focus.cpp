@@ -467,6 +467,18 @@ void Focus::State::startSession(int connection, const std::string &client, const
     offer.recorder = options.recorder;
     offer.mixed = options.mixed;
     s.sessionInitiate = buildSessionInitiate(offer);
+    if (options.fromRoom) {
+        // The focus's occupant in the room, with the real address that the
+        // room vouches for: the client takes Jingle from it only by that.
+        XMLDocument doc;
+        XMLElement *presence = doc.NewElement("presence");
+        doc.InsertEndChild(presence);
+        presence->SetAttribute("xmlns", "jabber:client");
+        presence->SetAttribute("from", offer.from.c_str());
+        presence->SetAttribute("to", client.c_str());
+        addOccupantItem(presence, options.jid, "moderator");
+        out.emplace_back(connection, Print(doc));
+    }
     out.emplace_back(connection, s.sessionInitiate);
     sessions[connection] = s;
 }

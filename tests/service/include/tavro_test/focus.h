@@ -88,7 +88,9 @@ struct FocusOptions {
     bool mixed = true;
     // Send the Jingle messages from the room's occupant "focus" (room
     // "/focus"), as some conference services do, instead of the focus's own
-    // address; the client's Jingle messages are then expected there.
+    // address; the client's Jingle messages are then expected there. That
+    // occupant's room presence, naming the focus's own address as its real
+    // address, goes before each session-initiate.
     bool fromRoom = false;
 };
 
