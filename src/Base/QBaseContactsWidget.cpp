@@ -28,6 +28,7 @@ QBaseContactsWidget::QBaseContactsWidget(QString name, QString countText, bool e
     m_btnDrop->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_lblName->setObjectName("lblContactsName");
     m_lblCount->setObjectName("lblContactsCount");
+    m_lblName->setTextFormat(Qt::PlainText);
     m_lblName->setText(name == "Contacts" ? tr("Contacts") : name);
     m_lblCount->setText(countText);
 

@@ -94,6 +94,7 @@ void MainWindow::slotStartConference()
 void MainWindow::slotSetConferenceInfo(std::string conferenceId)
 {
     ui->btnName->setText(QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)));
+    ui->lblMeetId->setTextFormat(Qt::PlainText);
     ui->lblMeetId->setText(QString::fromStdString(conferenceId));
 }
 
