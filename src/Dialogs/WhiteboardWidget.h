@@ -97,12 +97,12 @@ private:
     // The entry's top-left corner in view coordinates.
     QPoint entryViewPosition() const;
 
-    Ui::WhiteboardWidget *ui;             // owned
+    Ui::WhiteboardWidget *ui; // owned
     bool m_canDraw;
     bool m_pressed = false;
-    QGraphicsScene *m_scene = nullptr;    // owned
+    QGraphicsScene *m_scene = nullptr;      // owned
     QWhiteboardLineEdit *m_entry = nullptr; // child
-    QTimer *m_replayTimer = nullptr;      // child; the end of a request burst
+    QTimer *m_replayTimer = nullptr;        // child; the end of a request burst
     std::vector<DrawMessage::whiteboard_item> m_items;
     int m_workMode = ModeLine;
     QString m_penColorName = "#000000";

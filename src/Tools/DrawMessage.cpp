@@ -112,8 +112,8 @@ DrawRecord readDrawMessage(const std::string &data, Board board)
 {
     DrawRecord record;
     QJsonParseError error{};
-    const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray(data.data(), static_cast<int>(data.size())), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(data.data(), static_cast<int>(data.size())),
+                                                           &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return record;
     }

@@ -54,8 +54,8 @@ extern const char kInitText[];        // "init Text": a replayed text (both)
 extern const char kGetInit[];         // "getInit": a latecomer asks for a replay
 
 // The colour name of the eraser, and what an eraser stroke carries instead.
-extern const char kEraserColor[];     // "#ffffff"
-extern const char kEraserPenColor[];  // "rgba(255,255,255,1.0)"
+extern const char kEraserColor[];    // "#ffffff"
+extern const char kEraserPenColor[]; // "rgba(255,255,255,1.0)"
 
 // Limits a received message is held to.
 constexpr int kMaxCoordinate = 65535;
@@ -99,13 +99,13 @@ enum class DrawKind { Ignored, Stroke, Text, Clear, GetInit };
 
 struct DrawRecord {
     DrawKind kind = DrawKind::Ignored;
-    bool replay = false;  // "init" or "init Text"
-    QPoint start;         // stroke: segment start; text: top-left corner
-    QPoint end;           // stroke: segment end
-    QString penType;      // stroke
-    QString penColor;     // stroke
+    bool replay = false;           // "init" or "init Text"
+    QPoint start;                  // stroke: segment start; text: top-left corner
+    QPoint end;                    // stroke: segment end
+    QString penType;               // stroke
+    QString penColor;              // stroke
     int penSize = kDefaultPenSize; // stroke, within kMinPenSize..kMaxPenSize
-    QString text;         // text
+    QString text;                  // text
 };
 
 // Reads the data of a received "message" action (UTF-8 JSON).

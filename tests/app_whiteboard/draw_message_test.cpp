@@ -63,11 +63,44 @@ TEST(DrawMessageBodies, ReplayOfItems)
     EXPECT_EQ(replayedLine.body, strokeBody({1, 2}, {3, 4}, "#00aa00", 16, false));
     const ReplayMessage replayedEraser = replayMessage(eraser);
     EXPECT_STREQ(replayedEraser.type, "init");
-    EXPECT_EQ(replayedEraser.body,
-              R"j({"mouse":[[1,2],[3,4]],"penColor":"rgba(255,255,255,1.0)","penSize":16,"penType":"destination-over"})j");
+    EXPECT_EQ(
+        replayedEraser.body,
+        R"j({"mouse":[[1,2],[3,4]],"penColor":"rgba(255,255,255,1.0)","penSize":16,"penType":"destination-over"})j");
     const ReplayMessage replayedText = replayMessage(text);
     EXPECT_STREQ(replayedText.type, "init Text");
     EXPECT_EQ(replayedText.body, R"j({"mouse":[7,8],"text":"hi"})j");
+}
+
+// The record a stroke or a text should read as.
+DrawRecord stroke(QPoint start, QPoint end, const QString &penType, const QString &penColor, int penSize,
+                  bool replay = false)
+{
+    DrawRecord r;
+    r.kind = DrawKind::Stroke;
+    r.replay = replay;
+    r.start = start;
+    r.end = end;
+    r.penType = penType;
+    r.penColor = penColor;
+    r.penSize = penSize;
+    return r;
+}
+
+DrawRecord text(QPoint point, const QString &typed, bool replay = false)
+{
+    DrawRecord r;
+    r.kind = DrawKind::Text;
+    r.replay = replay;
+    r.start = point;
+    r.text = typed;
+    return r;
+}
+
+DrawRecord only(DrawKind kind)
+{
+    DrawRecord r;
+    r.kind = kind;
+    return r;
 }
 
 TEST(DrawMessageBodies, ReadAsTheReceiverReadsThem)
@@ -76,69 +109,64 @@ TEST(DrawMessageBodies, ReadAsTheReceiverReadsThem)
         const char *name;
         std::string data;
         Board board;
-        DrawKind kind;
-        bool replay;
-        QPoint start;
-        QPoint end;
-        QString penType;
-        QString penColor;
-        int penSize;
-        QString text;
+        DrawRecord expected;
     };
     const Board W = Board::Whiteboard;
     const Board A = Board::Annotate;
     const QString none;
+    const std::string longText = std::string(1000, 'a');
     const Case cases[] = {
-        {"stroke", R"j({"message":{"mouse":[[1,2],[3,4]],"penColor":"#ff0000","penSize":8,"penType":"source-over"},"type":"Whiteboard"})j",
-         W, DrawKind::Stroke, false, {1, 2}, {3, 4}, "source-over", "#ff0000", 8, none},
-        {"replayed stroke", R"j({"message":{"mouse":[[5,6],[7,8]],"penColor":"rgba(255,255,255,1.0)","penSize":16,"penType":"destination-over"},"type":"init"})j",
-         W, DrawKind::Stroke, true, {5, 6}, {7, 8}, "destination-over", "rgba(255,255,255,1.0)", 16, none},
+        {"stroke",
+         R"j({"message":{"mouse":[[1,2],[3,4]],"penColor":"#ff0000","penSize":8,"penType":"source-over"},"type":"Whiteboard"})j",
+         W, stroke({1, 2}, {3, 4}, "source-over", "#ff0000", 8)},
+        {"replayed stroke",
+         R"j({"message":{"mouse":[[5,6],[7,8]],"penColor":"rgba(255,255,255,1.0)","penSize":16,"penType":"destination-over"},"type":"init"})j",
+         W, stroke({5, 6}, {7, 8}, "destination-over", "rgba(255,255,255,1.0)", 16, true)},
         {"stroke without mouse, no pen size", R"j({"message":{"penType":"source-over"},"type":"Whiteboard"})j", W,
-         DrawKind::Stroke, false, {0, 0}, {0, 0}, "source-over", none, 8, none},
+         stroke({0, 0}, {0, 0}, "source-over", none, 8)},
         {"fractions read as 0", R"j({"message":{"mouse":[[1.5,2],[3,4.25]],"penSize":2.5},"type":"Whiteboard"})j", W,
-         DrawKind::Stroke, false, {0, 2}, {3, 0}, none, none, 1, none},
-        {"a point's third number is not read", R"j({"message":{"mouse":[[1,2,99999999],[3,4,"x"]]},"type":"init"})j",
-         W, DrawKind::Stroke, true, {1, 2}, {3, 4}, none, none, 8, none},
-        {"numbers as texts read as 0", R"j({"message":{"mouse":[["1",2],[3,null]],"penSize":"9"},"type":"Whiteboard"})j",
-         W, DrawKind::Stroke, false, {0, 2}, {3, 0}, none, none, 1, none},
-        {"pen size kept within 1..64", R"j({"message":{"penSize":1000},"type":"Whiteboard"})j", W, DrawKind::Stroke,
-         false, {0, 0}, {0, 0}, none, none, 64, none},
-        {"negative pen size", R"j({"message":{"penSize":-3},"type":"Whiteboard"})j", W, DrawKind::Stroke, false,
-         {0, 0}, {0, 0}, none, none, 1, none},
+         stroke({0, 2}, {3, 0}, none, none, 1)},
+        {"a point's third number is not read", R"j({"message":{"mouse":[[1,2,99999999],[3,4,"x"]]},"type":"init"})j", W,
+         stroke({1, 2}, {3, 4}, none, none, 8, true)},
+        {"numbers as texts read as 0",
+         R"j({"message":{"mouse":[["1",2],[3,null]],"penSize":"9"},"type":"Whiteboard"})j", W,
+         stroke({0, 2}, {3, 0}, none, none, 1)},
+        {"pen size kept within 1..64", R"j({"message":{"penSize":1000},"type":"Whiteboard"})j", W,
+         stroke({0, 0}, {0, 0}, none, none, 64)},
+        {"negative pen size", R"j({"message":{"penSize":-3},"type":"Whiteboard"})j", W,
+         stroke({0, 0}, {0, 0}, none, none, 1)},
         {"coordinates at the bound", R"j({"message":{"mouse":[[-65535,65535],[0,0]]},"type":"Whiteboard"})j", W,
-         DrawKind::Stroke, false, {-65535, 65535}, {0, 0}, none, none, 8, none},
-        {"text", R"j({"message":{"mouse":[40,50],"text":"Hello world"},"type":"Whiteboard Text"})j", W, DrawKind::Text,
-         false, {40, 50}, {0, 0}, none, none, 8, "Hello world"},
+         stroke({-65535, 65535}, {0, 0}, none, none, 8)},
+        {"text", R"j({"message":{"mouse":[40,50],"text":"Hello world"},"type":"Whiteboard Text"})j", W,
+         text({40, 50}, "Hello world")},
         {"replayed text is drawn too", R"j({"message":{"mouse":[1,2],"text":"x"},"type":"init Text"})j", W,
-         DrawKind::Text, true, {1, 2}, {0, 0}, none, none, 8, "x"},
-        {"text without mouse and text", R"j({"message":{},"type":"Whiteboard Text"})j", W, DrawKind::Text, false,
-         {0, 0}, {0, 0}, none, none, 8, none},
-        {"text of 1000 characters", R"j({"message":{"mouse":[0,0],"text":")j" + std::string(1000, 'a') + R"j("},"type":"Whiteboard Text"})j",
-         W, DrawKind::Text, false, {0, 0}, {0, 0}, none, none, 8, QString(1000, 'a')},
-        {"clear as it arrives", R"j({"type":"ClearWhiteboard"})j", W, DrawKind::Clear, false, {}, {}, none, none, 8, none},
-        {"getInit", R"j({"type":"getInit"})j", W, DrawKind::GetInit, false, {}, {}, none, none, 8, none},
-        {"annotation stroke", R"j({"message":{"mouse":[[1,1],[2,2]],"penColor":"#000000","penSize":4,"penType":"source-over"},"type":"Annotate"})j",
-         A, DrawKind::Stroke, false, {1, 1}, {2, 2}, "source-over", "#000000", 4, none},
-        {"annotation text", R"j({"message":{"mouse":[3,4],"text":"t"},"type":"Annotate Text"})j", A, DrawKind::Text,
-         false, {3, 4}, {0, 0}, none, none, 8, "t"},
-        {"annotation clear", R"j({"type":"ClearAnnotate"})j", A, DrawKind::Clear, false, {}, {}, none, none, 8, none},
+         text({1, 2}, "x", true)},
+        {"text without mouse and text", R"j({"message":{},"type":"Whiteboard Text"})j", W, text({0, 0}, none)},
+        {"text of 1000 characters",
+         R"j({"message":{"mouse":[0,0],"text":")j" + longText + R"j("},"type":"Whiteboard Text"})j", W,
+         text({0, 0}, QString::fromStdString(longText))},
+        {"clear as it arrives", R"j({"type":"ClearWhiteboard"})j", W, only(DrawKind::Clear)},
+        {"getInit", R"j({"type":"getInit"})j", W, only(DrawKind::GetInit)},
+        {"annotation stroke",
+         R"j({"message":{"mouse":[[1,1],[2,2]],"penColor":"#000000","penSize":4,"penType":"source-over"},"type":"Annotate"})j",
+         A, stroke({1, 1}, {2, 2}, "source-over", "#000000", 4)},
+        {"annotation text", R"j({"message":{"mouse":[3,4],"text":"t"},"type":"Annotate Text"})j", A, text({3, 4}, "t")},
+        {"annotation clear", R"j({"type":"ClearAnnotate"})j", A, only(DrawKind::Clear)},
+        {"annotation getInit", R"j({"type":"getInit"})j", A, only(DrawKind::GetInit)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const DrawRecord record = readDrawMessage(c.data, c.board);
-        ASSERT_EQ(record.kind, c.kind);
-        EXPECT_EQ(record.replay, c.replay);
-        if (c.kind == DrawKind::Stroke || c.kind == DrawKind::Text) {
-            EXPECT_EQ(record.start, c.start);
-            EXPECT_EQ(record.end, c.end);
-            EXPECT_EQ(record.penType, c.penType);
-            EXPECT_EQ(record.penColor, c.penColor);
-            EXPECT_EQ(record.penSize, c.penSize);
-            EXPECT_EQ(record.text, c.text);
-        }
+        ASSERT_EQ(record.kind, c.expected.kind);
+        EXPECT_EQ(record.replay, c.expected.replay);
+        EXPECT_EQ(record.start, c.expected.start);
+        EXPECT_EQ(record.end, c.expected.end);
+        EXPECT_EQ(record.penType, c.expected.penType);
+        EXPECT_EQ(record.penColor, c.expected.penColor);
+        EXPECT_EQ(record.penSize, c.expected.penSize);
+        EXPECT_EQ(record.text, c.expected.text);
     }
 }
-
 TEST(DrawMessageBodies, ReadsNothingFromWhatIsNoMessageOfTheBoard)
 {
     struct Case {
@@ -194,8 +222,8 @@ TEST(DrawMessageBodies, RoundTripThroughTheSignallingWrapping)
     };
     for (const QString &text : texts) {
         SCOPED_TRACE(text.toStdString());
-        const std::string data =
-            TavroRtcSignal::WrapDrawMessage("appshare", kWhiteboardText, textBody({12, -34}, text));
+        const std::string data = TavroRtcSignal::WrapDrawMessage("appshare", kWhiteboardText,
+                                                                 textBody({12, -34}, text));
         ASSERT_FALSE(data.empty());
         const DrawRecord record = readDrawMessage(data, Board::Whiteboard);
         ASSERT_EQ(record.kind, DrawKind::Text);
@@ -203,8 +231,8 @@ TEST(DrawMessageBodies, RoundTripThroughTheSignallingWrapping)
         EXPECT_EQ(record.text, text);
     }
 
-    const std::string eraser =
-        TavroRtcSignal::WrapDrawMessage("appshare", kInit, strokeBody({1, 2}, {3, 4}, kEraserColor, 16, true));
+    const std::string eraser = TavroRtcSignal::WrapDrawMessage("appshare", kInit,
+                                                               strokeBody({1, 2}, {3, 4}, kEraserColor, 16, true));
     const DrawRecord stroke = readDrawMessage(eraser, Board::Whiteboard);
     ASSERT_EQ(stroke.kind, DrawKind::Stroke);
     EXPECT_TRUE(stroke.replay);

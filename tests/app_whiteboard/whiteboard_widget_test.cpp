@@ -122,8 +122,9 @@ TEST_F(WhiteboardTest, PaletteColoursSizesAndTheEraser)
     click(ui->btnErase);
     EXPECT_EQ(b.workMode(), WhiteboardWidget::ModeErase);
     drag({{2, 2}, {3, 3}});
-    EXPECT_EQ(fake.sent.back().message,
-              R"j({"mouse":[[2,2],[3,3]],"penColor":"rgba(255,255,255,1.0)","penSize":24,"penType":"destination-out"})j");
+    EXPECT_EQ(
+        fake.sent.back().message,
+        R"j({"mouse":[[2,2],[3,3]],"penColor":"rgba(255,255,255,1.0)","penSize":24,"penType":"destination-out"})j");
     EXPECT_EQ(lines(b).back().color, "#ffffff");
 
     // The line tool after the eraser draws black again; a swatch keeps the mode.
@@ -131,8 +132,8 @@ TEST_F(WhiteboardTest, PaletteColoursSizesAndTheEraser)
     EXPECT_EQ(b.penColorName(), "#000000");
     EXPECT_EQ(b.workMode(), WhiteboardWidget::ModeLine);
     const std::pair<QToolButton *, const char *> swatches[] = {
-        {ui->btnBlue, "#00aaff"},  {ui->btnYellow, "#ffaa00"}, {ui->btnGreen, "#00aa00"}, {ui->btnPink, "#5500ff"},
-        {ui->btnGray, "#7a7a7a"},  {ui->btnBlack_1, "#00007f"}, {ui->btnBlack, "#000000"},
+        {ui->btnBlue, "#00aaff"}, {ui->btnYellow, "#ffaa00"},  {ui->btnGreen, "#00aa00"}, {ui->btnPink, "#5500ff"},
+        {ui->btnGray, "#7a7a7a"}, {ui->btnBlack_1, "#00007f"}, {ui->btnBlack, "#000000"},
     };
     for (const auto &swatch : swatches) {
         click(swatch.first);
@@ -140,8 +141,10 @@ TEST_F(WhiteboardTest, PaletteColoursSizesAndTheEraser)
         EXPECT_EQ(b.workMode(), WhiteboardWidget::ModeLine);
     }
     const std::pair<std::function<void()>, int> sizes[] = {
-        {[&] { click(ui->btnX); }, 4},          {[&] { emit ui->widgetXL->sigClicked(); }, 8},
-        {[&] { emit ui->widgetX->sigClicked(); }, 4}, {[&] { click(ui->btnXL); }, 8},
+        {[&] { click(ui->btnX); }, 4},
+        {[&] { emit ui->widgetXL->sigClicked(); }, 8},
+        {[&] { emit ui->widgetX->sigClicked(); }, 4},
+        {[&] { click(ui->btnXL); }, 8},
         {[&] { click(ui->btnXXL); }, 16},
     };
     for (const auto &size : sizes) {
