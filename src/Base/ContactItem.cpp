@@ -20,8 +20,7 @@ const char *const kCalledStyle = "color:rgb(181,181,181);";
 ContactItem::ContactItem(std::string userId, QString photoUrl, QString userName, bool online, QString clientType,
                          QWidget *parent)
     : QWidget(parent), ui(new Ui::ContactItem), m_isOnline(online), m_photoUrl(std::move(photoUrl)),
-      m_userId(MeetingLists::lowerId(userId)), m_userName(userName.toStdString()),
-      m_clientType(std::move(clientType))
+      m_userId(MeetingLists::lowerId(userId)), m_userName(userName.toStdString()), m_clientType(std::move(clientType))
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_MouseTracking);
@@ -104,8 +103,8 @@ void ContactItem::onPictureFetched(const QString &path, const QImage &picture)
 
 void ContactItem::call(bool video)
 {
-    const UserCalls::Decision decision =
-        UserCalls::decide(video, CGlobalInstance::checkDevices(), g_isInConference.load());
+    const UserCalls::Decision decision = UserCalls::decide(video, CGlobalInstance::checkDevices(),
+                                                           g_isInConference.load());
     if (decision.message != 0) {
         auto *box = new MessageBox(decision.message, true);
         box->showCenter();

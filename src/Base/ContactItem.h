@@ -59,7 +59,7 @@ private:
     bool m_isOnline;
     bool m_isVideoCall = false; // the last call sent from this row was a video call
     QString m_photoUrl;
-    QString m_photoPath; // the cached picture, empty when none
+    QString m_photoPath;  // the cached picture, empty when none
     std::string m_userId; // lower case
     std::string m_userName;
     QString m_clientType;

@@ -11,8 +11,8 @@
 #include <QDateTime>
 #include <QDebug>
 
-RecentsItem::RecentsItem(QString userId, QString userName, int duration, int64_t startTime, int callType,
-                         bool online, QWidget *parent)
+RecentsItem::RecentsItem(QString userId, QString userName, int duration, int64_t startTime, int callType, bool online,
+                         QWidget *parent)
     : QWidget(parent), ui(new Ui::RecentsItem), m_userId(MeetingLists::lowerId(userId.toStdString())),
       m_userName(userName.toStdString()), m_duration(duration), m_startTime(startTime), m_isOnline(online)
 {
@@ -92,8 +92,8 @@ void RecentsItem::slotUpdateRecentItemStatus(std::string userId, bool onLine)
 
 void RecentsItem::call(bool video)
 {
-    const UserCalls::Decision decision =
-        UserCalls::decide(video, CGlobalInstance::checkDevices(), g_isInConference.load());
+    const UserCalls::Decision decision = UserCalls::decide(video, CGlobalInstance::checkDevices(),
+                                                           g_isInConference.load());
     if (decision.message != 0) {
         auto *box = new MessageBox(decision.message, true);
         box->showCenter();

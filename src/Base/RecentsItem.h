@@ -47,7 +47,7 @@ private:
     void showCallButtons(bool show);
     void call(bool video);
 
-    Ui::RecentsItem *ui; // owned
+    Ui::RecentsItem *ui;  // owned
     std::string m_userId; // lower case
     std::string m_userName;
     int m_duration;

@@ -39,8 +39,7 @@ bool ring(const std::string &userId, const std::string &nickname, int callType, 
         return false;
     }
     time = QDateTime::currentSecsSinceEpoch();
-    const std::string password =
-        invitePassword(callType, CGlobalInstance::meetingText(&meeting_info::meetPassword));
+    const std::string password = invitePassword(callType, CGlobalInstance::meetingText(&meeting_info::meetPassword));
     return facade->RingCall(userId, "invite", "", nickname, callType, 0, std::to_string(time), password) == 0;
 }
 

@@ -28,8 +28,8 @@ public:
     std::vector<Ring> rings;
     int ringResult = 0;
 
-    int RingCall(std::string to, std::string type, std::string roomId, std::string nickname, int callType,
-                 int isCaller, std::string createTime, std::string meetPassword) override
+    int RingCall(std::string to, std::string type, std::string roomId, std::string nickname, int callType, int isCaller,
+                 std::string createTime, std::string meetPassword) override
     {
         rings.push_back({to, type, roomId, nickname, callType, isCaller, createTime, meetPassword});
         return ringResult;

@@ -46,8 +46,7 @@ protected:
     {
         const device_info camera{0, "Camera", "camera-0"}, microphone{0, "Mic", "microphone-0"},
             speaker{0, "Speaker", "speaker-0"};
-        const bool hasCamera = code >= 0, hasMicrophone = code != 1 && code != -2,
-                   hasSpeaker = code != 2 && code != -3;
+        const bool hasCamera = code >= 0, hasMicrophone = code != 1 && code != -2, hasSpeaker = code != 2 && code != -3;
         m_facade.cameras = hasCamera ? std::vector<device_info>{camera} : std::vector<device_info>{};
         m_facade.microphones = hasMicrophone ? std::vector<device_info>{microphone} : std::vector<device_info>{};
         m_facade.speakers = hasSpeaker ? std::vector<device_info>{speaker} : std::vector<device_info>{};
@@ -103,19 +102,26 @@ TEST_F(ContactRows, CallButtonsCheckTheDevicesAndSendTheInvitation)
         int sentCallType;   // what the invitation carries
         int signalCallType; // what sigRinging reports
     } cases[] = {
-        {0, false, false, 0, 1, 1},           {0, true, false, 0, 0, 0},
-        {0, true, true, 0, 2, 0},             {0, false, true, 0, 1, 1},
-        {-1, false, false, 0, 1, 1},          {-1, true, false, 100017, kRefused, kRefused},
-        {-2, false, false, 100023, kRefused, kRefused}, {-2, true, false, 100017, kRefused, kRefused},
-        {-3, false, false, 100023, kRefused, kRefused}, {-3, true, true, 100017, kRefused, kRefused},
-        {1, false, false, 100023, kRefused, kRefused},  {1, true, false, 100023, kRefused, kRefused},
-        {2, false, false, 100023, kRefused, kRefused},  {2, true, true, 100023, kRefused, kRefused},
+        {0, false, false, 0, 1, 1},
+        {0, true, false, 0, 0, 0},
+        {0, true, true, 0, 2, 0},
+        {0, false, true, 0, 1, 1},
+        {-1, false, false, 0, 1, 1},
+        {-1, true, false, 100017, kRefused, kRefused},
+        {-2, false, false, 100023, kRefused, kRefused},
+        {-2, true, false, 100017, kRefused, kRefused},
+        {-3, false, false, 100023, kRefused, kRefused},
+        {-3, true, true, 100017, kRefused, kRefused},
+        {1, false, false, 100023, kRefused, kRefused},
+        {1, true, false, 100023, kRefused, kRefused},
+        {2, false, false, 100023, kRefused, kRefused},
+        {2, true, true, 100023, kRefused, kRefused},
     };
     for (const auto &c : cases) {
         for (bool contactRow : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "devices " << c.devices << (c.video ? " video" : " audio")
-                                            << (c.inConference ? " in conference" : "")
-                                            << (contactRow ? " contact row" : " recents row"));
+            SCOPED_TRACE(testing::Message()
+                         << "devices " << c.devices << (c.video ? " video" : " audio")
+                         << (c.inConference ? " in conference" : "") << (contactRow ? " contact row" : " recents row"));
             setDevices(c.devices);
             g_isInConference = c.inConference;
             m_facade.rings.clear();
@@ -188,8 +194,8 @@ TEST_F(ContactRows, ContactRowsShowTheClientTypeAndCallButtonsOnlyWhenOnline)
     const struct {
         const char *type;
         ushort glyph;
-    } cases[] = {{"pc-win", 0xf108}, {"web", 0xf0ac}, {"ios", 0xf179}, {"android", 0xf17b},
-                 {"web-android", 0xf0ac}, {"sip", 0}, {"", 0}};
+    } cases[] = {{"pc-win", 0xf108},      {"web", 0xf0ac}, {"ios", 0xf179}, {"android", 0xf17b},
+                 {"web-android", 0xf0ac}, {"sip", 0},      {"", 0}};
     for (const auto &c : cases) {
         ContactItem row("1", "", "A", true, c.type);
         EXPECT_EQ(row.form()->btnDevice->text(), c.glyph != 0 ? QString(QChar(c.glyph)) : QString()) << c.type;
