@@ -11,7 +11,6 @@
 
 #include "DetailWidget.h"
 #include "MeetItem.h"
-#include "QBaseContactsWidget.h"
 #include "QBaseMaskWidget.h"
 #include "QUserInfoWidget.h"
 #include "TavroUpdate.h"
@@ -42,7 +41,9 @@ TEST(PlainText, OutsideTextIsShownAsItsCharacters)
              return tip;
          }},
         {"participant row's name",
-         [](const QString &t) { return new QUserInfoWidget("room@conf/ep", t.toStdString(), false, false, false, false); }},
+         [](const QString &t) {
+             return new QUserInfoWidget("room@conf/ep", t.toStdString(), false, false, false, false);
+         }},
         {"meeting card's title, number, password and moderator",
          [](const QString &t) {
              auto *card = new DetailWidget;
@@ -50,7 +51,6 @@ TEST(PlainText, OutsideTextIsShownAsItsCharacters)
              return card;
          }},
         {"update's version", [](const QString &t) { return new TavroUpdate(t, t + "1", "", "", "", false, nullptr); }},
-        {"contact group's name", [](const QString &t) { return new QBaseContactsWidget(t, "1/2", true); }},
     };
     for (const QString &text : {QStringLiteral("<b>x</b>"), QStringLiteral("<img src=\"/dev/zero\">")}) {
         for (const Setter &setter : setters) {
