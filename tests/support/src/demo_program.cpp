@@ -34,9 +34,7 @@ uint16_t portOf(const std::string &url)
 
 } // namespace
 
-DemoProgram::DemoProgram(std::string program, std::string log) : m_program(std::move(program)), m_log(std::move(log))
-{
-}
+DemoProgram::DemoProgram(std::string program, std::string log) : m_program(std::move(program)), m_log(std::move(log)) {}
 
 DemoProgram::~DemoProgram()
 {
