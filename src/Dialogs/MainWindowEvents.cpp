@@ -311,6 +311,10 @@ void MainWindow::slotMessageBox(int code)
 void MainWindow::slotDelayConference(std::string msg)
 {
     auto *delay = new QConferenceDelayWidget(nullptr);
+    // It belongs to this conference: it goes when the conference ends here.
+    connect(this, SIGNAL(sigLeaveConference()), delay, SLOT(close()));
+    connect(this, SIGNAL(sigKickout()), delay, SLOT(close()));
+    connect(this, SIGNAL(sigNetworkError()), delay, SLOT(close()));
     delay->setNotice(msg);
     delay->show();
 }

@@ -197,6 +197,7 @@ VideoWidget::~VideoWidget()
 
     g_participantList.clear();
     g_layoutList.clear();
+    g_handsUpMap.clear();
     g_isScreenSharing = false;
     g_isWhiteboardOpen = false;
     g_ringUserId.clear();
@@ -417,6 +418,9 @@ void VideoWidget::slotAddUser(user_info user)
 void VideoWidget::slotRemoveUser(std::string userJid)
 {
     qInfo() << "slotRemoveUser == " << QString::fromStdString(userJid);
+    if (m_controlBar) {
+        m_controlBar->slotRemoveUser(userJid);
+    }
     const std::string resource = CGlobalInstance::getResource(userJid);
     for (auto it = m_rowItems.begin(); it != m_rowItems.end(); ++it) {
         auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(*it));
