@@ -25,9 +25,9 @@ QPickCandiateWidget::QPickCandiateWidget(QString title, QString userId, bool pol
     // The own user first, then the participants in the map's order; every
     // item carries the user's resource.
     ui->comboBox->clear();
-    ui->comboBox->addItem(
-        QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)),
-        QString::fromStdString(CGlobalInstance::getResource(CGlobalInstance::sessionText(&user_session::userJid))));
+    ui->comboBox->addItem(QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)),
+                          QString::fromStdString(
+                              CGlobalInstance::getResource(CGlobalInstance::sessionText(&user_session::userJid))));
     for (const auto &entry : CGlobalInstance::getUserList()) {
         ui->comboBox->addItem(QString::fromStdString(entry.second.nickname), QString::fromStdString(entry.first));
     }

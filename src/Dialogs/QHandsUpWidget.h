@@ -41,6 +41,6 @@ signals:
 private:
     void answer(const std::string &action, const std::string &userjid);
 
-    Ui::QHandsUpWidget *ui;                // owned
+    Ui::QHandsUpWidget *ui;                 // owned
     std::vector<QListWidgetItem *> m_items; // the rows' list items, in insertion order
 };

@@ -89,8 +89,8 @@ void QLayoutManagerWidget::addSurroundRow(int count, QHBoxLayout *layout)
     layout->addStretch();
     for (const LayoutPositions::RowPicker &spec : LayoutPositions::surroundRow(count)) {
         const QString title = count == 0 ? tr("masterScreen") : QString::number(spec.position);
-        QPickCandiateWidget *picker =
-            createPicker(title, getParticipantId(spec.position), storedPolling(spec.position));
+        QPickCandiateWidget *picker = createPicker(title, getParticipantId(spec.position),
+                                                   storedPolling(spec.position));
         picker->setFixedWidth(spec.width);
         layout->addWidget(picker);
     }
@@ -113,8 +113,8 @@ void QLayoutManagerWidget::addTiles(int count, int width, int height, int rows, 
     Q_UNUSED(cols);
     const std::vector<QRect> rects = LayoutPositions::tilesRects(count, width, height);
     for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
-        auto *picker =
-            new QPickCandiateWidget(QString::number(i + 1), getParticipantId(i), storedPolling(i), ui->tabTiles);
+        auto *picker = new QPickCandiateWidget(QString::number(i + 1), getParticipantId(i), storedPolling(i),
+                                               ui->tabTiles);
         connect(picker, &QPickCandiateWidget::sigIndexChange, this,
                 [this, picker](QString endpoint) { onPickerChanged(picker, endpoint); });
         picker->setGeometry(rects[static_cast<size_t>(i)]);

@@ -44,7 +44,10 @@ TEST(DialRule, PhoneNumbersAndSipTexts)
         {M::Sip, "房间", "SIP", "sip:房间"},
         {M::Sip, "", "SIP", nullptr},
         {M::Sip, "10\n01", "SIP", nullptr},
-        {M::Sip, "10\x01" "01", "SIP", nullptr},
+        {M::Sip,
+         "10\x01"
+         "01",
+         "SIP", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -79,7 +82,11 @@ protected:
         }
         return qobject_cast<QCallSipWidget *>(bar->openDialogs().back());
     }
-    template <typename T> static T *child(QWidget *w, const char *name) { return w->findChild<T *>(name); }
+    template <typename T>
+    static T *child(QWidget *w, const char *name)
+    {
+        return w->findChild<T *>(name);
+    }
     std::vector<CallWidget *> indicators() const
     {
         std::vector<CallWidget *> out;

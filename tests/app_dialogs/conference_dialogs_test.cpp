@@ -40,7 +40,11 @@ protected:
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &press);
     }
-    template <typename T> static T *child(QWidget *w, const char *name) { return w->findChild<T *>(name); }
+    template <typename T>
+    static T *child(QWidget *w, const char *name)
+    {
+        return w->findChild<T *>(name);
+    }
 
     std::unique_ptr<VideoControlWidget> bar;
 };
@@ -219,7 +223,7 @@ TEST_F(DialogsTest, ClaimSendsTheTrimmedHiddenPasswordAndStaysOpen)
     child<QPushButton>(claim, "btnOK")->click();
     pressReturn(claim);
     EXPECT_EQ(fake.calls, (std::vector<Call>{{"GetModerator", {"9000001", "secret 1"}},
-                                              {"GetModerator", {"9000001", "secret 1"}}}));
+                                             {"GetModerator", {"9000001", "secret 1"}}}));
     EXPECT_TRUE(claim->isVisible());
 
     child<QPushButton>(claim, "btnCancel")->click();

@@ -34,8 +34,8 @@ TEST(LayoutPositions, SurroundRowsForZeroToTenPositions)
         int count;
         size_t pickers;
         int width;
-    } rows[] = {{1, 0, 0},   {2, 1, 200}, {3, 2, 200}, {4, 3, 200}, {5, 4, 200}, {6, 5, 115},
-                {7, 6, 115}, {8, 7, 115}, {9, 8, 115}, {10, 9, 115}};
+    } rows[] = {{1, 0, 0},   {2, 1, 200}, {3, 2, 200}, {4, 3, 200}, {5, 4, 200},
+                {6, 5, 115}, {7, 6, 115}, {8, 7, 115}, {9, 8, 115}, {10, 9, 115}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.count);
         const auto pickers = LayoutPositions::surroundRow(row.count);
@@ -53,8 +53,8 @@ TEST(LayoutPositions, TilesGridForZeroToTenPositions)
     const struct {
         int count;
         int columns, rows;
-    } grids[] = {{0, 2, 2}, {1, 2, 2}, {2, 2, 1}, {3, 2, 2}, {4, 2, 2}, {5, 3, 2},
-                 {6, 3, 2}, {7, 3, 3}, {8, 3, 3}, {9, 3, 3}};
+    } grids[] = {{0, 2, 2}, {1, 2, 2}, {2, 2, 1}, {3, 2, 2}, {4, 2, 2},
+                 {5, 3, 2}, {6, 3, 2}, {7, 3, 3}, {8, 3, 3}, {9, 3, 3}};
     for (const auto &g : grids) {
         SCOPED_TRACE(g.count);
         const auto grid = LayoutPositions::tilesGrid(g.count);
@@ -245,16 +245,47 @@ TEST_F(LayoutDialogTest, OkSendsTheRightCallsInOrder)
         std::vector<bool> layoutList;
         bool closed;
     } cases[] = {
-        {"same tab", SplitScreenSurround, -1, false, 0, 0, true,
-         {{"SelectParticipants", {"polling,ep-carol,ep-dave"}}}, {true, false, false}, true},
-        {"surround to tiles", SplitScreenSurround, 1, false, 0, 0, true,
-         {{"SetSplitScreen", {"5"}}, {"SelectParticipants", {"polling,ep-carol,ep-dave"}}}, {true, false, false},
+        {"same tab",
+         SplitScreenSurround,
+         -1,
+         false,
+         0,
+         0,
+         true,
+         {{"SelectParticipants", {"polling,ep-carol,ep-dave"}}},
+         {true, false, false},
+         true},
+        {"surround to tiles",
+         SplitScreenSurround,
+         1,
+         false,
+         0,
+         0,
+         true,
+         {{"SetSplitScreen", {"5"}}, {"SelectParticipants", {"polling,ep-carol,ep-dave"}}},
+         {true, false, false},
          true},
         {"an empty position", SplitScreenSurround, -1, true, 0, 0, true, {}, {}, false},
-        {"the layout change refused", SplitScreenSurround, 1, false, -1, 0, true, {{"SetSplitScreen", {"5"}}}, {},
+        {"the layout change refused",
+         SplitScreenSurround,
+         1,
+         false,
+         -1,
+         0,
+         true,
+         {{"SetSplitScreen", {"5"}}},
+         {},
          false},
-        {"the selection refused", SplitScreenSurround, -1, false, 0, -1, true,
-         {{"SelectParticipants", {"polling,ep-carol,ep-dave"}}}, {}, false},
+        {"the selection refused",
+         SplitScreenSurround,
+         -1,
+         false,
+         0,
+         -1,
+         true,
+         {{"SelectParticipants", {"polling,ep-carol,ep-dave"}}},
+         {},
+         false},
         {"the role lost", SplitScreenSurround, 1, false, 0, 0, false, {}, {}, false},
     };
     for (const auto &c : cases) {
@@ -339,7 +370,9 @@ TEST_F(LayoutDialogTest, AReopenedDialogShowsThePollingFlagsAsLastSent)
     EXPECT_FALSE(picker(3)->isPolling());
     // Once laid out, the switch shows its thumb on the right.
     auto *control = picker(1)->findChild<SwitchControl *>("switchControl");
-    EXPECT_TRUE(waitFor([&] { return control->isVisible() && control->thumbX() == SwitchControl::restingThumbX(true, control->width()); }));
+    EXPECT_TRUE(waitFor([&] {
+        return control->isVisible() && control->thumbX() == SwitchControl::restingThumbX(true, control->width());
+    }));
 }
 
 TEST_F(LayoutDialogTest, UpdateRebuildsOnlyWhenTheCountChanged)
