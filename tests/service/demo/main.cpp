@@ -9,12 +9,16 @@
 #include "tavro_test/demo_participants.h"
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
+#include "tavro_test/sip_gateway.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -93,6 +97,7 @@ int main(int argc, char **argv)
         tavro_test::Focus focus(service, router, focusOptions);
         tavro_test::DemoParticipants demoParticipants(service, router, focus, options);
         tavro_test::DemoModeration moderation(service, router, focus, demoParticipants, options.demoParticipants);
+        tavro_test::SipGateway gateway(service, router);
         service.addOpenHook([](int id, const tavro_test::WsConnection &conn) {
             std::printf("websocket %d open: %s\n", id, conn.target.c_str());
             std::fflush(stdout);
@@ -115,9 +120,28 @@ int main(int argc, char **argv)
         std::printf("Stop with Ctrl+C.\n");
         std::fflush(stdout);
 
+        // The meetings' closing warnings, checked every ten seconds.
+        std::mutex tickMutex;
+        std::condition_variable tickStop;
+        bool stopping = false;
+        std::thread ticker([&] {
+            std::unique_lock<std::mutex> lock(tickMutex);
+            while (!tickStop.wait_for(lock, std::chrono::seconds(10), [&] { return stopping; })) {
+                lock.unlock();
+                service.notice("tick", {});
+                lock.lock();
+            }
+        });
+
         int signal = 0;
         sigwait(&stopSignals, &signal);
         std::printf("stopping\n");
+        {
+            std::lock_guard<std::mutex> lock(tickMutex);
+            stopping = true;
+        }
+        tickStop.notify_all();
+        ticker.join();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "cannot start the service: %s\n", e.what());
         return 1;

@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -262,6 +263,9 @@ struct RestState {
     int nextMeeting = 1;
     int nextAnonymous = 1;
     int nextRecording = 1;
+    // Closing warnings sent, by room: for the meeting end they were sent for,
+    // the minutes already announced.
+    std::map<std::string, std::pair<long long, std::set<int>>> closingWarned;
 
     Account *account(const std::string &userId)
     {
@@ -583,7 +587,7 @@ HttpResponse getModerator(RestState &s, const HttpRequest &q, Later &)
     if (!s.running.count(room))
         return fail(420, "Conference is not in progress");
     if (password != m->ownerPassword)
-        return fail(406, "Conference password error");
+        return fail(703, "Moderator password error");
     s.running[room].moderatorJid = jid;
     s.service->notice("moderator", {{"room", roomJid(s, room)}, {"jid", jid}});
     return ok();
@@ -969,6 +973,7 @@ HttpResponse stage(RestState &s, const HttpRequest &q, Later &)
     Running &r = s.running[room];
     r.stageJid = queryValue(q, "stageJid");
     r.stageScreen = screen == "true";
+    s.service->notice("stage", {{"room", roomJid(s, room)}, {"stageJid", r.stageJid}, {"screen", screen}});
     return ok();
 }
 
@@ -982,6 +987,7 @@ HttpResponse splitScreen(RestState &s, const HttpRequest &q, Later &)
     if (!isNumber(mode, false))
         return fail(500, "Request failed");
     s.running[room].splitScreen = mode;
+    s.service->notice("stage", {{"room", roomJid(s, room)}, {"splitScreen", mode}});
     return ok();
 }
 
@@ -995,6 +1001,7 @@ HttpResponse selectParticipants(RestState &s, const HttpRequest &q, Later &)
     if (participants.empty())
         return fail(417, " Participants are required");
     s.running[room].selected = participants;
+    s.service->notice("stage", {{"room", roomJid(s, room)}, {"participants", participants}});
     return ok();
 }
 
@@ -1039,8 +1046,14 @@ HttpResponse handsUp(RestState &s, const HttpRequest &q, Later &)
         return ok();
     }
     // agree / refuse name the participant whose hand is up; the moderator
-    // answers.
-    r.handsUp.erase(std::remove(r.handsUp.begin(), r.handsUp.end(), jid), r.handsUp.end());
+    // answers. The request names nobody else, so the service can only make
+    // sure that the hand is up.
+    if (action != "agree" && action != "refuse")
+        return fail(500, "Request failed");
+    auto raised = std::find(r.handsUp.begin(), r.handsUp.end(), jid);
+    if (raised == r.handsUp.end())
+        return fail(425, "Hands up is not applied");
+    r.handsUp.erase(raised);
     s.service->notice("handsUp", {{"room", roomJid(s, room)}, {"action", action}, {"jid", jid}, {"nickname", ""}});
     return ok();
 }
@@ -1061,10 +1074,22 @@ HttpResponse extend(RestState &s, const HttpRequest &q, Later &)
     return ok();
 }
 
+// A telephone number as the gateway takes it: an optional "+", then digits,
+// "*" and "#", at most 32 characters.
+bool isPhoneNumber(const std::string &text)
+{
+    const size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
+    if (text.size() <= start || text.size() > 32)
+        return false;
+    return std::all_of(text.begin() + static_cast<long>(start), text.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#'; });
+}
+
 HttpResponse phone(RestState &s, const HttpRequest &q, Later &)
 {
-    const std::string number = lastSegment(q);
-    if (!isNumber(number, true))
+    const std::string prefix = "/clientApi/phone/";
+    const std::string number = q.path.size() > prefix.size() ? q.path.substr(prefix.size()) : std::string();
+    if (!isPhoneNumber(number))
         return fail(511, "SIP number error");
     if (queryValue(q, "roomNumber").empty())
         return fail(114, "Conference number is null");
@@ -1072,6 +1097,45 @@ HttpResponse phone(RestState &s, const HttpRequest &q, Later &)
         return fail(420, "Conference is not in progress");
     std::string digits = number[0] == '+' ? "00" + number.substr(1) : number;
     return ok(quote(digits + "@sip-gateway." + s.domain));
+}
+
+// ---- closing warnings ---------------------------------------------------------------
+
+// The warnings due at `now` (milliseconds since the epoch): for each running
+// meeting with an end and a moderator, "15", "10" or "5" once the meeting
+// has at most that many minutes left (only the nearest one when several
+// are due at once); each is sent once per meeting end, so an extension
+// arms them again.
+std::vector<ConferenceService::Fields> dueClosingWarnings(RestState &s, long long now)
+{
+    std::vector<ConferenceService::Fields> due;
+    for (const auto &entry : s.running) {
+        const std::string &room = entry.first;
+        const Meeting *m = s.meetingByNumber(room);
+        if (!m || m->lengthSeconds == 0 || entry.second.moderatorJid.empty())
+            continue;
+        const long long end = m->startMillis + static_cast<long long>(m->lengthSeconds) * 1000;
+        const long long left = end - now;
+        auto &warned = s.closingWarned[room];
+        if (warned.first != end)
+            warned = {end, {}};
+        if (left <= 0)
+            continue;
+        for (int minutes : {5, 10, 15}) {
+            if (left > minutes * 60000LL)
+                continue;
+            if (!warned.second.count(minutes)) {
+                for (int later : {5, 10, 15})
+                    if (later >= minutes)
+                        warned.second.insert(later);
+                due.push_back({{"room", roomJid(s, room)},
+                               {"jid", entry.second.moderatorJid},
+                               {"value", std::to_string(minutes)}});
+            }
+            break;
+        }
+    }
+    return due;
 }
 
 // ---- registration --------------------------------------------------------------
@@ -1108,11 +1172,23 @@ void registerLater(const State &state, const Later &later)
     }
 }
 
+HttpHandler bind(const State &state, Handler handler);
+
 void add(const State &state, const std::string &method, const std::string &path, Handler handler)
+{
+    state->service->route(method, path, bind(state, handler));
+}
+
+void addPrefix(const State &state, const std::string &method, const std::string &prefix, Handler handler)
+{
+    state->service->routePrefix(method, prefix, bind(state, handler));
+}
+
+HttpHandler bind(const State &state, Handler handler)
 {
     // The handlers share the state; the service owns the handlers, and the
     // state names the service only by a plain pointer, so nothing cycles.
-    state->service->route(method, path, [s = state, handler](const HttpRequest &request) {
+    return [s = state, handler](const HttpRequest &request) {
         Later later;
         HttpResponse response;
         {
@@ -1121,7 +1197,7 @@ void add(const State &state, const std::string &method, const std::string &path,
         }
         registerLater(s, later);
         return response;
-    });
+    };
 }
 
 } // namespace
@@ -1211,6 +1287,27 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
     add(state, "PUT", "/clientApi/users", updateUser);
     add(state, "GET", "/conference/lock", lockConference);
     add(state, "GET", "/clientApi/conference/resources", resources);
+    addPrefix(state, "GET", "/clientApi/phone/", phone);
+    // A "tick" notice (field "now": milliseconds since the epoch, else the
+    // clock) sends the closing warnings that are due. Other notices are left
+    // alone: they are raised under the state's lock.
+    service.addNoticeHook([weak = std::weak_ptr<RestState>(state)](const std::string &kind,
+                                                                   const ConferenceService::Fields &fields) {
+        if (kind != "tick")
+            return;
+        State s = weak.lock();
+        if (!s)
+            return;
+        auto given = fields.find("now");
+        const long long now = given != fields.end() ? std::strtoll(given->second.c_str(), nullptr, 10) : nowMillis();
+        std::vector<ConferenceService::Fields> due;
+        {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            due = dueClosingWarnings(*s, now);
+        }
+        for (const auto &warning : due)
+            s->service->notice("toClose", warning);
+    });
     Later later;
     for (const auto &entry : state->accounts) {
         const std::string &id = entry.first;
@@ -1224,10 +1321,6 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
                 continue;
             add(state, "POST", "/clientApi/friends/" + id + "/" + other.first, addContact);
             add(state, "DELETE", "/clientApi/friends/" + id + "/" + other.first, deleteContact);
-        }
-        if (!entry.second.demo.phone.empty()) {
-            add(state, "GET", "/clientApi/phone/" + entry.second.demo.phone, phone);
-            add(state, "GET", "/clientApi/phone/+86" + entry.second.demo.phone, phone);
         }
     }
     for (const Meeting &m : state->meetings)
