@@ -70,8 +70,7 @@ public:
     std::vector<std::string> warnings;
 
 signals:
-    void sigShowSubWidget(std::string stageJid, bool screen, std::string ssrc, int splitScreen,
-                          std::string partipants);
+    void sigShowSubWidget(std::string stageJid, bool screen, std::string ssrc, int splitScreen, std::string partipants);
     void sigUpdateLayout();
     void sigHandsUp(std::string action, std::string userjid, std::string nickname);
     void sigSip(std::string sip);
@@ -192,12 +191,17 @@ protected:
         }
         return false;
     }
-    template <typename T> T *openDialog(const char *button)
+    template <typename T>
+    T *openDialog(const char *button)
     {
         bar->findChild<QToolButton *>(button)->click();
         return bar->openDialogs().empty() ? nullptr : qobject_cast<T *>(bar->openDialogs().back());
     }
-    template <typename T> static T *child(QWidget *w, const char *name) { return w->findChild<T *>(name); }
+    template <typename T>
+    static T *child(QWidget *w, const char *name)
+    {
+        return w->findChild<T *>(name);
+    }
 
     std::unique_ptr<tavro_test::ConferenceService> service;
     std::unique_ptr<tavro_test::RoomRouter> router;
@@ -278,8 +282,8 @@ TEST_F(DialogsServiceTest, TheClosingWarningReachesOnlyTheModeratorAndDelayMoves
     tick(end - 14 * 60000); // once per end
     QTest::qWait(200);
     EXPECT_EQ(window->warnings.size(), 1u);
-    EXPECT_TRUE(otherEvents.heard.matching([](const Heard &h) { return h.a.find("toClose") != std::string::npos; })
-                    .empty());
+    EXPECT_TRUE(
+        otherEvents.heard.matching([](const Heard &h) { return h.a.find("toClose") != std::string::npos; }).empty());
 
     // The moderator extends by 30 minutes: no warning at the old time, the
     // next one 10 minutes before the new end.
@@ -308,8 +312,8 @@ TEST_F(DialogsServiceTest, DialledPartiesJoinTheirIndicatorsCloseAndHangUpRemove
     ASSERT_NE(sip, nullptr);
     child<QLineEdit>(sip, "edtSip")->setText(" 1001@10.0.0.1 ");
     child<QPushButton>(sip, "btnSipOk")->click();
-    ASSERT_TRUE(otherEvents.heard.waitFor(
-        [](const Heard &h) { return h.kind == "user" && h.a == "sip:1001@10.0.0.1"; }));
+    ASSERT_TRUE(
+        otherEvents.heard.waitFor([](const Heard &h) { return h.kind == "user" && h.a == "sip:1001@10.0.0.1"; }));
     EXPECT_TRUE(waitFor([&] { return bar->callWidgets().empty(); }));
 
     // Phone: the participant is named by the number; its indicator stays
@@ -329,7 +333,8 @@ TEST_F(DialogsServiceTest, DialledPartiesJoinTheirIndicatorsCloseAndHangUpRemove
         }
     }
     child<QToolButton>(indicator, "m_btnHangUp")->click();
-    EXPECT_TRUE(otherEvents.heard.waitFor([&](const Heard &h) { return h.kind == "left" && h.b.empty() && h.a == phoneJid; }));
+    EXPECT_TRUE(
+        otherEvents.heard.waitFor([&](const Heard &h) { return h.kind == "left" && h.b.empty() && h.a == phoneJid; }));
     EXPECT_TRUE(waitFor([&] { return bar->callWidgets().empty(); }));
     ASSERT_EQ(gateway->calls().size(), 1u);
     EXPECT_EQ(gateway->calls()[0].nickname, "sip:1001@10.0.0.1");

@@ -115,9 +115,8 @@ void SipGateway::State::onFrame(int id, const std::string &text)
             }
         } else if (hangup) {
             const std::string number = header(hangup, "JvbHandUpName");
-            auto it = std::find_if(calls.begin(), calls.end(), [&](const GatewayCall &c) {
-                return c.room == sender->room && c.dial == number;
-            });
+            auto it = std::find_if(calls.begin(), calls.end(),
+                                   [&](const GatewayCall &c) { return c.room == sender->room && c.dial == number; });
             if (it != calls.end()) {
                 for (const RoomMember &m : router->members(it->room)) {
                     out.emplace_back(m.connection, unavailable(it->room + "/" + it->resource, m.jid));
@@ -157,8 +156,7 @@ void SipGateway::State::onLeaveRoom(const RoomMember &member)
     if (detached || !router->members(member.room).empty()) {
         return;
     }
-    calls.erase(std::remove_if(calls.begin(), calls.end(),
-                               [&](const GatewayCall &c) { return c.room == member.room; }),
+    calls.erase(std::remove_if(calls.begin(), calls.end(), [&](const GatewayCall &c) { return c.room == member.room; }),
                 calls.end());
 }
 
