@@ -76,6 +76,20 @@ public:
         return result;
     }
 
+    // Waits until it has seen the participant with this nickname (case
+    // aside) in the room.
+    bool saw(const QString &nickname)
+    {
+        return waitFor([&] {
+            for (const QString &line : m_lines) {
+                if (line.compare("participant " + nickname, Qt::CaseInsensitive) == 0) {
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
     // How many replays it has sent.
     int replays() const
     {

@@ -148,6 +148,20 @@ protected:
         ASSERT_EQ(result, 0);
     }
 
+    // Waits until the room has `count` members: a message to the room
+    // reaches only those who are in it.
+    bool membersInRoom(size_t count)
+    {
+        return ScriptedModerator::waitFor([&] {
+            for (const std::string &room : router->rooms()) {
+                if (room.rfind(kRoom, 0) == 0) {
+                    return router->members(room).size() == count;
+                }
+            }
+            return false;
+        });
+    }
+
     WhiteboardWidget *theBoard()
     {
         const std::vector<WhiteboardWidget *> open = boards();
@@ -181,11 +195,18 @@ TEST_F(WhiteboardService, TheModeratorsDrawingReachesEveryParticipantAndOneClear
     ASSERT_TRUE(moderator->isModerator());
     programJoins("bob");
     otherJoins("carol");
+    ASSERT_TRUE(membersInRoom(3));
+    // A participant the moderator sees after its board opened gets the
+    // board again, and every member asks for a replay once more.
+    ASSERT_TRUE(moderator->saw("Bob"));
+    ASSERT_TRUE(moderator->saw("Carol"));
 
     ASSERT_EQ(moderator->run("open"), 0);
     // Every member asks for the drawing so far (the moderator too, on the
     // room's echo): three empty replays before anything is drawn.
-    ASSERT_TRUE(ScriptedModerator::waitFor([&] { return theBoard() != nullptr && moderator->replays() == 3; }));
+    ASSERT_TRUE(ScriptedModerator::waitFor([&] { return theBoard() != nullptr && moderator->replays() == 3; }))
+        << "boards " << boards().size() << ", replays " << moderator->replays() << ", create at carol "
+        << recorder.count("create");
     WhiteboardWidget *board = theBoard();
     EXPECT_FALSE(board->canDraw());
     EXPECT_TRUE(g_isWhiteboardOpen);
@@ -199,9 +220,8 @@ TEST_F(WhiteboardService, TheModeratorsDrawingReachesEveryParticipantAndOneClear
     EXPECT_EQ(lines(*board)[1].width, 16);
     EXPECT_EQ(texts(*board)[0]->toPlainText(), QString::fromUtf8("Hello \"board\" {x} 白板"));
     EXPECT_EQ(texts(*board)[0]->pos(), QPointF(50, 60));
-    ASSERT_TRUE(ScriptedModerator::waitFor([&] {
-        return recorder.count("\"type\":\"Whiteboard\"") == 2 && recorder.count("Whiteboard Text") == 1;
-    }));
+    ASSERT_TRUE(ScriptedModerator::waitFor(
+        [&] { return recorder.count("\"type\":\"Whiteboard\"") == 2 && recorder.count("Whiteboard Text") == 1; }));
 
     // The clear empties every board; nobody sends it on.
     ASSERT_EQ(moderator->run("clear"), 0);
@@ -246,6 +266,9 @@ TEST_F(WhiteboardService, AParticipantWhoDeclaresItselfModeratorChangesNothing)
     programJoins("bob");
     ScriptedModerator rogue(server(), "carol", "carol-demo", kRoom, true);
     ASSERT_TRUE(rogue.joined());
+    ASSERT_TRUE(membersInRoom(3));
+    ASSERT_TRUE(moderator->saw("Bob"));
+    ASSERT_TRUE(moderator->saw("Carol"));
     EXPECT_FALSE(rogue.isModerator());
 
     // Its "create" opens nothing.
@@ -280,6 +303,7 @@ TEST_F(WhiteboardService, TheProgramAsModeratorDrawsOnItsOwnBoardOnly)
     programJoins("alice");
     ASSERT_TRUE(g_interface->IsModerator());
     otherJoins("carol");
+    ASSERT_TRUE(membersInRoom(2));
     VideoWidget *view = nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         view = view ? view : qobject_cast<VideoWidget *>(widget);

@@ -15,8 +15,9 @@
 //   quit                          leaves the room and ends
 // Like the program's moderator board it keeps every segment and text, and
 // answers each "getInit" with a replay of them ("init", "init Text"),
-// printing "replayed N"; while its board is open it sends "create" again to
-// every participant who appears, as the program's conference window does.
+// printing "replayed N"; it prints "participant NICKNAME" for every
+// participant who appears, and while its board is open it sends "create"
+// again to each, as the program's conference window does.
 //
 // --rogue: a participant who declares itself moderator: its room presence
 // carries the moderator role, and every whiteboard message goes straight to
@@ -113,7 +114,11 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             fresh = m_seen.insert(user.userJid).second;
         }
-        if (fresh && m_open) {
+        if (!fresh) {
+            return;
+        }
+        say("participant " + user.nickname);
+        if (m_open) {
             send("create", kPage, "");
         }
     }
@@ -212,7 +217,8 @@ int main(int argc, char **argv)
             item.start = QPoint(x, y);
             item.text = QString::fromStdString(text);
             moderator.keep(item);
-            result = moderator.send("message", DrawMessage::kWhiteboardText, DrawMessage::textBody(item.start, item.text));
+            result = moderator.send("message", DrawMessage::kWhiteboardText,
+                                    DrawMessage::textBody(item.start, item.text));
         } else if (command == "clear") {
             moderator.forget();
             result = moderator.send("message", DrawMessage::kClearWhiteboard, "");
