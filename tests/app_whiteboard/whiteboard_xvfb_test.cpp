@@ -81,11 +81,14 @@ bool drag(WhiteboardWidget &board, const std::vector<QPoint> &points)
 {
     QWidget *view = board.form()->graphicsView->viewport();
     QStringList arguments = pointerAt(view->mapToGlobal(points.front()));
-    arguments << "mousedown" << "1";
+    arguments << "mousedown"
+              << "1";
     for (size_t i = 1; i < points.size(); ++i) {
-        arguments << pointerAt(view->mapToGlobal(points[i])) << "sleep" << "0.05";
+        arguments << pointerAt(view->mapToGlobal(points[i])) << "sleep"
+                  << "0.05";
     }
-    arguments << "mouseup" << "1";
+    arguments << "mouseup"
+              << "1";
     return xdotool(arguments);
 }
 
@@ -176,7 +179,11 @@ TEST_F(WhiteboardOnX, DraggedStrokesColourTheReceivingBoardAndTheEraserWhitensTh
     moderatorBoard->form()->btnRed->click();
     moderatorBoard->form()->btnXXXL->click();
     ASSERT_TRUE(drag(*moderatorBoard, {{100, 300}, {200, 300}, {300, 300}, {400, 300}}));
-    ASSERT_TRUE(maintest::waitFor([&] { return isRed(colourAt(x, *receiver, {250, 300})); }, 10000))
+    ASSERT_TRUE(maintest::waitFor(
+        [&] {
+            return isRed(colourAt(x, *receiver, {250, 300}));
+        },
+        10000))
         << "receiving board at the stroke: " << colourAt(x, *receiver, {250, 300}).red;
     EXPECT_TRUE(isRed(colourAt(x, *moderatorBoard, {250, 300})));
     EXPECT_TRUE(isWhite(colourAt(x, *receiver, {250, 400}))) << "away from the stroke the board stays white";
@@ -201,7 +208,8 @@ TEST_F(WhiteboardOnX, TheEntryShowsUnderThePointerAndASavedPictureHasTheBoardsSi
     moderatorBoard->form()->btnText->click();
     QWidget *view = moderatorBoard->form()->graphicsView->viewport();
     const QPoint pressed = view->mapToGlobal(QPoint(300, 200));
-    ASSERT_TRUE(xdotool(pointerAt(pressed) << "click" << "1"));
+    ASSERT_TRUE(xdotool(pointerAt(pressed) << "click"
+                                           << "1"));
     QWhiteboardLineEdit *entry = moderatorBoard->entry();
     ASSERT_TRUE(maintest::waitFor([&] { return entry->isVisible(); }, 10000));
     EXPECT_EQ(entry->mapToGlobal(QPoint(0, 0)), pressed);
