@@ -94,9 +94,12 @@ protected:
             window->logout();
         }
         CGlobalInstance::setMainWindow(nullptr);
-        CGlobalInstance::releaseInterface();
+        // Events already queued for the windows (the focus's stage reports)
+        // run while the facade still exists.
+        maintest::settle();
         window.reset();
         maintest::settle();
+        CGlobalInstance::releaseInterface();
         focus.reset();
         router.reset();
         service.reset();
