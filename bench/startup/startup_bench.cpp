@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -189,7 +190,10 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    // A plain number as the first argument; anything else (scripts/bench
+    // passes its own arguments on) keeps the default.
+    const bool counted = argc > 1 && std::strspn(argv[1], "0123456789") == std::strlen(argv[1]) && argv[1][0] != 0;
+    const int rounds = counted ? std::max(1, std::atoi(argv[1])) : 9;
     tavro_test::Xvfb xvfb;
     if (!xvfb.start()) {
         std::fprintf(stderr, "no Xvfb: nothing can be shown, so there is nothing to time\n");
