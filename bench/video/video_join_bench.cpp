@@ -9,10 +9,10 @@
 //   nine: the demo room with eight demo participants, nine tiles on screen;
 //         from JoinConference to a frame in every remote tile.
 // Each iteration joins, opens the conference window, lays everybody out in
-// tiles and leaves again. The benchmark raises the main window's stage
-// signal itself once every camera is known (as the program does on the
-// focus's notification), so the figure does not hang on when the service
-// sends one. Prints one line per figure:
+// tiles and leaves again. The service's focus announces its surround layout;
+// the benchmark raises the main window's stage signal itself with everybody
+// in tiles once every camera is known, as the program would on the focus's
+// notification after a layout change. Prints one line per figure:
 //   rss_mb=   join_first_frame_median_ms=   join_first_frame_max_ms=
 //   all_tiles_median_ms=   all_tiles_max_ms=
 // Usage: video_join_bench [iterations] (default 10).
