@@ -93,6 +93,10 @@ protected:
         if (g_isLogin) {
             window->logout();
         }
+        // Events the bridge queued before the leave (the focus's last stage
+        // notification among them) reach the closing conference window while
+        // the facade still exists.
+        maintest::settle();
         CGlobalInstance::setMainWindow(nullptr);
         // Events already queued for the windows (the focus's stage reports)
         // run while the facade still exists.
