@@ -10,6 +10,7 @@
 #include "QHandsUpWidget.h"
 #include "QLayoutManagerWidget.h"
 #include "TipWidget.h"
+#include "ResourceImages.h"
 #include "WhiteboardWidget.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,8 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
-    // The form's icons, kept where a test or a restyle can read them back.
+    // The buttons' first icons (shared pictures, decoded once per process),
+    // their paths kept where a test or a restyle can read them back.
     const std::pair<QToolButton *, const char *> icons[] = {
         {ui->m_btnMicPhone, ":/icons/micphone"},
         {ui->m_btnVideo, ":/icons/video_call"},
@@ -65,7 +67,7 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
         {ui->m_btnRing, ":/icons/ring_hangsup"},
     };
     for (const auto &icon : icons) {
-        icon.first->setProperty("iconPath", QString::fromLatin1(icon.second));
+        setButtonIcon(icon.first, icon.second);
     }
 
     updateModeratorButtons(ConferenceActions::userIsModerator());
@@ -162,7 +164,7 @@ QList<QToolButton *> VideoControlWidget::toolButtons() const
 
 void VideoControlWidget::setButtonIcon(QToolButton *button, const char *path)
 {
-    button->setIcon(QIcon(QString::fromLatin1(path)));
+    button->setIcon(ResourceImages::icon(QString::fromLatin1(path)));
     button->setProperty("iconPath", QString::fromLatin1(path));
 }
 

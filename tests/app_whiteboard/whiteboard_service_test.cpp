@@ -93,10 +93,17 @@ protected:
         if (g_isLogin) {
             window->logout();
         }
+        // Events the bridge queued before the leave (the focus's last stage
+        // notification among them) reach the closing conference window while
+        // the facade still exists.
+        maintest::settle();
         CGlobalInstance::setMainWindow(nullptr);
-        CGlobalInstance::releaseInterface();
+        // Events already queued for the windows (the focus's stage reports)
+        // run while the facade still exists.
+        maintest::settle();
         window.reset();
         maintest::settle();
+        CGlobalInstance::releaseInterface();
         focus.reset();
         router.reset();
         service.reset();
