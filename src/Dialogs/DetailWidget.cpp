@@ -55,6 +55,7 @@ void DetailWidget::setDetail(QString title, QString number, QString type, QStrin
     m_password = meetPassword;
 
     const int titleWidth = ui->lblTitle->width() - 10;
+    ui->lblTitle->ensurePolished(); // the font that the style sheet gives it
     const QFontMetrics metrics(ui->lblTitle->font());
     if (metrics.horizontalAdvance(title) >= titleWidth) {
         title = metrics.elidedText(title, Qt::ElideRight, titleWidth);

@@ -5,6 +5,7 @@
 #include "ResourceImages.h"
 
 #include <QIcon>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -56,10 +57,10 @@ void JoinMeetWidget::join()
         emit sigMessageBox(114);
         return;
     }
+    m_joining = true; // the dialog stays alive while it joins
     close();
     m_number = number;
     m_password = ui->edtJoinMeetPw->text().trimmed();
-    m_joining = true;
     attemptJoin(kOpeningRetries);
 }
 
@@ -118,6 +119,14 @@ void JoinMeetWidget::slotTranslatorLanguage()
     ui->btnJoinMeet->setText(tr("Join"));
     ui->edtJoinMeetId->setPlaceholderText(tr("Please input meet number"));
     ui->edtJoinMeetPw->setPlaceholderText(tr("Please input meet password(Optional)"));
+}
+
+void JoinMeetWidget::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (!m_joining) {
+        deleteLater();
+    }
 }
 
 void JoinMeetWidget::keyPressEvent(QKeyEvent *event)

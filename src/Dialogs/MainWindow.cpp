@@ -24,6 +24,7 @@
 #include <QDebug>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPropertyAnimation>
 #include <QStyle>
 #include <QTimer>
@@ -158,6 +159,9 @@ MainWindow::~MainWindow()
         CGlobalInstance::setMainWindow(nullptr);
     }
     closeWhiteboard();
+    // A reachability test that ends now must not run into a window that is
+    // going.
+    stopCheckNetwork();
     delete ui;
     ui = nullptr;
     delete m_trayAlive.data();
@@ -173,11 +177,6 @@ MainWindow::~MainWindow()
     delete m_loginAlive.data();
     // The date picker is a child of the window and goes with it.
     deleteDetailCards();
-    if (m_networkTimer != nullptr) {
-        m_networkTimer->stop();
-        delete m_networkTimer;
-        m_networkTimer = nullptr;
-    }
     delete m_searchLineEdit;
     delete m_searchLayout;
     delete m_searchWidget;
@@ -199,6 +198,23 @@ void MainWindow::setStartEnabled(bool enabled)
     ui->btnJoinMeet->setStyleSheet(style);
     ui->btnInstantMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/Conference_big")));
     ui->btnJoinMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/JoinConference_big")));
+}
+
+void MainWindow::stopCheckNetwork()
+{
+    if (m_networkTimer != nullptr) {
+        m_networkTimer->stop();
+        delete m_networkTimer;
+        m_networkTimer = nullptr;
+    }
+    if (m_ping != nullptr) {
+        QProcess *ping = m_ping;
+        m_ping = nullptr;
+        ping->disconnect(this);
+        ping->kill();
+        ping->waitForFinished(1000);
+        delete ping;
+    }
 }
 
 void MainWindow::startCheckNetwork()

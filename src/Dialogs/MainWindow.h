@@ -238,6 +238,8 @@ public slots:
     void slotRemoveUser(std::string userJid);
     void slotLeaveConference();
     void slotNetworkError();
+    // A user's action that needs the service did not reach it.
+    void slotServiceUnreachable();
     void slotCreateConference();
     void slotJoinConference();
     void slotQuit();
@@ -255,6 +257,9 @@ protected:
 
 private:
     void onPingFinished(QProcess *ping, int exitCode);
+    // Ends the network check: its timer and a reachability test under way,
+    // whose answer then reaches nobody.
+    void stopCheckNetwork();
     void onContactsSearch(const QString &text);
     void showUserPicture(const QPixmap &picture);
     void showDefaultPicture();
@@ -314,6 +319,7 @@ private:
     QPointer<QWidget> m_userMenuAlive;
     bool m_quietLeave = false;     // inside leaveQuietly
     int m_createRetries = 0;       // -2 answers of the current own-meeting start
+    bool m_createRetrying = false; // a retry of the own-meeting start is scheduled
     bool m_autoRelogin = false;    // inside the network check's sign-in
     bool m_reloginRefused = false; // the service answered that sign-in with a refusal
 };

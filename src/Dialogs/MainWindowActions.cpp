@@ -156,14 +156,19 @@ void MainWindow::showAddContact()
 void MainWindow::showUpdate()
 {
     QString version, fileName, downPath, md5;
-    CommonHelper::getUpdateInfo(version, fileName, downPath, md5);
+    const bool checked = CommonHelper::getUpdateInfo(version, fileName, downPath, md5);
     auto *update = new TavroUpdate("1.0.9", version, fileName, downPath, md5, false, nullptr);
+    if (!checked) {
+        update->showCheckFailed(); // a failed check is no proof of the latest version
+    }
     connect(this, SIGNAL(sigNetworkError()), update, SLOT(close()));
     update->show();
 }
 
 void MainWindow::logout()
 {
+    // A check under way would sign in again with the stored credentials.
+    stopCheckNetwork();
     hide();
     m_callRecords.clear();
     leaveQuietly();

@@ -107,7 +107,7 @@ bool MainWindow::cameraOccupied()
 
 void MainWindow::slotCreateConference()
 {
-    if (cameraOccupied()) {
+    if (m_createRetrying || cameraOccupied()) {
         return;
     }
     setStartEnabled(false);
@@ -129,13 +129,20 @@ void MainWindow::startOwnConference()
             leaveQuietly();
         }
         if (++m_createRetries <= kJoinRetries) {
-            QTimer::singleShot(kJoinRetryMs, this, [this]() { startOwnConference(); });
+            // The quiet leave above gave the start buttons back: they stay
+            // off until the retry is over.
+            m_createRetrying = true;
+            setStartEnabled(false);
+            QTimer::singleShot(kJoinRetryMs, this, [this]() {
+                m_createRetrying = false;
+                startOwnConference();
+            });
             return;
         }
     }
     if (result != 0) {
         qDebug() << "===CreateConference failed====";
-        slotNetworkError();
+        slotServiceUnreachable();
     }
 }
 
@@ -147,7 +154,7 @@ void MainWindow::slotJoinConference()
     auto *join = new JoinMeetWidget(nullptr);
     connect(this, SIGNAL(sigNetworkError()), join, SLOT(close()));
     connect(join, SIGNAL(sigMessageBox(int)), this, SLOT(slotMessageBox(int)));
-    connect(join, SIGNAL(sigNetworkError()), this, SLOT(slotNetworkError()));
+    connect(join, SIGNAL(sigNetworkError()), this, SLOT(slotServiceUnreachable()));
     connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), join, SLOT(slotTranslatorLanguage()));
     join->show();
 }
@@ -218,6 +225,18 @@ void MainWindow::slotNetworkError()
     });
     connect(box, &MessageBox::sigCancel, this, []() { QCoreApplication::exit(0); });
     box->showCenter();
+}
+
+void MainWindow::slotServiceUnreachable()
+{
+    setStartEnabled(true);
+    auto *box = new MessageBox(100015, true);
+    box->setImportant(false);
+    box->showCenter();
+    // The 5 s network check signs in again once the service answers.
+    if (g_isLogin && m_networkTimer == nullptr && m_ping == nullptr) {
+        startCheckNetwork();
+    }
 }
 
 void MainWindow::slotCheckNetwork()

@@ -69,6 +69,13 @@ TavroUpdate::TavroUpdate(QString currentVersion, QString latestVersion, QString 
     connect(ui->btnUpdateOK, &QPushButton::clicked, this, &TavroUpdate::close);
 }
 
+void TavroUpdate::showCheckFailed()
+{
+    ui->stackedWidget->setCurrentWidget(ui->curPage);
+    ui->lblNew->setText(tr("Could not reach the update server, please try again later"));
+    ui->lblNew->setWordWrap(true);
+}
+
 TavroUpdate::~TavroUpdate()
 {
     if (m_reply != nullptr) {

@@ -523,18 +523,18 @@ QWidget *VideoWidget::masterArea() const
 
 void VideoWidget::sendChatMessage(const QString &text)
 {
-    g_interface->SendChatMessage(text.toStdString());
-    QMutexLocker lock(&m_chatMutex);
-    ui->chatWidget->appendOwnMessage(QString::fromStdString(sessionName()), text);
-    m_controlBar->showChatNotice();
+    // Shown when the room sends it back (slotChatMessage): the echo cannot be
+    // told from another participant's message of the same name and text.
+    if (g_interface->SendChatMessage(text.toStdString()) != 0) {
+        qDebug() << "chat message not sent";
+    }
 }
 
 void VideoWidget::slotChatMessage(std::string nickname, std::string message)
 {
     QMutexLocker lock(&m_chatMutex);
-    if (ui->chatWidget->appendRemoteMessage(QString::fromStdString(nickname), QString::fromStdString(message))) {
-        m_controlBar->showChatNotice();
-    }
+    ui->chatWidget->appendMessage(QString::fromStdString(nickname), QString::fromStdString(message));
+    m_controlBar->showChatNotice();
 }
 
 void VideoWidget::slotNotice(int notice)

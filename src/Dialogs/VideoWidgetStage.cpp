@@ -277,8 +277,9 @@ void VideoWidget::slotShowSubWidget(std::string stageJid, bool screen, std::stri
         }
     }
 
-    // Hands up: offered to a participant who is not seen or not heard.
-    if (!g_interface->IsModerator()) {
+    // Hands up: offered to a participant who is not seen or not heard (a
+    // notification after the facade has gone changes nothing).
+    if (g_interface != nullptr && !g_interface->IsModerator()) {
         const bool seen = m_masterTarget.label == ownLabel || ownOnScreen;
         m_controlBar->setHandsUpVisible(!seen || !g_meetingInfo.withAudio);
     }
