@@ -10,11 +10,14 @@
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -115,9 +118,31 @@ int main(int argc, char **argv)
         std::printf("Stop with Ctrl+C.\n");
         std::fflush(stdout);
 
+        // A colleague of the demo user signs out and in again at the same
+        // interval, so that the contact lists show presence changes.
+        std::mutex stopMutex;
+        std::condition_variable stopCond;
+        bool stopping = false;
+        std::thread comings([&] {
+            bool online = true;
+            std::unique_lock<std::mutex> lock(stopMutex);
+            while (!stopCond.wait_for(lock, options.demoRejoinInterval, [&] { return stopping; })) {
+                online = !online;
+                lock.unlock();
+                service.notice("contactPresence", {{"userId", "10008"}, {"online", online ? "1" : "0"}});
+                lock.lock();
+            }
+        });
+
         int signal = 0;
         sigwait(&stopSignals, &signal);
         std::printf("stopping\n");
+        {
+            std::lock_guard<std::mutex> lock(stopMutex);
+            stopping = true;
+        }
+        stopCond.notify_all();
+        comings.join();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "cannot start the service: %s\n", e.what());
         return 1;
