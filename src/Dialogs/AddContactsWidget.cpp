@@ -9,7 +9,8 @@
 #include <QTimer>
 
 AddContactsWidget::AddContactsWidget(QWidget *parent)
-    : QWidget(parent), ui(new Ui::AddContactsWidget), m_resultList(new QListWidget(this)), m_searchTimer(new QTimer(this))
+    : QWidget(parent), ui(new Ui::AddContactsWidget), m_resultList(new QListWidget(this)),
+      m_searchTimer(new QTimer(this))
 {
     ui->setupUi(this);
     setWindowTitle(tr("Add Contacts"));

@@ -51,11 +51,11 @@ private:
     void addContact();
     QString resultText(const contact_item &result) const;
 
-    Ui::AddContactsWidget *ui;          // owned
-    QListWidget *m_resultList;          // child, outside the layout
-    QTimer *m_searchTimer;              // child
-    conference_contacts m_results;      // the last answer
-    std::string m_searchText;           // the field's text at the last change
-    std::string m_selectedUserId;       // the chosen result; empty for none
-    bool m_choosing = false;            // the program is writing the chosen result into the field
+    Ui::AddContactsWidget *ui;     // owned
+    QListWidget *m_resultList;     // child, outside the layout
+    QTimer *m_searchTimer;         // child
+    conference_contacts m_results; // the last answer
+    std::string m_searchText;      // the field's text at the last change
+    std::string m_selectedUserId;  // the chosen result; empty for none
+    bool m_choosing = false;       // the program is writing the chosen result into the field
 };

@@ -146,7 +146,8 @@ TEST_F(ContactsService, ContactRowsShowTheirPicturesAndAFailedOneRecordsNothing)
         EXPECT_TRUE(none.isEmpty()) << id;
     }
     EXPECT_EQ(requestsFor("/photos/10010.png"), 0);
-    ASSERT_TRUE(waitFor([&] { return requestsFor("/photos/10011.png") == 1 && requestsFor("/photos/10012.png") == 1; }));
+    ASSERT_TRUE(
+        waitFor([&] { return requestsFor("/photos/10011.png") == 1 && requestsFor("/photos/10012.png") == 1; }));
     QTest::qWait(300);
     EXPECT_TRUE(QDir(photos).entryList({"10011_*", "10012_*"}).isEmpty());
 
@@ -287,8 +288,7 @@ TEST_F(ContactsService, RowsFollowThePeerSigningInAndOut)
     call.duration = 20;
     call.starttime = 1772443800;
     emit m_window->sigUpdateRecentItem(call);
-    auto *recent = qobject_cast<RecentsItem *>(
-        ui()->recentsListWidget->itemWidget(ui()->recentsListWidget->item(0)));
+    auto *recent = qobject_cast<RecentsItem *>(ui()->recentsListWidget->itemWidget(ui()->recentsListWidget->item(0)));
     ASSERT_NE(recent, nullptr);
     EXPECT_FALSE(recent->isOnline());
     m_window->selectPage(4);
