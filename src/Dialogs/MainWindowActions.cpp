@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "AddContactsWidget.h"
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
 #include "LoginWidget.h"
@@ -150,7 +151,16 @@ void MainWindow::showPreferences()
 
 void MainWindow::showAddContact()
 {
-    qDebug() << "add contact: no add-contact window in this build";
+    auto *add = new AddContactsWidget(nullptr);
+    connect(this, SIGNAL(sigNetworkError()), add, SLOT(close()));
+    connect(this, SIGNAL(sigGetSearchContacts(conference_contacts &)), add,
+            SLOT(slotGetSearchContacts(conference_contacts &)));
+    connect(add, &AddContactsWidget::sigRefreshContacts, this, [this]() {
+        if (m_currentPage == 4) {
+            CGlobalInstance::getInterface()->GetFriendList();
+        }
+    });
+    add->show();
 }
 
 void MainWindow::showUpdate()

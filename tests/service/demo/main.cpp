@@ -120,7 +120,10 @@ int main(int argc, char **argv)
         std::printf("Stop with Ctrl+C.\n");
         std::fflush(stdout);
 
-        // The meetings' closing warnings, checked every ten seconds.
+        // The meetings' closing warnings, checked every ten seconds; and a
+        // colleague of the demo user who signs out and in again at the
+        // participants' interval, so that the contact lists show presence
+        // changes.
         std::mutex tickMutex;
         std::condition_variable tickStop;
         bool stopping = false;
@@ -129,6 +132,16 @@ int main(int argc, char **argv)
             while (!tickStop.wait_for(lock, std::chrono::seconds(10), [&] { return stopping; })) {
                 lock.unlock();
                 service.notice("tick", {});
+                lock.lock();
+            }
+        });
+        std::thread comings([&] {
+            bool online = true;
+            std::unique_lock<std::mutex> lock(tickMutex);
+            while (!tickStop.wait_for(lock, options.demoRejoinInterval, [&] { return stopping; })) {
+                online = !online;
+                lock.unlock();
+                service.notice("contactPresence", {{"userId", "10008"}, {"online", online ? "1" : "0"}});
                 lock.lock();
             }
         });
@@ -142,6 +155,7 @@ int main(int argc, char **argv)
         }
         tickStop.notify_all();
         ticker.join();
+        comings.join();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "cannot start the service: %s\n", e.what());
         return 1;

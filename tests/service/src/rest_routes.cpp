@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -364,8 +365,10 @@ std::string contactJson(RestState &s, const Account &a, const std::string &nick)
         .str("nickName", nick.empty() ? a.demo.nickname : nick)
         .flag("onLine", s.online.count(a.demo.userId) != 0)
         .str("tel", a.demo.phone)
-        .str("photo",
-             "https://" + s.domain + ":" + std::to_string(s.service->httpsPort()) + "/photos/" + a.demo.userId + ".png")
+        .str("photo", a.demo.picture == DemoAccount::Picture::None
+                          ? std::string()
+                          : "https://" + s.domain + ":" + std::to_string(s.service->httpsPort()) + "/photos/" +
+                                a.demo.userId + ".png")
         .str("email", a.demo.email)
         .str("clientType", a.clientType)
         .json();
@@ -798,9 +801,8 @@ HttpResponse addContact(RestState &s, const HttpRequest &q, Later &)
     } catch (const std::exception &) {
         return fail(500, "Request failed");
     }
-    if (nickname.empty())
-        return fail(131, "Friend nickname is null");
-    s.contacts[userId][friendId] = nickname;
+    // The remark name is optional: without one the contact keeps its own name.
+    s.contacts[userId][friendId] = nickname.empty() ? s.nickname(friendId) : nickname;
     return ok();
 }
 
@@ -1200,6 +1202,100 @@ HttpHandler bind(const State &state, Handler handler)
     };
 }
 
+// Contact presence: when a user's first signalling connection opens, or
+// its last one closes, every open connection of a user who has that user
+// among the contacts receives the user's presence (available or
+// unavailable), from the user's address. The notice "contactPresence"
+// (userId, online "1" or "0") does the same for a demo user without a
+// connection of its own.
+struct Connected {
+    int id;
+    std::string userId; // upper case
+    std::string jid;    // uid@domain/endpoint
+};
+
+std::vector<Connected> openConnections(ConferenceService &service)
+{
+    std::vector<Connected> open;
+    for (int id : service.connections()) {
+        const std::optional<WsConnection> conn = service.connection(id);
+        if (!conn)
+            continue;
+        auto value = [&](const char *key) {
+            auto it = conn->query.find(key);
+            return it == conn->query.end() ? std::string() : it->second;
+        };
+        open.push_back({id, upper(value("uid")), value("uid") + "@" + value("domain") + "/" + value("endpoint")});
+    }
+    return open;
+}
+
+void pushPresence(RestState &s, const std::string &userId, const std::string &from, bool online, int except)
+{
+    std::vector<std::pair<int, std::string>> out;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (online)
+            s.online.insert(userId);
+        else
+            s.online.erase(userId);
+        for (const Connected &c : openConnections(*s.service)) {
+            if (c.id == except || c.userId == userId)
+                continue;
+            auto list = s.contacts.find(c.userId);
+            if (list == s.contacts.end() || list->second.count(userId) == 0)
+                continue;
+            out.emplace_back(c.id, "<presence xmlns=\"jabber:client\" from=\"" + from + "\" to=\"" + c.jid + "\"" +
+                                       (online ? " type=\"available\"/>" : " type=\"unavailable\"/>"));
+        }
+    }
+    for (const auto &o : out)
+        s.service->push(o.first, o.second);
+}
+
+void installContactPresence(ConferenceService &service, const std::shared_ptr<RestState> &state)
+{
+    auto connectionsOf = [state](const std::string &userId, int except) {
+        int count = 0;
+        for (const Connected &c : openConnections(*state->service))
+            if (c.userId == userId && c.id != except)
+                ++count;
+        return count;
+    };
+    service.addOpenHook([state, connectionsOf](int id, const WsConnection &conn) {
+        auto uid = conn.query.find("uid");
+        if (uid == conn.query.end() || connectionsOf(upper(uid->second), id) != 0)
+            return;
+        auto value = [&](const char *key) {
+            auto it = conn.query.find(key);
+            return it == conn.query.end() ? std::string() : it->second;
+        };
+        pushPresence(*state, upper(uid->second), value("uid") + "@" + value("domain") + "/" + value("endpoint"), true,
+                     id);
+    });
+    service.addCloseHook([state, connectionsOf](int id, const WsConnection &conn) {
+        auto uid = conn.query.find("uid");
+        if (uid == conn.query.end() || connectionsOf(upper(uid->second), id) != 0)
+            return;
+        auto value = [&](const char *key) {
+            auto it = conn.query.find(key);
+            return it == conn.query.end() ? std::string() : it->second;
+        };
+        pushPresence(*state, upper(uid->second), value("uid") + "@" + value("domain") + "/" + value("endpoint"), false,
+                     id);
+    });
+    service.addNoticeHook([state](const std::string &kind, const ConferenceService::Fields &fields) {
+        if (kind != "contactPresence")
+            return;
+        auto user = fields.find("userId");
+        auto online = fields.find("online");
+        if (user == fields.end() || online == fields.end())
+            return;
+        const std::string userId = upper(user->second);
+        pushPresence(*state, userId, lower(userId) + "@" + state->domain + "/demo", online->second == "1", -1);
+    });
+}
+
 } // namespace
 
 void installRestRoutes(ConferenceService &service, const DemoData &data)
@@ -1218,6 +1314,7 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
         // The personal meeting: open to all, with a moderator password.
         account.ownerPassword = "8" + a.userId.substr(a.userId.size() > 5 ? a.userId.size() - 5 : 0);
         state->accounts[account.demo.userId] = account;
+        account.clientType = a.clientType;
         if (a.alwaysOnline)
             state->online.insert(account.demo.userId);
         if (!a.meetingNumber.empty()) {
@@ -1330,6 +1427,7 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
         later.push_back({"GET", "/clientApi/records/" + r.conferenceNum + "/" + r.id});
     }
     registerLater(state, later);
+    installContactPresence(service, state);
 }
 
 } // namespace tavro_test
