@@ -161,6 +161,7 @@ void MainWindow::logout()
 {
     hide();
     m_callRecords.clear();
+    m_callBook.clear();
     leaveQuietly();
     clearListWidget(ui->recentsListWidget);
     g_autoLogin = false;

@@ -139,7 +139,10 @@ void MainWindow::startOwnConference()
     if (result != 0) {
         qDebug() << "===CreateConference failed====";
         slotNetworkError();
+        return;
     }
+    CGlobalInstance::setMeetingText(&meeting_info::joinPassword,
+                                    CGlobalInstance::meetingText(&meeting_info::meetPassword));
 }
 
 void MainWindow::slotJoinConference()
@@ -197,6 +200,7 @@ void MainWindow::slotKickout()
         finishCallRecord(g_ringUserId, true);
         g_ringUserId.clear();
     }
+    finishAnsweredCalls();
 }
 
 void MainWindow::slotMuteVideo(bool isMute)
@@ -220,6 +224,7 @@ void MainWindow::slotNetworkError()
     }
     hide();
     m_callRecords.clear();
+    m_callBook.clear();
     leaveQuietly();
     clearListWidget(ui->recentsListWidget);
     g_autoLogin = false;
@@ -422,42 +427,9 @@ void MainWindow::slotQuit()
     QCoreApplication::exit(0);
 }
 
-// ---- calls and whiteboard ------------------------------------------------------------
-// The call windows and the whiteboard window are not part of the program
-// yet: their events are logged and open nothing.
-
-void MainWindow::slotRingCall(std::string userJid, std::string type, std::string roomId, std::string nickName,
-                              int callType, int isCaller, std::string meetPassword)
-{
-    Q_UNUSED(roomId)
-    Q_UNUSED(nickName)
-    Q_UNUSED(callType)
-    Q_UNUSED(meetPassword)
-    qDebug() << "slotRingCall ==" << QString::fromStdString(type) << QString::fromStdString(userJid) << isCaller;
-}
-
-void MainWindow::slotRinging(std::string userId, int callType, std::string nickName, int64_t time)
-{
-    Q_UNUSED(nickName)
-    Q_UNUSED(time)
-    qDebug() << "slotRinging ==" << QString::fromStdString(userId) << callType;
-}
-
-void MainWindow::slotRingTimeout(std::string nickName)
-{
-    Q_UNUSED(nickName)
-    slotMessageBox(600111);
-}
-
-void MainWindow::slotAddUser(user_info user)
-{
-    emit sigRingClose("accept", CGlobalInstance::getUserId(user.userJid));
-}
-
-void MainWindow::slotRemoveUser(std::string userJid)
-{
-    finishCallRecord(CGlobalInstance::getUserId(userJid), true);
-}
+// ---- whiteboard ------------------------------------------------------------
+// The whiteboard window is not part of the program yet: its events are
+// logged and open nothing.
 
 void MainWindow::slotWhiteBoard(std::string action, std::string data)
 {

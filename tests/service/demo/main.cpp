@@ -5,6 +5,7 @@
 // back every SECONDS (default 20).
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
+#include "tavro_test/demo_calls.h"
 #include "tavro_test/demo_moderation.h"
 #include "tavro_test/demo_participants.h"
 #include "tavro_test/focus.h"
@@ -93,6 +94,7 @@ int main(int argc, char **argv)
         tavro_test::Focus focus(service, router, focusOptions);
         tavro_test::DemoParticipants demoParticipants(service, router, focus, options);
         tavro_test::DemoModeration moderation(service, router, focus, demoParticipants, options.demoParticipants);
+        tavro_test::DemoCalls calls(service, router);
         service.addOpenHook([](int id, const tavro_test::WsConnection &conn) {
             std::printf("websocket %d open: %s\n", id, conn.target.c_str());
             std::fflush(stdout);
