@@ -28,8 +28,7 @@ void RingCallWidget::setGiveUpMsForTesting(int ms)
 
 QRect RingCallWidget::slideStart(const QRect &available, const QSize &size)
 {
-    return QRect(available.width() - size.width() - 6, available.height() + size.height(), size.width(),
-                 size.height());
+    return QRect(available.width() - size.width() - 6, available.height() + size.height(), size.width(), size.height());
 }
 
 QRect RingCallWidget::slideEnd(const QRect &available, const QSize &size)

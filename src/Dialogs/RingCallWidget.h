@@ -71,7 +71,7 @@ private:
     std::string m_nickName;
     std::string m_meetPassword;
     int m_callType = 0;
-    bool m_ringing = false;                     // this pop-up holds one use of the tone
-    bool m_finished = false;                    // the end was reported
+    bool m_ringing = false;                    // this pop-up holds one use of the tone
+    bool m_finished = false;                   // the end was reported
     QPropertyAnimation *m_animation = nullptr; // child
 };

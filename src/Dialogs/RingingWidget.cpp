@@ -32,8 +32,9 @@ RingingWidget::RingingWidget(std::string userId, int callType, std::string nickN
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(":/images/logo"));
-    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
-                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Only the close button: a top-level window with the customize hint, so
+    // that the window manager adds no minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     IconHelper::Instance()->setIcon(ui->lblAudioVideo, QChar(m_callType == 1 ? kAudioGlyph : kVideoGlyph), 60);
     showWaiting();
     connect(ui->btnHangup, &QPushButton::clicked, this, &RingingWidget::hangUp);

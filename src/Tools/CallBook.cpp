@@ -134,7 +134,7 @@ CallBook::Action CallBook::decide(const RingEvent &event, bool inConference, con
         }
         if (event.isCaller == 1) {
             return call->state == State::Ringing || call->state == State::Accepted ? Action::ClosePopup
-                                                                                     : Action::Ignore;
+                                                                                   : Action::Ignore;
         }
         return call->state == State::Calling ? Action::ShowRejected : Action::Ignore;
     case RingWord::Busy:

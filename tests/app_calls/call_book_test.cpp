@@ -12,7 +12,7 @@ namespace {
 using Action = CallBook::Action;
 using State = CallBook::State;
 
-const std::string kOwn = "10001@meet.example/pc-a";    // this client
+const std::string kOwn = "10001@meet.example/pc-a";      // this client
 const std::string kOwnOther = "10001@meet.example/pc-b"; // another device of this user
 const std::string kBob = "10002@meet.example/pc-1";
 const std::string kBobOther = "10002@meet.example/phone"; // Bob's second device
@@ -117,13 +117,28 @@ TEST(CallBookDecisions, EachWordActsOnlyFromThePeerOfACallInTheMatchingState)
         // Invites.
         {"invite, no call", {none}, kBob, "invite", 0, false, Action::ShowPopup},
         {"invite in a conference", {none}, kBob, "invite", 0, true, Action::AnswerBusy},
-        {"second invite while ringing: one pop-up per caller", {State::Ringing}, kBob, "invite", 0, false,
+        {"second invite while ringing: one pop-up per caller",
+         {State::Ringing},
+         kBob,
+         "invite",
+         0,
+         false,
          Action::KeepPopup},
-        {"second invite from the caller's other device", {State::Ringing}, kBobOther, "invite", 0, false,
+        {"second invite from the caller's other device",
+         {State::Ringing},
+         kBobOther,
+         "invite",
+         0,
+         false,
          Action::KeepPopup},
         {"invite while calling that user", {State::Calling}, kBob, "invite", 0, false, Action::Ignore},
         {"invite while its join is awaited", {State::Accepted, 1030}, kBob, "invite", 0, false, Action::Ignore},
-        {"invite after an accept that never led anywhere", {State::Accepted, 1061}, kBob, "invite", 0, false,
+        {"invite after an accept that never led anywhere",
+         {State::Accepted, 1061},
+         kBob,
+         "invite",
+         0,
+         false,
          Action::ShowPopup},
         // Accept: only from the user this client is calling.
         {"accept from the callee", {State::Calling}, kBob, "accept", 0, false, Action::StartAndJoin},
@@ -154,8 +169,7 @@ TEST(CallBookDecisions, EachWordActsOnlyFromThePeerOfACallInTheMatchingState)
         {"busy from a stranger", {State::Calling}, kEve, "busy", 0, false, Action::Ignore},
         {"busy without a call", {none}, kBob, "busy", 0, false, Action::Ignore},
         // Processed: only from another device of this user.
-        {"processed from the other device", {State::Ringing}, kOwnOther, "processed", 0, false,
-         Action::CloseAllPopups},
+        {"processed from the other device", {State::Ringing}, kOwnOther, "processed", 0, false, Action::CloseAllPopups},
         {"processed echoed to this device", {State::Ringing}, kOwn, "processed", 0, false, Action::Ignore},
         {"processed from someone else", {State::Ringing}, kBob, "processed", 0, false, Action::Ignore},
         // Words that are none of the six.

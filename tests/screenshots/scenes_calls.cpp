@@ -78,8 +78,7 @@ RingingWidget *calling(MainWindow *window, const std::string &userId, const std:
 }
 
 // The outgoing window once the answer arrived (it closes 2 s later).
-QWidget *answered(screenshots::SceneContext &ctx, const std::string &userId, const std::string &name,
-                  const QString &answerWord)
+QWidget *answered(screenshots::SceneContext &ctx, const std::string &userId, const std::string &name)
 {
     MainWindow *window = demoWindow(ctx);
     RingingWidget *ringing = calling(window, userId, name, 0);
@@ -87,8 +86,9 @@ QWidget *answered(screenshots::SceneContext &ctx, const std::string &userId, con
         return nullptr;
     }
     auto *text = ringing->findChild<QLabel *>(QStringLiteral("lblWaiting"));
+    const QString waiting = text->text();
     QPointer<RingingWidget> alive = ringing;
-    ctx.waitUntil([&] { return alive.isNull() || text->text().contains(answerWord) || text->text().contains("，"); });
+    ctx.waitUntil([&] { return alive.isNull() || text->text() != waiting; });
     ctx.setSettleTime(std::chrono::milliseconds(100));
     return alive.data();
 }
@@ -113,12 +113,12 @@ TAVRO_SCREENSHOT_SCENE(ringing_calling)
 
 TAVRO_SCREENSHOT_SCENE(ringing_busy)
 {
-    return answered(ctx, "10022", "Boris Busy", QStringLiteral("busy"));
+    return answered(ctx, "10022", "Bill Busy");
 }
 
 TAVRO_SCREENSHOT_SCENE(ringing_rejected)
 {
-    return answered(ctx, "10023", "Rita Refuse", QStringLiteral("rejected"));
+    return answered(ctx, "10023", "Rita Refuse");
 }
 
 // The recent calls after a busy and a refused call.
@@ -126,7 +126,7 @@ TAVRO_SCREENSHOT_SCENE(ringing_recents)
 {
     Sqlite3::Instance()->deleteRecents();
     MainWindow *window = demoWindow(ctx);
-    const std::pair<const char *, const char *> peers[] = {{"10022", "Boris Busy"}, {"10023", "Rita Refuse"}};
+    const std::pair<const char *, const char *> peers[] = {{"10022", "Bill Busy"}, {"10023", "Rita Refuse"}};
     for (const auto &peer : peers) {
         calling(window, peer.first, peer.second, 1);
         ctx.waitUntil([window, &peer] { return window->callRecords().count(peer.first) == 0; });

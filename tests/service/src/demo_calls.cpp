@@ -78,9 +78,8 @@ std::optional<Word> readWord(const std::string &text)
     return w;
 }
 
-std::string wordText(const std::string &from, const std::string &to, const std::string &type,
-                     const std::string &roomId, const std::string &nickname, int callType, int isCaller,
-                     const std::string &meetPassword)
+std::string wordText(const std::string &from, const std::string &to, const std::string &type, const std::string &roomId,
+                     const std::string &nickname, int callType, int isCaller, const std::string &meetPassword)
 {
     const std::string domain = to.substr(to.find('@') == std::string::npos ? to.size() : to.find('@') + 1);
     std::string text = "<message xmlns=\"jabber:client\" type=\"chat\" from=\"" + escape(from) + "\" to=\"" +
@@ -120,7 +119,7 @@ const std::vector<DemoCallPeer> &demoCallPeers()
 {
     static const std::vector<DemoCallPeer> peers = {
         {"10021", "ann", "Ann Answer", DemoCallAnswer::AcceptAndJoin},
-        {"10022", "boris", "Boris Busy", DemoCallAnswer::Busy},
+        {"10022", "bill", "Bill Busy", DemoCallAnswer::Busy},
         {"10023", "rita", "Rita Refuse", DemoCallAnswer::Reject},
         {"10024", "nora", "Nora Silent", DemoCallAnswer::NoAnswer},
     };

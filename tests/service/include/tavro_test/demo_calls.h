@@ -68,8 +68,7 @@ public:
     // every connection of that user; a full one: that connection). The
     // number of connections it reached.
     int sendWord(const std::string &from, const std::string &to, const std::string &type, const std::string &roomId,
-                 const std::string &nickname, int callType = 0, int isCaller = 0,
-                 const std::string &meetPassword = "");
+                 const std::string &nickname, int callType = 0, int isCaller = 0, const std::string &meetPassword = "");
 
     // The demo device's address of an answering account on `domain`.
     static std::string deviceOf(const std::string &userId, const std::string &domain);
