@@ -10,7 +10,8 @@
 // MainWindowActions.cpp (side bar, menus, home page), MainWindowPages.cpp
 // (page set-up, list loading, call records), MainWindowVideo.cpp (the
 // conference window's wiring), MainWindowMeetings.cpp (the lists and the
-// meeting pages' actions) and MainWindowCalls.cpp (calls between users).
+// meeting pages' actions), MainWindowWhiteboard.cpp (the receiving
+// whiteboard) and MainWindowCalls.cpp (calls between users).
 
 #include <QDate>
 #include <QDateTime>
@@ -53,6 +54,7 @@ class LoginWidget;
 class QBaseContactsWidget;
 class QBaseSearchLineEdit;
 class SystemTray;
+class WhiteboardWidget;
 
 // One user-to-user call in progress.
 struct call_record {
@@ -192,7 +194,7 @@ signals:
     void sigSplitScreen(int splitScreen);
     void sigShowSubWidget(std::string stageJid, bool screen, std::string ssrc, int splitScreen, std::string partipants);
     void sigCloseSubWidget(int count);
-    void sigWhiteBoard(std::string action, std::string data);
+    void sigWhiteBoard(std::string action, std::string data, std::string from);
     void sigAnnotate(std::string action, std::string data, std::string userjid);
     void sigDrawWhiteboard(QPoint start, QPoint end, QString penType, QString penColor, int penSize);
     void sigTextWhiteboard(QPoint point, QString text);
@@ -227,7 +229,9 @@ public slots:
     void slotReceiveMessage(QString message);
     void slotDownloadImage(QString url);
     void slotReplyFinished(QNetworkReply *reply);
-    void slotWhiteBoard(std::string action, std::string data);
+    // A whiteboard message from the room; `from` is its sender, the
+    // moderator who opened the board for a "create".
+    void slotWhiteBoard(std::string action, std::string data, std::string from = std::string());
     void slotDelayConference(std::string msg);
     void slotMuteVideo(bool isMute);
     void slotKickout();
@@ -258,6 +262,10 @@ private:
     bool cameraOccupied(); // shows message 100024 when the saved camera cannot be opened
     void startOwnConference();
     void leaveQuietly(); // leaves a conference without showing the window again
+    // The receiving board closes, as on "destroy", when the moderator who
+    // opened it leaves or no longer holds the role.
+    void watchWhiteboardModerator();
+    void closeWhiteboardOf(const std::string &moderatorGone);
 
     // Calls between users (MainWindowCalls.cpp).
     void onRingCallEnded(std::string userJid, bool accepted); // an incoming pop-up stopped ringing
@@ -297,7 +305,8 @@ private:
     QBaseContactsWidget *m_contactsWidget = nullptr;
     QMenu *m_contactsMenu = nullptr; // child of contactsPage
     QAction *m_actAddContact = nullptr;
-    QWidget *m_whiteboardWidget = nullptr; // the whiteboard window (WhiteboardWidget), owned while open
+    QPointer<WhiteboardWidget> m_whiteboardWidget; // the receiving whiteboard, owned while open
+    std::string m_whiteboardModerator;             // the endpoint of the moderator who opened it
     QDateTime m_meetDate;
     QDateTime m_reservationDate;
     conference_item m_detailConference;

@@ -158,17 +158,6 @@ void MainWindow::slotJoinConference()
     join->show();
 }
 
-void MainWindow::closeWhiteboard()
-{
-    if (m_whiteboardWidget == nullptr) {
-        return;
-    }
-    g_isWhiteboardOpen = false;
-    m_whiteboardWidget->close();
-    delete m_whiteboardWidget;
-    m_whiteboardWidget = nullptr;
-}
-
 void MainWindow::slotLeaveConference()
 {
     closeWhiteboard();
@@ -425,14 +414,4 @@ void MainWindow::slotQuit()
 {
     emit sigLeaveConference();
     QCoreApplication::exit(0);
-}
-
-// ---- whiteboard ------------------------------------------------------------
-// The whiteboard window is not part of the program yet: its events are
-// logged and open nothing.
-
-void MainWindow::slotWhiteBoard(std::string action, std::string data)
-{
-    Q_UNUSED(data)
-    qDebug() << "slotWhiteBoard ==" << QString::fromStdString(action);
 }
