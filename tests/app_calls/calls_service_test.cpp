@@ -9,9 +9,11 @@
 #include "ShellTestEnvironment.h"
 
 #include "CallBook.h"
+#include "ContactItem.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "RingCallWidget.h"
+#include "RecentsItem.h"
 #include "RingingWidget.h"
 #include "ui_MainWindow.h"
 
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <chrono>
 #include <memory>
@@ -166,20 +169,43 @@ protected:
         ASSERT_EQ(m_peer->Login(server(), user, user + "-demo", server()), 0);
     }
 
-    // What a contact row does: the device check, the invite, then the
-    // outgoing window.
-    void call(const std::string &userId, const std::string &name, int callType)
+    // Presses a call button of the contact row of userId (video: the
+    // video button, else the audio one), as the user does.
+    void call(const std::string &userId, bool video)
     {
-        ASSERT_EQ(CGlobalInstance::checkDevices(), 0);
-        const std::string password = CGlobalInstance::meetingText(&meeting_info::meetPassword);
-        ASSERT_EQ(whenOpen(
-                      [&] {
-                          return CGlobalInstance::getInterface()->RingCall(userId, "invite", "", name, callType, 0,
-                                                                           "1700000000", password);
-                      },
-                      [] {}),
-                  0);
-        m_window->slotRinging(userId, callType, name, 1700000000);
+        m_window->selectPage(4);
+        ContactItem *row = nullptr;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (ContactItem *item : m_window->findChildren<ContactItem *>()) {
+                    if (item->userId() == userId) {
+                        row = item;
+                    }
+                }
+                return row != nullptr;
+            },
+            10000));
+        auto *button = row->findChild<QToolButton *>(video ? "btnVideo" : "btnAudio");
+        ASSERT_NE(button, nullptr);
+        // The signalling connection of a fresh sign-in may still be opening.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                button->click();
+                return outgoing() != nullptr;
+            },
+            10000));
+    }
+
+    // The recent-call rows of the main window, by user id.
+    std::vector<RecentsItem *> recentRows(const std::string &userId) const
+    {
+        std::vector<RecentsItem *> rows;
+        for (RecentsItem *item : m_window->findChildren<RecentsItem *>()) {
+            if (item->userId() == userId) {
+                rows.push_back(item);
+            }
+        }
+        return rows;
     }
 
     // Retries a join that the just-opened connection refuses with -2.
@@ -209,7 +235,7 @@ TEST_F(CallsService, AnAcceptedCallMeetsInTheCallersMeetingAndLandsInTheRecentCa
 {
     signIn("demo", "demo-demo");
     QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
-    call("10021", "Ann Answer", 0);
+    call("10021", true);
     // Ann accepts; the program starts its meeting, sends the room, and the
     // outgoing window closes.
     ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
@@ -223,6 +249,7 @@ TEST_F(CallsService, AnAcceptedCallMeetsInTheCallersMeetingAndLandsInTheRecentCa
     EXPECT_EQ(item.username, "Ann Answer");
     EXPECT_EQ(item.calltype, 1);
     EXPECT_TRUE(m_window->callRecords().empty());
+    EXPECT_EQ(recentRows("10021").size(), 1u);
 }
 
 TEST_F(CallsService, BusyRefusedAndUnansweredCallsEachEndOnceWithoutDuration)
@@ -242,7 +269,7 @@ TEST_F(CallsService, BusyRefusedAndUnansweredCallsEachEndOnceWithoutDuration)
     int done = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
-        call(c.id, c.name, 1);
+        call(c.id, false);
         QPointer<RingingWidget> window = outgoing();
         ASSERT_NE(window, nullptr);
         auto *text = window->findChild<QLabel *>("lblWaiting");
@@ -261,6 +288,16 @@ TEST_F(CallsService, BusyRefusedAndUnansweredCallsEachEndOnceWithoutDuration)
     QTest::qWait(500);
     EXPECT_EQ(recents.count(), 3);
     EXPECT_EQ(m_window->form()->recentsListWidget->count(), 3);
+
+    // A recent-call row calls again.
+    ASSERT_EQ(recentRows("10022").size(), 1u);
+    QToolButton *again = recentRows("10022")[0]->findChild<QToolButton *>("btnAudio");
+    ASSERT_NE(again, nullptr);
+    again->click();
+    QPointer<RingingWidget> window = outgoing();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));
+    EXPECT_EQ(recents.count(), 4);
 }
 
 TEST_F(CallsService, ASecondClientCallsTheProgramWhichJoinsItsMeetingAndThirdPartiesChangeNothing)
@@ -305,19 +342,19 @@ TEST_F(CallsService, ASecondClientCallsTheProgramWhichJoinsItsMeetingAndThirdPar
     const RECENTITEM item = recents.at(0).at(0).value<RECENTITEM>();
     EXPECT_EQ(item.userid, "10003");
     EXPECT_EQ(item.calltype, 0);
+    EXPECT_EQ(recentRows("10003").size(), 1u);
 }
 
 TEST_F(CallsService, ACallFromInsideAConferenceBringsTheCalleeIntoThatConference)
 {
     signIn("demo", "demo-demo");
     TavroInterface *facade = CGlobalInstance::getInterface();
-    ASSERT_EQ(whenOpen([&] { return facade->JoinConference("9000091", ""); }, [&] { facade->LeaveConference(); }),
-              0);
+    ASSERT_EQ(whenOpen([&] { return facade->JoinConference("9000091", ""); }, [&] { facade->LeaveConference(); }), 0);
     CGlobalInstance::setMeetingText(&meeting_info::joinPassword, "");
     ASSERT_TRUE(g_isInConference);
     QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
 
-    call("10021", "Ann Answer", 2);
+    call("10021", true);
     ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }, 10000));
     EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), "9000091");
     // Ann comes into this room and leaves again.
