@@ -111,6 +111,8 @@ int main(int argc, char **argv)
         std::printf("  Demo accounts:\n");
         for (const auto &account : tavro_test::demoData().accounts)
             std::printf("    %s / %s\n", account.userName.c_str(), account.password.c_str());
+        std::printf("  Calls to ann are accepted (she joins the caller's meeting), bill answers busy,\n"
+                    "  rita refuses and nora never answers.\n");
         std::printf("  Demo participants per room: %d (one comes and goes every %lld s)\n", options.demoParticipants,
                     static_cast<long long>(
                         std::chrono::duration_cast<std::chrono::seconds>(options.demoRejoinInterval).count()));
