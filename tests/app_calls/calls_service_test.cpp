@@ -349,6 +349,7 @@ TEST_F(CallsService, ACallFromInsideAConferenceBringsTheCalleeIntoThatConference
 {
     signIn("demo", "demo-demo");
     TavroInterface *facade = CGlobalInstance::getInterface();
+    ASSERT_EQ(CGlobalInstance::checkDevices(), 0); // as the join button does first
     ASSERT_EQ(whenOpen([&] { return facade->JoinConference("9000091", ""); }, [&] { facade->LeaveConference(); }), 0);
     CGlobalInstance::setMeetingText(&meeting_info::joinPassword, "");
     ASSERT_TRUE(g_isInConference);
