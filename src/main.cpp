@@ -4,6 +4,7 @@
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
 #include "CrashHandler.h"
+#include "Graphics.h"
 #include "LogHandler.h"
 #include "MainWindow.h"
 #include "SingleApplication.h"
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(messageHandler);
     qDebug() << "===============Main===============";
     startLibraryLog(argv[0]);
+    skipOpenGlUnlessAsked();
 
     SingleApplication app(argc, argv, QLatin1String(kInstanceKey));
     if (app.isRunning()) {

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "MeetingLists.h"
 #include "MessageBox.h"
+#include "ResourceImages.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -204,5 +205,7 @@ void DetailWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    painter.drawPixmap(0, 0, QPixmap(m_arrowLeft ? ":/images/left_detail_s" : ":/images/right_detail_s"));
+    painter.drawPixmap(0, 0,
+                       ResourceImages::pixmap(m_arrowLeft ? QStringLiteral(":/images/left_detail_s")
+                                                          : QStringLiteral(":/images/right_detail_s")));
 }

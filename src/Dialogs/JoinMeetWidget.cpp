@@ -2,6 +2,7 @@
 #include "ui_JoinMeetWidget.h"
 
 #include "CGlobalInstance.h"
+#include "ResourceImages.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -10,7 +11,7 @@
 JoinMeetWidget::JoinMeetWidget(QWidget *parent) : QWidget(parent), ui(new Ui::JoinMeetWidget)
 {
     ui->setupUi(this);
-    setWindowIcon(QIcon(":/images/logo"));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     // Only the close button: without the customize hint the window system
     // would add the default minimise and maximise buttons back.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &

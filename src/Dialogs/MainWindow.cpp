@@ -15,6 +15,7 @@
 #include "Settings.h"
 #include "SystemTray.h"
 #include "TavroUpdate.h"
+#include "ResourceImages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,12 +48,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     installEventFilter(this);
 
     setWindowTitle(tr("Meeting"));
-    setWindowIcon(QIcon(":/images/logo"));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
 
     ui->macWidget->hide();
-    ui->lblTitleImage->setPixmap(QPixmap(":/images/logo"));
+    ui->lblTitleImage->setPixmap(ResourceImages::pixmap(QStringLiteral(":/images/logo")));
     ui->lblWinTitle->setText(tr("Meeting"));
 
     ui->btnWinMin->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
@@ -196,8 +197,8 @@ void MainWindow::setStartEnabled(bool enabled)
     const QString style = enabled ? kStartEnabledStyle : kStartDisabledStyle;
     ui->btnInstantMeet->setStyleSheet(style);
     ui->btnJoinMeet->setStyleSheet(style);
-    ui->btnInstantMeet->setIcon(QIcon(":/icons/Conference_big"));
-    ui->btnJoinMeet->setIcon(QIcon(":/icons/JoinConference_big"));
+    ui->btnInstantMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/Conference_big")));
+    ui->btnJoinMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/JoinConference_big")));
 }
 
 void MainWindow::startCheckNetwork()

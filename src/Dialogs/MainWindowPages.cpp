@@ -11,6 +11,7 @@
 #include "QBaseContactsWidget.h"
 #include "QBaseSearchLineEdit.h"
 #include "Sqlite3.h"
+#include "ResourceImages.h"
 #include "SystemTray.h"
 
 #include <QAction>
@@ -30,9 +31,9 @@ const int kContactRowHeight = 45;
 
 void MainWindow::initHomePage()
 {
-    ui->btnInstantMeet->setIcon(QIcon(":/icons/Conference_big"));
-    ui->btnJoinMeet->setIcon(QIcon(":/icons/JoinConference_big"));
-    ui->btnReservationMeet->setIcon(QIcon(":/icons/Calender_big"));
+    ui->btnInstantMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/Conference_big")));
+    ui->btnJoinMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/JoinConference_big")));
+    ui->btnReservationMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/Calender_big")));
     connect(ui->btnInstantMeet, &QToolButton::clicked, ui->btnInstantMeet, [this]() { checkDevicesAndGo(false); });
     connect(ui->btnJoinMeet, &QToolButton::clicked, ui->btnJoinMeet, [this]() { checkDevicesAndGo(true); });
     connect(ui->btnReservationMeet, &QToolButton::clicked, ui->btnReservationMeet,

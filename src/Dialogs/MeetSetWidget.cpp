@@ -3,6 +3,7 @@
 
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
+#include "ResourceImages.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -20,7 +21,7 @@ constexpr int kPasswordMaxLength = 8;
 MeetSetWidget::MeetSetWidget(std::string meetId, QWidget *parent) : QWidget(parent), ui(new Ui::MeetSetWidget)
 {
     ui->setupUi(this);
-    setWindowIcon(QIcon(":/images/logo"));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     // Only the close button: without the customize hint the window system
     // would add the default minimise and maximise buttons back.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &

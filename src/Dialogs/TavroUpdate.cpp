@@ -4,6 +4,7 @@
 #include "CommonHelper.h"
 #include "MessageBox.h"
 #include "ui_TavroUpdate.h"
+#include "ResourceImages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ TavroUpdate::TavroUpdate(QString currentVersion, QString latestVersion, QString 
     // The title bar keeps its close button only.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
                    ~Qt::WindowMinMaxButtonsHint);
-    setWindowIcon(QIcon(QStringLiteral(":/images/logo")));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     setWindowTitle(tr("Update"));
     if (m_startup) {
         setWindowModality(Qt::ApplicationModal);

@@ -5,6 +5,7 @@
 #include "CGlobalInstance.h"
 #include "ConferenceActions.h"
 #include "TipWidget.h"
+#include "ResourceImages.h"
 #include "WhiteboardWidget.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,8 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
-    // The form's icons, kept where a test or a restyle can read them back.
+    // The buttons' first icons (shared pictures, decoded once per process),
+    // their paths kept where a test or a restyle can read them back.
     const std::pair<QToolButton *, const char *> icons[] = {
         {ui->m_btnMicPhone, ":/icons/micphone"},
         {ui->m_btnVideo, ":/icons/video_call"},
@@ -60,7 +62,7 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
         {ui->m_btnRing, ":/icons/ring_hangsup"},
     };
     for (const auto &icon : icons) {
-        icon.first->setProperty("iconPath", QString::fromLatin1(icon.second));
+        setButtonIcon(icon.first, icon.second);
     }
 
     updateModeratorButtons(ConferenceActions::userIsModerator());
@@ -149,7 +151,7 @@ QList<QToolButton *> VideoControlWidget::toolButtons() const
 
 void VideoControlWidget::setButtonIcon(QToolButton *button, const char *path)
 {
-    button->setIcon(QIcon(QString::fromLatin1(path)));
+    button->setIcon(ResourceImages::icon(QString::fromLatin1(path)));
     button->setProperty("iconPath", QString::fromLatin1(path));
 }
 

@@ -16,6 +16,7 @@
 #include "TileGeometry.h"
 #include "TipWidget.h"
 #include "VideoControlWidget.h"
+#include "ResourceImages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
 {
     // 1. Form, icon, attributes.
     ui->setupUi(this);
-    setWindowIcon(QIcon(":/images/logo"));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     setMouseTracking(true);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -76,8 +77,8 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_tipWidget->hide();
     m_noVideoLabel = new QLabel(ui->videoWidget);
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
-    m_noVideoLabel->setPixmap(
-        QPixmap(":/icons/no_video").scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_noVideoLabel->setPixmap(ResourceImages::pixmap(QStringLiteral(":/icons/no_video"))
+                                  .scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_noVideoLabel->setAlignment(Qt::AlignCenter);
     m_noVideoLabel->setFocusPolicy(Qt::NoFocus);
     m_noVideoLabel->hide();

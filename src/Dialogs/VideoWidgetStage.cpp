@@ -13,6 +13,7 @@
 #include "SubVideoWidget.h"
 #include "TileGeometry.h"
 #include "VideoControlWidget.h"
+#include "ResourceImages.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -41,7 +42,7 @@ std::string stageAddress()
 
 QPixmap masterPixmap(const QString &resource)
 {
-    return QPixmap(resource).scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return ResourceImages::pixmap(resource).scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 bool contains(const std::string &text, const std::string &part)

@@ -1,7 +1,7 @@
 // Runs the local conference service in demo mode until SIGINT or SIGTERM.
 //   tavro_conference_service [--demo-participants N] [--demo-rejoin SECONDS] [https-port [wss-port]]
 // Ports default to 8443 and 8444 (0: any free port). N demo participants (0
-// to 3, default 3) fill every joined room; the last of them leaves and comes
+// to 8, default 3) fill every joined room; the last of them leaves and comes
 // back every SECONDS (default 20).
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
@@ -54,7 +54,7 @@ int main(int argc, char **argv)
         const std::string arg = argv[i];
         long value = 0;
         if (arg == "--demo-participants" && i + 1 < argc) {
-            usable = parseNumber(argv[++i], 0, 3, value);
+            usable = parseNumber(argv[++i], 0, 8, value);
             options.demoParticipants = static_cast<int>(value);
         } else if (arg == "--demo-rejoin" && i + 1 < argc) {
             usable = parseNumber(argv[++i], 1, 86400, value);
@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     if (!usable || ports.size() > 2 || (ports.size() > 0 && !parsePort(ports[0], options.httpsPort)) ||
         (ports.size() > 1 && !parsePort(ports[1], options.wssPort))) {
         std::fprintf(stderr,
-                     "usage: %s [--demo-participants 0-3] [--demo-rejoin SECONDS] [https-port [wss-port]]"
+                     "usage: %s [--demo-participants 0-8] [--demo-rejoin SECONDS] [https-port [wss-port]]"
                      "   (0: any free port)\n",
                      argv[0]);
         return 2;

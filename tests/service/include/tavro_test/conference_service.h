@@ -42,7 +42,7 @@ struct ServiceOptions {
     uint16_t httpsPort = 0; // 0: ephemeral
     uint16_t wssPort = 0;   // 0: ephemeral
     // Demo mode (DemoParticipants): participants that fill each joined room
-    // (0 to 3), and how long the one that comes and goes stays, and stays
+    // (0 to 8), and how long the one that comes and goes stays, and stays
     // away, each time.
     int demoParticipants = 0;
     std::chrono::milliseconds demoRejoinInterval{20000};
