@@ -72,6 +72,7 @@ struct meeting_info {
     std::string stageJid;
     std::string meetPassword;
     std::string ownerPassword;
+    std::string joinPassword; // the password of the conference joined last
     SharedFlag withAudio;
     SharedFlag withVideo;
     bool hasRecord = false;

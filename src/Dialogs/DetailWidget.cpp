@@ -174,6 +174,7 @@ void DetailWidget::slotJoin()
     }
     // The join answer reaches the main window inside this call.
     if (facade->JoinConference(m_number.toStdString(), m_password.toStdString()) == 0) {
+        CGlobalInstance::setMeetingText(&meeting_info::joinPassword, m_password.toStdString());
         close();
     }
 }

@@ -80,6 +80,9 @@ void JoinMeetWidget::attemptJoin(int retriesLeft)
     }
     const int result = facade->JoinConference(m_number.toStdString(), m_password.toStdString());
     disconnect(answer);
+    if (result == 0) {
+        CGlobalInstance::setMeetingText(&meeting_info::joinPassword, m_password.toStdString());
+    }
 
     switch (classify(result, m_answerCode)) {
     case Failure::None:

@@ -10,8 +10,8 @@
 // MainWindowActions.cpp (side bar, menus, home page), MainWindowPages.cpp
 // (page set-up, list loading, call records), MainWindowVideo.cpp (the
 // conference window's wiring), MainWindowMeetings.cpp (the lists and the
-// meeting pages' actions) and MainWindowWhiteboard.cpp (the receiving
-// whiteboard).
+// meeting pages' actions), MainWindowWhiteboard.cpp (the receiving
+// whiteboard) and MainWindowCalls.cpp (calls between users).
 
 #include <QDate>
 #include <QDateTime>
@@ -22,6 +22,7 @@
 
 #include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
 
+#include "CallBook.h"
 #include "DetailWidget.h"
 #include "Sqlite3.h" // RECENTITEM
 
@@ -138,6 +139,7 @@ public:
     QBaseContactsWidget *contactsWidget() const { return m_contactsWidget; }
     QBaseSearchLineEdit *searchLineEdit() const { return m_searchLineEdit; }
     const std::map<std::string, call_record> &callRecords() const { return m_callRecords; }
+    const CallBook &callBook() const { return m_callBook; }
     std::vector<contact_item> &contactList() { return m_contactList; }
     Ui::MainWindow *form() const { return ui; }
 
@@ -271,6 +273,15 @@ private:
     void watchWhiteboardModerator();
     void closeWhiteboardOf(const std::string &moderatorGone);
 
+    // Calls between users (MainWindowCalls.cpp).
+    void onRingCallEnded(std::string userJid, bool accepted); // an incoming pop-up stopped ringing
+    void onRingingEnded(std::string userId, bool accepted);   // an outgoing window closed
+    void finishCall(const std::string &peer, bool answered);  // ends the call and its record, once
+    void finishAnsweredCalls();                               // this client left the conference
+    void sendProcessedNotice();
+    std::string callerName(const std::string &userId) const; // the contact's name, else the id
+    std::string ownDomain() const;
+
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart
 
@@ -309,6 +320,7 @@ private:
     QString m_meetDateText;
     QString m_reservationDateText;
     std::map<std::string, call_record> m_callRecords;
+    CallBook m_callBook;
     PictureFetcher *m_pictureFetcher = nullptr; // child, made for the first picture to fetch
     QTimer *m_networkTimer = nullptr;           // child
     QProcess *m_ping = nullptr;                 // child; the running reachability test

@@ -181,6 +181,7 @@ void MainWindow::logout()
     stopCheckNetwork();
     hide();
     m_callRecords.clear();
+    m_callBook.clear();
     leaveQuietly();
     clearListWidget(ui->recentsListWidget);
     g_autoLogin = false;

@@ -143,7 +143,10 @@ void MainWindow::startOwnConference()
     if (result != 0) {
         qDebug() << "===CreateConference failed====";
         slotServiceUnreachable();
+        return;
     }
+    CGlobalInstance::setMeetingText(&meeting_info::joinPassword,
+                                    CGlobalInstance::meetingText(&meeting_info::meetPassword));
 }
 
 void MainWindow::slotJoinConference()
@@ -190,6 +193,7 @@ void MainWindow::slotKickout()
         finishCallRecord(g_ringUserId, true);
         g_ringUserId.clear();
     }
+    finishAnsweredCalls();
 }
 
 void MainWindow::slotMuteVideo(bool isMute)
@@ -213,6 +217,7 @@ void MainWindow::slotNetworkError()
     }
     hide();
     m_callRecords.clear();
+    m_callBook.clear();
     leaveQuietly();
     clearListWidget(ui->recentsListWidget);
     g_autoLogin = false;
@@ -400,41 +405,4 @@ void MainWindow::slotQuit()
 {
     emit sigLeaveConference();
     QCoreApplication::exit(0);
-}
-
-// ---- calls ---------------------------------------------------------------------------
-// The call windows are not part of the program yet: their events are logged
-// and open nothing.
-
-void MainWindow::slotRingCall(std::string userJid, std::string type, std::string roomId, std::string nickName,
-                              int callType, int isCaller, std::string meetPassword)
-{
-    Q_UNUSED(roomId)
-    Q_UNUSED(nickName)
-    Q_UNUSED(callType)
-    Q_UNUSED(meetPassword)
-    qDebug() << "slotRingCall ==" << QString::fromStdString(type) << QString::fromStdString(userJid) << isCaller;
-}
-
-void MainWindow::slotRinging(std::string userId, int callType, std::string nickName, int64_t time)
-{
-    Q_UNUSED(nickName)
-    Q_UNUSED(time)
-    qDebug() << "slotRinging ==" << QString::fromStdString(userId) << callType;
-}
-
-void MainWindow::slotRingTimeout(std::string nickName)
-{
-    Q_UNUSED(nickName)
-    slotMessageBox(600111);
-}
-
-void MainWindow::slotAddUser(user_info user)
-{
-    emit sigRingClose("accept", CGlobalInstance::getUserId(user.userJid));
-}
-
-void MainWindow::slotRemoveUser(std::string userJid)
-{
-    finishCallRecord(CGlobalInstance::getUserId(userJid), true);
 }

@@ -6,6 +6,7 @@
 #include "ui_MainWindow.h"
 
 #include "CGlobalInstance.h"
+#include "Clock.h"
 #include "IconHelper.h"
 #include "QBaseContactsWidget.h"
 #include "QBaseSearchLineEdit.h"
@@ -203,7 +204,7 @@ void MainWindow::addCallRecord(std::string userId, std::string nickname, int dir
     }
     call_record record;
     record.nickname = nickname;
-    record.startTime = QDateTime::currentSecsSinceEpoch();
+    record.startTime = Clock::nowSeconds();
     record.endTime = 0;
     record.direction = direction;
     m_callRecords.emplace(userId, record);
@@ -216,7 +217,7 @@ void MainWindow::finishCallRecord(std::string userId, bool answered)
         return;
     }
     call_record &record = it->second;
-    record.endTime = QDateTime::currentSecsSinceEpoch();
+    record.endTime = Clock::nowSeconds();
     RECENTITEM item;
     item.room = ui->lblMeetId->text();
     item.userid = QString::fromStdString(userId);

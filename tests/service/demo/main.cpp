@@ -5,6 +5,7 @@
 // back every SECONDS (default 20).
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
+#include "tavro_test/demo_calls.h"
 #include "tavro_test/demo_moderation.h"
 #include "tavro_test/demo_participants.h"
 #include "tavro_test/focus.h"
@@ -98,6 +99,7 @@ int main(int argc, char **argv)
         tavro_test::DemoParticipants demoParticipants(service, router, focus, options);
         tavro_test::DemoModeration moderation(service, router, focus, demoParticipants, options.demoParticipants);
         tavro_test::SipGateway gateway(service, router);
+        tavro_test::DemoCalls calls(service, router);
         service.addOpenHook([](int id, const tavro_test::WsConnection &conn) {
             std::printf("websocket %d open: %s\n", id, conn.target.c_str());
             std::fflush(stdout);
@@ -114,6 +116,8 @@ int main(int argc, char **argv)
         std::printf("  Demo accounts:\n");
         for (const auto &account : tavro_test::demoData().accounts)
             std::printf("    %s / %s\n", account.userName.c_str(), account.password.c_str());
+        std::printf("  Calls to ann are accepted (she joins the caller's meeting), bill answers busy,\n"
+                    "  rita refuses and nora never answers.\n");
         std::printf("  Demo participants per room: %d (one comes and goes every %lld s)\n", options.demoParticipants,
                     static_cast<long long>(
                         std::chrono::duration_cast<std::chrono::seconds>(options.demoRejoinInterval).count()));
