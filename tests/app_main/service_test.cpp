@@ -120,11 +120,11 @@ TEST_F(MainWindowService, SigningInFillsThePagesFromTheDemoDataAndLogOutSignsOut
     m_window->selectPage(1);
     ASSERT_GT(ui()->meetListWidget->count(), 0);
 
-    // The Contacts page: the online colleagues of the demo user's twelve.
+    // The Contacts page: the online ones of the demo user's colleagues and call accounts.
     m_window->selectPage(4);
     QListWidget *contacts = m_window->contactsWidget()->listWidget();
-    EXPECT_EQ(contacts->count(), 7);
-    EXPECT_EQ(m_window->contactsWidget()->countText(), "7/12");
+    EXPECT_EQ(contacts->count(), 11);
+    EXPECT_EQ(m_window->contactsWidget()->countText(), "11/16");
 
     m_window->logout();
     EXPECT_FALSE(g_isLogin);
