@@ -87,11 +87,10 @@ bool QLayoutManagerWidget::storedPolling(int position)
 void QLayoutManagerWidget::addSurroundRow(int count, QHBoxLayout *layout)
 {
     layout->addStretch();
-    for (const LayoutPositions::RowPicker &spec : LayoutPositions::surroundRow(count)) {
-        const QString title = count == 0 ? tr("masterScreen") : QString::number(spec.position);
-        QPickCandiateWidget *picker = createPicker(title, getParticipantId(spec.position),
-                                                   storedPolling(spec.position));
-        picker->setFixedWidth(spec.width);
+    for (const LayoutPositions::RowPicker &row : LayoutPositions::surroundRow(count)) {
+        const QString title = count == 0 ? tr("masterScreen") : QString::number(row.position);
+        QPickCandiateWidget *picker = createPicker(title, getParticipantId(row.position), storedPolling(row.position));
+        picker->setFixedWidth(row.width);
         layout->addWidget(picker);
     }
     layout->addStretch();
