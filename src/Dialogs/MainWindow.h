@@ -21,10 +21,12 @@
 
 #include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
 
+#include "DetailReservationWidget.h"
 #include "DetailWidget.h"
 #include "Sqlite3.h" // RECENTITEM
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -116,8 +118,12 @@ public:
     void onDatePicked(QDate date);
     void onMeetItemEntered(std::string meetId);
     void onReservationItemEntered(std::string meetId);
-    void placeDetailCard(DetailWidget *card); // beside the window, or left of it near the screen's right edge
+    // Beside the window, or left of it near the screen's right edge.
+    void placeDetailCard(DetailWidget *card);
+    void placeDetailCard(DetailReservationWidget *card);
     DetailWidget *detailWidget() const { return m_detailWidget; }
+    DetailReservationWidget *detailReservationWidget() const { return m_detailReservationWidget; }
+    CalendarWidget *calendarWidget() const { return m_calendarWidget; }
     void onReservationSaved();
     void deleteDetailCards(); // closes and deletes the two detail cards (destructor)
 
@@ -256,6 +262,8 @@ private:
     bool cameraOccupied(); // shows message 100024 when the saved camera cannot be opened
     void startOwnConference();
     void leaveQuietly(); // leaves a conference without showing the window again
+    void placeCard(QWidget *card, const std::function<void(int)> &setArrowLeft);
+    void openDatePicker(QWidget *page, QWidget *timeBar, const QDate &minimum);
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart
@@ -275,11 +283,11 @@ private:
     QAction *m_actUpdate = nullptr;
     QAction *m_actLogout = nullptr;
     QAction *m_actExit = nullptr;
-    LoginWidget *m_loginWidget = nullptr;                         // owned
-    CalendarWidget *m_calendarWidget = nullptr;                   // child; null until the date picker exists
-    QPointer<DetailWidget> m_detailWidget;                        // owned, made on first use
-    DetailReservationWidget *m_detailReservationWidget = nullptr; // owned, made on first use
-    QWidget *m_searchWidget = nullptr;                            // owned
+    LoginWidget *m_loginWidget = nullptr;                        // owned
+    CalendarWidget *m_calendarWidget = nullptr;                  // child: the pages' date picker
+    QPointer<DetailWidget> m_detailWidget;                       // owned, made on first use
+    QPointer<DetailReservationWidget> m_detailReservationWidget; // owned, made on first use
+    QWidget *m_searchWidget = nullptr;                           // owned
     QVBoxLayout *m_searchLayout = nullptr;
     QBaseSearchLineEdit *m_searchLineEdit = nullptr;
     QVBoxLayout *m_contactsLayout = nullptr;
@@ -287,8 +295,8 @@ private:
     QMenu *m_contactsMenu = nullptr; // child of contactsPage
     QAction *m_actAddContact = nullptr;
     QWidget *m_whiteboardWidget = nullptr; // the whiteboard window (WhiteboardWidget), owned while open
-    QDateTime m_meetDate;
-    QDateTime m_reservationDate;
+    QDate m_meetDate;                      // the day the Meet page shows
+    QDate m_reservationDate;               // the day the Reservation page shows
     conference_item m_detailConference;
     std::vector<contact_item> m_contactList;
     QString m_meetDateText;
