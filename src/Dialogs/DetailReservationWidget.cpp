@@ -30,8 +30,7 @@ const QString kDeleteStyle = "border:1px solid rgb(230,69,46);border-radius:8px;
 
 } // namespace
 
-DetailReservationWidget::DetailReservationWidget(QWidget *parent)
-    : QWidget(parent), ui(new Ui::DetailReservationWidget)
+DetailReservationWidget::DetailReservationWidget(QWidget *parent) : QWidget(parent), ui(new Ui::DetailReservationWidget)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
@@ -90,7 +89,8 @@ void DetailReservationWidget::setDetail(std::string meetingId, QString title, QS
 
     if (cycle == 1) {
         const qint64 end = MeetingLists::startSeconds(cycleEndDay.toStdString());
-        QString rule = CGlobalInstance::formatDateTime(QDateTime::fromSecsSinceEpoch(end, Qt::LocalTime), "yyyy-MM-dd ");
+        QString rule = CGlobalInstance::formatDateTime(QDateTime::fromSecsSinceEpoch(end, Qt::LocalTime),
+                                                       "yyyy-MM-dd ");
         switch (cycleDmy) {
         case 0:
             rule += tr("repeat every day");

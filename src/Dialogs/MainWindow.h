@@ -9,8 +9,9 @@
 // dragging, docking, closing), MainWindowEvents.cpp (the event slots),
 // MainWindowActions.cpp (side bar, menus, home page), MainWindowPages.cpp
 // (page set-up, list loading, call records), MainWindowVideo.cpp (the
-// conference window's wiring) and MainWindowMeetings.cpp (the lists and the
-// meeting pages' actions).
+// conference window's wiring), MainWindowMeetings.cpp (the lists and the
+// meeting pages' actions) and MainWindowWhiteboard.cpp (the receiving
+// whiteboard).
 
 #include <QDate>
 #include <QDateTime>
@@ -54,6 +55,7 @@ class LoginWidget;
 class QBaseContactsWidget;
 class QBaseSearchLineEdit;
 class SystemTray;
+class WhiteboardWidget;
 
 // One user-to-user call in progress.
 struct call_record {
@@ -196,7 +198,7 @@ signals:
     void sigSplitScreen(int splitScreen);
     void sigShowSubWidget(std::string stageJid, bool screen, std::string ssrc, int splitScreen, std::string partipants);
     void sigCloseSubWidget(int count);
-    void sigWhiteBoard(std::string action, std::string data);
+    void sigWhiteBoard(std::string action, std::string data, std::string from);
     void sigAnnotate(std::string action, std::string data, std::string userjid);
     void sigDrawWhiteboard(QPoint start, QPoint end, QString penType, QString penColor, int penSize);
     void sigTextWhiteboard(QPoint point, QString text);
@@ -231,7 +233,9 @@ public slots:
     void slotReceiveMessage(QString message);
     void slotDownloadImage(QString url);
     void slotReplyFinished(QNetworkReply *reply);
-    void slotWhiteBoard(std::string action, std::string data);
+    // A whiteboard message from the room; `from` is its sender, the
+    // moderator who opened the board for a "create".
+    void slotWhiteBoard(std::string action, std::string data, std::string from = std::string());
     void slotDelayConference(std::string msg);
     void slotMuteVideo(bool isMute);
     void slotKickout();
@@ -264,6 +268,10 @@ private:
     void leaveQuietly(); // leaves a conference without showing the window again
     void placeCard(QWidget *card, const std::function<void(int)> &setArrowLeft);
     void openDatePicker(QWidget *page, QWidget *timeBar, const QDate &minimum);
+    // The receiving board closes, as on "destroy", when the moderator who
+    // opened it leaves or no longer holds the role.
+    void watchWhiteboardModerator();
+    void closeWhiteboardOf(const std::string &moderatorGone);
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart
@@ -294,9 +302,10 @@ private:
     QBaseContactsWidget *m_contactsWidget = nullptr;
     QMenu *m_contactsMenu = nullptr; // child of contactsPage
     QAction *m_actAddContact = nullptr;
-    QWidget *m_whiteboardWidget = nullptr; // the whiteboard window (WhiteboardWidget), owned while open
-    QDate m_meetDate;                      // the day the Meet page shows
-    QDate m_reservationDate;               // the day the Reservation page shows
+    QPointer<WhiteboardWidget> m_whiteboardWidget; // the receiving whiteboard, owned while open
+    std::string m_whiteboardModerator;             // the endpoint of the moderator who opened it
+    QDate m_meetDate;                              // the day the Meet page shows
+    QDate m_reservationDate;                       // the day the Reservation page shows
     conference_item m_detailConference;
     std::vector<contact_item> m_contactList;
     QString m_meetDateText;

@@ -156,17 +156,6 @@ void MainWindow::slotJoinConference()
     join->show();
 }
 
-void MainWindow::closeWhiteboard()
-{
-    if (m_whiteboardWidget == nullptr) {
-        return;
-    }
-    g_isWhiteboardOpen = false;
-    m_whiteboardWidget->close();
-    delete m_whiteboardWidget;
-    m_whiteboardWidget = nullptr;
-}
-
 void MainWindow::slotLeaveConference()
 {
     closeWhiteboard();
@@ -423,9 +412,9 @@ void MainWindow::slotQuit()
     QCoreApplication::exit(0);
 }
 
-// ---- calls and whiteboard ------------------------------------------------------------
-// The call windows and the whiteboard window are not part of the program
-// yet: their events are logged and open nothing.
+// ---- calls ---------------------------------------------------------------------------
+// The call windows are not part of the program yet: their events are logged
+// and open nothing.
 
 void MainWindow::slotRingCall(std::string userJid, std::string type, std::string roomId, std::string nickName,
                               int callType, int isCaller, std::string meetPassword)
@@ -458,10 +447,4 @@ void MainWindow::slotAddUser(user_info user)
 void MainWindow::slotRemoveUser(std::string userJid)
 {
     finishCallRecord(CGlobalInstance::getUserId(userJid), true);
-}
-
-void MainWindow::slotWhiteBoard(std::string action, std::string data)
-{
-    Q_UNUSED(data)
-    qDebug() << "slotWhiteBoard ==" << QString::fromStdString(action);
 }

@@ -69,8 +69,8 @@ private:
     QString m_defaultSubject; // the subject a new form starts with, in the current language
     QDate m_startDay;
     QDate m_endDay;
-    QStringList m_timeList;                         // fills intervalComboBox
-    int m_fullHeight = 0;                           // the height with the repeat rows shown
+    QStringList m_timeList;                          // fills intervalComboBox
+    int m_fullHeight = 0;                            // the height with the repeat rows shown
     std::optional<ReservationForm::Loaded> m_loaded; // the edited meeting as loaded
     QPointer<CalendarWidget> m_calendar;             // child; deletes itself when it closes
 };

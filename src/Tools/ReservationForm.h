@@ -47,7 +47,7 @@ QString defaultSubject(const QString &userName, const QString &suffix);
 struct Loaded {
     QString title;
     QDate startDay;
-    QString startTime;   // "hh:mm"
+    QString startTime; // "hh:mm"
     qint64 startMillis = 0;
     int hours = 0;
     int minutes = 0;
@@ -60,7 +60,7 @@ struct Loaded {
 // What the form holds when Commit is pressed. The subject's character check
 // applies to a typed subject; an edited meeting's own title passes as it is.
 struct Values {
-    QString subject;   // as typed (trimmed here)
+    QString subject; // as typed (trimmed here)
     QDate startDay;
     QString startTime; // "hh:mm"; empty when the day offers none
     int hours = 0;
@@ -72,8 +72,8 @@ struct Values {
     QString moderatorPassword;
     QString generatedPassword; // used when moderatorPassword is empty
     bool autoRecord = false;
-    QString videoNum; // digits or empty
-    std::string meetingId; // empty for a new meeting
+    QString videoNum;             // digits or empty
+    std::string meetingId;        // empty for a new meeting
     std::optional<Loaded> loaded; // set for an edit
 };
 

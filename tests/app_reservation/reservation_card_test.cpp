@@ -60,8 +60,8 @@ protected:
     // A meeting starting `ahead` seconds from the pinned now.
     void show(qint64 ahead, const QString &password = "1234", int cycle = 0, int cycleDmy = 0)
     {
-        card.setDetail("r-1", "Weekly sync", "9100001", QString::number((kNow + ahead) * 1000), 3600, password,
-                       "5678", cycle, cycleDmy, QString::number((kNow + 30 * 86400) * 1000));
+        card.setDetail("r-1", "Weekly sync", "9100001", QString::number((kNow + ahead) * 1000), 3600, password, "5678",
+                       cycle, cycleDmy, QString::number((kNow + 30 * 86400) * 1000));
     }
     QPushButton *button(const char *name) { return card.findChild<QPushButton *>(name); }
     QLabel *label(const char *name) { return card.findChild<QLabel *>(name); }

@@ -82,8 +82,9 @@ TEST(ReservationCommit, LocalTimesAcrossClockChanges)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const std::optional<qint64> want =
-            resvtest::zone() == Zone::Berlin ? row.berlin : (resvtest::zone() == Zone::Santiago ? row.santiago : row.utc);
+        const std::optional<qint64> want = resvtest::zone() == Zone::Berlin
+                                               ? row.berlin
+                                               : (resvtest::zone() == Zone::Santiago ? row.santiago : row.utc);
         const QString hhmm = row.time.toString("hh:mm");
         const ReservationForm::Result start = ReservationForm::read(valid(row.day, hhmm), kMorning);
         ReservationForm::Values repeating = valid(row.day.addDays(-7), hhmm);
@@ -182,7 +183,8 @@ TEST(ReservationCommit, WhatTheFormSendsOrRefuses)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
-        const ReservationForm::Result result = ReservationForm::read(row.values, QDateTime(QDate(2025, 6, 2), {23, 50}));
+        const ReservationForm::Result result = ReservationForm::read(row.values,
+                                                                     QDateTime(QDate(2025, 6, 2), {23, 50}));
         EXPECT_EQ(result.message, row.refusal);
         EXPECT_EQ(result.ok, row.refusal.isEmpty());
     }
@@ -231,7 +233,11 @@ protected:
         g_interface = nullptr;
     }
 
-    template <class T> static T *child(QWidget *form, const char *name) { return form->findChild<T *>(name); }
+    template <class T>
+    static T *child(QWidget *form, const char *name)
+    {
+        return form->findChild<T *>(name);
+    }
 
     resvtest::MeetingFacade facade;
 };

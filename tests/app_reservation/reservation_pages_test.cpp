@@ -54,7 +54,8 @@ public:
     }
 };
 
-template <class T> std::vector<T *> openWindows()
+template <class T>
+std::vector<T *> openWindows()
 {
     std::vector<T *> found;
     for (QWidget *widget : QApplication::topLevelWidgets()) {

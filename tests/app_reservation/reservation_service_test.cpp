@@ -143,9 +143,9 @@ TEST(ReservationAgainstService, CreateEditRefuseAndDelete)
     ASSERT_TRUE(closed(form));
     conference_item edited;
     ASSERT_TRUE(fetch("r-1", edited));
-    for (auto field : {&conference_item::title, &conference_item::startTime, &conference_item::meetPassword,
-                       &conference_item::ownerPassword, &conference_item::cycleStartPre,
-                       &conference_item::cycleEndDay}) {
+    for (auto field :
+         {&conference_item::title, &conference_item::startTime, &conference_item::meetPassword,
+          &conference_item::ownerPassword, &conference_item::cycleStartPre, &conference_item::cycleEndDay}) {
         EXPECT_EQ(edited.*field, created.*field);
     }
     EXPECT_EQ(edited.lengthTime, created.lengthTime);
@@ -197,7 +197,8 @@ TEST(ReservationAgainstService, CreateEditRefuseAndDelete)
     EXPECT_FALSE(closed(form));
     ASSERT_EQ(codes.count(), 2);
     EXPECT_EQ(codes[1][0].toInt(), 426);
-    EXPECT_TRUE(CGlobalInstance::getErrorByCode(426).startsWith("The conference began immediately, can not be modified"));
+    EXPECT_TRUE(
+        CGlobalInstance::getErrorByCode(426).startsWith("The conference began immediately, can not be modified"));
     showOnCard(card, standup);
     deleteThroughCard(card);
     EXPECT_EQ(visibleMessage(), "The meeting could not be deleted");

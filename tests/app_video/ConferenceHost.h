@@ -57,7 +57,7 @@ signals:
     void sigChangeNickname(std::string nickname);
     void sigShowSubWidget(std::string stageJid, bool screen, std::string ssrc, int splitScreen, std::string partipants);
     void sigAnnotate(std::string action, std::string data, std::string userjid);
-    void sigWhiteBoard(std::string action, std::string data);
+    void sigWhiteBoard(std::string action, std::string data, std::string from);
     void sigStat(std::string userJid, int download, int upload);
     void sigUpdateLayout();
     void sigHandsUp(std::string action, std::string userjid, std::string nickname);
