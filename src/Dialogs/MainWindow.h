@@ -42,7 +42,6 @@ class QEvent;
 class QListWidget;
 class QMenu;
 class QMouseEvent;
-class QNetworkReply;
 class QPixmap;
 class QProcess;
 class QTimer;
@@ -52,6 +51,7 @@ class QWidget;
 class CalendarWidget;
 class DetailReservationWidget;
 class LoginWidget;
+class PictureFetcher;
 class QBaseContactsWidget;
 class QBaseSearchLineEdit;
 class SystemTray;
@@ -85,6 +85,8 @@ public:
     void updateConferenceList(int count, std::string date, QListWidget *list, int page, QString status);
     void clearListWidget(QListWidget *list);
     void searchContacts(QString text);
+    // One contact row at the end of the contacts list.
+    void addContactRow(const contact_item &contact, bool online, bool followsRingingStatus);
     void initContactsPresence();
     void addCallRecord(std::string userId, std::string nickname, int direction);
     void finishCallRecord(std::string userId, bool answered);
@@ -232,7 +234,6 @@ public slots:
     void slotMessageBox(int code);
     void slotReceiveMessage(QString message);
     void slotDownloadImage(QString url);
-    void slotReplyFinished(QNetworkReply *reply);
     // A whiteboard message from the room; `from` is its sender, the
     // moderator who opened the board for a "create".
     void slotWhiteBoard(std::string action, std::string data, std::string from = std::string());
@@ -311,9 +312,9 @@ private:
     QString m_meetDateText;
     QString m_reservationDateText;
     std::map<std::string, call_record> m_callRecords;
-    QString m_photoPath;
-    QTimer *m_networkTimer = nullptr; // child
-    QProcess *m_ping = nullptr;       // child; the running reachability test
+    PictureFetcher *m_pictureFetcher = nullptr; // child, made for the first picture to fetch
+    QTimer *m_networkTimer = nullptr;           // child
+    QProcess *m_ping = nullptr;                 // child; the running reachability test
     // The owned top-level windows as they still live: whoever closes every
     // top-level window of the program may have deleted them already.
     QPointer<QWidget> m_trayAlive;

@@ -12,6 +12,7 @@
 #include "LoginWidget.h"
 #include "MeetingLists.h"
 #include "MessageBox.h"
+#include "PictureFetcher.h"
 #include "QConferenceDelayWidget.h"
 #include "QRoundLabel.h"
 #include "Sqlite3.h"
@@ -20,10 +21,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPixmap>
 #include <QProcess>
 #include <QTimer>
@@ -327,12 +324,7 @@ void MainWindow::slotDownloadImage(QString url)
     }
     const QString userId = QString::fromStdString(
         CGlobalInstance::getUserId(CGlobalInstance::sessionText(&user_session::userJid)));
-    QString stored;
-    Sqlite3::Instance()->getPhotoByUserId(userId, stored);
-    const QString fileName = CGlobalInstance::getPhotoFileName(url);
-    if (fileName.isEmpty() || !stored.contains(fileName) || !CGlobalInstance::isFileExist(stored)) {
-        stored.clear();
-    }
+    const QString stored = PictureFetcher::cachedPicture(userId, url);
     if (!stored.isEmpty()) {
         const QPixmap picture(stored);
         if (!picture.isNull()) {
@@ -340,42 +332,18 @@ void MainWindow::slotDownloadImage(QString url)
             return;
         }
     }
-    // An unusable name stores nothing; the picture is still shown.
-    m_photoPath = fileName.isEmpty() ? QString() : CGlobalInstance::getPhotoPath(fileName);
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, SIGNAL(finished(QNetworkReply *)), this, SLOT(slotReplyFinished(QNetworkReply *)));
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    // The peer is verified against the system CAs and those of TAVRO_CA_FILE.
-    request.setSslConfiguration(CommonHelper::verifiedTls());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = manager->get(request);
-    // Each download keeps its own file: a newer one may have started since.
-    reply->setProperty("photoPath", m_photoPath);
-}
-
-void MainWindow::slotReplyFinished(QNetworkReply *reply)
-{
-    QNetworkAccessManager *manager = reply->manager();
-    reply->deleteLater();
-    if (manager != nullptr) {
-        manager->deleteLater();
+    if (m_pictureFetcher == nullptr) {
+        m_pictureFetcher = new PictureFetcher(this);
+        connect(m_pictureFetcher, &PictureFetcher::finished, this,
+                [this](const QString &, const QString &, const QImage &picture) {
+                    if (picture.isNull()) {
+                        showDefaultPicture();
+                    } else {
+                        showUserPicture(QPixmap::fromImage(picture));
+                    }
+                });
     }
-    const QByteArray body = reply->readAll();
-    QPixmap picture;
-    if (reply->error() != QNetworkReply::NoError || body.isEmpty() || !picture.loadFromData(body)) {
-        // A failed download stores nothing.
-        qDebug() << "picture download failed:" << reply->url().toString(QUrl::RemoveQuery) << reply->errorString();
-        showDefaultPicture();
-        return;
-    }
-    picture = picture.scaled(80, 80, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const QString path = reply->property("photoPath").toString();
-    if (!path.isEmpty() && picture.save(path)) {
-        const QString userId = QString::fromStdString(
-            CGlobalInstance::getUserId(CGlobalInstance::sessionText(&user_session::userJid)));
-        Sqlite3::Instance()->updatePhotoTable(userId, path);
-    }
-    showUserPicture(picture);
+    m_pictureFetcher->fetch(userId, url);
 }
 
 // ---- texts and quitting ------------------------------------------------------------
