@@ -3,8 +3,8 @@
 
 #include "CGlobalInstance.h"
 #include "Clock.h"
+#include "MeetingJoin.h"
 #include "MeetingLists.h"
-#include "MessageBox.h"
 #include "ResourceImages.h"
 
 #include <QCursor>
@@ -139,42 +139,12 @@ void DetailWidget::onCloseCheck()
 
 void DetailWidget::onStartClicked()
 {
-    if (g_isInConference) {
-        return;
-    }
-    MessageBox *box = nullptr;
-    switch (CGlobalInstance::checkDevices()) {
-    case 0:
-        slotJoin();
-        return;
-    case -1:
-        box = new MessageBox(100020, true, nullptr);
-        box->setImportant(true);
-        connect(box, &MessageBox::sigOk, this, &DetailWidget::slotJoin);
-        break;
-    case -2:
-    case -3:
-        box = new MessageBox(100022, true, nullptr);
-        box->setImportant(false);
-        break;
-    default:
-        box = new MessageBox(100023, true, nullptr);
-        box->setImportant(false);
-        break;
-    }
-    box->showCenter();
+    MeetingJoin::checkDevicesThen(this, [this]() { slotJoin(); });
 }
 
 void DetailWidget::slotJoin()
 {
-    CGlobalInstance::setMeetingText(&meeting_info::conferenceId, m_number.toStdString());
-    TavroInterface *facade = CGlobalInstance::getInterface();
-    if (facade == nullptr) {
-        return;
-    }
-    // The join answer reaches the main window inside this call.
-    if (facade->JoinConference(m_number.toStdString(), m_password.toStdString()) == 0) {
-        CGlobalInstance::setMeetingText(&meeting_info::joinPassword, m_password.toStdString());
+    if (MeetingJoin::join(m_number, m_password) == 0) {
         close();
     }
 }

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "CalendarWidget.h"
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
 #include "DockGeometry.h"
@@ -89,9 +90,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         QCoreApplication::exit(0);
     });
 
-    // The date picker is not part of this window yet; the date-picker
-    // actions find no picker and do nothing.
-    m_calendarWidget = nullptr;
+    // The pages' date picker: a hidden pop-up inside the window.
+    m_calendarWidget = new CalendarWidget(this);
+    connect(m_calendarWidget, &CalendarWidget::sigSelectedDate, this, [this](QDate date) { onDatePicked(date); });
+    m_calendarWidget->hide();
 
     // Side bar.
     ui->lblHome->setIconAndText(":/icons/home_1", tr("Home"));

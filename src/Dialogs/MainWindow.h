@@ -23,10 +23,12 @@
 #include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
 
 #include "CallBook.h"
+#include "DetailReservationWidget.h"
 #include "DetailWidget.h"
 #include "Sqlite3.h" // RECENTITEM
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,8 +123,12 @@ public:
     void onDatePicked(QDate date);
     void onMeetItemEntered(std::string meetId);
     void onReservationItemEntered(std::string meetId);
-    void placeDetailCard(DetailWidget *card); // beside the window, or left of it near the screen's right edge
+    // Beside the window, or left of it near the screen's right edge.
+    void placeDetailCard(DetailWidget *card);
+    void placeDetailCard(DetailReservationWidget *card);
     DetailWidget *detailWidget() const { return m_detailWidget; }
+    DetailReservationWidget *detailReservationWidget() const { return m_detailReservationWidget; }
+    CalendarWidget *calendarWidget() const { return m_calendarWidget; }
     void onReservationSaved();
     void deleteDetailCards(); // closes and deletes the two detail cards (destructor)
 
@@ -268,6 +274,8 @@ private:
     bool cameraOccupied(); // shows message 100024 when the saved camera cannot be opened
     void startOwnConference();
     void leaveQuietly(); // leaves a conference without showing the window again
+    void placeCard(QWidget *card, const std::function<void(int)> &setArrowLeft);
+    void openDatePicker(QWidget *page, QWidget *timeBar, const QDate &minimum);
     // The receiving board closes, as on "destroy", when the moderator who
     // opened it leaves or no longer holds the role.
     void watchWhiteboardModerator();
@@ -300,11 +308,11 @@ private:
     QAction *m_actUpdate = nullptr;
     QAction *m_actLogout = nullptr;
     QAction *m_actExit = nullptr;
-    LoginWidget *m_loginWidget = nullptr;                         // owned
-    CalendarWidget *m_calendarWidget = nullptr;                   // child; null until the date picker exists
-    QPointer<DetailWidget> m_detailWidget;                        // owned, made on first use
-    DetailReservationWidget *m_detailReservationWidget = nullptr; // owned, made on first use
-    QWidget *m_searchWidget = nullptr;                            // owned
+    LoginWidget *m_loginWidget = nullptr;                        // owned
+    CalendarWidget *m_calendarWidget = nullptr;                  // child: the pages' date picker
+    QPointer<DetailWidget> m_detailWidget;                       // owned, made on first use
+    QPointer<DetailReservationWidget> m_detailReservationWidget; // owned, made on first use
+    QWidget *m_searchWidget = nullptr;                           // owned
     QVBoxLayout *m_searchLayout = nullptr;
     QBaseSearchLineEdit *m_searchLineEdit = nullptr;
     QVBoxLayout *m_contactsLayout = nullptr;
@@ -313,8 +321,8 @@ private:
     QAction *m_actAddContact = nullptr;
     QPointer<WhiteboardWidget> m_whiteboardWidget; // the receiving whiteboard, owned while open
     std::string m_whiteboardModerator;             // the endpoint of the moderator who opened it
-    QDateTime m_meetDate;
-    QDateTime m_reservationDate;
+    QDate m_meetDate;                              // the day the Meet page shows
+    QDate m_reservationDate;                       // the day the Reservation page shows
     conference_item m_detailConference;
     std::vector<contact_item> m_contactList;
     QString m_meetDateText;

@@ -10,6 +10,7 @@
 #include "IconHelper.h"
 #include "JoinMeetWidget.h"
 #include "LoginWidget.h"
+#include "MeetingLists.h"
 #include "MessageBox.h"
 #include "PictureFetcher.h"
 #include "QConferenceDelayWidget.h"
@@ -397,8 +398,8 @@ void MainWindow::slotTranslatorLanguage()
     ui->lblInstantMeet->setText(tr("Instant Meeting"));
     ui->lblJoinMeet->setText(tr("Join Meeting"));
     ui->lblReservationMeet->setText(tr("Reservation Meeting"));
-    ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, "yyyy-MM-dd dddd"));
-    ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, "yyyy-MM-dd dddd"));
+    ui->lblDateTime->setText(MeetingLists::dayLabel(m_meetDate));
+    ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
 }
 
 void MainWindow::slotQuit()

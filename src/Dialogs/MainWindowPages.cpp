@@ -8,8 +8,10 @@
 #include "CGlobalInstance.h"
 #include "Clock.h"
 #include "IconHelper.h"
+#include "MeetingLists.h"
 #include "QBaseContactsWidget.h"
 #include "QBaseSearchLineEdit.h"
+#include "ReservationMeetWidget.h"
 #include "Sqlite3.h"
 #include "ResourceImages.h"
 #include "SystemTray.h"
@@ -25,7 +27,6 @@
 #include <cctype>
 
 namespace {
-const char *const kDayFormat = "yyyy-MM-dd dddd";
 const int kContactRowHeight = 45;
 } // namespace
 
@@ -50,8 +51,8 @@ void MainWindow::initMeetPage()
     icons->setIcon(ui->btnRefresh, QChar(0xf01e), 16);
     icons->setIcon(ui->btnMore, QChar(0xf107), 16);
 
-    m_meetDate = QDateTime::currentDateTime();
-    ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, kDayFormat));
+    m_meetDate = Clock::now().date();
+    ui->lblDateTime->setText(MeetingLists::dayLabel(m_meetDate));
     m_meetDateText = m_meetDate.toString("yyyy-MM-dd");
 
     connect(ui->btnStart, &QPushButton::clicked, ui->btnStart, [this]() { checkDevicesAndGo(false); });
@@ -73,8 +74,8 @@ void MainWindow::initReservationPage()
     icons->setIcon(ui->btnCalendar_2, QChar(0xf073), 16);
     icons->setIcon(ui->btnRefresh_2, QChar(0xf01e), 16);
 
-    m_reservationDate = QDateTime::currentDateTime();
-    ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, kDayFormat));
+    m_reservationDate = Clock::now().date();
+    ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
     m_reservationDateText = m_reservationDate.toString("yyyy-MM-dd");
     ui->btnLeft_2->setEnabled(false);
 
@@ -232,8 +233,18 @@ void MainWindow::finishCallRecord(std::string userId, bool answered)
 
 void MainWindow::showReservationWidget(const conference_item *item)
 {
-    // The meeting form is not part of the program yet: the buttons are
-    // wired and open nothing.
-    qDebug() << "reservation form: no meeting form in this build"
-             << (item != nullptr ? QString::fromStdString(item->mConferenceId) : QString());
+    auto *form = new ReservationMeetWidget(QString::fromStdString(
+                                               CGlobalInstance::sessionText(&user_session::userName)),
+                                           nullptr);
+    connect(this, SIGNAL(sigNetworkError()), form, SLOT(close()));
+    connect(
+        form, &ReservationMeetWidget::sigReserveConferenceSuccess, this, [this]() { onReservationSaved(); },
+        Qt::DirectConnection);
+    if (m_systemTray != nullptr) {
+        connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), form, SLOT(slotTranslatorLanguage()));
+    }
+    if (item != nullptr) {
+        form->setEditConference(*item);
+    }
+    form->show();
 }

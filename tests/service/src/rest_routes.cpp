@@ -201,6 +201,10 @@ int localSecondOfDay(long long millis)
 
 // ---- state -----------------------------------------------------------------
 
+// The most videos a meeting of any account may ask for (the login answer's
+// "videoNum"); a larger request does not fit the service.
+constexpr unsigned kVideoLimit = 9;
+
 struct Account {
     DemoAccount demo;
     std::string meetPassword;  // personal meeting
@@ -432,7 +436,7 @@ HttpResponse loginAnswer(RestState &s, Account &a, const std::string &clientType
                   .str("mainLogo", "")
                   .str("meetLogo", "")
                   .str("copyright", "Tavro demo service")
-                  .num("videoNum", 9)
+                  .num("videoNum", kVideoLimit)
                   .raw("turn", Obj().num("ttl", 86400).raw("iceServers", ice).json())
                   .json());
 }
@@ -698,16 +702,22 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later)
     }
     try {
         const std::string id = body.get<std::string>("mConferenceId", "");
-        Meeting *m = nullptr;
+        Meeting *stored = nullptr;
         Meeting fresh;
+        // The request is applied to a copy; the stored meeting changes only
+        // once every check has passed.
+        Meeting *m = &fresh;
         if (!id.empty()) {
-            m = s.meetingById(id);
-            if (!m)
+            stored = s.meetingById(id);
+            if (!stored)
                 return fail(401, "Conference is not exist");
-            if (m->type == "CTF1")
+            if (stored->type == "CTF1")
                 return fail(427, "The conference is not reserved, cannot be modified");
-            if (m->ownerId != userId)
+            if (stored->ownerId != userId)
                 return fail(507, "Current user is not moderator");
+            if (s.running.count(stored->number))
+                return fail(426, "The conference began immediately, can not be modified");
+            fresh = *stored;
         } else {
             char number[16];
             std::snprintf(number, sizeof(number), "%d", 9100000 + s.nextMeeting);
@@ -715,7 +725,6 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later)
             fresh.number = number;
             fresh.ownerId = userId;
             fresh.createMillis = nowMillis();
-            m = &fresh;
         }
         const std::string title = body.get<std::string>("title", "");
         if (title.empty())
@@ -733,6 +742,8 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later)
         m->updateMillis = nowMillis();
         if (m->ownerPassword.empty())
             return fail(115, "Moderator password is null");
+        if (body.get<unsigned>("videoNum", 0) > kVideoLimit)
+            return fail(413, "No available Conference in the reservation time range");
         std::vector<Member> members = {{userId, "CRUO"}};
         if (auto users = body.get_child_optional("mConferenceUsers")) {
             for (const auto &entry : *users) {
@@ -743,7 +754,10 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later)
             }
         }
         m->members = members;
-        if (m == &fresh) {
+        if (stored) {
+            *stored = fresh;
+            m = stored;
+        } else {
             s.meetings.push_back(fresh);
             m = &s.meetings.back();
             meetingRoutes(s, *m, later);
