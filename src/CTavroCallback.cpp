@@ -149,7 +149,7 @@ const std::vector<const char *> &CTavroCallback::raisedSignals()
         "sigChangeNickname(std::string)",
         "sigDownloadImage(QString)",
         "sigShowSubWidget(std::string,bool,std::string,int,std::string)",
-        "sigWhiteBoard(std::string,std::string)",
+        "sigWhiteBoard(std::string,std::string,std::string)",
         "sigAnnotate(std::string,std::string,std::string)",
         "sigStat(std::string,int,int)",
         "sigUpdateLayout()",
@@ -350,7 +350,7 @@ void CTavroCallback::onWhiteBoard(std::string action, std::string data, std::str
     if (isOwnEcho(from)) {
         return;
     }
-    raise("sigWhiteBoard", Q_ARG(std::string, action), Q_ARG(std::string, data));
+    raise("sigWhiteBoard", Q_ARG(std::string, action), Q_ARG(std::string, data), Q_ARG(std::string, from));
 }
 
 void CTavroCallback::onAnnotate(std::string action, std::string data, std::string from)

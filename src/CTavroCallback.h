@@ -46,7 +46,7 @@
 //   sigDownloadImage(QString url)
 //   sigShowSubWidget(std::string stageJid, bool screen, std::string ssrc,
 //                    int splitScreen, std::string partipants)
-//   sigWhiteBoard(std::string action, std::string data)
+//   sigWhiteBoard(std::string action, std::string data, std::string from)
 //   sigAnnotate(std::string action, std::string data, std::string userjid)
 //   sigStat(std::string userJid, int download, int upload)
 //   sigUpdateLayout()

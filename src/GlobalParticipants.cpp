@@ -134,8 +134,12 @@ bool CGlobalInstance::isLostModerator()
 
 void CGlobalInstance::setUserPresence(const std::string &userId, bool online)
 {
+    std::string key = userId;
+    for (char &c : key) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     std::lock_guard<std::mutex> lock(g_presenceMutex);
-    g_presenceMap[userId] = online;
+    g_presenceMap[key] = online;
 }
 
 bool CGlobalInstance::getUserPresence(const std::string &userId)

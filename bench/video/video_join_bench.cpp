@@ -6,9 +6,10 @@
 // runs as a separate process, so the resident memory reported (VmRSS with
 // four participants on screen) is the program's alone.
 //
-// The service sends no stage notification of its own; the benchmark raises
-// the main window's stage signal itself once the participants are known,
-// as the program would on the focus's notification.
+// The service's focus announces the surround layout; the benchmark raises
+// the main window's stage signal itself with everybody in tiles once the
+// participants are known, as the program would on the focus's notification
+// after a layout change.
 #include <benchmark/benchmark.h>
 
 #include "ConferenceHost.h"

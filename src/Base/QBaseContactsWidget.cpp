@@ -1,69 +1,53 @@
 #include "QBaseContactsWidget.h"
+#include "ui_QBaseContactsWidget.h"
 
 #include "IconHelper.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
-const int kBarHeight = 40;
 const QChar kGlyphExpanded(0xf107);
 const QChar kGlyphCollapsed(0xf105);
+const int kGlyphSize = 16;
 } // namespace
 
-QBaseContactsWidget::QBaseContactsWidget(QString name, QString countText, bool expanded, QWidget *parent)
-    : QWidget(parent), m_bar(new QWidget(this)), m_btnDrop(new QToolButton(m_bar)), m_lblName(new QLabel(m_bar)),
-      m_lblCount(new QLabel(m_bar)), m_listWidget(new QListWidget(this)), m_expanded(expanded)
+QBaseContactsWidget::QBaseContactsWidget(QString title, QString countText, bool expanded, QWidget *parent)
+    : QWidget(parent), ui(new Ui::QBaseContactsWidget), m_title(std::move(title)), m_isExpanded(expanded)
 {
-    setObjectName("contactsWidget");
-    m_bar->setObjectName("contactsBar");
-    m_bar->setFixedHeight(kBarHeight);
-    m_btnDrop->setObjectName("btnContactsDrop");
-    m_btnDrop->setAutoRaise(true);
-    m_btnDrop->setFocusPolicy(Qt::NoFocus);
-    m_btnDrop->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_lblName->setObjectName("lblContactsName");
-    m_lblCount->setObjectName("lblContactsCount");
-    m_lblName->setText(name == "Contacts" ? tr("Contacts") : name);
-    m_lblCount->setText(countText);
-
-    auto *barLayout = new QHBoxLayout(m_bar);
-    barLayout->setContentsMargins(10, 0, 10, 0);
-    barLayout->setSpacing(6);
-    barLayout->addWidget(m_btnDrop);
-    barLayout->addWidget(m_lblName);
-    barLayout->addStretch();
-    barLayout->addWidget(m_lblCount);
-
-    m_listWidget->setObjectName("contactsListWidget");
-    m_listWidget->setFrameShape(QFrame::NoFrame);
-    m_listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listWidget->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_listWidget->setSelectionMode(QAbstractItemView::NoSelection);
-    m_listWidget->setFocusPolicy(Qt::NoFocus);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_bar);
-    layout->addWidget(m_listWidget);
-    setExpanded(expanded);
+    ui->setupUi(this);
+    if (m_title == QLatin1String("Contacts")) {
+        ui->lblContactsName->setText(tr("Contacts"));
+    }
+    ui->lblContactsCount->setText(countText);
+    ui->contactsListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->contactsListWidget->setFrameShape(QFrame::NoFrame);
+    ui->contactsListWidget->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    ui->contactsListWidget->setSelectionMode(QAbstractItemView::NoSelection);
+    ui->btnDropdown->setFixedSize(24, 24);
+    showExpanded();
+    setStyleSheet("QWidget#contactsBar{background:rgb(241,241,241);border-top:1px solid rgb(187,187,187);}"
+                  "QLabel{font-size:16px;font-family:\"Microsoft YaHei\";}");
 }
 
-QBaseContactsWidget::~QBaseContactsWidget() = default;
+QBaseContactsWidget::~QBaseContactsWidget()
+{
+    delete ui;
+}
+
+QListWidget *QBaseContactsWidget::listWidget() const
+{
+    return ui->contactsListWidget;
+}
 
 void QBaseContactsWidget::setBarVisible(bool visible)
 {
-    m_bar->setVisible(visible);
+    ui->contactsBar->setVisible(visible);
 }
 
 bool QBaseContactsWidget::isBarVisible() const
 {
-    return !m_bar->isHidden();
+    return !ui->contactsBar->isHidden();
 }
 
 void QBaseContactsWidget::setMaxHeight(int height)
@@ -73,36 +57,50 @@ void QBaseContactsWidget::setMaxHeight(int height)
 
 void QBaseContactsWidget::setListHeight(int height)
 {
-    m_listWidget->setFixedHeight(qMax(0, qMin(height, m_maxHeight - kBarHeight)));
-    setFixedHeight(qMax(0, qMin(height + kBarHeight, m_maxHeight)));
+    m_height = height + kBarHeight;
+    if (m_maxHeight < height + kBarHeight) {
+        m_height = m_maxHeight;
+        ui->contactsListWidget->setFixedHeight(qMax(0, m_maxHeight - kBarHeight));
+        setFixedHeight(qMax(0, m_maxHeight));
+    } else {
+        ui->contactsListWidget->setFixedHeight(height);
+        setFixedHeight(height + kBarHeight);
+    }
 }
 
 void QBaseContactsWidget::setCount(int shown, int total)
 {
-    m_lblCount->setText(QString("%1/%2").arg(shown).arg(total));
+    m_total = total;
+    ui->lblContactsCount->setText(QString("%1/%2").arg(shown).arg(total));
 }
 
 QString QBaseContactsWidget::countText() const
 {
-    return m_lblCount->text();
+    return ui->lblContactsCount->text();
 }
 
 QString QBaseContactsWidget::nameText() const
 {
-    return m_lblName->text();
+    return ui->lblContactsName->text();
 }
 
-void QBaseContactsWidget::setExpanded(bool expanded)
+void QBaseContactsWidget::slotTranslatorLanguage()
 {
-    m_expanded = expanded;
-    IconHelper::Instance()->setIcon(m_btnDrop, expanded ? kGlyphExpanded : kGlyphCollapsed, 12);
-    m_listWidget->setVisible(expanded);
+    if (m_title == QLatin1String("Contacts")) {
+        ui->lblContactsName->setText(tr("Contacts"));
+    }
+}
+
+void QBaseContactsWidget::showExpanded()
+{
+    IconHelper::Instance()->setIcon(ui->btnDropdown, m_isExpanded ? kGlyphExpanded : kGlyphCollapsed, kGlyphSize);
+    ui->contactsListWidget->setVisible(m_isExpanded);
 }
 
 void QBaseContactsWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        setExpanded(!m_expanded);
-    }
+    m_isExpanded = !m_isExpanded;
+    showExpanded();
+    setFixedHeight(m_isExpanded ? m_height : kBarHeight);
     QWidget::mousePressEvent(event);
 }

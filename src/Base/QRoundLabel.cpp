@@ -1,5 +1,6 @@
 #include "QRoundLabel.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,6 +15,12 @@ void QRoundLabel::setRoundPixmap(const QPixmap &pixmap)
         clear();
     }
     update();
+}
+
+void QRoundLabel::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    emit clicked();
 }
 
 void QRoundLabel::paintEvent(QPaintEvent *event)

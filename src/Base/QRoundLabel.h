@@ -1,8 +1,8 @@
 #pragma once
 
 // A label that clips its picture to a circle (the user's avatar). A text,
-// such as an icon-font glyph, is drawn as a plain label draws it.
-// GUI thread only.
+// such as an icon-font glyph, is drawn as a plain label draws it. Reports
+// every mouse press on it. GUI thread only.
 
 #include <QLabel>
 #include <QPixmap>
@@ -18,7 +18,12 @@ public:
     void setRoundPixmap(const QPixmap &pixmap);
     QPixmap roundPixmap() const { return m_pixmap; }
 
+signals:
+    // A mouse press on the label (not passed on to the label).
+    void clicked();
+
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -138,8 +138,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(this, SIGNAL(sigUpdateRecentItem(RECENTITEM)), this, SLOT(slotUpdateRecentItem(RECENTITEM)));
     connect(this, SIGNAL(sigMessageBox(int)), this, SLOT(slotMessageBox(int)));
     connect(this, SIGNAL(sigDownloadImage(QString)), this, SLOT(slotDownloadImage(QString)));
-    connect(this, SIGNAL(sigWhiteBoard(std::string, std::string)), this,
-            SLOT(slotWhiteBoard(std::string, std::string)));
+    connect(this, SIGNAL(sigWhiteBoard(std::string, std::string, std::string)), this,
+            SLOT(slotWhiteBoard(std::string, std::string, std::string)));
+    watchWhiteboardModerator();
     connect(this, SIGNAL(sigDelayConference(std::string)), this, SLOT(slotDelayConference(std::string)));
     connect(this, SIGNAL(sigMuteVideo(bool)), this, SLOT(slotMuteVideo(bool)));
     connect(this, SIGNAL(sigKickout()), this, SLOT(slotKickout()));
@@ -155,6 +156,7 @@ MainWindow::~MainWindow()
     if (g_mainWindow == this) {
         CGlobalInstance::setMainWindow(nullptr);
     }
+    closeWhiteboard();
     delete ui;
     ui = nullptr;
     delete m_trayAlive.data();

@@ -9,8 +9,9 @@
 // dragging, docking, closing), MainWindowEvents.cpp (the event slots),
 // MainWindowActions.cpp (side bar, menus, home page), MainWindowPages.cpp
 // (page set-up, list loading, call records), MainWindowVideo.cpp (the
-// conference window's wiring) and MainWindowMeetings.cpp (the lists and the
-// meeting pages' actions).
+// conference window's wiring), MainWindowMeetings.cpp (the lists and the
+// meeting pages' actions) and MainWindowWhiteboard.cpp (the receiving
+// whiteboard).
 
 #include <QDate>
 #include <QDateTime>
@@ -39,7 +40,6 @@ class QEvent;
 class QListWidget;
 class QMenu;
 class QMouseEvent;
-class QNetworkReply;
 class QPixmap;
 class QProcess;
 class QTimer;
@@ -49,9 +49,11 @@ class QWidget;
 class CalendarWidget;
 class DetailReservationWidget;
 class LoginWidget;
+class PictureFetcher;
 class QBaseContactsWidget;
 class QBaseSearchLineEdit;
 class SystemTray;
+class WhiteboardWidget;
 
 // One user-to-user call in progress.
 struct call_record {
@@ -81,6 +83,8 @@ public:
     void updateConferenceList(int count, std::string date, QListWidget *list, int page, QString status);
     void clearListWidget(QListWidget *list);
     void searchContacts(QString text);
+    // One contact row at the end of the contacts list.
+    void addContactRow(const contact_item &contact, bool online, bool followsRingingStatus);
     void initContactsPresence();
     void addCallRecord(std::string userId, std::string nickname, int direction);
     void finishCallRecord(std::string userId, bool answered);
@@ -190,7 +194,7 @@ signals:
     void sigSplitScreen(int splitScreen);
     void sigShowSubWidget(std::string stageJid, bool screen, std::string ssrc, int splitScreen, std::string partipants);
     void sigCloseSubWidget(int count);
-    void sigWhiteBoard(std::string action, std::string data);
+    void sigWhiteBoard(std::string action, std::string data, std::string from);
     void sigAnnotate(std::string action, std::string data, std::string userjid);
     void sigDrawWhiteboard(QPoint start, QPoint end, QString penType, QString penColor, int penSize);
     void sigTextWhiteboard(QPoint point, QString text);
@@ -224,8 +228,9 @@ public slots:
     void slotMessageBox(int code);
     void slotReceiveMessage(QString message);
     void slotDownloadImage(QString url);
-    void slotReplyFinished(QNetworkReply *reply);
-    void slotWhiteBoard(std::string action, std::string data);
+    // A whiteboard message from the room; `from` is its sender, the
+    // moderator who opened the board for a "create".
+    void slotWhiteBoard(std::string action, std::string data, std::string from = std::string());
     void slotDelayConference(std::string msg);
     void slotMuteVideo(bool isMute);
     void slotKickout();
@@ -256,6 +261,10 @@ private:
     bool cameraOccupied(); // shows message 100024 when the saved camera cannot be opened
     void startOwnConference();
     void leaveQuietly(); // leaves a conference without showing the window again
+    // The receiving board closes, as on "destroy", when the moderator who
+    // opened it leaves or no longer holds the role.
+    void watchWhiteboardModerator();
+    void closeWhiteboardOf(const std::string &moderatorGone);
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart
@@ -286,7 +295,8 @@ private:
     QBaseContactsWidget *m_contactsWidget = nullptr;
     QMenu *m_contactsMenu = nullptr; // child of contactsPage
     QAction *m_actAddContact = nullptr;
-    QWidget *m_whiteboardWidget = nullptr; // the whiteboard window (WhiteboardWidget), owned while open
+    QPointer<WhiteboardWidget> m_whiteboardWidget; // the receiving whiteboard, owned while open
+    std::string m_whiteboardModerator;             // the endpoint of the moderator who opened it
     QDateTime m_meetDate;
     QDateTime m_reservationDate;
     conference_item m_detailConference;
@@ -294,9 +304,9 @@ private:
     QString m_meetDateText;
     QString m_reservationDateText;
     std::map<std::string, call_record> m_callRecords;
-    QString m_photoPath;
-    QTimer *m_networkTimer = nullptr; // child
-    QProcess *m_ping = nullptr;       // child; the running reachability test
+    PictureFetcher *m_pictureFetcher = nullptr; // child, made for the first picture to fetch
+    QTimer *m_networkTimer = nullptr;           // child
+    QProcess *m_ping = nullptr;                 // child; the running reachability test
     // The owned top-level windows as they still live: whoever closes every
     // top-level window of the program may have deleted them already.
     QPointer<QWidget> m_trayAlive;

@@ -9,8 +9,10 @@
 #include "CommonHelper.h"
 #include "LoginWidget.h"
 #include "MessageBox.h"
+#include "ProfileWidget.h"
 #include "QBaseContactsWidget.h"
 #include "QBaseLabel.h"
+#include "SystemTray.h"
 #include "TavroUpdate.h"
 
 #include <QDebug>
@@ -130,12 +132,15 @@ void MainWindow::checkDevicesAndGo(bool join)
     }
 }
 
-// The profile card, the preferences window and the add-contact window are
-// not part of the program yet: their entries are wired and open nothing.
-
 void MainWindow::showProfile()
 {
-    qDebug() << "profile: no profile window in this build";
+    auto *profile = new ProfileWidget(CGlobalInstance::sessionText(&user_session::loginName),
+                                      CGlobalInstance::sessionText(&user_session::email),
+                                      CGlobalInstance::sessionText(&user_session::userName),
+                                      CGlobalInstance::sessionText(&user_session::phone), nullptr);
+    connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), profile, SLOT(slotTranslatorLanguage()));
+    connect(this, SIGNAL(sigNetworkError()), profile, SLOT(close()));
+    profile->show();
 }
 
 void MainWindow::showPreferences()

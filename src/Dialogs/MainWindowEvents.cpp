@@ -11,6 +11,7 @@
 #include "JoinMeetWidget.h"
 #include "LoginWidget.h"
 #include "MessageBox.h"
+#include "PictureFetcher.h"
 #include "QConferenceDelayWidget.h"
 #include "QRoundLabel.h"
 #include "Sqlite3.h"
@@ -19,10 +20,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPixmap>
 #include <QProcess>
 #include <QTimer>
@@ -153,17 +150,6 @@ void MainWindow::slotJoinConference()
     connect(join, SIGNAL(sigNetworkError()), this, SLOT(slotNetworkError()));
     connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), join, SLOT(slotTranslatorLanguage()));
     join->show();
-}
-
-void MainWindow::closeWhiteboard()
-{
-    if (m_whiteboardWidget == nullptr) {
-        return;
-    }
-    g_isWhiteboardOpen = false;
-    m_whiteboardWidget->close();
-    delete m_whiteboardWidget;
-    m_whiteboardWidget = nullptr;
 }
 
 void MainWindow::slotLeaveConference()
@@ -337,12 +323,7 @@ void MainWindow::slotDownloadImage(QString url)
     }
     const QString userId = QString::fromStdString(
         CGlobalInstance::getUserId(CGlobalInstance::sessionText(&user_session::userJid)));
-    QString stored;
-    Sqlite3::Instance()->getPhotoByUserId(userId, stored);
-    const QString fileName = CGlobalInstance::getPhotoFileName(url);
-    if (fileName.isEmpty() || !stored.contains(fileName) || !CGlobalInstance::isFileExist(stored)) {
-        stored.clear();
-    }
+    const QString stored = PictureFetcher::cachedPicture(userId, url);
     if (!stored.isEmpty()) {
         const QPixmap picture(stored);
         if (!picture.isNull()) {
@@ -350,42 +331,18 @@ void MainWindow::slotDownloadImage(QString url)
             return;
         }
     }
-    // An unusable name stores nothing; the picture is still shown.
-    m_photoPath = fileName.isEmpty() ? QString() : CGlobalInstance::getPhotoPath(fileName);
-    auto *manager = new QNetworkAccessManager(this);
-    connect(manager, SIGNAL(finished(QNetworkReply *)), this, SLOT(slotReplyFinished(QNetworkReply *)));
-    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
-    // The peer is verified against the system CAs and those of TAVRO_CA_FILE.
-    request.setSslConfiguration(CommonHelper::verifiedTls());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = manager->get(request);
-    // Each download keeps its own file: a newer one may have started since.
-    reply->setProperty("photoPath", m_photoPath);
-}
-
-void MainWindow::slotReplyFinished(QNetworkReply *reply)
-{
-    QNetworkAccessManager *manager = reply->manager();
-    reply->deleteLater();
-    if (manager != nullptr) {
-        manager->deleteLater();
+    if (m_pictureFetcher == nullptr) {
+        m_pictureFetcher = new PictureFetcher(this);
+        connect(m_pictureFetcher, &PictureFetcher::finished, this,
+                [this](const QString &, const QString &, const QImage &picture) {
+                    if (picture.isNull()) {
+                        showDefaultPicture();
+                    } else {
+                        showUserPicture(QPixmap::fromImage(picture));
+                    }
+                });
     }
-    const QByteArray body = reply->readAll();
-    QPixmap picture;
-    if (reply->error() != QNetworkReply::NoError || body.isEmpty() || !picture.loadFromData(body)) {
-        // A failed download stores nothing.
-        qDebug() << "picture download failed:" << reply->url().toString(QUrl::RemoveQuery) << reply->errorString();
-        showDefaultPicture();
-        return;
-    }
-    picture = picture.scaled(80, 80, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const QString path = reply->property("photoPath").toString();
-    if (!path.isEmpty() && picture.save(path)) {
-        const QString userId = QString::fromStdString(
-            CGlobalInstance::getUserId(CGlobalInstance::sessionText(&user_session::userJid)));
-        Sqlite3::Instance()->updatePhotoTable(userId, path);
-    }
-    showUserPicture(picture);
+    m_pictureFetcher->fetch(userId, url);
 }
 
 // ---- texts and quitting ------------------------------------------------------------
@@ -422,9 +379,9 @@ void MainWindow::slotQuit()
     QCoreApplication::exit(0);
 }
 
-// ---- calls and whiteboard ------------------------------------------------------------
-// The call windows and the whiteboard window are not part of the program
-// yet: their events are logged and open nothing.
+// ---- calls ---------------------------------------------------------------------------
+// The call windows are not part of the program yet: their events are logged
+// and open nothing.
 
 void MainWindow::slotRingCall(std::string userJid, std::string type, std::string roomId, std::string nickName,
                               int callType, int isCaller, std::string meetPassword)
@@ -457,10 +414,4 @@ void MainWindow::slotAddUser(user_info user)
 void MainWindow::slotRemoveUser(std::string userJid)
 {
     finishCallRecord(CGlobalInstance::getUserId(userJid), true);
-}
-
-void MainWindow::slotWhiteBoard(std::string action, std::string data)
-{
-    Q_UNUSED(data)
-    qDebug() << "slotWhiteBoard ==" << QString::fromStdString(action);
 }

@@ -9,12 +9,14 @@
 
 #include "CGlobalInstance.h"
 #include "Clock.h"
+#include "ContactItem.h"
 #include "DetailWidget.h"
 #include "MeetItem.h"
 #include "MeetSetWidget.h"
 #include "MeetingLists.h"
 #include "MessageBox.h"
 #include "QBaseContactsWidget.h"
+#include "RecentsItem.h"
 #include "Sqlite3.h"
 #include "SystemTray.h"
 
@@ -80,14 +82,7 @@ void MainWindow::slotShowContacts(conference_contacts &data)
         m_contactList, [](const std::string &userId) { return CGlobalInstance::getUserPresence(userId); },
         g_showOffline);
     for (const MeetingLists::ContactRow &row : rows.rows) {
-        // Contact rows with call buttons are not part of the program yet: a
-        // row shows the contact's name, greyed while offline.
-        auto *item = new QListWidgetItem(QString::fromStdString(row.contact->userName), list);
-        item->setData(Qt::UserRole, QString::fromStdString(row.contact->mUserId));
-        if (!row.online) {
-            item->setForeground(QBrush(QColor(160, 160, 160)));
-        }
-        item->setSizeHint(QSize(width() - ui->sideWidget->width(), kContactRowHeight));
+        addContactRow(*row.contact, row.online, row.followsRingingStatus);
     }
     m_contactsWidget->setCount(rows.onlineCount, total);
 }
@@ -95,16 +90,28 @@ void MainWindow::slotShowContacts(conference_contacts &data)
 void MainWindow::slotUpdateRecentItem(RECENTITEM item)
 {
     const bool online = CGlobalInstance::getUserPresence(item.userid.toStdString());
-    // Recent-call rows with call buttons are not part of the program yet: a
-    // row shows the peer and the start of the call, greyed while offline.
-    const QString start = QDateTime::fromSecsSinceEpoch(item.starttime, Qt::LocalTime).toString("MM-dd hh:mm");
-    auto *row = new QListWidgetItem(item.username + "    " + start);
-    row->setData(Qt::UserRole, item.userid);
-    if (!online) {
-        row->setForeground(QBrush(QColor(160, 160, 160)));
+    auto *row = new RecentsItem(item.userid, item.username, item.duration, item.starttime, item.calltype, online);
+    connect(row, &RecentsItem::sigRinging, this, &MainWindow::slotRinging);
+    connect(this, &MainWindow::sigUpdateRecentItemStatus, row, &RecentsItem::slotUpdateRecentItemStatus);
+    auto *listItem = new QListWidgetItem();
+    listItem->setSizeHint(QSize(width() - ui->sideWidget->width(), kRecentRowHeight));
+    ui->recentsListWidget->insertItem(0, listItem);
+    ui->recentsListWidget->setItemWidget(listItem, row);
+}
+
+void MainWindow::addContactRow(const contact_item &contact, bool online, bool followsRingingStatus)
+{
+    QListWidget *list = m_contactsWidget->listWidget();
+    auto *row = new ContactItem(contact.mUserId, QString::fromStdString(contact.photo),
+                                QString::fromStdString(contact.userName), online,
+                                QString::fromStdString(contact.clientType));
+    connect(row, &ContactItem::sigRinging, this, &MainWindow::slotRinging);
+    if (followsRingingStatus) {
+        connect(this, &MainWindow::sigRingingStatus, row, &ContactItem::slotRingingStatus);
     }
-    row->setSizeHint(QSize(width() - ui->sideWidget->width(), kRecentRowHeight));
-    ui->recentsListWidget->insertItem(0, row);
+    auto *item = new QListWidgetItem(list);
+    item->setSizeHint(QSize(width() - ui->sideWidget->width(), kContactRowHeight));
+    list->setItemWidget(item, row);
 }
 
 void MainWindow::loadRecents()

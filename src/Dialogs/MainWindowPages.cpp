@@ -10,6 +10,7 @@
 #include "QBaseContactsWidget.h"
 #include "QBaseSearchLineEdit.h"
 #include "Sqlite3.h"
+#include "SystemTray.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -120,6 +121,8 @@ void MainWindow::initContactsPage()
     ui->contactsPage->setLayout(m_contactsLayout);
 
     connect(m_actAddContact, &QAction::triggered, m_actAddContact, [this]() { showAddContact(); });
+    connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), m_searchLineEdit, SLOT(slotTranslatorLanguage()));
+    connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), m_contactsWidget, SLOT(slotTranslatorLanguage()));
 }
 
 void MainWindow::onContactsSearch(const QString &text)
@@ -146,12 +149,7 @@ void MainWindow::searchContacts(QString text)
         if (!contact.onLine && !g_showOffline) {
             continue;
         }
-        // Contact rows with call buttons are not part of the program yet:
-        // a match shows the contact's name.
-        auto *item = new QListWidgetItem(name);
-        item->setData(Qt::UserRole, QString::fromStdString(contact.mUserId));
-        item->setSizeHint(QSize(width() - ui->sideWidget->width(), kContactRowHeight));
-        list->addItem(item);
+        addContactRow(contact, contact.onLine, contact.onLine);
     }
 }
 

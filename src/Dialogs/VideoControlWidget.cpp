@@ -5,6 +5,7 @@
 #include "CGlobalInstance.h"
 #include "ConferenceActions.h"
 #include "TipWidget.h"
+#include "WhiteboardWidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -280,6 +281,15 @@ void VideoControlWidget::slotGrantAdmin()
 
 void VideoControlWidget::slotTransferModerator()
 {
+    // The board can no longer reach the room (every send needs the role);
+    // the participants close theirs by themselves.
+    if (m_whiteboardWidget) {
+        g_isWhiteboardOpen = false;
+        setButtonOn(ui->m_btnWhiteboard, false);
+        m_whiteboardWidget->close();
+        delete m_whiteboardWidget.data();
+        emit sigVideoWidgetVisible(true);
+    }
     if (!m_isRecording) {
         ui->m_btnRecord->hide();
     }
@@ -553,8 +563,10 @@ void VideoControlWidget::onWhiteboard()
     }
     g_isWhiteboardOpen = true;
     setButtonOn(ui->m_btnWhiteboard, true);
-    // The drawing window opens here once the program has one; until then the
-    // conference view stays as it is.
+    m_whiteboardWidget = new WhiteboardWidget(true, nullptr);
+    connect(this, SIGNAL(sigGetInit()), m_whiteboardWidget, SLOT(slotGetInit()));
+    m_whiteboardWidget->show();
+    emit sigVideoWidgetVisible(false);
 }
 
 void VideoControlWidget::closeWhiteboard()

@@ -26,6 +26,7 @@ class QEvent;
 class QPaintEvent;
 class QTimer;
 class QToolButton;
+class WhiteboardWidget;
 
 // Periods of the bar's timers (ms); the defaults are the program's, tests
 // give shorter ones.
@@ -157,12 +158,12 @@ private:
     bool m_isChatVisible = false;
     bool m_isSubVideoHidden = false;
     bool m_isAnnotate = false;
-    QTimer *m_recordBlinkTimer = nullptr;  // child
-    QTimer *m_recordWaitTimer = nullptr;   // child
-    QTimer *m_recordEnableTimer = nullptr; // child
-    QTimer *m_ringBlinkTimer = nullptr;    // child
-    QPointer<QWidget> m_whiteboardWidget;  // the whiteboard window opened from the bar; owned
-    QPointer<TipWidget> m_tipWidget;       // owned (no parent)
-    std::vector<QWidget *> m_callWidgets;  // owned, oldest first
-    mutable QMutex m_callMutex;            // guards m_callWidgets
+    QTimer *m_recordBlinkTimer = nullptr;          // child
+    QTimer *m_recordWaitTimer = nullptr;           // child
+    QTimer *m_recordEnableTimer = nullptr;         // child
+    QTimer *m_ringBlinkTimer = nullptr;            // child
+    QPointer<WhiteboardWidget> m_whiteboardWidget; // the whiteboard window opened from the bar; owned
+    QPointer<TipWidget> m_tipWidget;               // owned (no parent)
+    std::vector<QWidget *> m_callWidgets;          // owned, oldest first
+    mutable QMutex m_callMutex;                    // guards m_callWidgets
 };

@@ -88,10 +88,12 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_localTarget.renderId = static_cast<uint32_t>(-1);
     m_localTarget.window = static_cast<tavro_window>(ui->m_videoWidget->winId());
 
-    // 5. The control bar, centred at the top of the screen.
+    // 5. The control bar, centred at the top of the screen until the window
+    // shows (then on the window's top edge unless it is full screen).
     m_controlBar = new VideoControlWidget(nullptr);
-    m_barX = TileGeometry::controlBarX(CGlobalInstance::getScreenRect().width(), m_controlBar->width());
-    m_controlBar->setGeometry(m_barX, 0, m_controlBar->width(), kBarHeight);
+    m_barWidth = m_controlBar->width();
+    m_barX = TileGeometry::controlBarX(CGlobalInstance::getScreenRect().width(), m_barWidth);
+    m_controlBar->setGeometry(m_barX, 0, m_barWidth, kBarHeight);
     connect(m_controlBar, &VideoControlWidget::sigShareStream, this, &VideoWidget::slotShareStream);
     connect(m_controlBar, &VideoControlWidget::sigUserInfo, this, &VideoWidget::slotShowUserInfoWidget);
     connect(m_controlBar, &VideoControlWidget::sigChatVisible, this, &VideoWidget::slotShowChatWidget);
@@ -649,17 +651,27 @@ void VideoWidget::slotMacVideoWidget()
 
 // ---- control bar sliding, hover and idle --------------------------------------------
 
+QRect VideoWidget::controlBarRect(int offset) const
+{
+    const bool windowed = isVisible() && !isFullScreen() && !isMinimized();
+    const QRect anchor = windowed ? geometry() : CGlobalInstance::getScreenRect();
+    const int minWidth = windowed ? m_controlBar->minimumSizeHint().width() : 0;
+    return TileGeometry::controlBarRect(anchor, m_barWidth, minWidth, kBarHeight, offset);
+}
+
 void VideoWidget::slideControlBar(bool show)
 {
     if (m_controlBar.isNull()) {
         return;
     }
-    const int w = m_controlBar->width();
-    const int h = m_controlBar->height();
+    const int h = kBarHeight;
     if (show) {
         if (m_controlBar->isVisible()) {
             return;
         }
+        const QRect end = controlBarRect(0);
+        m_barX = end.x();
+        m_controlBar->setGeometry(controlBarRect(-h));
         m_controlBar->show();
         if (g_splitScreenMode == SplitScreenSurround && !m_nicknameWidget->getNickname().empty() &&
             m_nicknameWidget->isHidden()) {
@@ -667,8 +679,9 @@ void VideoWidget::slideControlBar(bool show)
         }
         auto *animation = new QPropertyAnimation(m_controlBar, "geometry", m_controlBar);
         animation->setDuration(500);
-        animation->setStartValue(QRect(m_barX, -h, w, h));
-        animation->setEndValue(QRect(m_barX, 0, w, h));
+        animation->setStartValue(controlBarRect(-h));
+        animation->setEndValue(end);
+        m_barAnimation = animation;
         animation->start(QAbstractAnimation::DeleteWhenStopped);
         m_controlBar->raise();
         return;
@@ -678,11 +691,32 @@ void VideoWidget::slideControlBar(bool show)
     }
     auto *animation = new QPropertyAnimation(m_controlBar, "geometry", m_controlBar);
     animation->setDuration(500);
-    animation->setStartValue(QRect(m_barX, 0, w, h));
-    animation->setEndValue(QRect(m_barX, 2 - h, w, h));
+    animation->setStartValue(controlBarRect(0));
+    animation->setEndValue(controlBarRect(2 - h));
     connect(animation, &QPropertyAnimation::finished, m_controlBar, &QWidget::hide);
+    m_barAnimation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     m_nicknameWidget->hide();
+}
+
+void VideoWidget::placeControlBar()
+{
+    if (m_controlBar.isNull() || !m_controlBar->isVisible()) {
+        return;
+    }
+    if (!m_barAnimation.isNull()) {
+        // A slide towards the old place ends at once: a slide out hides the
+        // bar, a slide in lands on the new place.
+        const bool hiding = m_barAnimation->endValue().toRect().y() < m_barAnimation->startValue().toRect().y();
+        m_barAnimation->stop(); // deleted; stopping raises no finished signal
+        if (hiding) {
+            m_controlBar->hide();
+            return;
+        }
+    }
+    const QRect rect = controlBarRect(0);
+    m_controlBar->setGeometry(rect);
+    m_barX = rect.x();
 }
 
 void VideoWidget::onHoverTick()
@@ -700,6 +734,8 @@ void VideoWidget::onHoverTick()
         m_lastCursorPos = cursor;
         slideControlBar(true);
         m_idleTimer->start();
+    } else if (m_controlBar->isVisible() && m_controlBar->geometry().contains(cursor)) {
+        m_idleTimer->start(); // in use: it stays
     }
     if (g_splitScreenMode != SplitScreenSurround) {
         for (SubVideoWidget *tile : m_tiles) {
@@ -736,11 +772,10 @@ void VideoWidget::onIdleTick()
         return;
     }
     const QPoint cursor = QCursor::pos();
-    if (geometry().contains(cursor)) {
-        if (cursor == m_lastCursorPos) {
-            slideControlBar(false);
-        }
-    } else if (!m_controlBar->geometry().contains(cursor)) {
+    if (m_controlBar->isVisible() && m_controlBar->geometry().contains(cursor)) {
+        return; // in use
+    }
+    if (!geometry().contains(cursor) || cursor == m_lastCursorPos) {
         slideControlBar(false);
     }
 }
@@ -753,11 +788,10 @@ bool VideoWidget::eventFilter(QObject *watched, QEvent *event)
                 m_hoverTimer->start();
             }
         } else if (event->type() == QEvent::WindowDeactivate) {
+            // The hover tracking goes on: a click on the bar (a window of its
+            // own) takes the activation, and the bar must still come and go.
             if (m_statics && m_statics->isVisible()) {
                 m_statics->hide();
-            }
-            if (m_annotateOverlay == nullptr) {
-                m_hoverTimer->stop();
             }
         }
     }
@@ -789,6 +823,13 @@ void VideoWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
     resizeWidget();
+    placeControlBar();
+}
+
+void VideoWidget::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeControlBar();
 }
 
 void VideoWidget::hideEvent(QHideEvent *event)
@@ -806,6 +847,10 @@ void VideoWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     applyPendingUpdates();
+    placeControlBar();
+    if (!m_hoverTimer->isActive()) {
+        m_hoverTimer->start();
+    }
 }
 
 // ---- leaving and closing ------------------------------------------------------------

@@ -39,6 +39,8 @@ namespace Ui {
 class VideoWidget;
 }
 
+class QPropertyAnimation;
+
 class VideoWidget : public QWidget {
     Q_OBJECT
 
@@ -143,6 +145,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -154,6 +157,13 @@ private:
     void fitRows();
     void sendChatMessage(const QString &text);
     void slideControlBar(bool show);
+    // Where the bar sits, `offset` pixels below its edge: the top of the
+    // screen while the window is full screen or hidden, else the top of the
+    // window.
+    QRect controlBarRect(int offset) const;
+    // Puts a shown bar (or the end of its slide) back on its edge after the
+    // window moved or changed size.
+    void placeControlBar();
     void onHoverTick();
     void onIdleTick();
     void onGrantAdmin();
@@ -214,6 +224,8 @@ private:
     bool m_subVideoVisible = true;
     int m_streamCount = 0;
     int m_barX = 0;
+    int m_barWidth = 0;                          // the bar's own width
+    QPointer<QPropertyAnimation> m_barAnimation; // the slide running, if any
     int m_panelBaseWidth = 0;
     bool m_leaving = false;                       // slotLeaveConference has run
     std::optional<PendingMaster> m_pendingMaster; // held back while hidden

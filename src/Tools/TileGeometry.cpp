@@ -2,6 +2,8 @@
 // throughout: every division truncates toward zero, as the layout expects.
 #include "TileGeometry.h"
 
+#include <algorithm>
+
 #include "CGlobalInstance.h"
 
 namespace TileGeometry {
@@ -96,6 +98,12 @@ QRect statisticsUnderNickname(int x, int y, int overlayHeight, bool moderator)
 int controlBarX(int screenWidth, int barWidth)
 {
     return (screenWidth - barWidth) / 2;
+}
+
+QRect controlBarRect(const QRect &anchor, int barWidth, int minWidth, int barHeight, int offset)
+{
+    const int width = std::max(minWidth, std::min(barWidth, anchor.width()));
+    return QRect(anchor.x() + controlBarX(anchor.width(), width), anchor.y() + offset, width, barHeight);
 }
 
 } // namespace TileGeometry

@@ -55,4 +55,11 @@ QRect statisticsUnderNickname(int x, int y, int overlayHeight, bool moderator);
 // x of the control bar centred on a screen.
 int controlBarX(int screenWidth, int barWidth);
 
+// The control bar on the top edge of `anchor` (the screen while the
+// conference window is full screen or hidden, else the window's own area):
+// centred on it, as wide as `barWidth` but no wider than the anchor (never
+// below `minWidth`), `offset` pixels below the edge (negative while it
+// slides in or out above it).
+QRect controlBarRect(const QRect &anchor, int barWidth, int minWidth, int barHeight, int offset);
+
 } // namespace TileGeometry

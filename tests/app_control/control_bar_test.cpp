@@ -7,6 +7,7 @@
 
 #include "TipWidget.h"
 #include "VideoControlWidget.h"
+#include "WhiteboardWidget.h"
 
 #include <QEvent>
 #include <QSignalSpy>
@@ -328,7 +329,25 @@ TEST_F(ControlBarTest, WhiteboardOpensAndClosesOnlyWhenTheServiceTookTheRequest)
     click("m_btnWhiteboard");
     EXPECT_TRUE(g_isWhiteboardOpen);
     EXPECT_EQ(button("m_btnWhiteboard")->styleSheet(), kOn);
-    EXPECT_EQ(visible.size(), 0); // no drawing window, the view stays
+    // The drawing board opens and the conference view hides.
+    ASSERT_EQ(visible.size(), 1);
+    EXPECT_FALSE(visible.at(0).at(0).toBool());
+    QPointer<WhiteboardWidget> board;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<WhiteboardWidget *>(widget)) {
+            board = found;
+        }
+    }
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->canDraw());
+    EXPECT_TRUE(board->isVisible());
+    // The bar's requests for the drawing so far reach it.
+    board->slotMousePress({1, 1});
+    board->slotMouseMove({2, 2});
+    fake.calls.clear();
+    emit bar->sigGetInit();
+    ASSERT_TRUE(waitFor([&] { return !fake.calls.empty(); }));
+    EXPECT_EQ(fake.calls.front().args.at(1), "init");
 
     // Closing asks; Cancel sends nothing.
     fake.calls.clear();
@@ -349,6 +368,28 @@ TEST_F(ControlBarTest, WhiteboardOpensAndClosesOnlyWhenTheServiceTookTheRequest)
     fake.result = 0;
     click("m_btnWhiteboard");
     answer(true);
+    EXPECT_FALSE(g_isWhiteboardOpen);
+    EXPECT_EQ(button("m_btnWhiteboard")->styleSheet(), kOff);
+    ASSERT_EQ(visible.size(), 2);
+    EXPECT_TRUE(visible.at(1).at(0).toBool());
+    EXPECT_FALSE(board);
+}
+
+TEST_F(ControlBarTest, WhiteboardClosesWhenTheRoleIsHandedOn)
+{
+    make();
+    click("m_btnWhiteboard");
+    QPointer<WhiteboardWidget> board;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<WhiteboardWidget *>(widget)) {
+            board = found;
+        }
+    }
+    ASSERT_TRUE(board);
+    QSignalSpy visible(bar.get(), &VideoControlWidget::sigVideoWidgetVisible);
+    fake.moderator = false;
+    bar->slotTransferModerator();
+    EXPECT_FALSE(board);
     EXPECT_FALSE(g_isWhiteboardOpen);
     EXPECT_EQ(button("m_btnWhiteboard")->styleSheet(), kOff);
     ASSERT_EQ(visible.size(), 1);

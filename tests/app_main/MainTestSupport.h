@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QWidget>
 
 #include <deque>
@@ -91,6 +92,22 @@ inline void closeMessageBoxes()
         }
     }
     settle();
+}
+
+// The name shown by row `i` of a contacts or recent-call list ("" without a row).
+inline QString rowName(QListWidget *list, int i, const char *label)
+{
+    QWidget *row = list->itemWidget(list->item(i));
+    auto *name = row != nullptr ? row->findChild<QLabel *>(label) : nullptr;
+    return name != nullptr ? name->text() : QString();
+}
+inline QString contactName(QListWidget *list, int i)
+{
+    return rowName(list, i, "lblContactName");
+}
+inline QString recentName(QListWidget *list, int i)
+{
+    return rowName(list, i, "lblRecentsName");
 }
 
 // A facade that records what the window asks and answers REST calls inside

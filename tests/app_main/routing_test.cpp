@@ -551,12 +551,12 @@ TEST_F(MainWindowRouting, ContactSearchMatchesNamesCaseSensitively)
     auto names = [&] {
         QStringList shown;
         for (int i = 0; i < list->count(); ++i) {
-            shown << list->item(i)->text();
+            shown << maintest::contactName(list, i);
         }
         return shown;
     };
 
-    m_window->searchLineEdit()->setText("ann");
+    m_window->searchLineEdit()->edit()->setText("ann");
     EXPECT_EQ(names(), QStringList({"Joanna"})); // not Ann; Hannah is offline
     EXPECT_FALSE(m_window->contactsWidget()->isBarVisible());
     EXPECT_EQ(list->height(), 900); // 45 x all 20 stored contacts
@@ -566,7 +566,7 @@ TEST_F(MainWindowRouting, ContactSearchMatchesNamesCaseSensitively)
     EXPECT_EQ(names(), QStringList({"Joanna", "Hannah"}));
 
     const int asked = m_facade.friendListCalls;
-    m_window->searchLineEdit()->clear();
+    m_window->searchLineEdit()->clearButton()->click();
     EXPECT_TRUE(m_window->contactsWidget()->isBarVisible());
     EXPECT_EQ(m_facade.friendListCalls, asked + 1);
 
@@ -609,7 +609,7 @@ TEST(ContactsPanel, HeightsAreCappedAndAPressFoldsTheList)
         int rows;
         int list;
         int whole;
-    } cases[] = {{500, 200, 200, 240}, {500, 460, 460, 500}, {500, 480, 460, 500}, {300, 900, 260, 300}};
+    } cases[] = {{600, 450, 450, 490}, {300, 450, 260, 300}, {500, 460, 460, 500}, {500, 480, 460, 500}};
     for (const auto &c : cases) {
         panel.setMaxHeight(c.maximum);
         panel.setListHeight(c.rows);
@@ -619,13 +619,28 @@ TEST(ContactsPanel, HeightsAreCappedAndAPressFoldsTheList)
     panel.setCount(3, 8);
     EXPECT_EQ(panel.countText(), "3/8");
 
+    // A press beside the arrow folds the panel to its bar; the next one
+    // restores the last height, also one set while folded.
     panel.show();
-    QTest::mouseClick(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    auto *arrow = panel.findChild<QPushButton *>("btnDropdown");
+    ASSERT_NE(arrow, nullptr);
+    const QPoint beside(arrow->geometry().right() + 40, 20);
+    QTest::mouseClick(&panel, Qt::LeftButton, Qt::NoModifier, beside);
     EXPECT_FALSE(panel.isExpanded());
     EXPECT_TRUE(panel.listWidget()->isHidden());
-    QTest::mouseClick(&panel, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_EQ(panel.height(), 40);
+    EXPECT_EQ(arrow->text(), QString(QChar(0xf105)));
+    panel.setMaxHeight(600);
+    panel.setListHeight(90);
+    EXPECT_TRUE(panel.listWidget()->isHidden());
+    QTest::mouseClick(&panel, Qt::LeftButton, Qt::NoModifier, beside);
     EXPECT_TRUE(panel.isExpanded());
     EXPECT_FALSE(panel.listWidget()->isHidden());
+    EXPECT_EQ(panel.height(), 130);
+    EXPECT_EQ(arrow->text(), QString(QChar(0xf107)));
+    // The arrow takes its own press.
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    EXPECT_TRUE(panel.isExpanded());
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(MainWindowService, SigningInFillsThePagesFromTheDemoDataAndLogOutSignsOut
     QString stored;
     Sqlite3::Instance()->getPhotoByUserId("10009", stored);
     EXPECT_TRUE(QFileInfo(stored).isFile()) << stored.toStdString();
-    EXPECT_EQ(QFileInfo(stored).fileName(), "10009.png");
+    EXPECT_EQ(QFileInfo(stored).fileName(), "10009_10009.png");
     EXPECT_EQ(QFileInfo(stored).absolutePath(), QFileInfo(CGlobalInstance::getPhotoPath("")).absolutePath());
     EXPECT_EQ(QPixmap(stored).size(), QSize(80, 80));
 

@@ -217,7 +217,7 @@ TEST_F(MeetingPagesTest, ContactsFollowPresence)
     m_facade.friends = {contact("ALICE01", "alice", true), contact("B02", "Bob", true), contact("C03", "carol", false)};
     m_window->selectPage(4);
     ASSERT_EQ(list->count(), 2);
-    EXPECT_EQ(list->item(0)->text(), "Bob");
+    EXPECT_EQ(maintest::contactName(list, 0), "Bob");
     EXPECT_EQ(panel->countText(), "2/3");
     EXPECT_EQ(m_facade.presenceAtFriendList.size(), 1u);
 
@@ -228,7 +228,7 @@ TEST_F(MeetingPagesTest, ContactsFollowPresence)
     ASSERT_TRUE(waitFor([&] { return m_facade.presenceAtFriendList.size() == 2; }));
     EXPECT_FALSE(m_facade.presenceAtFriendList.back());
     ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->item(0)->text(), "Bob");
+    EXPECT_EQ(maintest::contactName(list, 0), "Bob");
     EXPECT_EQ(panel->countText(), "1/3");
 
     // With offline contacts shown, alice is listed again with her record's flag.
@@ -260,7 +260,7 @@ TEST_F(MeetingPagesTest, NewCallGoesAboveStoredCalls)
     fresh.starttime = 1772447400;
     emit m_window->sigUpdateRecentItem(fresh);
     ASSERT_EQ(ui()->recentsListWidget->count(), 2);
-    EXPECT_TRUE(ui()->recentsListWidget->item(0)->text().startsWith("Carol"));
+    EXPECT_EQ(maintest::recentName(ui()->recentsListWidget, 0), "Carol");
 }
 
 TEST_F(MeetingPagesTest, DetailCardBesideTheWindow)

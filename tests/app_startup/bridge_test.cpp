@@ -56,7 +56,7 @@ signals:
     void sigChangeNickname(std::string nickname);
     void sigDownloadImage(QString url);
     void sigShowSubWidget(std::string stageJid, bool screen, std::string ssrc, int splitScreen, std::string partipants);
-    void sigWhiteBoard(std::string action, std::string data);
+    void sigWhiteBoard(std::string action, std::string data, std::string from);
     void sigAnnotate(std::string action, std::string data, std::string userjid);
     void sigStat(std::string userJid, int download, int upload);
     void sigUpdateLayout();
@@ -523,8 +523,8 @@ TEST_F(BridgeTest, OwnDrawingsComingBackFromTheRoomAreDropped)
     bridge.onAnnotate("draw", "{3}", "room1@conference.tavro.test/ep-alice");
     bridge.onWhiteBoard("draw", "{4}", "room1@conference.tavro.test/ep-bob");
     bridge.onAnnotate("draw", "{5}", "room1@conference.tavro.test/ep-bob");
-    EXPECT_EQ(recorder.texts(),
-              QStringList({"sigWhiteBoard(draw,{4})", "sigAnnotate(draw,{5},room1@conference.tavro.test/ep-bob)"}));
+    EXPECT_EQ(recorder.texts(), QStringList({"sigWhiteBoard(draw,{4},room1@conference.tavro.test/ep-bob)",
+                                             "sigAnnotate(draw,{5},room1@conference.tavro.test/ep-bob)"}));
 }
 
 TEST_F(BridgeTest, EventsWithoutATargetAreDropped)

@@ -78,6 +78,26 @@ bool pumpUntil(const std::function<bool()> &pred, std::chrono::milliseconds limi
     return true;
 }
 
+namespace {
+
+// Joins the demo room through the facade; the signalling connection may
+// still be opening right after the login (-2).
+bool joinDemoRoom(ConferenceHost &host)
+{
+    TavroInterface *sdk = CGlobalInstance::getInterface();
+    CGlobalInstance::refreshDevices();
+    int joined = sdk->JoinConference(kDemoRoom, "");
+    QElapsedTimer timer;
+    timer.start();
+    while (joined == -2 && timer.elapsed() < 20000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        joined = sdk->JoinConference(kDemoRoom, "");
+    }
+    return joined == 0 && host.view != nullptr;
+}
+
+} // namespace
+
 bool signInAndJoin(ConferenceHost &host, DemoService &demo, int *connection)
 {
     TavroInterface *sdk = CGlobalInstance::getInterface();
@@ -91,14 +111,14 @@ bool signInAndJoin(ConferenceHost &host, DemoService &demo, int *connection)
         return false;
     }
     *connection = *id;
-    CGlobalInstance::refreshDevices();
-    int joined = sdk->JoinConference(kDemoRoom, "");
-    for (int attempt = 0; joined == -2 && attempt < 200; ++attempt) {
-        // The signalling connection may still be opening.
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        joined = sdk->JoinConference(kDemoRoom, "");
-    }
-    return joined == 0 && host.view != nullptr;
+    return joinDemoRoom(host);
+}
+
+bool signInAndJoin(ConferenceHost &host, const std::string &server)
+{
+    TavroInterface *sdk = CGlobalInstance::getInterface(); // the bridge is made with the facade
+    CGlobalInstance::setMainWindow(&host);
+    return sdk->Login(server, "alice", "alice-demo", server) == 0 && joinDemoRoom(host);
 }
 
 std::string stageMessage(const std::string &to, const std::string &stageJid, const std::string &ssrc, int splitScreen,

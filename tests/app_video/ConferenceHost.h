@@ -3,8 +3,7 @@
 // builds the conference window with the main window's own wiring
 // (VideoWidget::createForMainWindow); the local conference service in demo
 // mode with its rooms, focus and demo participants; and the stage
-// notification that the service itself never sends, pushed as its focus
-// would send it.
+// notification as its focus sends it, for tests that push their own.
 #pragma once
 
 #include "VideoWidget.h"
@@ -57,7 +56,7 @@ signals:
     void sigChangeNickname(std::string nickname);
     void sigShowSubWidget(std::string stageJid, bool screen, std::string ssrc, int splitScreen, std::string partipants);
     void sigAnnotate(std::string action, std::string data, std::string userjid);
-    void sigWhiteBoard(std::string action, std::string data);
+    void sigWhiteBoard(std::string action, std::string data, std::string from);
     void sigStat(std::string userJid, int download, int upload);
     void sigUpdateLayout();
     void sigHandsUp(std::string action, std::string userjid, std::string nickname);
@@ -106,6 +105,8 @@ bool pumpUntil(const std::function<bool()> &pred, std::chrono::milliseconds limi
 // conference window is open. The signalling connection's id goes to
 // *connection.
 bool signInAndJoin(ConferenceHost &host, DemoService &demo, int *connection);
+// The same against a service elsewhere (the demo program): "host:port".
+bool signInAndJoin(ConferenceHost &host, const std::string &server);
 
 // The stage notification of the focus: `pieces` is the stream list.
 std::string stageMessage(const std::string &to, const std::string &stageJid, const std::string &ssrc, int splitScreen,

@@ -1,12 +1,13 @@
 // The conference window's companions and side behaviour: the participant
 // list after a language switch, notices, leaving while sharing, closing an
-// anonymous session, and the tiles, the mini self-view and the nickname
-// overlay on their own.
+// anonymous session, the control bar on the window's edge, and the tiles,
+// the mini self-view and the nickname overlay on their own.
 #include "VideoFixture.h"
 
 #include "QNicknameWidget.h"
 #include "QNoticeWidget.h"
 #include "QTopWidget.h"
+#include "VideoControlWidget.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -31,6 +32,37 @@ TEST_F(VideoWindowTest, ALanguageSwitchRebuildsTheListWithOneRowPerParticipant)
     // A participant without a nickname gets no row.
     window->slotAddUser(participant("echo", ""));
     EXPECT_EQ(window->rowItems().size(), 4u);
+}
+
+TEST_F(VideoWindowTest, TheControlBarFollowsTheWindowAndStillComesAfterAClickOnIt)
+{
+    VideoWidget *view = open();
+    view->setGeometry(200, 150, 1300, 700);
+    VideoControlWidget *bar = view->controlBar();
+    auto onTheTopEdge = [&] {
+        const QRect window = view->geometry();
+        const QRect rect = bar->geometry();
+        return bar->isVisible() && rect.top() == window.top() && std::abs(rect.center().x() - window.center().x()) <= 1;
+    };
+
+    // The pointer moves over the window: the bar slides in on its top edge.
+    QCursor::setPos(view->geometry().center());
+    ASSERT_TRUE(QTest::qWaitFor(onTheTopEdge, 10000)) << bar->geometry().x() << "," << bar->geometry().y();
+    EXPECT_LE(bar->width(), view->width());
+
+    // It follows the window's moves and resizes.
+    view->setGeometry(330, 420, 1500, 760);
+    EXPECT_TRUE(onTheTopEdge()) << bar->geometry().x() << "," << bar->geometry().y();
+    view->move(90, 60);
+    EXPECT_TRUE(onTheTopEdge()) << bar->geometry().x() << "," << bar->geometry().y();
+
+    // A click on the bar takes the activation from the window; once the bar
+    // has gone, the pointer over the window brings it back.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(view, &deactivate);
+    bar->hide();
+    QCursor::setPos(view->geometry().center() + QPoint(40, 20));
+    EXPECT_TRUE(QTest::qWaitFor(onTheTopEdge, 10000)) << "the bar did not come back";
 }
 
 TEST_F(VideoWindowTest, NoticesStackAndKeepTheirPlaceWhenOneCloses)

@@ -8,6 +8,7 @@
 #include "CGlobalInstance.h"
 #include "SubVideoWidget.h"
 #include "render_pattern.h"
+#include "tavro_test_support/demo_program.h"
 #include "tavro_webrtc_render_stats.h"
 
 #include <gtest/gtest.h>
@@ -70,11 +71,11 @@ TEST(ConferenceWindowOnX, DemoParticipantsFillTheTilesAndLeaveTakesEveryRender)
     })) << "participants: "
         << CGlobalInstance::getUserList().size();
 
-    // The service sends no stage notification of its own: push the focus's,
-    // with everybody in the tiles layout.
+    // The moderator's layout as the service keeps it: everybody in tiles.
     const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
-    ASSERT_TRUE(demo.service->push(connection, videotest::stageMessage(own, own, "", SplitScreenTiles,
-                                                                       videotest::everyoneOnScreen())));
+    tavro_test::FocusStage layout;
+    layout.splitScreen = SplitScreenTiles;
+    demo.focus->setStage(videotest::kDemoRoomJid, layout);
     ASSERT_TRUE(pumpUntil([&] { return placedTiles(view).size() == 4; }));
     const auto tiles = placedTiles(view);
 
@@ -126,6 +127,77 @@ TEST(ConferenceWindowOnX, DemoParticipantsFillTheTilesAndLeaveTakesEveryRender)
     CGlobalInstance::getInterface()->LeaveConference();
     ASSERT_TRUE(pumpUntil([&] { return watched.isNull(); }));
     EXPECT_TRUE(pumpUntil([&] { return x.renders().empty(); })) << x.renders().size() << " render windows left";
+    CGlobalInstance::getInterface()->Logout();
+    CGlobalInstance::setMainWindow(nullptr);
+    CGlobalInstance::releaseInterface();
+}
+
+// The demo participants whose tile shows their camera in a render window
+// that is mapped on the X server, by resource.
+std::set<std::string> demoParticipantsOnScreen(VideoWidget *view, videotest::XView &x)
+{
+    std::set<std::string> seen;
+    for (const auto &entry : placedTiles(view)) {
+        const SubVideoWidget *tile = entry.second;
+        const size_t at = entry.first.find("/ep-demo-");
+        if (at == std::string::npos || tile->getRenderId() == 0) {
+            continue;
+        }
+        const auto window = x.renderNamed(renderName(tile));
+        if (window && x.isViewable(*window)) {
+            seen.insert(entry.first.substr(at + 1));
+        }
+    }
+    return seen;
+}
+
+TEST(ConferenceWindowOnX, DemoShowsEveryParticipant)
+{
+    if (!g_started) {
+        GTEST_SKIP() << "no Xvfb to draw on";
+    }
+    videotest::XView x;
+    ASSERT_TRUE(x.ok());
+    // The demo program as scripts/run starts it; its last participant comes
+    // and goes every 6 s instead of 20.
+    QTemporaryDir dir;
+    tavro_test::DemoProgram service(TAVRO_DEMO_PROGRAM, dir.filePath("demo-service.log").toStdString());
+    ASSERT_TRUE(service.start({"--demo-rejoin", "6"})) << service.output();
+    qputenv("TAVRO_CA_FILE", QByteArray::fromStdString(service.caFile()));
+
+    videotest::ConferenceHost host;
+    ASSERT_TRUE(videotest::signInAndJoin(host, service.server())) << service.output();
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+
+    // Nothing is pushed here: the tiles come from the focus's own stage
+    // notification.
+    const std::set<std::string> everyone = {"ep-demo-grace", "ep-demo-omar", "ep-demo-ines"};
+    const std::set<std::string> withoutInes = {"ep-demo-grace", "ep-demo-omar"};
+    std::set<std::string> seen;
+    auto showing = [&](const std::set<std::string> &expected) {
+        return pumpUntil(
+            [&] {
+                seen = demoParticipantsOnScreen(view, x);
+                return seen == expected;
+            },
+            std::chrono::seconds(40));
+    };
+    auto names = [&] {
+        std::string text;
+        for (const std::string &resource : seen) {
+            text += resource + " ";
+        }
+        return text;
+    };
+    ASSERT_TRUE(showing(everyone)) << "on screen: " << names();
+    // Ines leaves and returns.
+    EXPECT_TRUE(showing(withoutInes)) << "on screen: " << names();
+    EXPECT_TRUE(showing(everyone)) << "on screen: " << names();
+
+    QPointer<VideoWidget> watched = view;
+    CGlobalInstance::getInterface()->LeaveConference();
+    EXPECT_TRUE(pumpUntil([&] { return watched.isNull(); }));
     CGlobalInstance::getInterface()->Logout();
     CGlobalInstance::setMainWindow(nullptr);
     CGlobalInstance::releaseInterface();

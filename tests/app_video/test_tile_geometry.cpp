@@ -109,4 +109,16 @@ TEST(TileGeometry, StatisticsOverlayPlacement)
     EXPECT_EQ(TileGeometry::controlBarX(1920, 1296), 312);
 }
 
+TEST(TileGeometry, ControlBarOnTheTopEdge)
+{
+    // Full screen: centred on the screen; in a window: on its top edge,
+    // never wider than it unless its content needs more.
+    EXPECT_EQ(TileGeometry::controlBarRect(QRect(0, 0, 1920, 1080), 1296, 0, 60, 0), QRect(312, 0, 1296, 60));
+    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1400, 700), 1296, 900, 60, 0), QRect(152, 200, 1296, 60));
+    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1200, 675), 1296, 900, 60, 0), QRect(100, 200, 1200, 60));
+    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 800, 675), 1296, 900, 60, 0), QRect(50, 200, 900, 60));
+    // Sliding: above the edge.
+    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1400, 700), 1296, 900, 60, -60), QRect(152, 140, 1296, 60));
+}
+
 } // namespace

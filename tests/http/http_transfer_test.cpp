@@ -117,26 +117,32 @@ TEST(TransferTest, FailedTransfersReportStatusZero)
 }
 
 // Every transfer is bounded in time and in answer size, whatever the service
-// does: a service that trickles its answer, one that sends far too much.
+// does: a service that trickles its answer, one that sends far too much. In
+// each case the bound under test is the only one that can end the transfer,
+// whatever the machine's speed: the other is far out of reach.
 TEST(TransferTest, EveryTransferIsBoundedInTimeAndSize)
 {
     tavro_test::trustTestCa();
+    using std::chrono::milliseconds;
     struct Bound {
         const char *name;
-        std::chrono::milliseconds trickle; // one piece of 2 bytes per interval
-        uint64_t filler;                   // blanks after the body
-        size_t cap;                        // answer cap of the client
-        int result;                        // loginClient's result
+        milliseconds trickle; // one piece of 2 bytes per interval
+        uint64_t filler;      // blanks after the body
+        milliseconds limit;   // time limit of the client
+        size_t cap;           // answer cap of the client
+        int result;           // loginClient's result
         int curlCode;
         const char *logLine;
     };
     const char kBody[] = R"({"mcode":200,"obj":{"mUserId":"NEW"}})";
+    const milliseconds kOutOfReach = std::chrono::minutes(10);
     const std::vector<Bound> bounds = {
-        {"trickled answer", std::chrono::milliseconds(100), 0, 16u << 20, -1, CURLE_OPERATION_TIMEDOUT,
+        // The whole answer would take a minute; the limit ends it first.
+        {"trickled answer", milliseconds(100), 1200, milliseconds(1500), 16u << 20, -1, CURLE_OPERATION_TIMEDOUT,
          "within its time limit"},
-        {"answer of 100 MB", std::chrono::milliseconds(0), 100ull << 20, 16u << 20, -1, CURLE_WRITE_ERROR,
+        {"answer of 100 MB", milliseconds(0), 100ull << 20, kOutOfReach, 16u << 20, -1, CURLE_WRITE_ERROR,
          "answer longer than 16777216 bytes"},
-        {"answer just under the cap", std::chrono::milliseconds(0), (1u << 20) - 100, 1u << 20, 0, CURLE_OK, ""},
+        {"answer just under the cap", milliseconds(0), (1u << 20) - 100, kOutOfReach, 1u << 20, 0, CURLE_OK, ""},
     };
     for (const Bound &b : bounds) {
         SCOPED_TRACE(b.name);
@@ -157,13 +163,12 @@ TEST(TransferTest, EveryTransferIsBoundedInTimeAndSize)
             return r;
         });
         TavroHttpSignal::TransferLimits limits;
-        limits.totalTimeoutMs = 1500; // the product's 60 s, shortened
+        limits.totalTimeoutMs = static_cast<long>(b.limit.count());
+        limits.lowSpeedTimeSeconds = static_cast<long>(kOutOfReach.count() / 1000);
         limits.maxAnswerBytes = b.cap;
         client.setTransferLimits(limits);
         LogCapture log;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(b.result, client.loginClient(server, "u", "p", "pc-win", "d", false));
-        const auto took = std::chrono::steady_clock::now() - start;
 
         ASSERT_EQ(1u, callback.calls.size());
         EXPECT_EQ(b.result == 0 ? 200 : 0, callback.calls[0].code);
@@ -171,9 +176,6 @@ TEST(TransferTest, EveryTransferIsBoundedInTimeAndSize)
         EXPECT_NE(std::string::npos, log.all().find("cur_easy_perform==" + std::to_string(b.curlCode) + "\n"))
             << log.all();
         EXPECT_NE(std::string::npos, log.all().find(b.logLine)) << log.all();
-        // The time limit holds (with room for a loaded machine), far below
-        // the minute that the trickle alone would take.
-        EXPECT_LT(took, std::chrono::milliseconds(6000));
     }
 }
 

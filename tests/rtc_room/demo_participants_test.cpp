@@ -141,6 +141,61 @@ TEST_F(DemoParticipantsTest, TheLastOneLeavesAndComesBack)
     EXPECT_FALSE(alice.log.has("onRemoveUserList|" + kRoom + "/ep-demo-grace"));
 }
 
+TEST_F(DemoParticipantsTest, TheFocusTellsTheRoomWhoIsOnScreen)
+{
+    Start(3, 1h);
+    Client &alice = Join("10001", "pc-a");
+    ASSERT_TRUE(focus->waitForSession(
+        alice.connection, [](const auto &) { return true; }, 10s));
+    // This client makes no session-accept, so it has no stream on screen.
+    const std::string stage = "onConferencePartipants|" + kRoom + "/";
+    EXPECT_EQ(1, focus->sendStage(kRoom));
+    EXPECT_EQ(stage + "ep-demo-grace|0|21002|0|ep-demo-grace_21002,ep-demo-omar_22002,ep-demo-ines_23002",
+              alice.log.waitFor(stage));
+    alice.log.clear();
+
+    // The service's REST side moves Ines to the main screen in the tiles
+    // layout, then picks Omar for the first position and any other after.
+    service.notice("stage", {{"room", kRoom}, {"stageJid", kRoom + "/ep-demo-ines"}, {"splitScreen", "5"}});
+    EXPECT_EQ(stage + "ep-demo-ines|0|23002|5|ep-demo-ines_23002,ep-demo-grace_21002,ep-demo-omar_22002",
+              alice.log.waitFor(stage));
+    alice.log.clear();
+    service.notice("stage", {{"room", kRoom}, {"participants", "20002,polling"}});
+    EXPECT_EQ(stage + "ep-demo-ines|0|23002|5|ep-demo-ines_23002,ep-demo-omar_22002,ep-demo-grace_21002",
+              alice.log.waitFor(stage));
+    EXPECT_EQ("20002,polling", focus->stage(kRoom).positions);
+}
+
+TEST(FocusStageOrder, StageFirstThenThePositions)
+{
+    using tavro_test::FocusStage;
+    using tavro_test::FocusStageEntry;
+    const std::vector<FocusStageEntry> room = {{"10001@h/pc-a", "pc-a", "10001", 1, 0},
+                                               {"10002@h/pc-b", "pc-b", "10002", 2, 0},
+                                               {kRoom + "/ep-x", "ep-x", "20001", 3, 4}};
+    struct Case {
+        const char *name;
+        FocusStage stage;
+        std::string resources;
+    } cases[] = {
+        {"defaults", {}, "pc-a pc-b ep-x "},
+        {"stage by address", {"10002@h/pc-b", false, 0, ""}, "pc-b pc-a ep-x "},
+        {"stage by resource", {kRoom + "/pc-b", false, 0, ""}, "pc-b pc-a ep-x "},
+        {"stage no longer in the room", {"10003@h/pc-c", false, 5, ""}, "pc-a pc-b ep-x "},
+        {"positions", {"", false, 0, "20001,10001"}, "ep-x pc-a "},
+        {"polling fills in order", {"ep-x", false, 0, "polling,20001,polling"}, "ep-x pc-a pc-b "},
+        {"unknown and empty positions stay empty", {"", false, 0, "99999,,10002"}, "pc-b "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string resources;
+        for (const FocusStageEntry &e : tavro_test::stageOrder(room, c.stage)) {
+            resources += e.resource + " ";
+        }
+        EXPECT_EQ(c.resources, resources);
+    }
+}
+
 TEST_F(DemoParticipantsTest, OrdinaryServicesHaveNone)
 {
     EXPECT_EQ(0, options.demoParticipants);

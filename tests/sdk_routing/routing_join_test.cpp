@@ -361,8 +361,9 @@ TEST_F(JoinEndToEnd, EveryEventReachesTheProgram)
     EXPECT_EQ(event.args, std::vector<std::string>{"486"});
     ASSERT_TRUE(alice.events.waitFor("onChangeNickname", nullptr, kWait, &event));
     EXPECT_EQ(event.args, std::vector<std::string>{"Alicia"});
-    ASSERT_TRUE(alice.events.waitFor("onConferencePartipants", nullptr, kWait, &event));
-    EXPECT_EQ(event.args[0], kBobOccupant);
+    // The focus announces the stage on its own too; this one puts Bob there.
+    EXPECT_TRUE(alice.events.waitFor(
+        "onConferencePartipants", [](const Event &e) { return e.args[0] == kBobOccupant; }, kWait, &event));
     ASSERT_TRUE(alice.events.waitFor("onHandsUp", nullptr, kWait, &event));
     EXPECT_EQ(event.args, (std::vector<std::string>{"apply", kBobOccupant, "Bob"}));
     ASSERT_TRUE(alice.events.waitFor("onRecordClose", nullptr, kWait, &event));

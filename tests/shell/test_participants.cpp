@@ -181,12 +181,14 @@ TEST_F(ParticipantsTest, ModeratorAndTelephoneParticipants)
     EXPECT_TRUE(CGlobalInstance::isLostModerator());
 }
 
-TEST_F(ParticipantsTest, PresenceLookupsLowerCaseTheId)
+TEST_F(ParticipantsTest, PresenceIsStoredAndLookedUpUnderTheLowerCasedId)
 {
     CGlobalInstance::setUserPresence("MixedCase", true);
     CGlobalInstance::setUserPresence("lower", true);
-    EXPECT_FALSE(CGlobalInstance::getUserPresence("MixedCase"));
-    EXPECT_FALSE(CGlobalInstance::getUserPresence("mixedcase"));
+    EXPECT_TRUE(CGlobalInstance::getUserPresence("MixedCase"));
+    EXPECT_TRUE(CGlobalInstance::getUserPresence("mixedcase"));
+    CGlobalInstance::setUserPresence("MIXEDCASE", false);
+    EXPECT_FALSE(CGlobalInstance::getUserPresence("mixedCase"));
     EXPECT_TRUE(CGlobalInstance::getUserPresence("lower"));
     EXPECT_TRUE(CGlobalInstance::getUserPresence("LOWER"));
     EXPECT_FALSE(CGlobalInstance::getUserPresence("unknown"));

@@ -131,12 +131,12 @@ struct DemoParticipants::State {
         }
         return found->second;
     }
-    std::vector<FocusParticipant> mediaOf(const Room &room) const
+    std::vector<FocusRoomParticipant> mediaOf(const Room &room) const
     {
-        std::vector<FocusParticipant> out;
+        std::vector<FocusRoomParticipant> out;
         for (size_t i = 0; i < people.size(); ++i) {
             if (room.present[i]) {
-                out.push_back(people[i].media);
+                out.push_back({people[i].media, people[i].userId});
             }
         }
         return out;
@@ -195,6 +195,7 @@ void DemoParticipants::State::turn(const std::string &room, const DemoParticipan
             service->push(member.connection, unavailable(room + "/" + who.media.resource, member.jid));
         }
     }
+    focus->sendStage(room);
 }
 
 void DemoParticipants::State::run()
@@ -244,7 +245,7 @@ DemoParticipants::DemoParticipants(ConferenceService &service, RoomRouter &route
     // hook below runs: the room is filled from whichever comes first.
     focus.setRoomParticipants([state](const std::string &room) {
         std::lock_guard<std::mutex> lock(state->mutex);
-        return state->stopping ? std::vector<FocusParticipant>() : state->mediaOf(state->roomOf(room));
+        return state->stopping ? std::vector<FocusRoomParticipant>() : state->mediaOf(state->roomOf(room));
     });
     router.addJoinHook([state](const RoomMember &member) { state->onJoin(member); });
     router.addLeaveHook([state](const RoomMember &member) { state->onLeave(member); });
@@ -270,8 +271,8 @@ std::vector<std::string> DemoParticipants::present(const std::string &room) cons
     std::vector<std::string> out;
     auto found = m_state->rooms.find(room);
     if (found != m_state->rooms.end()) {
-        for (const auto &media : m_state->mediaOf(found->second)) {
-            out.push_back(media.resource);
+        for (const auto &participant : m_state->mediaOf(found->second)) {
+            out.push_back(participant.media.resource);
         }
     }
     return out;

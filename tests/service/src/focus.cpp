@@ -2,9 +2,11 @@
 
 #include "tavro_test/rest_routes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
@@ -28,6 +30,10 @@ const char kRtcpFbNs[] = "urn:xmpp:jingle:apps:rtp:rtcp-fb:0";
 const char kHdrextNs[] = "urn:xmpp:jingle:apps:rtp:rtp-hdrext:0";
 const char kIceUdpNs[] = "urn:xmpp:jingle:transports:ice-udp:1";
 const char kSctpNs[] = "urn:xmpp:jingle:transports:dtls-sctp:1";
+const char kStageNs[] = "http://igniterealtime.org/protocol/stage";
+const char kStreamSsrcNs[] = "http://igniterealtime.org/protocol/streamssrc";
+const char kSplitScreenNs[] = "http://igniterealtime.org/protocol/splitScreen";
+const char kDisplayNs[] = "http://igniterealtime.org/protocol/display";
 
 const char kFingerprint[] =
     "7C:0A:3E:91:5B:D2:6F:48:A4:1C:8E:57:0B:93:F6:2D:C5:19:74:E8:AB:36:0F:D1:62:8A:4B:F7:95:2E:C3:E1";
@@ -330,6 +336,73 @@ std::string buildSourceRequest(const std::string &action, const std::string &fro
     return Print(doc);
 }
 
+std::vector<FocusStageEntry> stageOrder(const std::vector<FocusStageEntry> &participants, const FocusStage &stage)
+{
+    std::vector<FocusStageEntry> order;
+    std::vector<bool> placed(participants.size(), false);
+    auto place = [&](size_t i) {
+        placed[i] = true;
+        order.push_back(participants[i]);
+    };
+    if (!stage.stageJid.empty()) {
+        const std::string resource = Resource(stage.stageJid);
+        for (size_t i = 0; i < participants.size(); ++i) {
+            if (participants[i].address == stage.stageJid || participants[i].resource == resource) {
+                place(i);
+                break;
+            }
+        }
+    }
+    if (stage.positions.empty()) {
+        for (size_t i = 0; i < participants.size(); ++i) {
+            if (!placed[i]) {
+                place(i);
+            }
+        }
+        return order;
+    }
+    size_t start = 0;
+    while (start <= stage.positions.size()) {
+        size_t comma = stage.positions.find(',', start);
+        if (comma == std::string::npos) {
+            comma = stage.positions.size();
+        }
+        const std::string position = stage.positions.substr(start, comma - start);
+        start = comma + 1;
+        for (size_t i = 0; i < participants.size(); ++i) {
+            if (!placed[i] && (position == "polling" || (!position.empty() && participants[i].userId == position))) {
+                place(i);
+                break;
+            }
+        }
+    }
+    return order;
+}
+
+std::string buildStageMessage(const std::string &from, const std::string &to, const FocusStage &stage,
+                              const std::vector<FocusStageEntry> &order)
+{
+    XMLDocument doc;
+    XMLElement *message = doc.NewElement("message");
+    message->SetAttribute("xmlns", kClientNs);
+    message->SetAttribute("type", "groupchat");
+    message->SetAttribute("from", from.c_str());
+    message->SetAttribute("to", to.c_str());
+    doc.InsertEndChild(message);
+    const FocusStageEntry *front = order.empty() ? nullptr : &order.front();
+    Add(message, "body",
+        {{"xmlns", kStageNs}, {"jid", front ? front->address : ""}, {"screen", stage.screen ? "true" : "false"}});
+    const uint32_t ssrc = !front ? 0 : stage.screen ? front->screenSsrc : front->videoSsrc;
+    Add(message, "ssrc", {{"xmlns", kStreamSsrcNs}})->SetText(ssrc ? std::to_string(ssrc).c_str() : "");
+    Add(message, "splitScreen", {{"xmlns", kSplitScreenNs}})->SetText(std::to_string(stage.splitScreen).c_str());
+    std::string pieces;
+    for (const FocusStageEntry &entry : order) {
+        pieces += (pieces.empty() ? "" : ",") + entry.resource + "_" + std::to_string(entry.videoSsrc);
+    }
+    Add(message, "display", {{"xmlns", kDisplayNs}})->SetText(pieces.c_str());
+    return Print(doc);
+}
+
 // ---- the focus ----
 
 struct Focus::State {
@@ -346,12 +419,26 @@ struct Focus::State {
 
     bool routed = false; // sessions start from the room router's joins
     Focus::RoomParticipants roomParticipants;
+    std::map<std::string, FocusStage> stages; // by room; absent: the defaults
+    std::map<int, long> joinOrder;            // by connection: when its session started
+    long joinCounter = 0;
 
     // The address that a session speaks from.
     std::string addressOf(const FocusSession &s) const { return options.fromRoom ? s.room + "/focus" : options.jid; }
 
     void onFrame(int connection, const std::string &text);
     void onClose(int connection);
+    void onNotice(const std::string &kind, const ConferenceService::Fields &fields);
+    // The stage notification to every client of the room.
+    void stageFrames(const std::string &room, Outbox &out) const;
+    // Marks the session left; a leave it had not made yet tells the room.
+    void leave(FocusSession &s, Outbox &out);
+    void push(const Outbox &out) const
+    {
+        for (const auto &frame : out) {
+            service->push(frame.first, frame.second);
+        }
+    }
     void onJoin(const RoomMember &member);
     void startSession(int connection, const std::string &client, const std::string &room, Outbox &out);
     void onConferenceRequest(int connection, const XMLElement *iq, const XMLElement *conference, Outbox &out);
@@ -386,21 +473,114 @@ void Focus::State::onFrame(int connection, const std::string &text)
         }
     }
     changed.notify_all();
-    for (const auto &frame : out) {
-        service->push(frame.first, frame.second);
-    }
+    push(out);
 }
 
 void Focus::State::onClose(int connection)
 {
+    Outbox out;
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = sessions.find(connection);
         if (it != sessions.end()) {
-            it->second.left = true;
+            leave(it->second, out);
         }
     }
     changed.notify_all();
+    push(out);
+}
+
+void Focus::State::leave(FocusSession &s, Outbox &out)
+{
+    if (s.left) {
+        return;
+    }
+    s.left = true;
+    if (s.accepted) {
+        stageFrames(s.room, out);
+    }
+}
+
+void Focus::State::onNotice(const std::string &kind, const ConferenceService::Fields &fields)
+{
+    if (kind != "stage") {
+        return;
+    }
+    auto field = [&](const char *name) -> const std::string * {
+        auto it = fields.find(name);
+        return it == fields.end() ? nullptr : &it->second;
+    };
+    const std::string *room = field("room");
+    if (!room) {
+        return;
+    }
+    Outbox out;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        FocusStage &stage = stages[*room];
+        if (const std::string *v = field("stageJid")) {
+            stage.stageJid = *v;
+        }
+        if (const std::string *v = field("screen")) {
+            stage.screen = *v == "true";
+        }
+        if (const std::string *v = field("splitScreen")) {
+            stage.splitScreen = std::atoi(v->c_str());
+        }
+        if (const std::string *v = field("participants")) {
+            stage.positions = *v;
+        }
+        stageFrames(*room, out);
+    }
+    push(out);
+}
+
+void Focus::State::stageFrames(const std::string &room, Outbox &out) const
+{
+    std::vector<const FocusSession *> clients;
+    for (const auto &entry : sessions) {
+        if (entry.second.room == room && !entry.second.left) {
+            clients.push_back(&entry.second);
+        }
+    }
+    if (clients.empty()) {
+        return;
+    }
+    std::sort(clients.begin(), clients.end(), [this](const FocusSession *a, const FocusSession *b) {
+        return joinOrder.at(a->connection) < joinOrder.at(b->connection);
+    });
+    std::vector<FocusStageEntry> participants;
+    for (const FocusSession *s : clients) {
+        if (!s->accepted) {
+            continue; // no media yet
+        }
+        FocusStageEntry entry;
+        entry.address = s->client;
+        entry.resource = Resource(s->client);
+        entry.userId = s->client.substr(0, s->client.find('@'));
+        entry.videoSsrc = static_cast<uint32_t>(std::strtoul(s->videoSsrc.c_str(), nullptr, 10));
+        participants.push_back(entry);
+    }
+    auto add = [&](const FocusParticipant &p, const std::string &userId) {
+        if (p.videoSsrc == 0 && p.screenSsrc == 0) {
+            return; // nothing to show
+        }
+        participants.push_back({room + "/" + p.resource, p.resource, userId, p.videoSsrc, p.screenSsrc});
+    };
+    for (const FocusParticipant &p : options.participants) {
+        add(p, "");
+    }
+    if (roomParticipants) {
+        for (const FocusRoomParticipant &p : roomParticipants(room)) {
+            add(p.media, p.userId);
+        }
+    }
+    auto found = stages.find(room);
+    const FocusStage stage = found == stages.end() ? FocusStage() : found->second;
+    const std::vector<FocusStageEntry> order = stageOrder(participants, stage);
+    for (const FocusSession *s : clients) {
+        out.emplace_back(s->connection, buildStageMessage(addressOf(*s), s->client, stage, order));
+    }
 }
 
 void Focus::State::onConferenceRequest(int connection, const XMLElement *iq, const XMLElement *conference, Outbox &out)
@@ -412,7 +592,7 @@ void Focus::State::onConferenceRequest(int connection, const XMLElement *iq, con
     if (Attr(conference, "type") == "leave") {
         auto it = sessions.find(connection);
         if (it != sessions.end() && it->second.client == from) {
-            it->second.left = true;
+            leave(it->second, out);
         }
         return;
     }
@@ -441,13 +621,16 @@ void Focus::State::onJoin(const RoomMember &member)
         startSession(member.connection, member.jid, member.room, out);
     }
     changed.notify_all();
-    for (const auto &frame : out) {
-        service->push(frame.first, frame.second);
-    }
+    push(out);
 }
 
 void Focus::State::startSession(int connection, const std::string &client, const std::string &room, Outbox &out)
 {
+    auto previous = sessions.find(connection);
+    if (previous != sessions.end()) {
+        leave(previous->second, out); // a connection is in one room at a time
+    }
+    joinOrder[connection] = ++joinCounter;
     FocusSession s;
     s.connection = connection;
     s.client = client;
@@ -460,8 +643,8 @@ void Focus::State::startSession(int connection, const std::string &client, const
     offer.room = room;
     offer.participants = options.participants;
     if (roomParticipants) {
-        for (FocusParticipant &p : roomParticipants(room)) {
-            offer.participants.push_back(std::move(p));
+        for (FocusRoomParticipant &p : roomParticipants(room)) {
+            offer.participants.push_back(std::move(p.media));
         }
     }
     offer.recorder = options.recorder;
@@ -501,7 +684,9 @@ void Focus::State::onJingle(int connection, const XMLElement *iq, const XMLEleme
         problem("sid \"" + Attr(jingle, "sid") + "\", not \"" + s.sid + "\"");
     }
 
+    bool started = false; // the first session-accept: the client's media is known now
     if (action == "session-accept") {
+        started = !s.accepted;
         checkSessionAccept(s, jingle);
     } else if (action == "transport-info") {
         checkTransportInfo(s, jingle);
@@ -514,6 +699,9 @@ void Focus::State::onJingle(int connection, const XMLElement *iq, const XMLEleme
     XMLDocument doc;
     NewIq(doc, "result", addressOf(s), from, Attr(iq, "id"));
     out.emplace_back(connection, Print(doc));
+    if (started) {
+        stageFrames(s.room, out);
+    }
 }
 
 void Focus::State::checkSessionAccept(FocusSession &s, const XMLElement *jingle)
@@ -740,6 +928,8 @@ Focus::Focus(ConferenceService &service, FocusOptions options) : m_service(servi
     std::shared_ptr<State> state = m_state;
     service.addFrameHook([state](int id, const std::string &text) { state->onFrame(id, text); });
     service.addCloseHook([state](int id, const WsConnection &) { state->onClose(id); });
+    service.addNoticeHook(
+        [state](const std::string &kind, const ConferenceService::Fields &fields) { state->onNotice(kind, fields); });
 }
 
 Focus::Focus(ConferenceService &service, RoomRouter &router, FocusOptions options)
@@ -754,6 +944,8 @@ Focus::Focus(ConferenceService &service, RoomRouter &router, FocusOptions option
     std::shared_ptr<State> state = m_state;
     service.addFrameHook([state](int id, const std::string &text) { state->onFrame(id, text); });
     service.addCloseHook([state](int id, const WsConnection &) { state->onClose(id); });
+    service.addNoticeHook(
+        [state](const std::string &kind, const ConferenceService::Fields &fields) { state->onNotice(kind, fields); });
     router.addJoinHook([state](const RoomMember &member) { state->onJoin(member); });
     router.addLeaveHook([state](const RoomMember &member) { state->onClose(member.connection); });
 }
@@ -822,6 +1014,35 @@ void Focus::setRoomParticipants(RoomParticipants provider)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->roomParticipants = std::move(provider);
+}
+
+FocusStage Focus::stage(const std::string &room) const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    auto found = m_state->stages.find(room);
+    return found == m_state->stages.end() ? FocusStage() : found->second;
+}
+
+void Focus::setStage(const std::string &room, const FocusStage &stage)
+{
+    State::Outbox out;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stages[room] = stage;
+        m_state->stageFrames(room, out);
+    }
+    m_state->push(out);
+}
+
+int Focus::sendStage(const std::string &room)
+{
+    State::Outbox out;
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->stageFrames(room, out);
+    }
+    m_state->push(out);
+    return static_cast<int>(out.size());
 }
 
 bool Focus::sendSourceRemove(int connection, const FocusParticipant &participant)

@@ -11,7 +11,8 @@
 // focus's session-initiate carries their sources. The last of them comes and
 // goes: after each interval it leaves (an unavailable presence to every
 // member and a source-remove from the focus) or returns (its presence and a
-// source-add). A room that its last client leaves forgets its demo
+// source-add); either way the focus then sends the room its stage
+// notification. A room that its last client leaves forgets its demo
 // participants; the next join fills it anew.
 //
 // Threads: the router's join and leave hooks (the service's I/O thread), the

@@ -10,6 +10,15 @@
 // are passed on to the other clients of the same room. Tests can send
 // source-add and source-remove of other participants.
 //
+// The stage notification: a group chat message from the focus to every
+// client of a room that says who is on the main screen, the layout and the
+// streams on screen in the order of positions (see sendStage). The focus
+// sends it when a client's session is accepted (the first one starts the
+// conference), when a client leaves, when a room participant comes or goes
+// (sendStage from the demo), and when the room's stage settings change: the
+// service's notice "stage" (fields "room" and any of "stageJid", "screen",
+// "splitScreen", "participants") or setStage.
+//
 // Membership belongs to the room router: with a router, the focus starts a
 // session for every member whose conference request went to the focus's
 // address, once the router has answered the request. A focus without a
@@ -47,6 +56,45 @@ struct FocusParticipant {
     uint32_t rtxSsrc = 0;    // 0: no retransmission source for the camera
     uint32_t screenSsrc = 0; // 0: no screen source
 };
+
+// A participant of a room that is no client of the service (a demo
+// participant): its media and its user id.
+struct FocusRoomParticipant {
+    FocusParticipant media;
+    std::string userId;
+};
+
+// What a room shows, as the moderator set it through the service.
+struct FocusStage {
+    // The participant on the main screen (an address whose resource is the
+    // participant's); empty or absent from the room: the first position.
+    std::string stageJid;
+    bool screen = false; // the stage participant's shared screen, not its camera
+    int splitScreen = 0; // 0 surround, otherwise tiles
+    // Comma-separated positions, each a user id or "polling" (the next
+    // participant not yet placed); empty: everybody in the default order.
+    std::string positions;
+};
+
+// The order of positions of a room: `participants` in their default order
+// (the room's clients in joining order, then the other participants),
+// arranged by `stage`: the stage participant first, then the positions (or
+// everybody else). Pure; what the stage notification lists.
+struct FocusStageEntry {
+    std::string address; // the client's own address, or room "/" resource
+    std::string resource;
+    std::string userId;
+    uint32_t videoSsrc = 0;
+    uint32_t screenSsrc = 0;
+};
+std::vector<FocusStageEntry> stageOrder(const std::vector<FocusStageEntry> &participants, const FocusStage &stage);
+
+// The stage notification to `to` from `from`: the body (namespace "stage")
+// names the stage participant's address and screen flag; the "ssrc",
+// "splitScreen" and "display" children carry its stream's ssrc, the layout
+// and the "resource_ssrc" pieces of `order`, comma-separated.
+std::string buildStageMessage(const std::string &from, const std::string &to, const FocusStage &stage,
+                              const std::vector<FocusStageEntry> &order);
 
 // `count` participants ("ep-p001-" and eight hex digits, ...) with audio and a camera with its
 // retransmission source; the first `screens` of them also share a screen.
@@ -156,10 +204,19 @@ public:
     bool sendSourceRemove(int connection, const FocusParticipant &participant);
 
     // Participants of a room that each session-initiate for that room
-    // announces after FocusOptions::participants (the demo's occupants).
-    // Runs under the focus's lock, so it must not call the focus; empty: none.
-    using RoomParticipants = std::function<std::vector<FocusParticipant>(const std::string &room)>;
+    // announces after FocusOptions::participants (the demo's occupants),
+    // with their user ids. Runs under the focus's lock, so it must not call
+    // the focus; empty: none.
+    using RoomParticipants = std::function<std::vector<FocusRoomParticipant>(const std::string &room)>;
     void setRoomParticipants(RoomParticipants provider);
+
+    // The room's stage settings; a room starts with the defaults.
+    FocusStage stage(const std::string &room) const;
+    // Replaces the room's stage settings and sends the stage notification.
+    void setStage(const std::string &room, const FocusStage &stage);
+    // Sends every client in the room (a session not left) the stage
+    // notification as it stands; the number of clients it went to.
+    int sendStage(const std::string &room);
 
     struct State;
 

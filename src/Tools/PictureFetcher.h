@@ -1,0 +1,64 @@
+#pragma once
+
+// Fetches a user's picture from its address and keeps it in the photos
+// folder and the photos table. GUI thread: the object, its network reply and
+// the photos table are used there alone; the answer is decoded and written
+// to its file on a pool thread, which touches nothing of the object and hands
+// the result back queued.
+//
+// What an answer must be to be kept: an "https" address (the peer verified
+// against the system CAs and those of TAVRO_CA_FILE), the whole answer within
+// kLimitMs and at most kMaxBytes, and an image whose size, read before it is
+// decoded, is at most kMaxSide on each side. A failed fetch records nothing.
+
+#include <QImage>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QTimer;
+
+class PictureFetcher : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kLimitMs = 15000;
+    static constexpr qint64 kMaxBytes = 5 * 1024 * 1024;
+    static constexpr int kMaxSide = 4096;
+    static constexpr int kSavedSide = 80; // the kept picture is this square
+
+    explicit PictureFetcher(QObject *parent = nullptr);
+    ~PictureFetcher() override;
+
+    // The cache file of the user's picture at `url`: the user id (lower
+    // case), "_", and the checked file name of the address, inside the photos
+    // folder; empty when the address gives no usable name. Two users whose
+    // addresses end in the same file name get two files.
+    static QString cachePath(const QString &userId, const QString &url);
+    // The stored picture of the user when it is the one of `url` and its file
+    // is there; empty otherwise (nothing stored, an older address, a file gone).
+    static QString cachedPicture(const QString &userId, const QString &url);
+
+    // Starts fetching; a fetch already running is abandoned. Ends with one
+    // finished() unless the object goes first.
+    void fetch(const QString &userId, const QString &url);
+    bool isRunning() const { return m_reply != nullptr || m_decoding; }
+
+signals:
+    // picture is null and path empty when the fetch failed; otherwise the
+    // saved file, already recorded in the photos table.
+    void finished(QString userId, QString path, QImage picture);
+
+private:
+    void onReplyFinished(QNetworkReply *reply);
+    void onDecoded(quint64 serial, const QString &userId, const QString &path, const QImage &picture);
+    void fail(const QString &userId, const QString &why);
+
+    QNetworkAccessManager *m_manager = nullptr; // child
+    QPointer<QNetworkReply> m_reply;            // child of m_manager, the fetch under way
+    QTimer *m_limit = nullptr;                  // child
+    quint64 m_serial = 0;                       // the latest fetch; older results are dropped
+    bool m_decoding = false;
+};
