@@ -236,8 +236,8 @@ void ScreenShareWidget::onCurrentItemChanged(QListWidget *list, int tab)
 
 void ScreenShareWidget::updateShareButton()
 {
-    ui->btnScreenShare->setEnabled(m_chosen[ui->tabWidget->currentIndex() == kWindowTab ? kWindowTab : kScreenTab]
-                                       .has_value());
+    ui->btnScreenShare->setEnabled(
+        m_chosen[ui->tabWidget->currentIndex() == kWindowTab ? kWindowTab : kScreenTab].has_value());
 }
 
 void ScreenShareWidget::share()

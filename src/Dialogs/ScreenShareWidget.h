@@ -53,10 +53,10 @@ private:
     void updateShareButton();
     void share();
 
-    Ui::ScreenShareWidget *ui;                         // owned
+    Ui::ScreenShareWidget *ui;                          // owned
     std::unique_ptr<DesktopCaptureInterface> m_capture; // owned
-    std::vector<capture_source> m_sources;             // the last list read
-    std::optional<int> m_chosen[2];                    // by tab: screen, window
+    std::vector<capture_source> m_sources;              // the last list read
+    std::optional<int> m_chosen[2];                     // by tab: screen, window
     int m_ownWindowId;
     QLabel *m_hint = nullptr; // child
 };

@@ -59,12 +59,12 @@ protected:
         desktop->windows = {
             {0x500001, kLongTitle, 0xcc0000},
             {0x500002, "Terminal", 0x00cc00},
-            {0x500003, "Weekly Meeting notes", 0x0000cc},       // excluded word
+            {0x500003, "Weekly Meeting notes", 0x0000cc},         // excluded word
             {0x500004, "meeting minutes (lower case)", 0xcccc00}, // listed
-            {0x500005, "tavro_desktop", 0xcc00cc},              // the program
-            {0x500006, "Pelvarine", 0x00cccc},                  // excluded word
-            {kOwnWindow, "Conference", 0x777777},               // the conference window
-            {0x500008, "No thumbnail", 0},                      // nothing to show
+            {0x500005, "tavro_desktop", 0xcc00cc},                // the program
+            {0x500006, "Pelvarine", 0x00cccc},                    // excluded word
+            {kOwnWindow, "Conference", 0x777777},                 // the conference window
+            {0x500008, "No thumbnail", 0},                        // nothing to show
         };
     }
     void TearDown() override
@@ -201,7 +201,8 @@ TEST_F(SharePickerTest, SharingAWindowStartsItAnnouncesTheLabelAndCloses)
     clickTab(1);
     picker->form()->windowListWidget->setCurrentRow(1);
     std::vector<std::string> announced;
-    QObject::connect(picker, &ScreenShareWidget::sigAddSecondStream, [&](std::string label) { announced.push_back(label); });
+    QObject::connect(picker, &ScreenShareWidget::sigAddSecondStream,
+                     [&](std::string label) { announced.push_back(label); });
     shareButton()->click();
 
     ASSERT_EQ(facade.shares.size(), 1u);
@@ -216,8 +217,7 @@ TEST_F(SharePickerTest, SharingAWindowStartsItAnnouncesTheLabelAndCloses)
     ASSERT_EQ(announced.size(), 1u);
     const std::string label = announced[0];
     EXPECT_EQ(label, call.label);
-    EXPECT_TRUE(QRegularExpression("^(0|[1-9][0-9]{0,3})$").match(QString::fromStdString(label)).hasMatch())
-        << label;
+    EXPECT_TRUE(QRegularExpression("^(0|[1-9][0-9]{0,3})$").match(QString::fromStdString(label)).hasMatch()) << label;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(picker.isNull());
 

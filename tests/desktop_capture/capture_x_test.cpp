@@ -82,10 +82,10 @@ public:
     xcb_atom_t atom(const char *name)
     {
         xcb_connection_t *c = m_view.connection();
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                  nullptr),
-            &std::free);
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)>
+            reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                        nullptr),
+                  &std::free);
         return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
 
@@ -150,12 +150,12 @@ public:
     bool desktopReady()
     {
         xcb_connection_t *c = m_view.connection();
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> check(
-            xcb_get_property_reply(c,
-                                   xcb_get_property(c, 0, m_view.screen()->root, atom("_NET_SUPPORTING_WM_CHECK"),
-                                                    XCB_ATOM_WINDOW, 0, 1),
-                                   nullptr),
-            &std::free);
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>
+            check(xcb_get_property_reply(c,
+                                         xcb_get_property(c, 0, m_view.screen()->root, atom("_NET_SUPPORTING_WM_CHECK"),
+                                                          XCB_ATOM_WINDOW, 0, 1),
+                                         nullptr),
+                  &std::free);
         std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
             xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom("_NET_WM_CM_S0")), nullptr), &std::free);
         return check && xcb_get_property_value_length(check.get()) == 4 && owner && owner->owner != XCB_WINDOW_NONE;

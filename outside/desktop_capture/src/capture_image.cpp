@@ -72,11 +72,12 @@ Picture scaleToFit(const Picture &source, int maxWidth, int maxHeight)
     target.pixels.resize(static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height));
     for (int ty = 0; ty < target.height; ++ty) {
         const int y0 = static_cast<int>(static_cast<long long>(ty) * source.height / target.height);
-        const int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(ty + 1) * source.height / target.height));
+        const int y1 = std::max(y0 + 1,
+                                static_cast<int>(static_cast<long long>(ty + 1) * source.height / target.height));
         for (int tx = 0; tx < target.width; ++tx) {
             const int x0 = static_cast<int>(static_cast<long long>(tx) * source.width / target.width);
-            const int x1 =
-                std::max(x0 + 1, static_cast<int>(static_cast<long long>(tx + 1) * source.width / target.width));
+            const int x1 = std::max(x0 + 1,
+                                    static_cast<int>(static_cast<long long>(tx + 1) * source.width / target.width));
             std::uint64_t sum[4] = {0, 0, 0, 0};
             for (int y = y0; y < y1; ++y) {
                 const std::uint32_t *row = source.pixels.data() + static_cast<std::size_t>(y) * source.width;
@@ -102,7 +103,8 @@ std::vector<std::uint8_t> encodePpm(const Picture &picture)
     if (!consistent(picture)) {
         return {};
     }
-    const std::string header = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
+    const std::string header = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) +
+                               "\n255\n";
     std::vector<std::uint8_t> out(header.begin(), header.end());
     out.reserve(header.size() + picture.pixels.size() * 3);
     for (const std::uint32_t pixel : picture.pixels) {

@@ -81,13 +81,14 @@ private:
 
     static xcb_window_t windowOf(std::int64_t id)
     {
-        return id > 0 && id <= 0xffffffffLL ? static_cast<xcb_window_t>(id) : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+        return id > 0 && id <= 0xffffffffLL ? static_cast<xcb_window_t>(id)
+                                            : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
     }
 
-    xcb_connection_t *m_conn = nullptr;           // owned
-    const xcb_screen_t *m_screen = nullptr;       // in m_conn's setup; null: no display
-    std::vector<std::uint8_t> m_thumbnail;        // what the last thumbnail call returned
-    std::vector<std::uint32_t> m_icon;            // the last icon's pixels
+    xcb_connection_t *m_conn = nullptr;     // owned
+    const xcb_screen_t *m_screen = nullptr; // in m_conn's setup; null: no display
+    std::vector<std::uint8_t> m_thumbnail;  // what the last thumbnail call returned
+    std::vector<std::uint32_t> m_icon;      // the last icon's pixels
 };
 
 XcbCapture::XcbCapture()
@@ -118,8 +119,9 @@ XcbCapture::~XcbCapture()
 
 xcb_atom_t XcbCapture::atom(const char *name)
 {
-    auto reply = own(xcb_intern_atom_reply(
-        m_conn, xcb_intern_atom(m_conn, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
+    auto reply = own(
+        xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                              nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
@@ -129,8 +131,8 @@ bool XcbCapture::property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
     if (name == XCB_ATOM_NONE) {
         return false;
     }
-    auto reply =
-        own(xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, name, type, 0, kPropertyItems), nullptr));
+    auto reply = own(
+        xcb_get_property_reply(m_conn, xcb_get_property(m_conn, 0, window, name, type, 0, kPropertyItems), nullptr));
     if (!reply || reply->type == XCB_ATOM_NONE) {
         return false;
     }
@@ -162,8 +164,7 @@ std::vector<xcb_window_t> XcbCapture::clientList()
 
 bool XcbCapture::isShareable(xcb_window_t window)
 {
-    auto attributes =
-        own(xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, window), nullptr));
+    auto attributes = own(xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, window), nullptr));
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || attributes->override_redirect) {
         return false;
     }
@@ -212,7 +213,8 @@ std::string XcbCapture::title(xcb_window_t window)
 std::vector<Rect> XcbCapture::screens()
 {
     std::vector<Rect> out;
-    auto monitors = own(xcb_randr_get_monitors_reply(m_conn, xcb_randr_get_monitors(m_conn, m_screen->root, 1), nullptr));
+    auto monitors = own(
+        xcb_randr_get_monitors_reply(m_conn, xcb_randr_get_monitors(m_conn, m_screen->root, 1), nullptr));
     if (monitors) {
         for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem != 0;
              xcb_randr_monitor_info_next(&it)) {
@@ -233,8 +235,9 @@ bool XcbCapture::windowRect(xcb_window_t window, Rect *rect)
     if (!geometry) {
         return false;
     }
-    auto origin = own(xcb_translate_coordinates_reply(
-        m_conn, xcb_translate_coordinates(m_conn, window, m_screen->root, 0, 0), nullptr));
+    auto origin = own(xcb_translate_coordinates_reply(m_conn,
+                                                      xcb_translate_coordinates(m_conn, window, m_screen->root, 0, 0),
+                                                      nullptr));
     if (!origin) {
         return false;
     }
@@ -247,12 +250,13 @@ Picture XcbCapture::grab(xcb_drawable_t drawable, const Rect &area)
     if (area.width <= 0 || area.height <= 0 || area.width > kLargestSide || area.height > kLargestSide) {
         return {};
     }
-    auto image = own(xcb_get_image_reply(
-        m_conn,
-        xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<std::int16_t>(area.x),
-                      static_cast<std::int16_t>(area.y), static_cast<std::uint16_t>(area.width),
-                      static_cast<std::uint16_t>(area.height), ~0u),
-        nullptr));
+    auto image = own(
+        xcb_get_image_reply(m_conn,
+                            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
+                                          static_cast<std::int16_t>(area.x), static_cast<std::int16_t>(area.y),
+                                          static_cast<std::uint16_t>(area.width),
+                                          static_cast<std::uint16_t>(area.height), ~0u),
+                            nullptr));
     if (!image || (image->depth != 24 && image->depth != 32)) {
         return {};
     }
@@ -345,8 +349,7 @@ int XcbCapture::selectWindow(std::int64_t windowId)
     event.type = atom("_NET_ACTIVE_WINDOW");
     event.data.data32[0] = 2; // a request from a pager-like tool
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(m_conn, 0, m_screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(m_conn, 0, m_screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(m_conn);
     return 0;
