@@ -11,6 +11,7 @@
 #include "QStaticsWidget.h"
 #include "QTopWidget.h"
 #include "QUserInfoWidget.h"
+#include "ScreenShareWidget.h"
 #include "Settings.h"
 #include "SubVideoWidget.h"
 #include "TileGeometry.h"
@@ -193,6 +194,7 @@ VideoWidget::~VideoWidget()
     delete m_statics.data();
     delete m_topWidget.data();
     delete m_tipWidget.data();
+    delete m_sharePicker.data();
     for (QNoticeWidget *notice : m_notices) {
         delete notice;
     }
@@ -210,6 +212,7 @@ VideoWidget::~VideoWidget()
     g_isAudioMuted = false;
     g_isVideoMuted = false;
     g_shareWindowId = 0;
+    g_shareScreenId = 0;
     g_isAnnotating = false;
 }
 
@@ -920,16 +923,63 @@ void VideoWidget::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// ---- sharing and annotation (windows of their own, not built yet) ----------------------
+// ---- sharing and annotation -----------------------------------------------------------
 
 void VideoWidget::slotShareStream(bool isShare)
 {
-    qInfo() << "slotShareStream ==" << isShare << "(no share picker in this build)";
+    if (isShare) {
+        if (m_streamCount == 0) {
+            emit sigMessageBox(700105); // nobody else on screen
+            return;
+        }
+        if (m_sharePicker) {
+            m_sharePicker->raise();
+            return;
+        }
+        m_sharePicker = new ScreenShareWidget(static_cast<int>(winId()), nullptr);
+        connect(this, &VideoWidget::sigTranslatorLanguage, m_sharePicker, &ScreenShareWidget::slotTranslatorLanguage);
+        connect(m_sharePicker, &ScreenShareWidget::sigAddSecondStream, this, &VideoWidget::slotAddSecondStream);
+        m_sharePicker->show();
+        return;
+    }
+    stopShare();
+}
+
+ScreenShareWidget *VideoWidget::sharePicker() const
+{
+    return m_sharePicker.data();
+}
+
+void VideoWidget::stopShare()
+{
+    // Annotation ends with the share it draws on.
+    if (g_isAnnotating || m_annotateOverlay != nullptr) {
+        slotAnnotate(false);
+    }
+    if (m_controlBar) {
+        m_controlBar->updateAnnotateButton(false);
+        m_controlBar->setShareState(false);
+    }
+    g_isScreenSharing = false;
+    g_interface->StopScreenShare(m_shareLabel);
+    g_shareWindowId = 0;
+    g_shareScreenId = 0;
 }
 
 void VideoWidget::slotAddSecondStream(std::string label)
 {
     m_shareLabel = label;
+    g_isScreenSharing = true;
+    if (m_controlBar) {
+        m_controlBar->setShareState(true);
+        m_controlBar->updateAnnotateButton(annotationPossible());
+    }
+}
+
+bool VideoWidget::annotationPossible() const
+{
+    // The annotation layer is not part of this build yet.
+    return false;
 }
 
 void VideoWidget::slotAnnotate(bool isAnnotate)
