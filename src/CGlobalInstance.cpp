@@ -33,6 +33,7 @@ std::atomic<bool> g_isScreenSharing{false};
 std::atomic<bool> g_isWhiteboardOpen{false};
 std::atomic<bool> g_isAnnotating{false};
 int g_shareWindowId = 0;
+int g_shareScreenId = 0;
 
 namespace {
 

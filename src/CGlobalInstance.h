@@ -72,6 +72,7 @@ struct meeting_info {
     std::string stageJid;
     std::string meetPassword;
     std::string ownerPassword;
+    std::string joinPassword; // the password of the conference joined last
     SharedFlag withAudio;
     SharedFlag withVideo;
     bool hasRecord = false;
@@ -109,6 +110,7 @@ extern std::atomic<bool> g_isScreenSharing;
 extern std::atomic<bool> g_isWhiteboardOpen;
 extern std::atomic<bool> g_isAnnotating;
 extern int g_shareWindowId; // window id of a window share; 0 for a screen share or none
+extern int g_shareScreenId; // the capture id of the shared screen while g_shareWindowId is 0
 
 // General preferences, loaded from the settings file.
 extern std::atomic<bool> g_autoStart;

@@ -140,6 +140,7 @@ const MessageCode kMessageCodes[] = {
     {100026, QT_TRANSLATE_NOOP("QObject", "Call phone number error")},
     {100027, QT_TRANSLATE_NOOP("QObject", "Update failed, Pleace check the network")},
     {100029, QT_TRANSLATE_NOOP("QObject", "Set up successfully, restart and take effect.")},
+    {100031, QT_TRANSLATE_NOOP("QObject", "Screen share failed, please choose again")},
     {300002, QT_TRANSLATE_NOOP("QObject", "Server address is null")},
     {300103, QT_TRANSLATE_NOOP("QObject", "Username is null")},
     {300104, QT_TRANSLATE_NOOP("QObject", "Password is null")},
@@ -175,7 +176,7 @@ const char *unknownMessageText()
 
 bool isPlainMessageCode(int code)
 {
-    return code == 0 || (code >= 100000 && code <= 100029);
+    return code == 0 || (code >= 100000 && code <= 100029) || code == 100031;
 }
 
 QString CGlobalInstance::getErrorByCode(int code)

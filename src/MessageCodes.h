@@ -2,7 +2,7 @@
 
 // The table of message codes shown by the shared message box: status codes of
 // the conference service (below 100000), the client's own questions and
-// notices (100000 to 100029) and the outcomes of the client's own checks and
+// notices (100000 to 100031) and the outcomes of the client's own checks and
 // calls (300002 and up). Texts are English source texts translated under the
 // context "QObject". Read-only; usable from any thread.
 

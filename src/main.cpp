@@ -4,12 +4,17 @@
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
 #include "CrashHandler.h"
+#include "Graphics.h"
 #include "LogHandler.h"
+#include "LoginWidget.h"
 #include "MainWindow.h"
 #include "SingleApplication.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTranslator>
 
 #include <glog/logging.h>
@@ -42,6 +47,25 @@ void startLibraryLog(const char *program)
     google::InitGoogleLogging(program);
 }
 
+// Without a system tray nothing can bring a hidden window back: a close of
+// the login or the main window by the user ends the program instead of
+// leaving it running unseen.
+class QuitWithoutTray : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close && event->spontaneous() &&
+            (qobject_cast<MainWindow *>(watched) != nullptr || qobject_cast<LoginWidget *>(watched) != nullptr)) {
+            qDebug() << "no system tray: the last window closed, the program ends";
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -50,6 +74,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(messageHandler);
     qDebug() << "===============Main===============";
     startLibraryLog(argv[0]);
+    skipOpenGlUnlessAsked();
 
     SingleApplication app(argc, argv, QLatin1String(kInstanceKey));
     if (app.isRunning()) {
@@ -57,6 +82,10 @@ int main(int argc, char *argv[])
         return 0;
     }
     app.setQuitOnLastWindowClosed(false);
+    QuitWithoutTray quitWithoutTray;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        app.installEventFilter(&quitWithoutTray);
+    }
 
     CrashHandler::install(CGlobalInstance::getDumpPath(), QLatin1String(kVersion),
                           QCoreApplication::applicationDirPath() + QStringLiteral("/tavro_crash_notice"));

@@ -4,7 +4,9 @@
 // lines enabled as in the program (glog formats them; no log file is
 // written). The redaction alone is timed as well.
 //
-// Target: the 8 MB frame through the inbound path in under 0.5 s.
+// Target: the 8 MB frame through the inbound path in at most 1.5 times the
+// bare parse of the same frame (a ratio, so the figure means the same on a
+// slow or busy machine).
 //
 // Like the program, the benchmark sets TZ=:/etc/localtime when TZ is unset,
 // so that glibc reads the time zone once instead of at every log line.
@@ -97,9 +99,9 @@ int main()
             return 1;
         }
         if (megabytes == 8) {
-            const bool met = inbound.median < 500.0;
-            std::printf("8 MB frame through the inbound path: %.1f ms (target < 500 ms)%s\n", inbound.median,
-                        met ? "" : ", OVER TARGET");
+            const double ratio = inbound.median / parse.median;
+            std::printf("secrets_8mb_ratio=%.2f (inbound path over bare parse, target <= 1.5)%s\n", ratio,
+                        ratio <= 1.5 ? "" : ", OVER TARGET");
         }
     }
     return 0;

@@ -1,22 +1,27 @@
-// The conference window's join as a user sees it: from JoinConference to the
-// first frame that the media engine stand-in draws into a remote
-// participant's tile, on an Xvfb of the benchmark's own. Each iteration joins
-// the demo room (three demo participants), opens the conference window,
-// lays everybody out in tiles and leaves again; the local conference service
-// runs as a separate process, so the resident memory reported (VmRSS with
-// four participants on screen) is the program's alone.
-//
-// The service's focus announces the surround layout; the benchmark raises
-// the main window's stage signal itself with everybody in tiles once the
-// participants are known, as the program would on the focus's notification
-// after a layout change.
-#include <benchmark/benchmark.h>
-
+// The conference window's join as a user sees it, on an Xvfb of the
+// benchmark's own, in two conferences, each measured in a process of its own
+// with its own local conference service (a separate process, so the memory
+// figure is the program's alone):
+//   four: the demo room with three demo participants; from JoinConference to
+//         the first frame the media engine stand-in draws into a remote
+//         participant's tile, and the resident memory (VmRSS) with all four
+//         on screen;
+//   nine: the demo room with eight demo participants, nine tiles on screen;
+//         from JoinConference to a frame in every remote tile.
+// Each iteration joins, opens the conference window, lays everybody out in
+// tiles and leaves again. The service's focus announces its surround layout;
+// the benchmark raises the main window's stage signal itself with everybody
+// in tiles once every camera is known, as the program would on the focus's
+// notification after a layout change. Prints one line per figure:
+//   rss_mb=   join_first_frame_median_ms=   join_first_frame_max_ms=
+//   all_tiles_median_ms=   all_tiles_max_ms=
+// Usage: video_join_bench [iterations] (default 10).
 #include "ConferenceHost.h"
 #include "XServer.h"
 #include "tavro_test_support/xvfb.h"
 
 #include "CGlobalInstance.h"
+#include "Graphics.h"
 #include "SubVideoWidget.h"
 #include "tavro_webrtc_render_stats.h"
 
@@ -30,6 +35,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -43,7 +50,7 @@ using namespace std::chrono_literals;
 // read from what it prints.
 class ServiceProcess {
 public:
-    bool start()
+    bool start(int participants)
     {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -54,8 +61,9 @@ public:
             dup2(fds[1], STDOUT_FILENO);
             close(fds[0]);
             close(fds[1]);
-            execl(TAVRO_DEMO_SERVICE, "tavro_conference_service", "--demo-participants", "3", "--demo-rejoin", "3600",
-                  "0", "0", static_cast<char *>(nullptr));
+            const std::string count = std::to_string(participants);
+            execl(TAVRO_DEMO_SERVICE, "tavro_conference_service", "--demo-participants", count.c_str(), "--demo-rejoin",
+                  "3600", "0", "0", static_cast<char *>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -100,8 +108,6 @@ private:
     std::string m_server;
 };
 
-ServiceProcess g_service;
-
 long residentKb()
 {
     std::ifstream status("/proc/self/status");
@@ -114,33 +120,42 @@ long residentKb()
     return -1;
 }
 
-bool remoteFrameDrawn(const VideoWidget *view, const std::string &ownJid)
+// Remote tiles that the stand-in has drawn a frame into.
+int remoteTilesDrawn(const VideoWidget *view, const std::string &ownJid)
 {
+    int drawn = 0;
     for (const SubVideoWidget *tile : view->tiles()) {
         if (tile->getUserJid() != ownJid && tile->getRenderId() != 0 &&
             tavro_webrtc_render_frames(tile->getRenderId()) > 0) {
-            return true;
+            ++drawn;
         }
     }
-    return false;
+    return drawn;
 }
 
-void BM_JoinToFirstRemoteFrame(benchmark::State &state)
+struct Figures {
+    std::vector<double> firstFrameMs;
+    std::vector<double> allTilesMs;
+    long rssKb = 0;
+    std::string error;
+};
+
+// Joins the demo room `iterations` times with `remotes` demo participants in
+// it, timing the first remote frame and a frame in every remote tile.
+Figures joinAndLeave(const std::string &server, int remotes, int iterations)
 {
+    Figures figures;
     videotest::ConferenceHost host;
     TavroInterface *sdk = CGlobalInstance::getInterface();
     CGlobalInstance::setMainWindow(&host);
-    const std::string server = g_service.server();
     if (sdk->Login(server, "alice", "alice-demo", server) != 0) {
-        state.SkipWithError("login failed");
-        return;
+        figures.error = "login failed";
+        return figures;
     }
     CGlobalInstance::refreshDevices();
     const std::string ownJid = CGlobalInstance::sessionText(&user_session::userJid);
 
-    std::vector<double> millis;
-    long rssKb = 0;
-    for (auto _ : state) {
+    for (int i = 0; i < iterations; ++i) {
         const auto start = std::chrono::steady_clock::now();
         int joined = sdk->JoinConference(videotest::kDemoRoom, "");
         while (joined == -2) { // the signalling connection may still be opening
@@ -149,7 +164,7 @@ void BM_JoinToFirstRemoteFrame(benchmark::State &state)
         }
         QPointer<VideoWidget> view = host.view;
         if (joined != 0 || view.isNull()) {
-            state.SkipWithError("the join did not open the conference window");
+            figures.error = "the join did not open the conference window";
             break;
         }
         const bool known = videotest::pumpUntil([&] {
@@ -157,64 +172,109 @@ void BM_JoinToFirstRemoteFrame(benchmark::State &state)
             for (const auto &entry : CGlobalInstance::getUserList()) {
                 cameras += entry.second.video.ssrc.empty() ? 0 : 1;
             }
-            return cameras == 3;
+            return cameras == remotes;
         });
         if (known) {
             emit host.sigShowSubWidget(ownJid, false, "", SplitScreenTiles, videotest::everyoneOnScreen());
         }
-        const bool drawn = known && videotest::pumpUntil([&] { return remoteFrameDrawn(view, ownJid); }, 20s);
-        const auto end = std::chrono::steady_clock::now();
-        if (!drawn) {
-            state.SkipWithError("no remote frame was drawn");
+        const bool first = known && videotest::pumpUntil([&] { return remoteTilesDrawn(view, ownJid) > 0; }, 20s);
+        const auto firstAt = std::chrono::steady_clock::now();
+        const bool all = first && videotest::pumpUntil([&] { return remoteTilesDrawn(view, ownJid) == remotes; }, 20s);
+        const auto allAt = std::chrono::steady_clock::now();
+        if (!all) {
+            figures.error = "not every remote tile was drawn";
             break;
         }
-        const double elapsed = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(elapsed);
-        millis.push_back(elapsed * 1000.0);
-        // Four on screen, every render drawing: the program's memory now.
+        figures.firstFrameMs.push_back(std::chrono::duration<double, std::milli>(firstAt - start).count());
+        figures.allTilesMs.push_back(std::chrono::duration<double, std::milli>(allAt - start).count());
+        // Everybody on screen, every render drawing: the program's memory now.
         videotest::pumpUntil([] { return false; }, 300ms);
-        rssKb = std::max(rssKb, residentKb());
+        figures.rssKb = std::max(figures.rssKb, residentKb());
         sdk->LeaveConference();
         videotest::pumpUntil([&] { return view.isNull(); }, 10s);
     }
     sdk->Logout();
     CGlobalInstance::setMainWindow(nullptr);
-    std::sort(millis.begin(), millis.end());
-    if (!millis.empty()) {
-        state.counters["median_ms"] = millis[millis.size() / 2];
-        state.counters["max_ms"] = millis.back();
-    }
-    state.counters["rss_mb"] = static_cast<double>(rssKb) / 1024.0;
+    return figures;
 }
-BENCHMARK(BM_JoinToFirstRemoteFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+double slowest(const std::vector<double> &values)
+{
+    return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
+}
+
+// One conference in a process of its own: its service, its application
+// object, its figures. Returns the process's exit code.
+int runConference(int argc, char **argv, int remotes, int iterations)
+{
+    ServiceProcess service;
+    if (!service.start(remotes)) {
+        std::fprintf(stderr, "the local conference service did not start\n");
+        return 1;
+    }
+    Figures figures;
+    {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        // As the program: no OpenGL integration unless the environment names one.
+        skipOpenGlUnlessAsked();
+        QApplication app(argc, argv);
+        figures = joinAndLeave(service.server(), remotes, iterations);
+        CGlobalInstance::releaseInterface();
+    }
+    service.stop();
+    if (!figures.error.empty()) {
+        std::fprintf(stderr, "%d on screen: %s\n", remotes + 1, figures.error.c_str());
+        return 1;
+    }
+    if (remotes == 3) {
+        std::printf("rss_mb=%.1f\n", static_cast<double>(figures.rssKb) / 1024.0);
+        std::printf("join_first_frame_median_ms=%.1f\n", median(figures.firstFrameMs));
+        std::printf("join_first_frame_max_ms=%.1f\n", slowest(figures.firstFrameMs));
+    } else {
+        std::printf("all_tiles_median_ms=%.1f\n", median(figures.allTilesMs));
+        std::printf("all_tiles_max_ms=%.1f\n", slowest(figures.allTilesMs));
+        std::printf("nine_rss_mb=%.1f\n", static_cast<double>(figures.rssKb) / 1024.0);
+    }
+    std::fflush(stdout);
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A plain number as the first argument; anything else (scripts/bench
+    // passes its own arguments on) keeps the default.
+    const bool counted = argc > 1 && std::strspn(argv[1], "0123456789") == std::strlen(argv[1]) && argv[1][0] != 0;
+    const int iterations = counted ? std::max(1, std::atoi(argv[1])) : 10;
     QTemporaryDir home;
     const QByteArray root = home.path().toUtf8();
     qputenv("HOME", root);
     qputenv("XDG_CONFIG_HOME", root + "/.config");
     qputenv("XDG_DATA_HOME", root + "/.local/share");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-session-bus");
-    benchmark::Initialize(&argc, argv);
     videotest::XServer x;
     if (!x.start()) {
         std::fprintf(stderr, "no Xvfb: nothing is drawn, so there is nothing to time\n");
         return 1;
     }
-    if (!g_service.start()) {
-        std::fprintf(stderr, "the local conference service did not start\n");
-        x.stop();
-        return 1;
+    int failed = 0;
+    for (const int remotes : {3, 8}) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(runConference(argc, argv, remotes, iterations));
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        failed += (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? 0 : 1;
     }
-    {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        QApplication app(argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    g_service.stop();
     x.stop();
-    return 0;
+    return failed == 0 ? 0 : 1;
 }

@@ -4,16 +4,16 @@
 <context>
     <name>QConferenceDelayWidget</name>
     <message>
-        <source>Meeting</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
+        <source>Conference Delay</source>
+        <translation>Conference Delay</translation>
     </message>
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>Delay</translation>
     </message>
     <message>
         <source>The conference room will be closed in 15 minutes</source>

@@ -4,16 +4,16 @@
 <context>
     <name>QConferenceDelayWidget</name>
     <message>
-        <source>Meeting</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>确定</translation>
+        <source>Conference Delay</source>
+        <translation>会议延时</translation>
     </message>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Delay</source>
+        <translation>延时</translation>
     </message>
     <message>
         <source>The conference room will be closed in 15 minutes</source>

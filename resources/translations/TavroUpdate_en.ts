@@ -55,5 +55,9 @@
         <source>Download failed!Please try again</source>
         <translation>Download failed!Please try again</translation>
     </message>
+    <message>
+        <source>Could not reach the update server, please try again later</source>
+        <translation>Could not reach the update server, please try again later</translation>
+    </message>
 </context>
 </TS>

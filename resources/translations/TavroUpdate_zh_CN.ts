@@ -55,5 +55,9 @@
         <source>Download failed!Please try again</source>
         <translation>下载失败！请重试</translation>
     </message>
+    <message>
+        <source>Could not reach the update server, please try again later</source>
+        <translation>无法连接更新服务器，请稍后再试</translation>
+    </message>
 </context>
 </TS>

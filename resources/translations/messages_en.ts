@@ -476,6 +476,10 @@
         <translation>Set up successfully, restart and take effect.</translation>
     </message>
     <message>
+        <source>Screen share failed, please choose again</source>
+        <translation>Screen share failed, please choose again</translation>
+    </message>
+    <message>
         <source>Server address is null</source>
         <translation>Server address is null</translation>
     </message>

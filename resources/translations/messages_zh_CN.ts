@@ -476,6 +476,10 @@
         <translation>设置成功，重启后生效。</translation>
     </message>
     <message>
+        <source>Screen share failed, please choose again</source>
+        <translation>屏幕共享失败，请重新选择</translation>
+    </message>
+    <message>
         <source>Server address is null</source>
         <translation>服务器地址不能为空</translation>
     </message>

@@ -20,7 +20,9 @@ MeetItem::MeetItem(std::string meetId, QString title, QString number, QString ti
     installEventFilter(this);
 
     // A title of exactly the limit is cut as well, so it is elided to one
-    // pixel less (elision to the limit itself would leave it unchanged).
+    // pixel less (elision to the limit itself would leave it unchanged). It
+    // is measured in the font that the style sheet gives the label.
+    ui->lblMeetName->ensurePolished();
     const QFontMetrics metrics(ui->lblMeetName->font());
     if (metrics.horizontalAdvance(title) >= kTitleLimit) {
         title = metrics.elidedText(title, Qt::ElideRight, kTitleLimit - 1);

@@ -1,5 +1,6 @@
 // GUI thread.
 #include "QBaseLabel.h"
+#include "ResourceImages.h"
 
 #include <QIcon>
 #include <QMouseEvent>
@@ -26,17 +27,17 @@ QBaseLabel::~QBaseLabel() = default;
 
 void QBaseLabel::setIconAndText(const QString &iconPath, const QString &text)
 {
-    m_btnIcon->setIcon(QIcon(iconPath));
+    m_btnIcon->setIcon(ResourceImages::icon(iconPath));
     m_btnText->setText(text);
 }
 
 void QBaseLabel::setSelected(const QString &normalIconPath, const QString &selectedIconPath, bool selected)
 {
     if (selected) {
-        m_btnIcon->setIcon(QIcon(selectedIconPath));
+        m_btnIcon->setIcon(ResourceImages::icon(selectedIconPath));
         m_btnText->setStyleSheet("color:rgb(113,223,195);font-family:Microsoft YaHei;");
     } else {
-        m_btnIcon->setIcon(QIcon(normalIconPath));
+        m_btnIcon->setIcon(ResourceImages::icon(normalIconPath));
         m_btnText->setStyleSheet("color:rgb(0,0,0);font-family:Microsoft YaHei;");
     }
 }

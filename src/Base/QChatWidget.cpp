@@ -10,8 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-// Echoes that never come back (a failed send) must not pile up.
-constexpr size_t kMaxPendingEchoes = 32;
 
 QString placeholderText()
 {
@@ -56,7 +54,6 @@ QString QChatWidget::escapeHtml(const QString &text)
     out.replace("<", "&lt;");
     out.replace("\"", "&quot;");
     out.replace("'", "&#39;");
-    out.replace(" ", "&nbsp;");
     out.replace("\n", "<br>");
     out.replace("\r", "<br>");
     return out;
@@ -65,8 +62,8 @@ QString QChatWidget::escapeHtml(const QString &text)
 QString QChatWidget::formatChatHtml(const QString &nickname, const QString &message, const QTime &time)
 {
     const QString header = QString("%1 %2").arg(escapeHtml(nickname), time.toString("hh:mm:ss"));
-    return QString("<span style=\"color:blue;\"><font size=4>%1</font></span><br /><span><font size=4>%2</font>"
-                   "</span><br /><br />")
+    return QString("<span style=\"color:blue; white-space:pre-wrap;\"><font size=4>%1</font></span><br />"
+                   "<span style=\"white-space:pre-wrap;\"><font size=4>%2</font></span><br /><br />")
         .arg(header, escapeHtml(message));
 }
 
@@ -77,27 +74,6 @@ void QChatWidget::appendMessage(const QString &nickname, const QString &message)
     cursor.insertHtml(formatChatHtml(nickname, message, QTime::currentTime()));
     m_textBrowser->setTextCursor(cursor);
     m_textBrowser->moveCursor(QTextCursor::End);
-}
-
-void QChatWidget::appendOwnMessage(const QString &nickname, const QString &message)
-{
-    appendMessage(nickname, message);
-    m_pendingEchoes.emplace_back(nickname, message);
-    if (m_pendingEchoes.size() > kMaxPendingEchoes) {
-        m_pendingEchoes.pop_front();
-    }
-}
-
-bool QChatWidget::appendRemoteMessage(const QString &nickname, const QString &message)
-{
-    for (auto it = m_pendingEchoes.begin(); it != m_pendingEchoes.end(); ++it) {
-        if (it->first == nickname && it->second == message) {
-            m_pendingEchoes.erase(it);
-            return false;
-        }
-    }
-    appendMessage(nickname, message);
-    return true;
 }
 
 bool QChatWidget::eventFilter(QObject *watched, QEvent *event)

@@ -9,9 +9,6 @@
 #include <QTime>
 #include <QWidget>
 
-#include <deque>
-#include <utility>
-
 class QTextBrowser;
 class QTextEdit;
 
@@ -21,24 +18,21 @@ class QChatWidget : public QWidget {
 public:
     explicit QChatWidget(QWidget *parent = nullptr);
 
-    // Appends one entry and moves the view to the end.
+    // Appends one entry and moves the view to the end. Every entry comes
+    // from the room, own messages included: the room sends them back to
+    // their sender, which is when they are shown (once, whatever the own
+    // nickname is by then).
     void appendMessage(const QString &nickname, const QString &message);
-    // Shows the own message at once and remembers it, so the room's echo of
-    // it (same nickname, same text) is dropped by appendRemoteMessage.
-    void appendOwnMessage(const QString &nickname, const QString &message);
-    // A message from the room; false when it was the echo of an own message
-    // and nothing was shown.
-    bool appendRemoteMessage(const QString &nickname, const QString &message);
     void retranslate();
 
     QTextBrowser *browser() const { return m_textBrowser; }
     QTextEdit *input() const { return m_textEdit; }
 
     // The HTML of one entry: the nickname and the time above the message,
-    // both escaped.
+    // both escaped; the blanks of both stay as typed and lines wrap between
+    // words.
     static QString formatChatHtml(const QString &nickname, const QString &message, const QTime &time);
-    // Text for HTML: markup characters become entities, blanks &nbsp; (so
-    // runs of blanks stay), line breaks <br>.
+    // Text for HTML: markup characters become entities, line breaks <br>.
     static QString escapeHtml(const QString &text);
 
 signals:
@@ -51,6 +45,4 @@ protected:
 private:
     QTextBrowser *m_textBrowser; // child
     QTextEdit *m_textEdit;       // child
-    // Own messages whose echo has not come back yet, oldest first (bounded).
-    std::deque<std::pair<QString, QString>> m_pendingEchoes;
 };

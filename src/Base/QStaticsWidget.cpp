@@ -5,6 +5,7 @@
 #include "CGlobalInstance.h"
 #include "ConferenceActions.h"
 #include "IconHelper.h"
+#include "ResourceImages.h"
 
 #include <QEvent>
 
@@ -17,7 +18,7 @@ constexpr int kModeratorHeight = 108;
 
 void setIconPath(QToolButton *button, const char *path)
 {
-    button->setIcon(QIcon(QString::fromLatin1(path)));
+    button->setIcon(ResourceImages::icon(QString::fromLatin1(path)));
     button->setProperty("iconPath", QString::fromLatin1(path));
 }
 

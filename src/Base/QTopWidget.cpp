@@ -1,5 +1,6 @@
 // The mini self-view (see QTopWidget.h).
 #include "QTopWidget.h"
+#include "ResourceImages.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -18,7 +19,7 @@ QTopWidget::QTopWidget(QWidget *parent) : QWidget(parent)
     m_placeholder = new QLabel(this);
     m_placeholder->setFixedSize(60, 60);
     m_placeholder->move(130, 60);
-    m_placeholder->setPixmap(QPixmap(":/icons/no_video"));
+    m_placeholder->setPixmap(ResourceImages::pixmap(QStringLiteral(":/icons/no_video")));
     m_placeholder->hide();
 }
 

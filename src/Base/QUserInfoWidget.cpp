@@ -4,6 +4,7 @@
 
 #include "CGlobalInstance.h"
 #include "ConferenceActions.h"
+#include "ResourceImages.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -15,7 +16,7 @@ namespace {
 
 void setIconPath(QToolButton *button, const QString &path)
 {
-    button->setIcon(path.isEmpty() ? QIcon() : QIcon(path));
+    button->setIcon(path.isEmpty() ? QIcon() : ResourceImages::icon(path));
     button->setProperty("iconPath", path);
 }
 
@@ -29,8 +30,8 @@ QUserInfoWidget::QUserInfoWidget(std::string userJid, std::string nickname, bool
     ui->setupUi(this);
     ui->m_lblName->installEventFilter(this);
     ui->m_btnClientType->setEnabled(false);
-    ui->m_btnTransferModerator->setProperty("iconPath", QString(":/icons/transferModerator"));
-    ui->m_btnKickout->setProperty("iconPath", QString(":/icons/killout"));
+    setIconPath(ui->m_btnTransferModerator, QStringLiteral(":/icons/transferModerator"));
+    setIconPath(ui->m_btnKickout, QStringLiteral(":/icons/killout"));
 
     if (ConferenceActions::userIsModerator()) {
         enableModeratorActions();

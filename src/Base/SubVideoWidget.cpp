@@ -4,6 +4,7 @@
 
 #include "CGlobalInstance.h"
 #include "QBaseMaskWidget.h"
+#include "ResourceImages.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -15,9 +16,9 @@ SubVideoWidget::SubVideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Su
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::SubWindow);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
-    // The engine draws into this window; the placeholder and the mask lie
-    // above it.
-    m_target.window = static_cast<tavro_window>(ui->videoWidget->winId());
+    // The engine draws into this widget's native window, made when the tile
+    // first renders (a tile that never shows video costs no X window); the
+    // placeholder and the mask lie above it.
     ui->videoWidget->lower();
 
     m_placeholder = new QLabel(this);
@@ -38,7 +39,8 @@ SubVideoWidget::~SubVideoWidget()
 
 void SubVideoWidget::setPlaceholderPixmap(const QString &resource)
 {
-    m_placeholder->setPixmap(QPixmap(resource).scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_placeholder->setPixmap(
+        ResourceImages::pixmap(resource).scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void SubVideoWidget::showVideo(std::string label, bool muted)
@@ -59,6 +61,9 @@ void SubVideoWidget::showVideo(std::string label, bool muted)
     m_target.label = label;
     m_hasStream = true;
     if (!muted && !label.empty() && !CGlobalInstance::isTelUser(m_userJid)) {
+        if (m_target.window == 0) {
+            m_target.window = static_cast<tavro_window>(ui->videoWidget->winId());
+        }
         if (!g_interface->StartRenderStream(m_target.window, &m_target, label, false)) {
             qInfo() << "showVideo StartRenderStream == " << false;
         }

@@ -45,7 +45,8 @@ public:
     int getIndex() const { return m_index; }
     bool hasStream() const { return m_hasStream; }
     bool isVideoMuted() const { return m_videoMuted; }
-    // The native window the engine renders into.
+    // The native window the engine renders into; 0 until the tile first
+    // renders.
     tavro_window getWindow() const { return m_target.window; }
 
 signals:

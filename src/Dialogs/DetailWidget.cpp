@@ -3,8 +3,9 @@
 
 #include "CGlobalInstance.h"
 #include "Clock.h"
+#include "MeetingJoin.h"
 #include "MeetingLists.h"
-#include "MessageBox.h"
+#include "ResourceImages.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -54,6 +55,7 @@ void DetailWidget::setDetail(QString title, QString number, QString type, QStrin
     m_password = meetPassword;
 
     const int titleWidth = ui->lblTitle->width() - 10;
+    ui->lblTitle->ensurePolished(); // the font that the style sheet gives it
     const QFontMetrics metrics(ui->lblTitle->font());
     if (metrics.horizontalAdvance(title) >= titleWidth) {
         title = metrics.elidedText(title, Qt::ElideRight, titleWidth);
@@ -140,41 +142,12 @@ void DetailWidget::onCloseCheck()
 
 void DetailWidget::onStartClicked()
 {
-    if (g_isInConference) {
-        return;
-    }
-    MessageBox *box = nullptr;
-    switch (CGlobalInstance::checkDevices()) {
-    case 0:
-        slotJoin();
-        return;
-    case -1:
-        box = new MessageBox(100020, true, nullptr);
-        box->setImportant(true);
-        connect(box, &MessageBox::sigOk, this, &DetailWidget::slotJoin);
-        break;
-    case -2:
-    case -3:
-        box = new MessageBox(100022, true, nullptr);
-        box->setImportant(false);
-        break;
-    default:
-        box = new MessageBox(100023, true, nullptr);
-        box->setImportant(false);
-        break;
-    }
-    box->showCenter();
+    MeetingJoin::checkDevicesThen(this, [this]() { slotJoin(); });
 }
 
 void DetailWidget::slotJoin()
 {
-    CGlobalInstance::setMeetingText(&meeting_info::conferenceId, m_number.toStdString());
-    TavroInterface *facade = CGlobalInstance::getInterface();
-    if (facade == nullptr) {
-        return;
-    }
-    // The join answer reaches the main window inside this call.
-    if (facade->JoinConference(m_number.toStdString(), m_password.toStdString()) == 0) {
+    if (MeetingJoin::join(m_number, m_password) == 0) {
         close();
     }
 }
@@ -206,5 +179,7 @@ void DetailWidget::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    painter.drawPixmap(0, 0, QPixmap(m_arrowLeft ? ":/images/left_detail_s" : ":/images/right_detail_s"));
+    painter.drawPixmap(0, 0,
+                       ResourceImages::pixmap(m_arrowLeft ? QStringLiteral(":/images/left_detail_s")
+                                                          : QStringLiteral(":/images/right_detail_s")));
 }

@@ -2,15 +2,17 @@
 #include "ui_JoinMeetWidget.h"
 
 #include "CGlobalInstance.h"
+#include "ResourceImages.h"
 
 #include <QIcon>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTimer>
 
 JoinMeetWidget::JoinMeetWidget(QWidget *parent) : QWidget(parent), ui(new Ui::JoinMeetWidget)
 {
     ui->setupUi(this);
-    setWindowIcon(QIcon(":/images/logo"));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     // Only the close button: without the customize hint the window system
     // would add the default minimise and maximise buttons back.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
@@ -55,10 +57,10 @@ void JoinMeetWidget::join()
         emit sigMessageBox(114);
         return;
     }
+    m_joining = true; // the dialog stays alive while it joins
     close();
     m_number = number;
     m_password = ui->edtJoinMeetPw->text().trimmed();
-    m_joining = true;
     attemptJoin(kOpeningRetries);
 }
 
@@ -78,6 +80,9 @@ void JoinMeetWidget::attemptJoin(int retriesLeft)
     }
     const int result = facade->JoinConference(m_number.toStdString(), m_password.toStdString());
     disconnect(answer);
+    if (result == 0) {
+        CGlobalInstance::setMeetingText(&meeting_info::joinPassword, m_password.toStdString());
+    }
 
     switch (classify(result, m_answerCode)) {
     case Failure::None:
@@ -117,6 +122,14 @@ void JoinMeetWidget::slotTranslatorLanguage()
     ui->btnJoinMeet->setText(tr("Join"));
     ui->edtJoinMeetId->setPlaceholderText(tr("Please input meet number"));
     ui->edtJoinMeetPw->setPlaceholderText(tr("Please input meet password(Optional)"));
+}
+
+void JoinMeetWidget::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (!m_joining) {
+        deleteLater();
+    }
 }
 
 void JoinMeetWidget::keyPressEvent(QKeyEvent *event)

@@ -37,6 +37,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Closed without a join under way: nothing refers to the dialog, it goes.
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     // The main window's message for a join answer that the service refused.

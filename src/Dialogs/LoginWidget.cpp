@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Settings.h"
 #include "Sqlite3.h"
+#include "ResourceImages.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -41,7 +42,7 @@ LoginWidget::LoginWidget(QWidget *parent) : QWidget(parent), ui(new Ui::LoginWid
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
                    ~Qt::WindowMaximizeButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/images/logo")));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     ui->lblIcon->setStyleSheet(QStringLiteral("border-image: url(:/images/logo);"));
 
     initTexts();

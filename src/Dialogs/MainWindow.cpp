@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "CalendarWidget.h"
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
 #include "DockGeometry.h"
@@ -15,6 +16,7 @@
 #include "Settings.h"
 #include "SystemTray.h"
 #include "TavroUpdate.h"
+#include "ResourceImages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QDebug>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPropertyAnimation>
 #include <QStyle>
 #include <QTimer>
@@ -47,12 +50,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     installEventFilter(this);
 
     setWindowTitle(tr("Meeting"));
-    setWindowIcon(QIcon(":/images/logo"));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
 
     ui->macWidget->hide();
-    ui->lblTitleImage->setPixmap(QPixmap(":/images/logo"));
+    ui->lblTitleImage->setPixmap(ResourceImages::pixmap(QStringLiteral(":/images/logo")));
     ui->lblWinTitle->setText(tr("Meeting"));
 
     ui->btnWinMin->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
@@ -87,9 +90,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         QCoreApplication::exit(0);
     });
 
-    // The date picker is not part of this window yet; the date-picker
-    // actions find no picker and do nothing.
-    m_calendarWidget = nullptr;
+    // The pages' date picker: a hidden pop-up inside the window.
+    m_calendarWidget = new CalendarWidget(this);
+    connect(m_calendarWidget, &CalendarWidget::sigSelectedDate, this, [this](QDate date) { onDatePicked(date); });
+    m_calendarWidget->hide();
 
     // Side bar.
     ui->lblHome->setIconAndText(":/icons/home_1", tr("Home"));
@@ -157,6 +161,9 @@ MainWindow::~MainWindow()
         CGlobalInstance::setMainWindow(nullptr);
     }
     closeWhiteboard();
+    // A reachability test that ends now must not run into a window that is
+    // going.
+    stopCheckNetwork();
     delete ui;
     ui = nullptr;
     delete m_trayAlive.data();
@@ -172,11 +179,6 @@ MainWindow::~MainWindow()
     delete m_loginAlive.data();
     // The date picker is a child of the window and goes with it.
     deleteDetailCards();
-    if (m_networkTimer != nullptr) {
-        m_networkTimer->stop();
-        delete m_networkTimer;
-        m_networkTimer = nullptr;
-    }
     delete m_searchLineEdit;
     delete m_searchLayout;
     delete m_searchWidget;
@@ -196,8 +198,25 @@ void MainWindow::setStartEnabled(bool enabled)
     const QString style = enabled ? kStartEnabledStyle : kStartDisabledStyle;
     ui->btnInstantMeet->setStyleSheet(style);
     ui->btnJoinMeet->setStyleSheet(style);
-    ui->btnInstantMeet->setIcon(QIcon(":/icons/Conference_big"));
-    ui->btnJoinMeet->setIcon(QIcon(":/icons/JoinConference_big"));
+    ui->btnInstantMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/Conference_big")));
+    ui->btnJoinMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/JoinConference_big")));
+}
+
+void MainWindow::stopCheckNetwork()
+{
+    if (m_networkTimer != nullptr) {
+        m_networkTimer->stop();
+        delete m_networkTimer;
+        m_networkTimer = nullptr;
+    }
+    if (m_ping != nullptr) {
+        QProcess *ping = m_ping;
+        m_ping = nullptr;
+        ping->disconnect(this);
+        ping->kill();
+        ping->waitForFinished(1000);
+        delete ping;
+    }
 }
 
 void MainWindow::startCheckNetwork()

@@ -10,8 +10,8 @@
 // MainWindowActions.cpp (side bar, menus, home page), MainWindowPages.cpp
 // (page set-up, list loading, call records), MainWindowVideo.cpp (the
 // conference window's wiring), MainWindowMeetings.cpp (the lists and the
-// meeting pages' actions) and MainWindowWhiteboard.cpp (the receiving
-// whiteboard).
+// meeting pages' actions), MainWindowWhiteboard.cpp (the receiving
+// whiteboard) and MainWindowCalls.cpp (calls between users).
 
 #include <QDate>
 #include <QDateTime>
@@ -22,10 +22,13 @@
 
 #include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
 
+#include "CallBook.h"
+#include "DetailReservationWidget.h"
 #include "DetailWidget.h"
 #include "Sqlite3.h" // RECENTITEM
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,8 +123,12 @@ public:
     void onDatePicked(QDate date);
     void onMeetItemEntered(std::string meetId);
     void onReservationItemEntered(std::string meetId);
-    void placeDetailCard(DetailWidget *card); // beside the window, or left of it near the screen's right edge
+    // Beside the window, or left of it near the screen's right edge.
+    void placeDetailCard(DetailWidget *card);
+    void placeDetailCard(DetailReservationWidget *card);
     DetailWidget *detailWidget() const { return m_detailWidget; }
+    DetailReservationWidget *detailReservationWidget() const { return m_detailReservationWidget; }
+    CalendarWidget *calendarWidget() const { return m_calendarWidget; }
     void onReservationSaved();
     void deleteDetailCards(); // closes and deletes the two detail cards (destructor)
 
@@ -138,6 +145,7 @@ public:
     QBaseContactsWidget *contactsWidget() const { return m_contactsWidget; }
     QBaseSearchLineEdit *searchLineEdit() const { return m_searchLineEdit; }
     const std::map<std::string, call_record> &callRecords() const { return m_callRecords; }
+    const CallBook &callBook() const { return m_callBook; }
     std::vector<contact_item> &contactList() { return m_contactList; }
     Ui::MainWindow *form() const { return ui; }
 
@@ -238,6 +246,8 @@ public slots:
     void slotRemoveUser(std::string userJid);
     void slotLeaveConference();
     void slotNetworkError();
+    // A user's action that needs the service did not reach it.
+    void slotServiceUnreachable();
     void slotCreateConference();
     void slotJoinConference();
     void slotQuit();
@@ -255,16 +265,30 @@ protected:
 
 private:
     void onPingFinished(QProcess *ping, int exitCode);
+    // Ends the network check: its timer and a reachability test under way,
+    // whose answer then reaches nobody.
+    void stopCheckNetwork();
     void onContactsSearch(const QString &text);
     void showUserPicture(const QPixmap &picture);
     void showDefaultPicture();
     bool cameraOccupied(); // shows message 100024 when the saved camera cannot be opened
     void startOwnConference();
     void leaveQuietly(); // leaves a conference without showing the window again
+    void placeCard(QWidget *card, const std::function<void(int)> &setArrowLeft);
+    void openDatePicker(QWidget *page, QWidget *timeBar, const QDate &minimum);
     // The receiving board closes, as on "destroy", when the moderator who
     // opened it leaves or no longer holds the role.
     void watchWhiteboardModerator();
     void closeWhiteboardOf(const std::string &moderatorGone);
+
+    // Calls between users (MainWindowCalls.cpp).
+    void onRingCallEnded(std::string userJid, bool accepted); // an incoming pop-up stopped ringing
+    void onRingingEnded(std::string userId, bool accepted);   // an outgoing window closed
+    void finishCall(const std::string &peer, bool answered);  // ends the call and its record, once
+    void finishAnsweredCalls();                               // this client left the conference
+    void sendProcessedNotice();
+    std::string callerName(const std::string &userId) const; // the contact's name, else the id
+    std::string ownDomain() const;
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart
@@ -284,11 +308,11 @@ private:
     QAction *m_actUpdate = nullptr;
     QAction *m_actLogout = nullptr;
     QAction *m_actExit = nullptr;
-    LoginWidget *m_loginWidget = nullptr;                         // owned
-    CalendarWidget *m_calendarWidget = nullptr;                   // child; null until the date picker exists
-    QPointer<DetailWidget> m_detailWidget;                        // owned, made on first use
-    DetailReservationWidget *m_detailReservationWidget = nullptr; // owned, made on first use
-    QWidget *m_searchWidget = nullptr;                            // owned
+    LoginWidget *m_loginWidget = nullptr;                        // owned
+    CalendarWidget *m_calendarWidget = nullptr;                  // child: the pages' date picker
+    QPointer<DetailWidget> m_detailWidget;                       // owned, made on first use
+    QPointer<DetailReservationWidget> m_detailReservationWidget; // owned, made on first use
+    QWidget *m_searchWidget = nullptr;                           // owned
     QVBoxLayout *m_searchLayout = nullptr;
     QBaseSearchLineEdit *m_searchLineEdit = nullptr;
     QVBoxLayout *m_contactsLayout = nullptr;
@@ -297,13 +321,14 @@ private:
     QAction *m_actAddContact = nullptr;
     QPointer<WhiteboardWidget> m_whiteboardWidget; // the receiving whiteboard, owned while open
     std::string m_whiteboardModerator;             // the endpoint of the moderator who opened it
-    QDateTime m_meetDate;
-    QDateTime m_reservationDate;
+    QDate m_meetDate;                              // the day the Meet page shows
+    QDate m_reservationDate;                       // the day the Reservation page shows
     conference_item m_detailConference;
     std::vector<contact_item> m_contactList;
     QString m_meetDateText;
     QString m_reservationDateText;
     std::map<std::string, call_record> m_callRecords;
+    CallBook m_callBook;
     PictureFetcher *m_pictureFetcher = nullptr; // child, made for the first picture to fetch
     QTimer *m_networkTimer = nullptr;           // child
     QProcess *m_ping = nullptr;                 // child; the running reachability test
@@ -314,6 +339,7 @@ private:
     QPointer<QWidget> m_userMenuAlive;
     bool m_quietLeave = false;     // inside leaveQuietly
     int m_createRetries = 0;       // -2 answers of the current own-meeting start
+    bool m_createRetrying = false; // a retry of the own-meeting start is scheduled
     bool m_autoRelogin = false;    // inside the network check's sign-in
     bool m_reloginRefused = false; // the service answered that sign-in with a refusal
 };

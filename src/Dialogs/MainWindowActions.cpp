@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
+#include "AddContactsWidget.h"
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
 #include "LoginWidget.h"
@@ -150,22 +151,37 @@ void MainWindow::showPreferences()
 
 void MainWindow::showAddContact()
 {
-    qDebug() << "add contact: no add-contact window in this build";
+    auto *add = new AddContactsWidget(nullptr);
+    connect(this, SIGNAL(sigNetworkError()), add, SLOT(close()));
+    connect(this, SIGNAL(sigGetSearchContacts(conference_contacts &)), add,
+            SLOT(slotGetSearchContacts(conference_contacts &)));
+    connect(add, &AddContactsWidget::sigRefreshContacts, this, [this]() {
+        if (m_currentPage == 4) {
+            CGlobalInstance::getInterface()->GetFriendList();
+        }
+    });
+    add->show();
 }
 
 void MainWindow::showUpdate()
 {
     QString version, fileName, downPath, md5;
-    CommonHelper::getUpdateInfo(version, fileName, downPath, md5);
+    const bool checked = CommonHelper::getUpdateInfo(version, fileName, downPath, md5);
     auto *update = new TavroUpdate("1.0.9", version, fileName, downPath, md5, false, nullptr);
+    if (!checked) {
+        update->showCheckFailed(); // a failed check is no proof of the latest version
+    }
     connect(this, SIGNAL(sigNetworkError()), update, SLOT(close()));
     update->show();
 }
 
 void MainWindow::logout()
 {
+    // A check under way would sign in again with the stored credentials.
+    stopCheckNetwork();
     hide();
     m_callRecords.clear();
+    m_callBook.clear();
     leaveQuietly();
     clearListWidget(ui->recentsListWidget);
     g_autoLogin = false;

@@ -10,6 +10,7 @@
 #include "IconHelper.h"
 #include "JoinMeetWidget.h"
 #include "LoginWidget.h"
+#include "MeetingLists.h"
 #include "MessageBox.h"
 #include "PictureFetcher.h"
 #include "QConferenceDelayWidget.h"
@@ -108,7 +109,7 @@ bool MainWindow::cameraOccupied()
 
 void MainWindow::slotCreateConference()
 {
-    if (cameraOccupied()) {
+    if (m_createRetrying || cameraOccupied()) {
         return;
     }
     setStartEnabled(false);
@@ -130,14 +131,24 @@ void MainWindow::startOwnConference()
             leaveQuietly();
         }
         if (++m_createRetries <= kJoinRetries) {
-            QTimer::singleShot(kJoinRetryMs, this, [this]() { startOwnConference(); });
+            // The quiet leave above gave the start buttons back: they stay
+            // off until the retry is over.
+            m_createRetrying = true;
+            setStartEnabled(false);
+            QTimer::singleShot(kJoinRetryMs, this, [this]() {
+                m_createRetrying = false;
+                startOwnConference();
+            });
             return;
         }
     }
     if (result != 0) {
         qDebug() << "===CreateConference failed====";
-        slotNetworkError();
+        slotServiceUnreachable();
+        return;
     }
+    CGlobalInstance::setMeetingText(&meeting_info::joinPassword,
+                                    CGlobalInstance::meetingText(&meeting_info::meetPassword));
 }
 
 void MainWindow::slotJoinConference()
@@ -148,7 +159,7 @@ void MainWindow::slotJoinConference()
     auto *join = new JoinMeetWidget(nullptr);
     connect(this, SIGNAL(sigNetworkError()), join, SLOT(close()));
     connect(join, SIGNAL(sigMessageBox(int)), this, SLOT(slotMessageBox(int)));
-    connect(join, SIGNAL(sigNetworkError()), this, SLOT(slotNetworkError()));
+    connect(join, SIGNAL(sigNetworkError()), this, SLOT(slotServiceUnreachable()));
     connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), join, SLOT(slotTranslatorLanguage()));
     join->show();
 }
@@ -184,6 +195,7 @@ void MainWindow::slotKickout()
         finishCallRecord(g_ringUserId, true);
         g_ringUserId.clear();
     }
+    finishAnsweredCalls();
 }
 
 void MainWindow::slotMuteVideo(bool isMute)
@@ -207,6 +219,7 @@ void MainWindow::slotNetworkError()
     }
     hide();
     m_callRecords.clear();
+    m_callBook.clear();
     leaveQuietly();
     clearListWidget(ui->recentsListWidget);
     g_autoLogin = false;
@@ -219,6 +232,18 @@ void MainWindow::slotNetworkError()
     });
     connect(box, &MessageBox::sigCancel, this, []() { QCoreApplication::exit(0); });
     box->showCenter();
+}
+
+void MainWindow::slotServiceUnreachable()
+{
+    setStartEnabled(true);
+    auto *box = new MessageBox(100015, true);
+    box->setImportant(false);
+    box->showCenter();
+    // The 5 s network check signs in again once the service answers.
+    if (g_isLogin && m_networkTimer == nullptr && m_ping == nullptr) {
+        startCheckNetwork();
+    }
 }
 
 void MainWindow::slotCheckNetwork()
@@ -298,6 +323,10 @@ void MainWindow::slotMessageBox(int code)
 void MainWindow::slotDelayConference(std::string msg)
 {
     auto *delay = new QConferenceDelayWidget(nullptr);
+    // It belongs to this conference: it goes when the conference ends here.
+    connect(this, SIGNAL(sigLeaveConference()), delay, SLOT(close()));
+    connect(this, SIGNAL(sigKickout()), delay, SLOT(close()));
+    connect(this, SIGNAL(sigNetworkError()), delay, SLOT(close()));
     delay->setNotice(msg);
     delay->show();
 }
@@ -370,49 +399,12 @@ void MainWindow::slotTranslatorLanguage()
     ui->lblInstantMeet->setText(tr("Instant Meeting"));
     ui->lblJoinMeet->setText(tr("Join Meeting"));
     ui->lblReservationMeet->setText(tr("Reservation Meeting"));
-    ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, "yyyy-MM-dd dddd"));
-    ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, "yyyy-MM-dd dddd"));
+    ui->lblDateTime->setText(MeetingLists::dayLabel(m_meetDate));
+    ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
 }
 
 void MainWindow::slotQuit()
 {
     emit sigLeaveConference();
     QCoreApplication::exit(0);
-}
-
-// ---- calls ---------------------------------------------------------------------------
-// The call windows are not part of the program yet: their events are logged
-// and open nothing.
-
-void MainWindow::slotRingCall(std::string userJid, std::string type, std::string roomId, std::string nickName,
-                              int callType, int isCaller, std::string meetPassword)
-{
-    Q_UNUSED(roomId)
-    Q_UNUSED(nickName)
-    Q_UNUSED(callType)
-    Q_UNUSED(meetPassword)
-    qDebug() << "slotRingCall ==" << QString::fromStdString(type) << QString::fromStdString(userJid) << isCaller;
-}
-
-void MainWindow::slotRinging(std::string userId, int callType, std::string nickName, int64_t time)
-{
-    Q_UNUSED(nickName)
-    Q_UNUSED(time)
-    qDebug() << "slotRinging ==" << QString::fromStdString(userId) << callType;
-}
-
-void MainWindow::slotRingTimeout(std::string nickName)
-{
-    Q_UNUSED(nickName)
-    slotMessageBox(600111);
-}
-
-void MainWindow::slotAddUser(user_info user)
-{
-    emit sigRingClose("accept", CGlobalInstance::getUserId(user.userJid));
-}
-
-void MainWindow::slotRemoveUser(std::string userJid)
-{
-    finishCallRecord(CGlobalInstance::getUserId(userJid), true);
 }

@@ -8,6 +8,7 @@
 #include "ui_MainWindow.h"
 
 #include "CGlobalInstance.h"
+#include "CalendarWidget.h"
 #include "Clock.h"
 #include "ContactItem.h"
 #include "DetailWidget.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const char *const kDayFormat = "yyyy-MM-dd dddd";
 const char *const kDayText = "yyyy-MM-dd";
 const int kContactRowHeight = 45;
 const int kRecentRowHeight = 55;
@@ -177,10 +177,13 @@ void MainWindow::onCopyShareLink()
 
 // ---- days ------------------------------------------------------------------------
 
+// A page's day is a date: its label and the day the service is asked for
+// come from the date itself, also on a day whose midnight the clocks skip.
+
 void MainWindow::onMeetPreviousDay()
 {
     m_meetDate = m_meetDate.addDays(-1);
-    ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, kDayFormat));
+    ui->lblDateTime->setText(MeetingLists::dayLabel(m_meetDate));
     m_meetDateText = m_meetDate.toString(kDayText);
     reloadMeetings();
 }
@@ -188,20 +191,20 @@ void MainWindow::onMeetPreviousDay()
 void MainWindow::onMeetNextDay()
 {
     m_meetDate = m_meetDate.addDays(1);
-    ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, kDayFormat));
+    ui->lblDateTime->setText(MeetingLists::dayLabel(m_meetDate));
     m_meetDateText = m_meetDate.toString(kDayText);
     reloadMeetings();
 }
 
 void MainWindow::onReservationPreviousDay()
 {
-    // No day before today: the arrow greys out once the shown moment passed.
-    if (MeetingLists::reservationBackBlocked(m_reservationDate, Clock::nowSeconds())) {
+    // No day before today.
+    if (MeetingLists::reservationBackBlocked(m_reservationDate, Clock::now().date())) {
         ui->btnLeft_2->setEnabled(false);
         return;
     }
     m_reservationDate = m_reservationDate.addDays(-1);
-    ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, kDayFormat));
+    ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
     m_reservationDateText = m_reservationDate.toString(kDayText);
     reloadReservations();
 }
@@ -212,33 +215,48 @@ void MainWindow::onReservationNextDay()
         ui->btnLeft_2->setEnabled(true);
     }
     m_reservationDate = m_reservationDate.addDays(1);
-    ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, kDayFormat));
+    ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
     m_reservationDateText = m_reservationDate.toString(kDayText);
     reloadReservations();
 }
 
+void MainWindow::openDatePicker(QWidget *page, QWidget *timeBar, const QDate &minimum)
+{
+    if (m_calendarWidget == nullptr || m_calendarWidget->isVisible()) {
+        return;
+    }
+    m_calendarWidget->setFixedWidth(page->width());
+    // Right under the page's day bar, across the page.
+    const int x = ui->sideWidget->width();
+    const int y = timeBar->mapTo(this, QPoint(0, timeBar->height())).y();
+    m_calendarWidget->move(x, y);
+    const QPoint onScreen = mapToGlobal(QPoint(x, y));
+    m_calendarWidget->setShowPosition(onScreen.x(), onScreen.y());
+    m_calendarWidget->setMinimumDate(minimum);
+    m_calendarWidget->raise();
+    m_calendarWidget->show();
+}
+
 void MainWindow::onMeetCalendar()
 {
-    // The date picker is not part of the program yet (m_calendarWidget stays
-    // null): the button opens nothing. A picked day arrives in onDatePicked.
+    openDatePicker(ui->meetPage, ui->timeBar, QDate(2018, 1, 1));
 }
 
 void MainWindow::onReservationCalendar()
 {
-    // As onMeetCalendar: no date picker yet.
+    openDatePicker(ui->reservationPage, ui->timeBar_2, Clock::now().date());
 }
 
 void MainWindow::onDatePicked(QDate date)
 {
-    const QDateTime day(date, QTime(0, 0), Qt::LocalTime);
     if (m_currentPage == 1) {
-        m_meetDate = day;
-        ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, kDayFormat));
+        m_meetDate = date;
+        ui->lblDateTime->setText(MeetingLists::dayLabel(m_meetDate));
         m_meetDateText = m_meetDate.toString(kDayText);
         reloadMeetings();
     } else if (m_currentPage == 2) {
-        m_reservationDate = day;
-        ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, kDayFormat));
+        m_reservationDate = date;
+        ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
         m_reservationDateText = m_reservationDate.toString(kDayText);
         reloadReservations();
     }
@@ -267,17 +285,55 @@ void MainWindow::onMeetItemEntered(std::string meetId)
 
 void MainWindow::onReservationItemEntered(std::string meetId)
 {
-    // The meeting is fetched for the card and for its edit action; the card
-    // of a reserved meeting is not part of the program yet and opens nothing.
-    CGlobalInstance::getInterface()->GetConferenceDetail(meetId, m_detailConference);
+    if (CGlobalInstance::getInterface()->GetConferenceDetail(meetId, m_detailConference) != 0) {
+        return;
+    }
+    if (m_detailReservationWidget == nullptr) {
+        m_detailReservationWidget = new DetailReservationWidget(nullptr);
+        connect(
+            m_detailReservationWidget, &DetailReservationWidget::sigDeleteConference, this,
+            [this]() {
+                reloadReservations();
+                activateWindow();
+            },
+            Qt::DirectConnection);
+        // The form edits the meeting last fetched for a card.
+        connect(
+            m_detailReservationWidget, &DetailReservationWidget::sigEditConference, this,
+            [this](std::string) { showReservationWidget(&m_detailConference); }, Qt::DirectConnection);
+        if (m_systemTray != nullptr) {
+            connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), m_detailReservationWidget,
+                    SLOT(slotTranslatorLanguage()));
+        }
+    }
+    const conference_item &meeting = m_detailConference;
+    m_detailReservationWidget->setDetail(meeting.mConferenceId, QString::fromStdString(meeting.title),
+                                         QString::fromStdString(meeting.cNumber),
+                                         QString::fromStdString(meeting.startTime),
+                                         static_cast<int>(meeting.lengthTime),
+                                         QString::fromStdString(meeting.meetPassword),
+                                         QString::fromStdString(meeting.ownerPassword), static_cast<int>(meeting.cycle),
+                                         static_cast<int>(meeting.cycleDmy),
+                                         QString::fromStdString(meeting.cycleEndDay));
+    placeDetailCard(m_detailReservationWidget);
 }
 
 void MainWindow::placeDetailCard(DetailWidget *card)
 {
+    placeCard(card, [card](int arrowLeft) { card->setArrowLeft(arrowLeft); });
+}
+
+void MainWindow::placeDetailCard(DetailReservationWidget *card)
+{
+    placeCard(card, [card](int arrowLeft) { card->setArrowLeft(arrowLeft); });
+}
+
+void MainWindow::placeCard(QWidget *card, const std::function<void(int)> &setArrowLeft)
+{
     const MeetingLists::CardPlacement place = MeetingLists::placeDetailCard(QRect(x(), y(), width(), height()),
                                                                             ui->mainStackedWidget->y(), card->width(),
                                                                             CGlobalInstance::getScreenRect().width());
-    card->setArrowLeft(place.arrowLeft);
+    setArrowLeft(place.arrowLeft);
     if (place.show) {
         card->move(place.x, place.y);
         card->show();
@@ -293,6 +349,11 @@ void MainWindow::deleteDetailCards()
         delete m_detailWidget;
         m_detailWidget = nullptr;
     }
-    // m_detailReservationWidget is never made while the reservation card is
-    // not part of the program.
+    if (m_detailReservationWidget != nullptr) {
+        if (m_detailReservationWidget->isVisible()) {
+            m_detailReservationWidget->close();
+        }
+        delete m_detailReservationWidget;
+        m_detailReservationWidget = nullptr;
+    }
 }

@@ -6,10 +6,14 @@
 #include "ui_MainWindow.h"
 
 #include "CGlobalInstance.h"
+#include "Clock.h"
 #include "IconHelper.h"
+#include "MeetingLists.h"
 #include "QBaseContactsWidget.h"
 #include "QBaseSearchLineEdit.h"
+#include "ReservationMeetWidget.h"
 #include "Sqlite3.h"
+#include "ResourceImages.h"
 #include "SystemTray.h"
 
 #include <QAction>
@@ -23,15 +27,14 @@
 #include <cctype>
 
 namespace {
-const char *const kDayFormat = "yyyy-MM-dd dddd";
 const int kContactRowHeight = 45;
 } // namespace
 
 void MainWindow::initHomePage()
 {
-    ui->btnInstantMeet->setIcon(QIcon(":/icons/Conference_big"));
-    ui->btnJoinMeet->setIcon(QIcon(":/icons/JoinConference_big"));
-    ui->btnReservationMeet->setIcon(QIcon(":/icons/Calender_big"));
+    ui->btnInstantMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/Conference_big")));
+    ui->btnJoinMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/JoinConference_big")));
+    ui->btnReservationMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/Calender_big")));
     connect(ui->btnInstantMeet, &QToolButton::clicked, ui->btnInstantMeet, [this]() { checkDevicesAndGo(false); });
     connect(ui->btnJoinMeet, &QToolButton::clicked, ui->btnJoinMeet, [this]() { checkDevicesAndGo(true); });
     connect(ui->btnReservationMeet, &QToolButton::clicked, ui->btnReservationMeet,
@@ -48,8 +51,8 @@ void MainWindow::initMeetPage()
     icons->setIcon(ui->btnRefresh, QChar(0xf01e), 16);
     icons->setIcon(ui->btnMore, QChar(0xf107), 16);
 
-    m_meetDate = QDateTime::currentDateTime();
-    ui->lblDateTime->setText(CGlobalInstance::formatDateTime(m_meetDate, kDayFormat));
+    m_meetDate = Clock::now().date();
+    ui->lblDateTime->setText(MeetingLists::dayLabel(m_meetDate));
     m_meetDateText = m_meetDate.toString("yyyy-MM-dd");
 
     connect(ui->btnStart, &QPushButton::clicked, ui->btnStart, [this]() { checkDevicesAndGo(false); });
@@ -71,8 +74,8 @@ void MainWindow::initReservationPage()
     icons->setIcon(ui->btnCalendar_2, QChar(0xf073), 16);
     icons->setIcon(ui->btnRefresh_2, QChar(0xf01e), 16);
 
-    m_reservationDate = QDateTime::currentDateTime();
-    ui->lblDateTime_2->setText(CGlobalInstance::formatDateTime(m_reservationDate, kDayFormat));
+    m_reservationDate = Clock::now().date();
+    ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
     m_reservationDateText = m_reservationDate.toString("yyyy-MM-dd");
     ui->btnLeft_2->setEnabled(false);
 
@@ -202,7 +205,7 @@ void MainWindow::addCallRecord(std::string userId, std::string nickname, int dir
     }
     call_record record;
     record.nickname = nickname;
-    record.startTime = QDateTime::currentSecsSinceEpoch();
+    record.startTime = Clock::nowSeconds();
     record.endTime = 0;
     record.direction = direction;
     m_callRecords.emplace(userId, record);
@@ -215,7 +218,7 @@ void MainWindow::finishCallRecord(std::string userId, bool answered)
         return;
     }
     call_record &record = it->second;
-    record.endTime = QDateTime::currentSecsSinceEpoch();
+    record.endTime = Clock::nowSeconds();
     RECENTITEM item;
     item.room = ui->lblMeetId->text();
     item.userid = QString::fromStdString(userId);
@@ -230,8 +233,18 @@ void MainWindow::finishCallRecord(std::string userId, bool answered)
 
 void MainWindow::showReservationWidget(const conference_item *item)
 {
-    // The meeting form is not part of the program yet: the buttons are
-    // wired and open nothing.
-    qDebug() << "reservation form: no meeting form in this build"
-             << (item != nullptr ? QString::fromStdString(item->mConferenceId) : QString());
+    auto *form = new ReservationMeetWidget(QString::fromStdString(
+                                               CGlobalInstance::sessionText(&user_session::userName)),
+                                           nullptr);
+    connect(this, SIGNAL(sigNetworkError()), form, SLOT(close()));
+    connect(
+        form, &ReservationMeetWidget::sigReserveConferenceSuccess, this, [this]() { onReservationSaved(); },
+        Qt::DirectConnection);
+    if (m_systemTray != nullptr) {
+        connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), form, SLOT(slotTranslatorLanguage()));
+    }
+    if (item != nullptr) {
+        form->setEditConference(*item);
+    }
+    form->show();
 }

@@ -71,7 +71,9 @@ void MainWindow::closeWhiteboard()
     }
     g_isWhiteboardOpen = false;
     m_whiteboardWidget->close();
-    delete m_whiteboardWidget.data();
+    // Deleted from the event loop: this may run while another window's
+    // close or destruction walks the top-level windows.
+    m_whiteboardWidget->deleteLater();
     m_whiteboardWidget = nullptr;
     m_whiteboardModerator.clear();
 }

@@ -3,12 +3,15 @@
 
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
+#include "ResourceImages.h"
 
 #include <QIcon>
 #include <QKeyEvent>
 #include <QRegExp>
 #include <QRegExpValidator>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QToolTip>
 
 namespace {
 
@@ -20,7 +23,7 @@ constexpr int kPasswordMaxLength = 8;
 MeetSetWidget::MeetSetWidget(std::string meetId, QWidget *parent) : QWidget(parent), ui(new Ui::MeetSetWidget)
 {
     ui->setupUi(this);
-    setWindowIcon(QIcon(":/images/logo"));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     // Only the close button: without the customize hint the window system
     // would add the default minimise and maximise buttons back.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
@@ -82,8 +85,29 @@ void MeetSetWidget::applyModeratorRule(bool random)
     ui->edtModeratorPw->setPlaceholderText(random ? tr("Random Generation") : tr("Please input 4-8 digit password"));
 }
 
+bool MeetSetWidget::isValidPassword(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{4,8}$"));
+    return digits.match(text).hasMatch();
+}
+
 void MeetSetWidget::commit()
 {
+    // The meeting password may stay empty (no password); a typed moderator
+    // password may not. Whatever is given has 4 to 8 digits, as the hint says.
+    QLineEdit *wrong = nullptr;
+    if (!ui->edtMeetPw->text().isEmpty() && !isValidPassword(ui->edtMeetPw->text())) {
+        wrong = ui->edtMeetPw;
+    } else if (!ui->btnRandom->isChecked() && !isValidPassword(ui->edtModeratorPw->text())) {
+        wrong = ui->edtModeratorPw;
+    }
+    if (wrong != nullptr) {
+        wrong->setFocus();
+        wrong->selectAll();
+        QToolTip::showText(wrong->mapToGlobal(QPoint(0, wrong->height())), tr("Please input 4-8 digit password"),
+                           wrong);
+        return;
+    }
     const std::string meetPassword = ui->edtMeetPw->text().toStdString();
     // A generated moderator password is never shown here.
     const std::string ownerPassword =

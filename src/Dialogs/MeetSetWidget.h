@@ -16,6 +16,9 @@ class MeetSetWidget : public QWidget {
     Q_OBJECT
 
 public:
+    // 4 to 8 digits, the rule that the dialog's hint states.
+    static bool isValidPassword(const QString &text);
+
     explicit MeetSetWidget(std::string meetId, QWidget *parent = nullptr);
     ~MeetSetWidget() override;
 

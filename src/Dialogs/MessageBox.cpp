@@ -3,6 +3,7 @@
 #include "ui_MessageBox.h"
 
 #include "CGlobalInstance.h"
+#include "ResourceImages.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -18,7 +19,7 @@ constexpr int kAutoCloseMs = 5000;
 MessageBox::MessageBox(int code, bool modal, QWidget *parent) : QWidget(parent), ui(new Ui::MessageBox)
 {
     ui->setupUi(this);
-    setWindowIcon(QIcon(QStringLiteral(":/images/logo")));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     // A title bar with the close button only, above other windows.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
@@ -28,6 +29,7 @@ MessageBox::MessageBox(int code, bool modal, QWidget *parent) : QWidget(parent),
     }
     setWindowTitle(tr("Information"));
     ui->lblMsgText->setWordWrap(true);
+    setIconPath(QStringLiteral(":/icons/error"));
 
     setText(CGlobalInstance::getErrorByCode(code));
     ui->btnCancel->hide();
@@ -107,7 +109,7 @@ void MessageBox::keyPressEvent(QKeyEvent *event)
 
 void MessageBox::setIconPath(const QString &path)
 {
-    ui->lblMsgImage->setPixmap(QPixmap(path));
+    ui->lblMsgImage->setPixmap(ResourceImages::pixmap(path));
 }
 
 void MessageBox::setText(const QString &text)

@@ -1,74 +1,83 @@
+// GUI thread only.
 #include "QConferenceDelayWidget.h"
+#include "ui_QConferenceDelayWidget.h"
 
 #include "CGlobalInstance.h"
+#include "ConferenceActions.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QVBoxLayout>
+#include <QKeyEvent>
+#include <QtDebug>
 
-QConferenceDelayWidget::QConferenceDelayWidget(QWidget *parent)
-    : QWidget(parent), m_lblNotice(new QLabel(this)), m_spinBox(new QSpinBox(this)), m_btnOk(new QPushButton(this)),
-      m_btnCancel(new QPushButton(this))
+QConferenceDelayWidget::QConferenceDelayWidget(QWidget *parent) : QWidget(parent), ui(new Ui::QConferenceDelayWidget)
 {
-    setObjectName("QConferenceDelayWidget");
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
+    setAttribute(Qt::WA_ShowModal);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(tr("Meeting"));
-    setMinimumWidth(320);
-
-    m_lblNotice->setObjectName("lblDelayNotice");
-    m_lblNotice->setWordWrap(true);
-    m_spinBox->setObjectName("spinDelayMinutes");
-    m_spinBox->setRange(1, 60);
-    m_spinBox->setValue(15);
-    m_btnOk->setObjectName("btnDelayOk");
-    m_btnOk->setText(tr("OK"));
-    m_btnCancel->setObjectName("btnDelayCancel");
-    m_btnCancel->setText(tr("Cancel"));
+    setWindowIcon(QIcon(":/images/logo"));
+    setWindowTitle(tr("Conference Delay"));
+    ui->spinBox->setRange(1, 60);
+    ui->spinBox->setSingleStep(1);
+    ui->spinBox->setValue(15);
     setNotice(std::string());
-
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch();
-    buttons->addWidget(m_btnOk);
-    buttons->addWidget(m_btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 15);
-    layout->setSpacing(12);
-    layout->addWidget(m_lblNotice);
-    layout->addWidget(m_spinBox);
-    layout->addLayout(buttons);
-
-    connect(m_btnOk, &QPushButton::clicked, this, &QConferenceDelayWidget::slotConfirm);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->btnDelay, &QPushButton::clicked, this, &QConferenceDelayWidget::delayConference);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
-QConferenceDelayWidget::~QConferenceDelayWidget() = default;
+QConferenceDelayWidget::~QConferenceDelayWidget()
+{
+    delete ui;
+}
+
+QString QConferenceDelayWidget::noticeFor(const std::string &msg)
+{
+    QString notice;
+    if (msg.find("15") != std::string::npos) {
+        notice = tr("The conference room will be closed in 15 minutes");
+    } else if (msg.find("10") != std::string::npos) {
+        notice = tr("The conference room will be closed in 10 minutes");
+    } else if (msg.find('5') != std::string::npos) {
+        notice = tr("The conference room will be closed in 5 minutes");
+    }
+    return notice + ", " + tr("whether to delay conference time(minute)");
+}
 
 void QConferenceDelayWidget::setNotice(std::string msg)
 {
-    QString warning;
-    if (msg.find("15") != std::string::npos) {
-        warning = tr("The conference room will be closed in 15 minutes");
-    } else if (msg.find("10") != std::string::npos) {
-        warning = tr("The conference room will be closed in 10 minutes");
-    } else if (msg.find('5') != std::string::npos) {
-        warning = tr("The conference room will be closed in 5 minutes");
-    }
-    m_lblNotice->setText(warning + ", " + tr("whether to delay conference time(minute)"));
+    ui->lblDelay->setText(noticeFor(msg));
 }
 
 QString QConferenceDelayWidget::noticeText() const
 {
-    return m_lblNotice->text();
+    return ui->lblDelay->text();
 }
 
-void QConferenceDelayWidget::slotConfirm()
+QSpinBox *QConferenceDelayWidget::spinBox() const
 {
-    if (CGlobalInstance::getInterface()->ExtendConference(CGlobalInstance::meetingText(&meeting_info::conferenceId),
-                                                          m_spinBox->value()) == 0) {
+    return ui->spinBox;
+}
+
+void QConferenceDelayWidget::delayConference()
+{
+    // The role may have gone since the warning arrived.
+    if (!ConferenceActions::userIsModerator()) {
+        qInfo() << "QConferenceDelayWidget: not moderator, nothing sent";
+        return;
+    }
+    if (g_interface->ExtendConference(CGlobalInstance::meetingText(&meeting_info::conferenceId),
+                                      ui->spinBox->value()) == 0) {
         close();
     }
+}
+
+void QConferenceDelayWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (ui->btnCancel->hasFocus()) {
+            close();
+        } else {
+            delayConference();
+        }
+    }
+    // Every other key stops here.
 }

@@ -1,17 +1,18 @@
+// The meeting-extension dialog: the service warned the moderator that the
+// conference will close soon; the dialog offers 1 to 60 more minutes and
+// extends the meeting through the facade. Modal; each warning builds a new
+// one, which deletes itself when closed. GUI thread only.
 #pragma once
-
-// The meeting-extension dialog: shown when the service warns that the
-// conference will close soon; asks for 1 to 60 more minutes and extends the
-// conference through the facade. A modal top-level window that deletes
-// itself when closed. GUI thread only.
 
 #include <QWidget>
 
 #include <string>
 
-class QLabel;
-class QPushButton;
 class QSpinBox;
+
+namespace Ui {
+class QConferenceDelayWidget;
+}
 
 class QConferenceDelayWidget : public QWidget {
     Q_OBJECT
@@ -20,17 +21,19 @@ public:
     explicit QConferenceDelayWidget(QWidget *parent = nullptr);
     ~QConferenceDelayWidget() override;
 
-    // msg: the service's closing warning.
+    // Shows the warning for the service's message.
     void setNotice(std::string msg);
+    // The label for a message: the 15, 10 or 5 minute warning (the first of
+    // "15", "10", "5" that the message contains), then ", " and the question.
+    static QString noticeFor(const std::string &msg);
     QString noticeText() const;
-    QSpinBox *spinBox() const { return m_spinBox; }
+    QSpinBox *spinBox() const;
 
-public slots:
-    void slotConfirm();
+    void delayConference();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QLabel *m_lblNotice;      // child
-    QSpinBox *m_spinBox;      // child
-    QPushButton *m_btnOk;     // child
-    QPushButton *m_btnCancel; // child
+    Ui::QConferenceDelayWidget *ui; // owned
 };

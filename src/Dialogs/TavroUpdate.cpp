@@ -4,6 +4,7 @@
 #include "CommonHelper.h"
 #include "MessageBox.h"
 #include "ui_TavroUpdate.h"
+#include "ResourceImages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ TavroUpdate::TavroUpdate(QString currentVersion, QString latestVersion, QString 
     // The title bar keeps its close button only.
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
                    ~Qt::WindowMinMaxButtonsHint);
-    setWindowIcon(QIcon(QStringLiteral(":/images/logo")));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     setWindowTitle(tr("Update"));
     if (m_startup) {
         setWindowModality(Qt::ApplicationModal);
@@ -69,6 +70,13 @@ TavroUpdate::TavroUpdate(QString currentVersion, QString latestVersion, QString 
     connect(ui->btnUpgrade, &QPushButton::clicked, this, &TavroUpdate::onUpgrade);
     connect(ui->btnCancel, &QPushButton::clicked, this, &TavroUpdate::close);
     connect(ui->btnUpdateOK, &QPushButton::clicked, this, &TavroUpdate::close);
+}
+
+void TavroUpdate::showCheckFailed()
+{
+    ui->stackedWidget->setCurrentWidget(ui->curPage);
+    ui->lblNew->setText(tr("Could not reach the update server, please try again later"));
+    ui->lblNew->setWordWrap(true);
 }
 
 TavroUpdate::~TavroUpdate()

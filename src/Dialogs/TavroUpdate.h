@@ -30,6 +30,10 @@ class TavroUpdate : public QWidget {
     Q_OBJECT
 
 public:
+    // The check itself failed (no answer from the update server): the page
+    // of the current version says so instead of calling it the latest.
+    void showCheckFailed();
+
     TavroUpdate(QString currentVersion, QString latestVersion, QString fileName, QString downPath, QString md5,
                 bool startup, QWidget *parent = nullptr);
     ~TavroUpdate() override;

@@ -3,8 +3,14 @@
 #include "ui_VideoControlWidget.h"
 
 #include "CGlobalInstance.h"
+#include "CallWidget.h"
 #include "ConferenceActions.h"
+#include "QCallSipWidget.h"
+#include "QGetModeratorWidget.h"
+#include "QHandsUpWidget.h"
+#include "QLayoutManagerWidget.h"
 #include "TipWidget.h"
+#include "ResourceImages.h"
 #include "WhiteboardWidget.h"
 
 #include <QCoreApplication>
@@ -37,7 +43,8 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
-    // The form's icons, kept where a test or a restyle can read them back.
+    // The buttons' first icons (shared pictures, decoded once per process),
+    // their paths kept where a test or a restyle can read them back.
     const std::pair<QToolButton *, const char *> icons[] = {
         {ui->m_btnMicPhone, ":/icons/micphone"},
         {ui->m_btnVideo, ":/icons/video_call"},
@@ -60,7 +67,7 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
         {ui->m_btnRing, ":/icons/ring_hangsup"},
     };
     for (const auto &icon : icons) {
-        icon.first->setProperty("iconPath", QString::fromLatin1(icon.second));
+        setButtonIcon(icon.first, icon.second);
     }
 
     updateModeratorButtons(ConferenceActions::userIsModerator());
@@ -119,6 +126,14 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
 
 VideoControlWidget::~VideoControlWidget()
 {
+    // The dialogs opened from the bar belong to this conference: they go
+    // with it, so nothing is sent for a conference that has ended.
+    for (const QPointer<QWidget> &dialog : m_dialogs) {
+        if (dialog) {
+            dialog->close();
+            delete dialog.data();
+        }
+    }
     delete ui;
     delete m_tipWidget.data();
     for (QTimer *timer : {m_recordWaitTimer, m_recordBlinkTimer, m_recordEnableTimer}) {
@@ -149,7 +164,7 @@ QList<QToolButton *> VideoControlWidget::toolButtons() const
 
 void VideoControlWidget::setButtonIcon(QToolButton *button, const char *path)
 {
-    button->setIcon(QIcon(QString::fromLatin1(path)));
+    button->setIcon(ResourceImages::icon(QString::fromLatin1(path)));
     button->setProperty("iconPath", QString::fromLatin1(path));
 }
 
@@ -324,9 +339,33 @@ void VideoControlWidget::slotHandsUp(std::string action, std::string userjid, st
 
 void VideoControlWidget::slotShowCallWidget(std::string sip)
 {
-    // The indicator window comes with the call-out dialogs; until the
-    // program has them no call-out can succeed, so none is announced.
-    qInfo() << "slotShowCallWidget==" << QString::fromStdString(sip) << "(no call-out indicator in this build)";
+    auto *indicator = new CallWidget(sip, nullptr);
+    connect(this, &VideoControlWidget::sigSip, indicator, &CallWidget::slotCallSuccess);
+    connect(indicator, &CallWidget::sigCallWidgetClose, this, [this](CallWidget *closed) { removeCallWidget(closed); });
+    addCallWidget(indicator);
+}
+
+void VideoControlWidget::slotRemoveUser(std::string userJid)
+{
+    // A participant who left has no hand up any more: his request goes from
+    // the pending ones and from every open list.
+    const std::string resource = CGlobalInstance::getResource(userJid);
+    std::vector<std::string> gone;
+    for (const auto &entry : g_handsUpMap) {
+        if (CGlobalInstance::getResource(entry.first) == resource) {
+            gone.push_back(entry.first);
+        }
+    }
+    if (gone.empty()) {
+        return;
+    }
+    for (const std::string &jid : gone) {
+        g_handsUpMap.erase(jid);
+        emit sigHandsUpGone(jid);
+    }
+    if (g_handsUpMap.empty()) {
+        hideHandsUpRing();
+    }
 }
 
 void VideoControlWidget::slotLostModerator(bool isLost)
@@ -399,8 +438,9 @@ void VideoControlWidget::onFullScreen()
 
 void VideoControlWidget::onModerator()
 {
-    // The moderator request dialog opens here once the program has it.
-    qInfo() << "VideoControlWidget: moderator request (no dialog in this build)";
+    auto *claim = new QGetModeratorWidget(nullptr);
+    keepDialog(claim);
+    claim->show();
 }
 
 void VideoControlWidget::onHandsUp()
@@ -594,8 +634,10 @@ void VideoControlWidget::onLayout()
         ConferenceActions::showRefusal(100010, RefusalLook::Important);
         return;
     }
-    // The layout dialog opens here once the program has it.
-    qInfo() << "VideoControlWidget: layout (no dialog in this build)";
+    auto *layout = new QLayoutManagerWidget(nullptr);
+    connect(this, &VideoControlWidget::sigUpdateLayout, layout, &QLayoutManagerWidget::slotUpdateLayout);
+    keepDialog(layout);
+    layout->showLayout();
 }
 
 void VideoControlWidget::onCallOut(int mode)
@@ -603,16 +645,39 @@ void VideoControlWidget::onCallOut(int mode)
     if (!ConferenceActions::userIsModerator() || g_isWhiteboardOpen || g_isScreenSharing) {
         return;
     }
-    // The SIP (mode 0) and phone (mode 1) dial dialogs open here once the
-    // program has them.
-    qInfo() << "VideoControlWidget: call-out mode" << mode << "(no dialog in this build)";
+    auto *dialog = new QCallSipWidget(mode, nullptr);
+    connect(dialog, &QCallSipWidget::sigCallSuccess, this, &VideoControlWidget::slotShowCallWidget);
+    keepDialog(dialog);
+    dialog->show();
 }
 
 void VideoControlWidget::onRing()
 {
-    // The hands-up request list opens here once the program has it; its
-    // request to hide the button goes to hideHandsUpRing.
-    qInfo() << "VideoControlWidget: hands-up list (no dialog in this build)";
+    auto *list = new QHandsUpWidget(nullptr);
+    connect(this, &VideoControlWidget::sigHandsUp, list, &QHandsUpWidget::slotHandsUp);
+    connect(this, &VideoControlWidget::sigHandsUpGone, list, &QHandsUpWidget::removeItem);
+    connect(list, &QHandsUpWidget::sigHideHandsUpRingBtn, this, &VideoControlWidget::hideHandsUpRing);
+    keepDialog(list);
+    list->show();
+}
+
+void VideoControlWidget::keepDialog(QWidget *dialog)
+{
+    m_dialogs.erase(std::remove_if(m_dialogs.begin(), m_dialogs.end(),
+                                   [](const QPointer<QWidget> &kept) { return kept.isNull(); }),
+                    m_dialogs.end());
+    m_dialogs.emplace_back(dialog);
+}
+
+std::vector<QWidget *> VideoControlWidget::openDialogs() const
+{
+    std::vector<QWidget *> open;
+    for (const QPointer<QWidget> &dialog : m_dialogs) {
+        if (dialog) {
+            open.push_back(dialog.data());
+        }
+    }
+    return open;
 }
 
 void VideoControlWidget::hideHandsUpRing()

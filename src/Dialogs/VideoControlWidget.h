@@ -66,6 +66,10 @@ public:
     void removeCallWidget(QWidget *indicator);
     std::vector<QWidget *> callWidgets() const;
 
+    // The dialogs opened from the bar that are still open (layout, hands-up
+    // list, moderator claim, call-out); the bar closes them when it goes.
+    std::vector<QWidget *> openDialogs() const;
+
     // State as shown.
     bool isRecording() const { return m_isRecording; }
     bool isLocked() const { return m_isLocked; }
@@ -92,6 +96,8 @@ public slots:
     // A call-out succeeded: an indicator for the dialled text.
     void slotShowCallWidget(std::string sip);
     void slotLostModerator(bool isLost);
+    // A participant left the conference: his raised hand goes too.
+    void slotRemoveUser(std::string userJid);
 
 signals:
     void sigMicPhone(bool mute);
@@ -108,6 +114,9 @@ signals:
     void sigChatVisible(bool isVisible);
     void sigSip(std::string sip);
     void sigAnnotate(bool isAnnotate);
+    // A pending hands-up request went away without an answer (its
+    // participant left).
+    void sigHandsUpGone(std::string userjid);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -136,6 +145,7 @@ private:
     void stopRecord();
     void closeWhiteboard();
     void hideHandsUpRing();
+    void keepDialog(QWidget *dialog);
     void onRecordBlink();
     void onRecordWait();
     void onRecordEnable();
@@ -166,4 +176,5 @@ private:
     QPointer<TipWidget> m_tipWidget;               // owned (no parent)
     std::vector<QWidget *> m_callWidgets;          // owned, oldest first
     mutable QMutex m_callMutex;                    // guards m_callWidgets
+    std::vector<QPointer<QWidget>> m_dialogs;      // dialogs opened from the bar; each deletes itself on close
 };

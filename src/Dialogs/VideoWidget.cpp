@@ -11,11 +11,13 @@
 #include "QStaticsWidget.h"
 #include "QTopWidget.h"
 #include "QUserInfoWidget.h"
+#include "ScreenShareWidget.h"
 #include "Settings.h"
 #include "SubVideoWidget.h"
 #include "TileGeometry.h"
 #include "TipWidget.h"
 #include "VideoControlWidget.h"
+#include "ResourceImages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -53,7 +55,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
 {
     // 1. Form, icon, attributes.
     ui->setupUi(this);
-    setWindowIcon(QIcon(":/images/logo"));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     setMouseTracking(true);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -76,8 +78,8 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_tipWidget->hide();
     m_noVideoLabel = new QLabel(ui->videoWidget);
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
-    m_noVideoLabel->setPixmap(
-        QPixmap(":/icons/no_video").scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_noVideoLabel->setPixmap(ResourceImages::pixmap(QStringLiteral(":/icons/no_video"))
+                                  .scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_noVideoLabel->setAlignment(Qt::AlignCenter);
     m_noVideoLabel->setFocusPolicy(Qt::NoFocus);
     m_noVideoLabel->hide();
@@ -192,6 +194,7 @@ VideoWidget::~VideoWidget()
     delete m_statics.data();
     delete m_topWidget.data();
     delete m_tipWidget.data();
+    delete m_sharePicker.data();
     for (QNoticeWidget *notice : m_notices) {
         delete notice;
     }
@@ -199,6 +202,7 @@ VideoWidget::~VideoWidget()
 
     g_participantList.clear();
     g_layoutList.clear();
+    g_handsUpMap.clear();
     g_isScreenSharing = false;
     g_isWhiteboardOpen = false;
     g_ringUserId.clear();
@@ -208,6 +212,7 @@ VideoWidget::~VideoWidget()
     g_isAudioMuted = false;
     g_isVideoMuted = false;
     g_shareWindowId = 0;
+    g_shareScreenId = 0;
     g_isAnnotating = false;
 }
 
@@ -419,6 +424,9 @@ void VideoWidget::slotAddUser(user_info user)
 void VideoWidget::slotRemoveUser(std::string userJid)
 {
     qInfo() << "slotRemoveUser == " << QString::fromStdString(userJid);
+    if (m_controlBar) {
+        m_controlBar->slotRemoveUser(userJid);
+    }
     const std::string resource = CGlobalInstance::getResource(userJid);
     for (auto it = m_rowItems.begin(); it != m_rowItems.end(); ++it) {
         auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(*it));
@@ -518,18 +526,18 @@ QWidget *VideoWidget::masterArea() const
 
 void VideoWidget::sendChatMessage(const QString &text)
 {
-    g_interface->SendChatMessage(text.toStdString());
-    QMutexLocker lock(&m_chatMutex);
-    ui->chatWidget->appendOwnMessage(QString::fromStdString(sessionName()), text);
-    m_controlBar->showChatNotice();
+    // Shown when the room sends it back (slotChatMessage): the echo cannot be
+    // told from another participant's message of the same name and text.
+    if (g_interface->SendChatMessage(text.toStdString()) != 0) {
+        qDebug() << "chat message not sent";
+    }
 }
 
 void VideoWidget::slotChatMessage(std::string nickname, std::string message)
 {
     QMutexLocker lock(&m_chatMutex);
-    if (ui->chatWidget->appendRemoteMessage(QString::fromStdString(nickname), QString::fromStdString(message))) {
-        m_controlBar->showChatNotice();
-    }
+    ui->chatWidget->appendMessage(QString::fromStdString(nickname), QString::fromStdString(message));
+    m_controlBar->showChatNotice();
 }
 
 void VideoWidget::slotNotice(int notice)
@@ -915,16 +923,63 @@ void VideoWidget::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-// ---- sharing and annotation (windows of their own, not built yet) ----------------------
+// ---- sharing and annotation -----------------------------------------------------------
 
 void VideoWidget::slotShareStream(bool isShare)
 {
-    qInfo() << "slotShareStream ==" << isShare << "(no share picker in this build)";
+    if (isShare) {
+        if (m_streamCount == 0) {
+            emit sigMessageBox(700105); // nobody else on screen
+            return;
+        }
+        if (m_sharePicker) {
+            m_sharePicker->raise();
+            return;
+        }
+        m_sharePicker = new ScreenShareWidget(static_cast<int>(winId()), nullptr);
+        connect(this, &VideoWidget::sigTranslatorLanguage, m_sharePicker, &ScreenShareWidget::slotTranslatorLanguage);
+        connect(m_sharePicker, &ScreenShareWidget::sigAddSecondStream, this, &VideoWidget::slotAddSecondStream);
+        m_sharePicker->show();
+        return;
+    }
+    stopShare();
+}
+
+ScreenShareWidget *VideoWidget::sharePicker() const
+{
+    return m_sharePicker.data();
+}
+
+void VideoWidget::stopShare()
+{
+    // Annotation ends with the share it draws on.
+    if (g_isAnnotating || m_annotateOverlay != nullptr) {
+        slotAnnotate(false);
+    }
+    if (m_controlBar) {
+        m_controlBar->updateAnnotateButton(false);
+        m_controlBar->setShareState(false);
+    }
+    g_isScreenSharing = false;
+    g_interface->StopScreenShare(m_shareLabel);
+    g_shareWindowId = 0;
+    g_shareScreenId = 0;
 }
 
 void VideoWidget::slotAddSecondStream(std::string label)
 {
     m_shareLabel = label;
+    g_isScreenSharing = true;
+    if (m_controlBar) {
+        m_controlBar->setShareState(true);
+        m_controlBar->updateAnnotateButton(annotationPossible());
+    }
+}
+
+bool VideoWidget::annotationPossible() const
+{
+    // The annotation layer is not part of this build yet.
+    return false;
 }
 
 void VideoWidget::slotAnnotate(bool isAnnotate)

@@ -30,6 +30,7 @@ class QTopWidget;
 class QUserInfoWidget;
 class QChatWidget;
 class QScreenshareWhiteboard;
+class ScreenShareWidget;
 class SubVideoWidget;
 class TipWidget;
 class VideoControlWidget;
@@ -83,6 +84,8 @@ public:
     QWidget *infoPanel() const;
     VideoControlWidget *controlBar() const;
     QStaticsWidget *staticsWidget() const;
+    ScreenShareWidget *sharePicker() const;
+    std::string shareLabel() const { return m_shareLabel; }
     const std::vector<QNoticeWidget *> &notices() const { return m_notices; }
     const std::vector<QListWidgetItem *> &rowItems() const { return m_rowItems; }
     QUserInfoWidget *rowAt(int index) const;
@@ -129,9 +132,8 @@ public slots:
                            std::string partipants);
     void slotVideoMute(std::string label, bool isMute);
 
-    // Screen sharing and annotation: the share picker and the annotation
-    // overlay are separate windows that are not part of this program yet;
-    // these slots keep their wiring and open nothing.
+    // Screen sharing (the picker starts the share and reports its label) and
+    // annotation.
     void slotShareStream(bool isShare);
     void slotAddSecondStream(std::string label);
     void slotAnnotate(bool isAnnotate);
@@ -168,6 +170,10 @@ private:
     void retranslate();
     int chooseCamera();
     QString meetingTypeText() const;
+    // Ends the own share: annotation off first, then the stream.
+    void stopShare();
+    // Whether the annotation button may be offered while sharing.
+    bool annotationPossible() const;
 
     // Stage and master video (VideoWidgetStage.cpp).
     void onAddUser(user_info user);
@@ -206,6 +212,7 @@ private:
     QPointer<QTopWidget> m_topWidget;            // owned, no parent
     QNicknameWidget *m_nicknameWidget = nullptr; // child
     QPointer<TipWidget> m_tipWidget;             // owned, no parent
+    QPointer<ScreenShareWidget> m_sharePicker;   // owned while open, no parent; deletes itself
     std::vector<SubVideoWidget *> m_tiles;       // children of the video area
     std::vector<QNoticeWidget *> m_notices;      // on screen, in stacking order
     std::vector<QListWidgetItem *> m_rowItems;   // participant rows, in list order

@@ -13,6 +13,7 @@
 #include "SubVideoWidget.h"
 #include "TileGeometry.h"
 #include "VideoControlWidget.h"
+#include "ResourceImages.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -41,7 +42,7 @@ std::string stageAddress()
 
 QPixmap masterPixmap(const QString &resource)
 {
-    return QPixmap(resource).scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return ResourceImages::pixmap(resource).scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 bool contains(const std::string &text, const std::string &part)
@@ -276,8 +277,9 @@ void VideoWidget::slotShowSubWidget(std::string stageJid, bool screen, std::stri
         }
     }
 
-    // Hands up: offered to a participant who is not seen or not heard.
-    if (!g_interface->IsModerator()) {
+    // Hands up: offered to a participant who is not seen or not heard (a
+    // notification after the facade has gone changes nothing).
+    if (g_interface != nullptr && !g_interface->IsModerator()) {
         const bool seen = m_masterTarget.label == ownLabel || ownOnScreen;
         m_controlBar->setHandsUpVisible(!seen || !g_meetingInfo.withAudio);
     }

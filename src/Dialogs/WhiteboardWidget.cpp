@@ -1,5 +1,6 @@
 // GUI thread only.
 #include "WhiteboardWidget.h"
+#include "ResourceImages.h"
 #include "ui_WhiteboardWidget.h"
 
 #include "CGlobalInstance.h"
@@ -43,7 +44,7 @@ WhiteboardWidget::WhiteboardWidget(bool canDraw, QWidget *parent)
 {
     ui->setupUi(this);
     setWindowTitle(tr("Whiteboard"));
-    setWindowIcon(QIcon(":/images/logo"));
+    setWindowIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_MouseTracking);
     // Without a compositing manager a translucent window is drawn black

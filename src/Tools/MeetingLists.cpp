@@ -1,5 +1,6 @@
 #include "MeetingLists.h"
 
+#include "CGlobalInstance.h"
 #include "CommonHelper.h"
 
 #include <algorithm>
@@ -111,9 +112,15 @@ QString shareLinkForLog(const QString &server, const QString &meetingNumber)
     return "https://" + server + "/index.html#/meeting/" + meetingNumber + "/<hidden>";
 }
 
-bool reservationBackBlocked(const QDateTime &shown, qint64 nowSeconds)
+bool reservationBackBlocked(const QDate &shown, const QDate &today)
 {
-    return shown.toSecsSinceEpoch() < nowSeconds;
+    return shown <= today;
+}
+
+QString dayLabel(const QDate &day)
+{
+    // Noon exists on every day, also where the clocks change at midnight.
+    return CGlobalInstance::formatDateTime(QDateTime(day, QTime(12, 0)), "yyyy-MM-dd dddd");
 }
 
 } // namespace MeetingLists

@@ -87,8 +87,12 @@ QString shareLink(const QString &server, const QString &meetingNumber, const QSt
 // The same link for a log line, its password part hidden.
 QString shareLinkForLog(const QString &server, const QString &meetingNumber);
 
-// Whether the Reservation page may not go back from the day it shows: the
-// shown moment has already passed.
-bool reservationBackBlocked(const QDateTime &shown, qint64 nowSeconds);
+// Whether the Reservation page may not go back from the day it shows: it
+// shows today or an earlier day.
+bool reservationBackBlocked(const QDate &shown, const QDate &today);
+
+// A day as the pages and the meeting form show it: "yyyy-MM-dd dddd" in the
+// interface language.
+QString dayLabel(const QDate &day);
 
 } // namespace MeetingLists

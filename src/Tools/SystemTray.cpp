@@ -4,6 +4,7 @@
 
 #include "CGlobalInstance.h"
 #include "MessageBox.h"
+#include "ResourceImages.h"
 
 #include <QAction>
 #include <QDebug>
@@ -45,7 +46,7 @@ SystemTray::SystemTray(QWidget *parent) : QWidget(parent), ui(new Ui::SystemTray
     m_menu->addAction(m_exitAction);
     m_trayIcon->setContextMenu(m_menu);
 
-    m_trayIcon->setIcon(QIcon(QStringLiteral(":/images/logo")));
+    m_trayIcon->setIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // The window stays reachable: a second start brings it to the front.
         qDebug() << "no system tray is available; a second start brings the window to the front";

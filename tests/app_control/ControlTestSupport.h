@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ inline std::string flag(bool value)
 class ConferenceFake : public FakeTavroInterface {
 public:
     bool moderator = false;
-    int result = 0; // what every recorded operation returns
+    int result = 0;                     // what every recorded operation returns...
+    std::map<std::string, int> results; // ...unless the operation's name has its own
     std::vector<Call> calls;
 
     bool IsModerator() override { return moderator; }
@@ -64,6 +66,25 @@ public:
     {
         return add({"HandsUp", {action, jid, nickname}});
     }
+    int SetSplitScreen(int mode) override { return add({"SetSplitScreen", {std::to_string(mode)}}); }
+    int SelectParticipants(std::string text) override { return add({"SelectParticipants", {text}}); }
+    int ExtendConference(std::string room, int minutes) override
+    {
+        return add({"ExtendConference", {room, std::to_string(minutes)}});
+    }
+    int GetModerator(std::string room, std::string password) override
+    {
+        return add({"GetModerator", {room, password}});
+    }
+    int SipCallOut(std::string dial) override { return add({"SipCallOut", {dial}}); }
+    int PhoneCallOut(std::string number, int *code) override
+    {
+        if (code != nullptr) {
+            *code = 200;
+        }
+        return add({"PhoneCallOut", {number}});
+    }
+    int SipHangUp(std::string number) override { return add({"SipHangUp", {number}}); }
     int MuteRemoteAudio(std::string jid, bool mute) override { return add({"MuteRemoteAudio", {jid, flag(mute)}}); }
     int MuteRemoteVideo(std::string jid, bool mute) override { return add({"MuteRemoteVideo", {jid, flag(mute)}}); }
     int GrantAdmin(std::string jid) override { return add({"GrantAdmin", {jid}}); }
@@ -86,8 +107,9 @@ public:
 private:
     int add(Call call)
     {
+        auto own = results.find(call.name);
         calls.push_back(std::move(call));
-        return result;
+        return own != results.end() ? own->second : result;
     }
 };
 

@@ -292,20 +292,26 @@ TEST_F(MainWindowRouting, AnOwnMeetingRefusedWhileTheConnectionOpensIsTriedAgain
     m_facade.startResults = {-2, -2};
     QSignalSpy started(m_window.get(), SIGNAL(sigStartConference()));
     m_window->slotCreateConference();
+    // A second click while the retry waits starts no second one.
+    EXPECT_FALSE(m_window->isStartEnabled());
+    m_window->slotCreateConference();
     ASSERT_TRUE(waitFor([&] { return m_facade.startCalls == 3; }));
     settle();
+    EXPECT_EQ(m_facade.startCalls, 3);
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(m_window->networkTimer(), nullptr);
     EXPECT_TRUE(maintest::messageTexts().empty());
 }
 
-TEST_F(MainWindowRouting, AnOwnMeetingThatFailsStartsTheNetworkCheck)
+TEST_F(MainWindowRouting, AnOwnMeetingThatFailsSaysSoAndStartsTheNetworkCheck)
 {
+    g_isLogin = true;
     m_facade.startResults = {-1};
     m_window->slotCreateConference();
     EXPECT_EQ(m_facade.startCalls, 1);
+    EXPECT_TRUE(maintest::showsMessage(100015));
     EXPECT_EQ(activeCheckTimers(), 1);
-    EXPECT_FALSE(m_window->isStartEnabled()); // until a re-login or a leave
+    EXPECT_TRUE(m_window->isStartEnabled());
 }
 
 // The device check before an instant meeting: only a missing camera lets the
@@ -437,8 +443,12 @@ TEST_F(MainWindowRouting, LogoutSignsOutForTheRestOfTheRun)
     m_window->addCallRecord("frank", "Frank", 1);
     addRecentRow();
     QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    // A network check under way ends with the session: it would sign in
+    // again while the user signs in by hand.
+    m_window->startCheckNetwork();
 
     m_window->logout();
+    EXPECT_EQ(activeCheckTimers(), 0);
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_TRUE(m_window->loginWidget()->isVisible());
     EXPECT_EQ(m_facade.leaveCalls, 1);

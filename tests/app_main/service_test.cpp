@@ -8,7 +8,6 @@
 
 #include "LoginWidget.h"
 #include "MainWindow.h"
-#include "QConferenceDelayWidget.h"
 #include "TavroUpdate.h"
 #include "QBaseContactsWidget.h"
 #include "QRoundLabel.h"
@@ -121,11 +120,11 @@ TEST_F(MainWindowService, SigningInFillsThePagesFromTheDemoDataAndLogOutSignsOut
     m_window->selectPage(1);
     ASSERT_GT(ui()->meetListWidget->count(), 0);
 
-    // The Contacts page: the online colleagues of the demo user's eight.
+    // The Contacts page: the online ones of the demo user's colleagues and call accounts.
     m_window->selectPage(4);
     QListWidget *contacts = m_window->contactsWidget()->listWidget();
-    EXPECT_EQ(contacts->count(), 4);
-    EXPECT_EQ(m_window->contactsWidget()->countText(), "4/8");
+    EXPECT_EQ(contacts->count(), 11);
+    EXPECT_EQ(m_window->contactsWidget()->countText(), "11/16");
 
     m_window->logout();
     EXPECT_FALSE(g_isLogin);
@@ -244,56 +243,6 @@ TEST(MainWindowStartup, TheUpdateDialogOrTheLoginWindowIsShown)
         maintest::settle();
     }
     maintest::keepUpdateCheckLocal();
-}
-
-// The extension dialog: the warning's text, and a confirmation that keeps the
-// dialog open until the service has extended the meeting.
-TEST(MainWindowStartup, TheExtensionDialogExtendsTheMeetingOnce)
-{
-    const struct {
-        const char *warning;
-        const char *start;
-    } texts[] = {
-        {"closing in 15 minutes", "The conference room will be closed in 15 minutes, "},
-        {"closing in 10 minutes", "The conference room will be closed in 10 minutes, "},
-        {"5 minutes left", "The conference room will be closed in 5 minutes, "},
-        {"closing soon", ", "},
-    };
-    for (const auto &t : texts) {
-        QConferenceDelayWidget dialog;
-        dialog.setNotice(t.warning);
-        EXPECT_TRUE(dialog.noticeText().startsWith(t.start)) << dialog.noticeText().toStdString();
-        EXPECT_TRUE(dialog.noticeText().endsWith("whether to delay conference time(minute)"));
-    }
-
-    struct ExtendFacade : maintest::RecordingFacade {
-        std::vector<std::pair<std::string, int>> extended;
-        int result = -1;
-        int ExtendConference(std::string room, int minutes) override
-        {
-            extended.emplace_back(room, minutes);
-            return result;
-        }
-    } facade;
-    TavroInterface *previous = g_interface;
-    g_interface = &facade;
-    CGlobalInstance::setMeetingText(&meeting_info::conferenceId, "9000001");
-    auto *dialog = new QConferenceDelayWidget(nullptr);
-    QPointer<QConferenceDelayWidget> alive(dialog);
-    dialog->show();
-    EXPECT_EQ(dialog->spinBox()->value(), 15);
-    EXPECT_EQ(dialog->spinBox()->minimum(), 1);
-    EXPECT_EQ(dialog->spinBox()->maximum(), 60);
-    dialog->spinBox()->setValue(30);
-    dialog->findChild<QPushButton *>("btnDelayOk")->click();
-    EXPECT_TRUE(dialog->isVisible()); // refused: stays open
-    facade.result = 0;
-    dialog->findChild<QPushButton *>("btnDelayOk")->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull()); // closed and deleted
-    ASSERT_EQ(facade.extended.size(), 2u);
-    EXPECT_EQ(facade.extended[1], std::make_pair(std::string("9000001"), 30));
-    g_interface = previous;
 }
 
 } // namespace

@@ -202,10 +202,10 @@ TEST(ShareLink, PasswordTravelsInBase64AndNeverInTheLog)
     EXPECT_FALSE(logged.contains("MjQ2OA"));
 }
 
-TEST(ReservationDay, GoingBackStopsOnceTheShownMomentHasPassed)
+TEST(ReservationDay, GoingBackStopsOnToday)
 {
-    const QDateTime shown = QDateTime::fromSecsSinceEpoch(1'700'000'000);
-    EXPECT_TRUE(MeetingLists::reservationBackBlocked(shown, 1'700'000'001));
-    EXPECT_FALSE(MeetingLists::reservationBackBlocked(shown, 1'700'000'000));
-    EXPECT_FALSE(MeetingLists::reservationBackBlocked(shown.addDays(1), 1'700'000'001));
+    const QDate today(2025, 9, 7);
+    EXPECT_TRUE(MeetingLists::reservationBackBlocked(today, today));
+    EXPECT_TRUE(MeetingLists::reservationBackBlocked(today.addDays(-1), today));
+    EXPECT_FALSE(MeetingLists::reservationBackBlocked(today.addDays(1), today));
 }

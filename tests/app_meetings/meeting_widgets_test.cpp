@@ -5,6 +5,7 @@
 #include "CTavroCallback.h" // std::string as a meta-type
 #include "Clock.h"
 #include "DetailWidget.h"
+#include "CommonHelper.h"
 #include "JoinMeetWidget.h"
 #include "MeetItem.h"
 #include "MeetSetWidget.h"
@@ -98,8 +99,12 @@ QString titleOfWidth(const QFontMetrics &metrics, int width)
 
 TEST_F(MeetingWidgetsTest, RowTitleIsCutFromTheLimitOn)
 {
+    // In the program's style, which gives the title its own font size.
+    CommonHelper::setStyle(QStringLiteral(":/qss/style.qss"));
     MeetItem probe("m", "", "1", "");
-    const QFontMetrics metrics(probe.findChild<QLabel *>("lblMeetName")->font());
+    QLabel *probeTitle = probe.findChild<QLabel *>("lblMeetName");
+    probeTitle->ensurePolished();
+    const QFontMetrics metrics(probeTitle->font());
     for (const int width : {MeetItem::kTitleLimit, MeetItem::kTitleLimit - 1}) {
         SCOPED_TRACE(width);
         const QString title = titleOfWidth(metrics, width);
@@ -113,6 +118,7 @@ TEST_F(MeetingWidgetsTest, RowTitleIsCutFromTheLimitOn)
             EXPECT_EQ(shown, title);
         }
     }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(MeetingWidgetsTest, RowReportsOnePressWithinItsGuardTime)
@@ -290,6 +296,35 @@ TEST_F(MeetingWidgetsTest, SettingsWithTheSwitchOffShowTheStoredPasswords)
     EXPECT_TRUE(waitFor([&] { return dialog.isNull(); }));
 }
 
+TEST_F(MeetingWidgetsTest, SettingsSendOnlyPasswordsOfFourToEightDigits)
+{
+    QSettings(CGlobalInstance::getIniPath(), QSettings::IniFormat).setValue("/MeetSet/autoGeneration", false);
+    facade.accountMeetPassword = "";
+    facade.accountOwnerPassword = "";
+    const struct {
+        const char *meet;
+        const char *moderator;
+        bool sent;
+    } rows[] = {
+        {"12", "1234", false},  {"", "123", false},     {"1234", "", false},
+        {"", "12345678", true}, {"1234", "5678", true}, {"0000", "87654321", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.meet) + " / " + row.moderator);
+        facade.passwordsSet.clear();
+        QPointer<MeetSetWidget> dialog = new MeetSetWidget("8000001");
+        dialog->findChild<QLineEdit *>("edtMeetPw")->setText(row.meet);
+        dialog->findChild<QLineEdit *>("edtModeratorPw")->setText(row.moderator);
+        dialog->findChild<QPushButton *>("btnCommit")->click();
+        EXPECT_EQ(facade.passwordsSet.size(), row.sent ? 1u : 0u);
+        if (!row.sent) {
+            EXPECT_FALSE(dialog.isNull()) << "a refused password closed the dialog";
+            delete dialog.data();
+        }
+        EXPECT_TRUE(waitFor([&] { return dialog.isNull(); }));
+    }
+}
+
 TEST_F(MeetingWidgetsTest, JoinDialogOutcomes)
 {
     MainWindowStandIn mainWindow;
@@ -331,6 +366,15 @@ TEST_F(MeetingWidgetsTest, JoinDialogOutcomes)
         EXPECT_EQ(facade.joins[0].password, "2468");
         EXPECT_EQ(network.count(), row.networkErrors);
     }
+}
+
+TEST_F(MeetingWidgetsTest, AJoinDialogClosedWithoutAJoinGoes)
+{
+    QPointer<JoinMeetWidget> dialog = new JoinMeetWidget();
+    dialog->show();
+    dialog->close();
+    EXPECT_TRUE(waitFor([&] { return dialog.isNull(); }));
+    EXPECT_TRUE(facade.joins.empty());
 }
 
 TEST_F(MeetingWidgetsTest, JoinDialogWantsANumber)

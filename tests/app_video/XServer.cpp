@@ -1,41 +1,7 @@
 // The X server of an end-to-end suite (see XServer.h).
 #include "XServer.h"
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 namespace videotest {
-
-namespace {
-
-pid_t spawn(const char *path, const std::vector<const char *> &args)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char *> argv;
-        for (const char *arg : args) {
-            argv.push_back(const_cast<char *>(arg));
-        }
-        argv.push_back(nullptr);
-        execv(path, argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stopChild(pid_t pid)
-{
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-} // namespace
 
 bool XServer::start()
 {
@@ -44,23 +10,11 @@ bool XServer::start()
 
 void XServer::startDesktop()
 {
-    if (access("/usr/bin/openbox", X_OK) == 0) {
-        m_desktop.push_back(spawn("/usr/bin/openbox", {"openbox"}));
-    }
-    if (access("/usr/bin/xcompmgr", X_OK) == 0) {
-        m_desktop.push_back(spawn("/usr/bin/xcompmgr", {"xcompmgr"}));
-    }
-    // Give the window manager a moment to take the screen; nothing is
-    // asserted on it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    m_xvfb.startDesktop();
 }
 
 void XServer::stop()
 {
-    for (auto it = m_desktop.rbegin(); it != m_desktop.rend(); ++it) {
-        stopChild(*it);
-    }
-    m_desktop.clear();
     m_xvfb.stop();
 }
 

@@ -28,7 +28,6 @@ public:
 
 private:
     tavro_test::Xvfb m_xvfb;
-    std::vector<pid_t> m_desktop;
 };
 
 struct Rgb {

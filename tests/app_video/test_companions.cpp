@@ -4,6 +4,7 @@
 // the mini self-view and the nickname overlay on their own.
 #include "VideoFixture.h"
 
+#include "QChatWidget.h"
 #include "QNicknameWidget.h"
 #include "QNoticeWidget.h"
 #include "QTopWidget.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextEdit>
 
 namespace {
 
@@ -63,6 +66,21 @@ TEST_F(VideoWindowTest, TheControlBarFollowsTheWindowAndStillComesAfterAClickOnI
     bar->hide();
     QCursor::setPos(view->geometry().center() + QPoint(40, 20));
     EXPECT_TRUE(QTest::qWaitFor(onTheTopEdge, 10000)) << "the bar did not come back";
+}
+
+TEST_F(VideoWindowTest, AnOwnMessageIsShownOnceWhenTheRoomSendsItBack)
+{
+    VideoWidget *view = open();
+    QChatWidget *chat = view->chatPanel();
+    chat->show();
+    chat->input()->setPlainText("hi");
+    QTest::keyClick(chat->input(), Qt::Key_Return);
+    ASSERT_EQ(facade.chats, std::vector<std::string>{"hi"});
+    // The echo, under whatever name the room gives, and another participant's
+    // message of the same text: both are shown, each once.
+    view->slotChatMessage("Me (renamed)", "hi");
+    view->slotChatMessage("Me", "hi");
+    EXPECT_EQ(chat->browser()->toPlainText().count("hi"), 2);
 }
 
 TEST_F(VideoWindowTest, NoticesStackAndKeepTheirPlaceWhenOneCloses)

@@ -83,9 +83,11 @@ inline std::vector<QGraphicsTextItem *> texts(const WhiteboardWidget &board)
     return out;
 }
 
-// The top-level whiteboards now alive.
+// The top-level whiteboards now alive (a closed receiving board is deleted
+// from the event loop: those are let go first).
 inline std::vector<WhiteboardWidget *> boards()
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     std::vector<WhiteboardWidget *> out;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (auto *board = qobject_cast<WhiteboardWidget *>(widget)) {

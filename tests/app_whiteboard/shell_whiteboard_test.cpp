@@ -49,6 +49,7 @@ protected:
     void receive(const std::string &action, const std::string &data, const std::string &from = kModerator)
     {
         emit window->sigWhiteBoard(action, data, from);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     WhiteboardWidget *board()
     {
@@ -95,6 +96,7 @@ TEST_F(ShellWhiteboardTest, CreateOpensOneReceivingBoardAndDestroyClosesIt)
     opened = board();
     ASSERT_TRUE(opened);
     window->closeWhiteboard();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(opened);
     EXPECT_FALSE(g_isWhiteboardOpen);
 }

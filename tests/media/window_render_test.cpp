@@ -204,3 +204,39 @@ TEST_F(WindowRenderTest, WithoutAUsableDisplayOnlyTheBookkeepingRemains)
 }
 
 } // namespace
+
+TEST_F(WindowRenderTest, AScreenTrackHasItsSourcesSizeAndAWindowThatIsGoneIsRefused)
+{
+    struct Row {
+        const char *name;
+        bool isScreen;
+        int source; // -1: a live window of 500 x 280
+        int width, height;
+    };
+    const xcb_window_t shared = display->window(500, 280);
+    const Row rows[] = {
+        {"a window", false, -1, 500, 280},
+        {"the screen", true, 0, 1280, 720},
+        {"a screen that is not there: the first one", true, 7, 1280, 720},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string label = "s" + std::to_string(++n);
+        ASSERT_EQ(0, engine->createLocalStream(label));
+        const int source = row.source == -1 ? static_cast<int>(shared) : row.source;
+        ASSERT_EQ(0, engine->addScreenTrack(label, label + "_video", row.isScreen, 15, source, 0));
+        const xcb_window_t target = display->window(100, 80);
+        tavro_webrtc::render_info render;
+        ASSERT_TRUE(engine->startRenderStream(target, &render, label, false, false));
+        int width = 0, height = 0;
+        ASSERT_TRUE(engine->getRenderResolution(render.renderId, width, height));
+        EXPECT_EQ(std::make_pair(row.width, row.height), std::make_pair(width, height));
+        EXPECT_TRUE(engine->stopRenderStream(render.renderId, label));
+    }
+    // The window closes: a share of it is refused, and nothing is added.
+    display->destroy(shared);
+    ASSERT_EQ(0, engine->createLocalStream("gone"));
+    EXPECT_EQ(-1, engine->addScreenTrack("gone", "gone_video", false, 15, static_cast<int>(shared), 0));
+    EXPECT_EQ(-1, engine->removeScreenTrack("gone", "gone_video"));
+}

@@ -199,7 +199,7 @@ TEST(FocusStageOrder, StageFirstThenThePositions)
 TEST_F(DemoParticipantsTest, OrdinaryServicesHaveNone)
 {
     EXPECT_EQ(0, options.demoParticipants);
-    EXPECT_EQ(3u, tavro_test::demoParticipants(5).size());
+    EXPECT_EQ(8u, tavro_test::demoParticipants(9).size());
     EXPECT_TRUE(tavro_test::demoParticipants(-1).empty());
     Start(options.demoParticipants, 50ms);
     Client &alice = Join("10001", "pc-a");

@@ -10,6 +10,7 @@
 
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
+#include "tavro_test/demo_calls.h"
 #include "tavro_test/demo_participants.h"
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
@@ -55,9 +56,11 @@ struct DemoService {
         focusOptions.participants.clear(); // the demo participants take their place
         focus = std::make_unique<tavro_test::Focus>(*service, *router, focusOptions);
         participants = std::make_unique<tavro_test::DemoParticipants>(*service, *router, *focus, options);
+        calls = std::make_unique<tavro_test::DemoCalls>(*service, *router);
     }
     ~DemoService()
     {
+        calls.reset();
         participants.reset();
         focus.reset();
         router.reset();
@@ -68,6 +71,7 @@ struct DemoService {
     std::unique_ptr<tavro_test::RoomRouter> router;
     std::unique_ptr<tavro_test::Focus> focus;
     std::unique_ptr<tavro_test::DemoParticipants> participants;
+    std::unique_ptr<tavro_test::DemoCalls> calls;
 };
 
 std::unique_ptr<DemoService> s_service;

@@ -267,7 +267,7 @@ std::vector<PassRow> RestRows()
          -1,
          {{"GET", "/user/getModerator", {{"r", kRoom}, {"j", kAliceJid}, {"p", "wrong"}}}},
          {},
-         {{"onGetModerator", {"406"}}},
+         {{"onGetModerator", {"703"}}},
          nullptr},
         // The grant goes over REST, then to the participant; the role is gone.
         {"GrantAdmin",

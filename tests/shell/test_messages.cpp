@@ -42,7 +42,7 @@ TEST_F(MessageCodesTest, TableIsCompleteAndOrdered)
 {
     std::size_t count = 0;
     const MessageCode *rows = messageCodes(&count);
-    EXPECT_EQ(count, 136u);
+    EXPECT_EQ(count, 137u);
     std::set<int> seen;
     for (std::size_t i = 0; i < count; ++i) {
         EXPECT_TRUE(seen.insert(rows[i].code).second) << rows[i].code;

@@ -1,4 +1,5 @@
 #include "media_engine.h"
+#include "screen_source.h"
 
 #include <algorithm>
 #include <atomic>
@@ -348,6 +349,17 @@ int MediaEngine::createLocalChannel(const std::string &channelLabel)
 int MediaEngine::addScreenTrack(const std::string &streamLabel, const std::string &trackLabel, bool isScreen,
                                 int frameRate, int sourceId, int /*windowId*/)
 {
+    // The track has its source's size; a window that is not there cannot be
+    // captured. Without a desktop to ask, a screen is 1920 x 1080 and a
+    // window 1280 x 720.
+    int width = isScreen ? 1920 : 1280;
+    int height = isScreen ? 1080 : 720;
+    if (screenSourceSize(isScreen,
+                         isScreen ? sourceId : static_cast<std::int64_t>(static_cast<std::uint32_t>(sourceId)), &width,
+                         &height) == SourceSize::Gone) {
+        std::fprintf(stderr, "tavro_webrtc_media: screen track refused: source %d is not there\n", sourceId);
+        return -1;
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     LocalStream *stream = findStream(streamLabel);
     if (stream == nullptr || trackLabel.empty() || hasLineBreak(trackLabel) || frameRate <= 0) {
@@ -362,8 +374,8 @@ int MediaEngine::addScreenTrack(const std::string &streamLabel, const std::strin
     track.label = trackLabel;
     track.kind = TrackKind::Screen;
     track.ssrc = newSsrc();
-    track.width = isScreen ? 1920 : 1280;
-    track.height = isScreen ? 1080 : 720;
+    track.width = width;
+    track.height = height;
     track.frameRate = frameRate;
     track.bandwidthKbps = kScreenKbps;
     track.sourceId = sourceId;

@@ -96,6 +96,13 @@ std::string patternText(const std::string &label, std::uint32_t renderId, bool s
            " / frame " + std::to_string(frame);
 }
 
+std::string screenPatternText(int width, int height)
+{
+    const std::string size = width > 0 && height > 0 ? std::to_string(width) + " x " + std::to_string(height)
+                                                     : std::string("no video");
+    return "shared screen / " + size;
+}
+
 std::string renderWindowName(std::uint32_t renderId, const std::string &label)
 {
     return "tavro-render " + std::to_string(renderId) + " " + label;

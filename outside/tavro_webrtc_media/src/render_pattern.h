@@ -32,6 +32,10 @@ PatternColour textColourOn(PatternColour background);
 std::string patternText(const std::string &label, std::uint32_t renderId, bool screen, int width, int height,
                         std::uint64_t frame);
 
+// The line in the middle of a screen stream's frame:
+// "shared screen / width x height" (or "no video").
+std::string screenPatternText(int width, int height);
+
 // The render window's name, by which a check from outside finds it:
 // "tavro-render ID LABEL".
 std::string renderWindowName(std::uint32_t renderId, const std::string &label);

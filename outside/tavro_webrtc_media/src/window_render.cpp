@@ -235,6 +235,25 @@ bool Painter::frame(std::uint64_t number, int streamWidth, int streamHeight)
         const std::uint32_t background[] = {pixelOf(colour, m_redMask, m_greenMask, m_blueMask, m_depth)};
         xcb_change_gc(m_conn, m_gc, XCB_GC_BACKGROUND, background);
         xcb_image_text_8(m_conn, static_cast<std::uint8_t>(line.size()), m_child, m_gc, 6, 14, line.c_str());
+        if (m_params.screen) {
+            // A shared screen says so above the middle of the picture too (the
+            // middle itself keeps the stream's colour).
+            const std::string middle = screenPatternText(streamWidth, streamHeight);
+            xcb_image_text_8(m_conn, static_cast<std::uint8_t>(middle.size()), m_child, m_gc,
+                             static_cast<std::int16_t>(std::max(6, width / 2 - 3 * static_cast<int>(middle.size()))),
+                             static_cast<std::int16_t>(std::max(30, height / 2 - 24)), middle.c_str());
+        }
+    }
+    if (m_params.screen) {
+        // ... and a frame around it.
+        const std::uint16_t w = static_cast<std::uint16_t>(width);
+        const std::uint16_t h = static_cast<std::uint16_t>(height);
+        const std::uint16_t edge = 3;
+        xcb_rectangle_t frame[] = {{0, 0, w, edge},
+                                   {0, static_cast<std::int16_t>(std::max(0, height - band - edge)), w, edge},
+                                   {0, 0, edge, h},
+                                   {static_cast<std::int16_t>(std::max(0, width - edge)), 0, edge, h}};
+        xcb_poly_fill_rectangle(m_conn, m_child, m_gc, 4, frame);
     }
     xcb_flush(m_conn);
     return true;

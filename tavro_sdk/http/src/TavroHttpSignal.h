@@ -25,12 +25,14 @@ public:
     // so a stalled service cannot hold the caller. Every transfer ends after
     // totalTimeoutMs whatever its pace (a service that trickles bytes), and an
     // answer longer than maxAnswerBytes stops the transfer; both end as failed
-    // transfers with a log line.
+    // transfers with a log line. The program calls these operations on its
+    // GUI thread, so a stalled service may cost its window at most 10 s per
+    // request: 5 s to connect (TCP and TLS), 10 s in all.
     struct TransferLimits {
-        long connectTimeoutSeconds = 30;
+        long connectTimeoutSeconds = 5;
         long lowSpeedLimitBytes = 1;
-        long lowSpeedTimeSeconds = 30;
-        long totalTimeoutMs = 60000;
+        long lowSpeedTimeSeconds = 10;
+        long totalTimeoutMs = 10000;
         size_t maxAnswerBytes = 16 * 1024 * 1024;
     };
 

@@ -1,5 +1,7 @@
 #include "http_tls.h"
 
+#include <sys/stat.h>
+
 #include <glog/logging.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -56,19 +58,32 @@ int addPemFile(X509_STORE *store, const std::string &file)
     return added;
 }
 
+// TAVRO_CA_FILE as it stands on disk: its name, and its time of change and
+// size when it exists, so that a file written anew reads as another one.
+std::string caFileIdentity(const std::string &path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return path;
+    return path + "|" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "|" +
+           std::to_string(info.st_size);
+}
+
 // Reading the system bundle costs tens of milliseconds with OpenSSL 3, so
 // the trust store is built once and shared by every transfer; it is built
-// anew when TAVRO_CA_FILE names another file. Guarded by its mutex; handed
-// out with a reference of its own.
+// anew when TAVRO_CA_FILE names another file or the file has changed (a
+// restarted service with a new CA). Guarded by its mutex; handed out with a
+// reference of its own.
 class TrustStoreCache {
 public:
     X509_STORE *acquire()
     {
         const char *env = std::getenv("TAVRO_CA_FILE");
-        const std::string extra = env ? env : "";
+        const std::string path = env ? env : "";
+        const std::string extra = caFileIdentity(path);
         std::lock_guard<std::mutex> lock(mutex_);
         if (!store_ || extra != extra_) {
-            X509_STORE *fresh = build(extra);
+            X509_STORE *fresh = build(path);
             if (!fresh)
                 return nullptr;
             if (store_)

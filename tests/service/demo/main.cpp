@@ -1,20 +1,25 @@
 // Runs the local conference service in demo mode until SIGINT or SIGTERM.
 //   tavro_conference_service [--demo-participants N] [--demo-rejoin SECONDS] [https-port [wss-port]]
 // Ports default to 8443 and 8444 (0: any free port). N demo participants (0
-// to 3, default 3) fill every joined room; the last of them leaves and comes
+// to 8, default 3) fill every joined room; the last of them leaves and comes
 // back every SECONDS (default 20).
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
+#include "tavro_test/demo_calls.h"
 #include "tavro_test/demo_moderation.h"
 #include "tavro_test/demo_participants.h"
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
+#include "tavro_test/sip_gateway.h"
 
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,7 +58,7 @@ int main(int argc, char **argv)
         const std::string arg = argv[i];
         long value = 0;
         if (arg == "--demo-participants" && i + 1 < argc) {
-            usable = parseNumber(argv[++i], 0, 3, value);
+            usable = parseNumber(argv[++i], 0, 8, value);
             options.demoParticipants = static_cast<int>(value);
         } else if (arg == "--demo-rejoin" && i + 1 < argc) {
             usable = parseNumber(argv[++i], 1, 86400, value);
@@ -65,7 +70,7 @@ int main(int argc, char **argv)
     if (!usable || ports.size() > 2 || (ports.size() > 0 && !parsePort(ports[0], options.httpsPort)) ||
         (ports.size() > 1 && !parsePort(ports[1], options.wssPort))) {
         std::fprintf(stderr,
-                     "usage: %s [--demo-participants 0-3] [--demo-rejoin SECONDS] [https-port [wss-port]]"
+                     "usage: %s [--demo-participants 0-8] [--demo-rejoin SECONDS] [https-port [wss-port]]"
                      "   (0: any free port)\n",
                      argv[0]);
         return 2;
@@ -93,6 +98,8 @@ int main(int argc, char **argv)
         tavro_test::Focus focus(service, router, focusOptions);
         tavro_test::DemoParticipants demoParticipants(service, router, focus, options);
         tavro_test::DemoModeration moderation(service, router, focus, demoParticipants, options.demoParticipants);
+        tavro_test::SipGateway gateway(service, router);
+        tavro_test::DemoCalls calls(service, router);
         service.addOpenHook([](int id, const tavro_test::WsConnection &conn) {
             std::printf("websocket %d open: %s\n", id, conn.target.c_str());
             std::fflush(stdout);
@@ -109,15 +116,50 @@ int main(int argc, char **argv)
         std::printf("  Demo accounts:\n");
         for (const auto &account : tavro_test::demoData().accounts)
             std::printf("    %s / %s\n", account.userName.c_str(), account.password.c_str());
+        std::printf("  Calls to ann are accepted (she joins the caller's meeting), bill answers busy,\n"
+                    "  rita refuses and nora never answers.\n");
         std::printf("  Demo participants per room: %d (one comes and goes every %lld s)\n", options.demoParticipants,
                     static_cast<long long>(
                         std::chrono::duration_cast<std::chrono::seconds>(options.demoRejoinInterval).count()));
         std::printf("Stop with Ctrl+C.\n");
         std::fflush(stdout);
 
+        // The meetings' closing warnings, checked every ten seconds; and a
+        // colleague of the demo user who signs out and in again at the
+        // participants' interval, so that the contact lists show presence
+        // changes.
+        std::mutex tickMutex;
+        std::condition_variable tickStop;
+        bool stopping = false;
+        std::thread ticker([&] {
+            std::unique_lock<std::mutex> lock(tickMutex);
+            while (!tickStop.wait_for(lock, std::chrono::seconds(10), [&] { return stopping; })) {
+                lock.unlock();
+                service.notice("tick", {});
+                lock.lock();
+            }
+        });
+        std::thread comings([&] {
+            bool online = true;
+            std::unique_lock<std::mutex> lock(tickMutex);
+            while (!tickStop.wait_for(lock, options.demoRejoinInterval, [&] { return stopping; })) {
+                online = !online;
+                lock.unlock();
+                service.notice("contactPresence", {{"userId", "10008"}, {"online", online ? "1" : "0"}});
+                lock.lock();
+            }
+        });
+
         int signal = 0;
         sigwait(&stopSignals, &signal);
         std::printf("stopping\n");
+        {
+            std::lock_guard<std::mutex> lock(tickMutex);
+            stopping = true;
+        }
+        tickStop.notify_all();
+        ticker.join();
+        comings.join();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "cannot start the service: %s\n", e.what());
         return 1;

@@ -95,6 +95,7 @@ struct Core {
     mutable std::mutex mutex;
     std::condition_variable changed;
     std::map<std::pair<std::string, std::string>, HttpHandler> routes;
+    std::vector<std::pair<std::pair<std::string, std::string>, HttpHandler>> prefixRoutes; // method, path prefix
     std::vector<HttpRequest> requests;
     bool answerPing = true;
     bool refuseHandshake = false;
@@ -691,6 +692,9 @@ HttpResponse Core::answer(const HttpRequest &request)
         auto it = routes.find({request.method, request.path});
         if (it != routes.end())
             handler = it->second;
+        for (auto p = prefixRoutes.begin(); !handler && p != prefixRoutes.end(); ++p)
+            if (p->first.first == request.method && request.path.rfind(p->first.second, 0) == 0)
+                handler = p->second;
     }
     if (!handler) {
         HttpResponse notFound;
@@ -773,6 +777,12 @@ void ConferenceService::route(const std::string &method, const std::string &path
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->routes[{method, path}] = std::move(handler);
+}
+
+void ConferenceService::routePrefix(const std::string &method, const std::string &prefix, HttpHandler handler)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->prefixRoutes.emplace_back(std::make_pair(method, prefix), std::move(handler));
 }
 
 void ConferenceService::route(const std::string &method, const std::string &path, const std::string &jsonBody)

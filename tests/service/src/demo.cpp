@@ -1,4 +1,5 @@
 #include "tavro_test/demo.h"
+#include "tavro_test/demo_calls.h"
 #include "tavro_test/demo_meetings.h"
 #include "tavro_test/demo_people.h"
 #include "tavro_test/rest_routes.h"
@@ -26,6 +27,7 @@ DemoData makeDemoData()
         {"10002", "10001"},
     };
     addDemoPeople(data);
+    addDemoCallPeers(data);
     return data;
 }
 

@@ -52,6 +52,12 @@ std::vector<DemoParticipant> demoParticipants(int count)
         {{"ep-demo-grace", 21001, 21002, 0, 0}, "20001", "Grace Lin", false, false},
         {{"ep-demo-omar", 22001, 22002, 0, 0}, "20002", "Omar Haddad", true, false},
         {{"ep-demo-ines", 23001, 23002, 0, 0}, "20003", "Ines Moreau", false, false},
+        // More only on request (--demo-participants), for a full screen of tiles.
+        {{"ep-demo-kenji", 24001, 24002, 0, 0}, "20004", "Kenji Sato", false, false},
+        {{"ep-demo-lena", 25001, 25002, 0, 0}, "20005", "Lena Vogel", false, false},
+        {{"ep-demo-malik", 26001, 26002, 0, 0}, "20006", "Malik Osei", false, false},
+        {{"ep-demo-nora", 27001, 27002, 0, 0}, "20007", "Nora Lindqvist", false, false},
+        {{"ep-demo-pablo", 28001, 28002, 0, 0}, "20008", "Pablo Ruiz", false, false},
     };
     const int n = std::clamp(count, 0, static_cast<int>(std::size(all)));
     return std::vector<DemoParticipant>(all, all + n);

@@ -12,15 +12,28 @@ namespace tavro_test {
 
 void addDemoPeople(DemoData &data)
 {
+    using Picture = DemoAccount::Picture;
     struct Person {
         const char *id, *login, *nickname;
         bool online;
+        const char *clientType;
+        Picture picture;
     };
-    // The demo user first, then the colleagues in the demo user's contacts.
+    // The demo user first, then the colleagues in the demo user's contacts:
+    // one of each client type, an id with letters, a CJK name, one without a
+    // picture, one whose picture is missing and one whose picture is no image.
     const Person people[] = {
-        {"10009", "demo", "Demo User", false}, {"10003", "carol", "Carol", true}, {"10004", "dave", "Dave", true},
-        {"10005", "erin", "Erin", false},      {"10006", "frank", "Frank", true}, {"10007", "joanna", "Joanna", false},
-        {"10008", "hannah", "Hannah", true},
+        {"10009", "demo", "Demo User", false, "pc-win", Picture::Png},
+        {"10003", "carol", "Carol", true, "pc-win", Picture::Png},
+        {"10004", "dave", "Dave", true, "web", Picture::Png},
+        {"10005", "erin", "Erin", false, "pc-win", Picture::Png},
+        {"10006", "frank", "Frank", true, "ios", Picture::Png},
+        {"10007", "joanna", "Joanna", false, "pc-win", Picture::Png},
+        {"10008", "hannah", "Hannah", true, "android", Picture::Png},
+        {"Lee2A", "lee", "\xe6\x9d\x8e\xe6\x98\x8e", true, "pc-win", Picture::Png},
+        {"10010", "nina", "Nina", false, "pc-win", Picture::None},
+        {"10011", "oscar", "Oscar", true, "web", Picture::Missing},
+        {"10012", "paula", "Paula", true, "android", Picture::NotImage},
     };
     const std::string demoUser = people[0].id;
     for (const Person &p : people) {
@@ -34,6 +47,8 @@ void addDemoPeople(DemoData &data)
         account.phone = "138000" + id.substr(1);
         account.meetingNumber = "800" + id.substr(1);
         account.alwaysOnline = p.online;
+        account.clientType = p.clientType;
+        account.picture = p.picture;
         data.accounts.push_back(account);
     }
     // The demo user's own meetings: later today, tomorrow with a password,
@@ -172,10 +187,13 @@ std::string demoPicture(const std::string &userId)
 void installDemoPictures(ConferenceService &service, const DemoData &data)
 {
     for (const DemoAccount &a : data.accounts) {
+        if (a.picture == DemoAccount::Picture::None || a.picture == DemoAccount::Picture::Missing)
+            continue; // no address, or an address that answers 404
         std::string id = a.userId;
         std::transform(id.begin(), id.end(), id.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        const std::string picture = demoPicture(id);
+        const std::string picture = a.picture == DemoAccount::Picture::NotImage ? std::string("this is not a picture\n")
+                                                                                : demoPicture(id);
         service.route("GET", "/photos/" + id + ".png", [picture](const HttpRequest &) {
             HttpResponse response;
             response.contentType = "image/png";

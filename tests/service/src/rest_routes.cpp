@@ -10,6 +10,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -199,6 +201,10 @@ int localSecondOfDay(long long millis)
 
 // ---- state -----------------------------------------------------------------
 
+// The most videos a meeting of any account may ask for (the login answer's
+// "videoNum"); a larger request does not fit the service.
+constexpr unsigned kVideoLimit = 9;
+
 struct Account {
     DemoAccount demo;
     std::string meetPassword;  // personal meeting
@@ -262,6 +268,9 @@ struct RestState {
     int nextMeeting = 1;
     int nextAnonymous = 1;
     int nextRecording = 1;
+    // Closing warnings sent, by room: for the meeting end they were sent for,
+    // the minutes already announced.
+    std::map<std::string, std::pair<long long, std::set<int>>> closingWarned;
 
     Account *account(const std::string &userId)
     {
@@ -360,8 +369,10 @@ std::string contactJson(RestState &s, const Account &a, const std::string &nick)
         .str("nickName", nick.empty() ? a.demo.nickname : nick)
         .flag("onLine", s.online.count(a.demo.userId) != 0)
         .str("tel", a.demo.phone)
-        .str("photo",
-             "https://" + s.domain + ":" + std::to_string(s.service->httpsPort()) + "/photos/" + a.demo.userId + ".png")
+        .str("photo", a.demo.picture == DemoAccount::Picture::None
+                          ? std::string()
+                          : "https://" + s.domain + ":" + std::to_string(s.service->httpsPort()) + "/photos/" +
+                                a.demo.userId + ".png")
         .str("email", a.demo.email)
         .str("clientType", a.clientType)
         .json();
@@ -425,7 +436,7 @@ HttpResponse loginAnswer(RestState &s, Account &a, const std::string &clientType
                   .str("mainLogo", "")
                   .str("meetLogo", "")
                   .str("copyright", "Tavro demo service")
-                  .num("videoNum", 9)
+                  .num("videoNum", kVideoLimit)
                   .raw("turn", Obj().num("ttl", 86400).raw("iceServers", ice).json())
                   .json());
 }
@@ -583,7 +594,7 @@ HttpResponse getModerator(RestState &s, const HttpRequest &q, Later &)
     if (!s.running.count(room))
         return fail(420, "Conference is not in progress");
     if (password != m->ownerPassword)
-        return fail(406, "Conference password error");
+        return fail(703, "Moderator password error");
     s.running[room].moderatorJid = jid;
     s.service->notice("moderator", {{"room", roomJid(s, room)}, {"jid", jid}});
     return ok();
@@ -691,16 +702,22 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later)
     }
     try {
         const std::string id = body.get<std::string>("mConferenceId", "");
-        Meeting *m = nullptr;
+        Meeting *stored = nullptr;
         Meeting fresh;
+        // The request is applied to a copy; the stored meeting changes only
+        // once every check has passed.
+        Meeting *m = &fresh;
         if (!id.empty()) {
-            m = s.meetingById(id);
-            if (!m)
+            stored = s.meetingById(id);
+            if (!stored)
                 return fail(401, "Conference is not exist");
-            if (m->type == "CTF1")
+            if (stored->type == "CTF1")
                 return fail(427, "The conference is not reserved, cannot be modified");
-            if (m->ownerId != userId)
+            if (stored->ownerId != userId)
                 return fail(507, "Current user is not moderator");
+            if (s.running.count(stored->number))
+                return fail(426, "The conference began immediately, can not be modified");
+            fresh = *stored;
         } else {
             char number[16];
             std::snprintf(number, sizeof(number), "%d", 9100000 + s.nextMeeting);
@@ -708,7 +725,6 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later)
             fresh.number = number;
             fresh.ownerId = userId;
             fresh.createMillis = nowMillis();
-            m = &fresh;
         }
         const std::string title = body.get<std::string>("title", "");
         if (title.empty())
@@ -726,6 +742,8 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later)
         m->updateMillis = nowMillis();
         if (m->ownerPassword.empty())
             return fail(115, "Moderator password is null");
+        if (body.get<unsigned>("videoNum", 0) > kVideoLimit)
+            return fail(413, "No available Conference in the reservation time range");
         std::vector<Member> members = {{userId, "CRUO"}};
         if (auto users = body.get_child_optional("mConferenceUsers")) {
             for (const auto &entry : *users) {
@@ -736,7 +754,10 @@ HttpResponse saveMeeting(RestState &s, const HttpRequest &q, Later &later)
             }
         }
         m->members = members;
-        if (m == &fresh) {
+        if (stored) {
+            *stored = fresh;
+            m = stored;
+        } else {
             s.meetings.push_back(fresh);
             m = &s.meetings.back();
             meetingRoutes(s, *m, later);
@@ -794,9 +815,8 @@ HttpResponse addContact(RestState &s, const HttpRequest &q, Later &)
     } catch (const std::exception &) {
         return fail(500, "Request failed");
     }
-    if (nickname.empty())
-        return fail(131, "Friend nickname is null");
-    s.contacts[userId][friendId] = nickname;
+    // The remark name is optional: without one the contact keeps its own name.
+    s.contacts[userId][friendId] = nickname.empty() ? s.nickname(friendId) : nickname;
     return ok();
 }
 
@@ -971,6 +991,7 @@ HttpResponse stage(RestState &s, const HttpRequest &q, Later &)
     Running &r = s.running[room];
     r.stageJid = queryValue(q, "stageJid");
     r.stageScreen = screen == "true";
+    s.service->notice("stage", {{"room", roomJid(s, room)}, {"stageJid", r.stageJid}, {"screen", screen}});
     return ok();
 }
 
@@ -984,6 +1005,7 @@ HttpResponse splitScreen(RestState &s, const HttpRequest &q, Later &)
     if (!isNumber(mode, false))
         return fail(500, "Request failed");
     s.running[room].splitScreen = mode;
+    s.service->notice("stage", {{"room", roomJid(s, room)}, {"splitScreen", mode}});
     return ok();
 }
 
@@ -997,6 +1019,7 @@ HttpResponse selectParticipants(RestState &s, const HttpRequest &q, Later &)
     if (participants.empty())
         return fail(417, " Participants are required");
     s.running[room].selected = participants;
+    s.service->notice("stage", {{"room", roomJid(s, room)}, {"participants", participants}});
     return ok();
 }
 
@@ -1041,8 +1064,14 @@ HttpResponse handsUp(RestState &s, const HttpRequest &q, Later &)
         return ok();
     }
     // agree / refuse name the participant whose hand is up; the moderator
-    // answers.
-    r.handsUp.erase(std::remove(r.handsUp.begin(), r.handsUp.end(), jid), r.handsUp.end());
+    // answers. The request names nobody else, so the service can only make
+    // sure that the hand is up.
+    if (action != "agree" && action != "refuse")
+        return fail(500, "Request failed");
+    auto raised = std::find(r.handsUp.begin(), r.handsUp.end(), jid);
+    if (raised == r.handsUp.end())
+        return fail(425, "Hands up is not applied");
+    r.handsUp.erase(raised);
     s.service->notice("handsUp", {{"room", roomJid(s, room)}, {"action", action}, {"jid", jid}, {"nickname", ""}});
     return ok();
 }
@@ -1063,10 +1092,22 @@ HttpResponse extend(RestState &s, const HttpRequest &q, Later &)
     return ok();
 }
 
+// A telephone number as the gateway takes it: an optional "+", then digits,
+// "*" and "#", at most 32 characters.
+bool isPhoneNumber(const std::string &text)
+{
+    const size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
+    if (text.size() <= start || text.size() > 32)
+        return false;
+    return std::all_of(text.begin() + static_cast<long>(start), text.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '*' || c == '#'; });
+}
+
 HttpResponse phone(RestState &s, const HttpRequest &q, Later &)
 {
-    const std::string number = lastSegment(q);
-    if (!isNumber(number, true))
+    const std::string prefix = "/clientApi/phone/";
+    const std::string number = q.path.size() > prefix.size() ? q.path.substr(prefix.size()) : std::string();
+    if (!isPhoneNumber(number))
         return fail(511, "SIP number error");
     if (queryValue(q, "roomNumber").empty())
         return fail(114, "Conference number is null");
@@ -1074,6 +1115,45 @@ HttpResponse phone(RestState &s, const HttpRequest &q, Later &)
         return fail(420, "Conference is not in progress");
     std::string digits = number[0] == '+' ? "00" + number.substr(1) : number;
     return ok(quote(digits + "@sip-gateway." + s.domain));
+}
+
+// ---- closing warnings ---------------------------------------------------------------
+
+// The warnings due at `now` (milliseconds since the epoch): for each running
+// meeting with an end and a moderator, "15", "10" or "5" once the meeting
+// has at most that many minutes left (only the nearest one when several
+// are due at once); each is sent once per meeting end, so an extension
+// arms them again.
+std::vector<ConferenceService::Fields> dueClosingWarnings(RestState &s, long long now)
+{
+    std::vector<ConferenceService::Fields> due;
+    for (const auto &entry : s.running) {
+        const std::string &room = entry.first;
+        const Meeting *m = s.meetingByNumber(room);
+        if (!m || m->lengthSeconds == 0 || entry.second.moderatorJid.empty())
+            continue;
+        const long long end = m->startMillis + static_cast<long long>(m->lengthSeconds) * 1000;
+        const long long left = end - now;
+        auto &warned = s.closingWarned[room];
+        if (warned.first != end)
+            warned = {end, {}};
+        if (left <= 0)
+            continue;
+        for (int minutes : {5, 10, 15}) {
+            if (left > minutes * 60000LL)
+                continue;
+            if (!warned.second.count(minutes)) {
+                for (int later : {5, 10, 15})
+                    if (later >= minutes)
+                        warned.second.insert(later);
+                due.push_back({{"room", roomJid(s, room)},
+                               {"jid", entry.second.moderatorJid},
+                               {"value", std::to_string(minutes)}});
+            }
+            break;
+        }
+    }
+    return due;
 }
 
 // ---- registration --------------------------------------------------------------
@@ -1110,11 +1190,23 @@ void registerLater(const State &state, const Later &later)
     }
 }
 
+HttpHandler bind(const State &state, Handler handler);
+
 void add(const State &state, const std::string &method, const std::string &path, Handler handler)
+{
+    state->service->route(method, path, bind(state, handler));
+}
+
+void addPrefix(const State &state, const std::string &method, const std::string &prefix, Handler handler)
+{
+    state->service->routePrefix(method, prefix, bind(state, handler));
+}
+
+HttpHandler bind(const State &state, Handler handler)
 {
     // The handlers share the state; the service owns the handlers, and the
     // state names the service only by a plain pointer, so nothing cycles.
-    state->service->route(method, path, [s = state, handler](const HttpRequest &request) {
+    return [s = state, handler](const HttpRequest &request) {
         Later later;
         HttpResponse response;
         {
@@ -1123,6 +1215,100 @@ void add(const State &state, const std::string &method, const std::string &path,
         }
         registerLater(s, later);
         return response;
+    };
+}
+
+// Contact presence: when a user's first signalling connection opens, or
+// its last one closes, every open connection of a user who has that user
+// among the contacts receives the user's presence (available or
+// unavailable), from the user's address. The notice "contactPresence"
+// (userId, online "1" or "0") does the same for a demo user without a
+// connection of its own.
+struct Connected {
+    int id;
+    std::string userId; // upper case
+    std::string jid;    // uid@domain/endpoint
+};
+
+std::vector<Connected> openConnections(ConferenceService &service)
+{
+    std::vector<Connected> open;
+    for (int id : service.connections()) {
+        const std::optional<WsConnection> conn = service.connection(id);
+        if (!conn)
+            continue;
+        auto value = [&](const char *key) {
+            auto it = conn->query.find(key);
+            return it == conn->query.end() ? std::string() : it->second;
+        };
+        open.push_back({id, upper(value("uid")), value("uid") + "@" + value("domain") + "/" + value("endpoint")});
+    }
+    return open;
+}
+
+void pushPresence(RestState &s, const std::string &userId, const std::string &from, bool online, int except)
+{
+    std::vector<std::pair<int, std::string>> out;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (online)
+            s.online.insert(userId);
+        else
+            s.online.erase(userId);
+        for (const Connected &c : openConnections(*s.service)) {
+            if (c.id == except || c.userId == userId)
+                continue;
+            auto list = s.contacts.find(c.userId);
+            if (list == s.contacts.end() || list->second.count(userId) == 0)
+                continue;
+            out.emplace_back(c.id, "<presence xmlns=\"jabber:client\" from=\"" + from + "\" to=\"" + c.jid + "\"" +
+                                       (online ? " type=\"available\"/>" : " type=\"unavailable\"/>"));
+        }
+    }
+    for (const auto &o : out)
+        s.service->push(o.first, o.second);
+}
+
+void installContactPresence(ConferenceService &service, const std::shared_ptr<RestState> &state)
+{
+    auto connectionsOf = [state](const std::string &userId, int except) {
+        int count = 0;
+        for (const Connected &c : openConnections(*state->service))
+            if (c.userId == userId && c.id != except)
+                ++count;
+        return count;
+    };
+    service.addOpenHook([state, connectionsOf](int id, const WsConnection &conn) {
+        auto uid = conn.query.find("uid");
+        if (uid == conn.query.end() || connectionsOf(upper(uid->second), id) != 0)
+            return;
+        auto value = [&](const char *key) {
+            auto it = conn.query.find(key);
+            return it == conn.query.end() ? std::string() : it->second;
+        };
+        pushPresence(*state, upper(uid->second), value("uid") + "@" + value("domain") + "/" + value("endpoint"), true,
+                     id);
+    });
+    service.addCloseHook([state, connectionsOf](int id, const WsConnection &conn) {
+        auto uid = conn.query.find("uid");
+        if (uid == conn.query.end() || connectionsOf(upper(uid->second), id) != 0)
+            return;
+        auto value = [&](const char *key) {
+            auto it = conn.query.find(key);
+            return it == conn.query.end() ? std::string() : it->second;
+        };
+        pushPresence(*state, upper(uid->second), value("uid") + "@" + value("domain") + "/" + value("endpoint"), false,
+                     id);
+    });
+    service.addNoticeHook([state](const std::string &kind, const ConferenceService::Fields &fields) {
+        if (kind != "contactPresence")
+            return;
+        auto user = fields.find("userId");
+        auto online = fields.find("online");
+        if (user == fields.end() || online == fields.end())
+            return;
+        const std::string userId = upper(user->second);
+        pushPresence(*state, userId, lower(userId) + "@" + state->domain + "/demo", online->second == "1", -1);
     });
 }
 
@@ -1144,6 +1330,7 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
         // The personal meeting: open to all, with a moderator password.
         account.ownerPassword = "8" + a.userId.substr(a.userId.size() > 5 ? a.userId.size() - 5 : 0);
         state->accounts[account.demo.userId] = account;
+        account.clientType = a.clientType;
         if (a.alwaysOnline)
             state->online.insert(account.demo.userId);
         if (!a.meetingNumber.empty()) {
@@ -1213,6 +1400,27 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
     add(state, "PUT", "/clientApi/users", updateUser);
     add(state, "GET", "/conference/lock", lockConference);
     add(state, "GET", "/clientApi/conference/resources", resources);
+    addPrefix(state, "GET", "/clientApi/phone/", phone);
+    // A "tick" notice (field "now": milliseconds since the epoch, else the
+    // clock) sends the closing warnings that are due. Other notices are left
+    // alone: they are raised under the state's lock.
+    service.addNoticeHook([weak = std::weak_ptr<RestState>(state)](const std::string &kind,
+                                                                   const ConferenceService::Fields &fields) {
+        if (kind != "tick")
+            return;
+        State s = weak.lock();
+        if (!s)
+            return;
+        auto given = fields.find("now");
+        const long long now = given != fields.end() ? std::strtoll(given->second.c_str(), nullptr, 10) : nowMillis();
+        std::vector<ConferenceService::Fields> due;
+        {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            due = dueClosingWarnings(*s, now);
+        }
+        for (const auto &warning : due)
+            s->service->notice("toClose", warning);
+    });
     Later later;
     for (const auto &entry : state->accounts) {
         const std::string &id = entry.first;
@@ -1227,10 +1435,6 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
             add(state, "POST", "/clientApi/friends/" + id + "/" + other.first, addContact);
             add(state, "DELETE", "/clientApi/friends/" + id + "/" + other.first, deleteContact);
         }
-        if (!entry.second.demo.phone.empty()) {
-            add(state, "GET", "/clientApi/phone/" + entry.second.demo.phone, phone);
-            add(state, "GET", "/clientApi/phone/+86" + entry.second.demo.phone, phone);
-        }
     }
     for (const Meeting &m : state->meetings)
         meetingRoutes(*state, m, later);
@@ -1239,6 +1443,7 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
         later.push_back({"GET", "/clientApi/records/" + r.conferenceNum + "/" + r.id});
     }
     registerLater(state, later);
+    installContactPresence(service, state);
 }
 
 } // namespace tavro_test

@@ -431,6 +431,28 @@ void RoomRouter::State::onNotice(const std::string &kind, const ConferenceServic
                 ctrl->SetText(moderator.c_str());
                 out.emplace_back(m.connection, print(doc));
             }
+        } else if (kind == "toClose") {
+            // The closing warning goes to the room's moderator only (named by
+            // its own address or its address in the room).
+            const std::string moderator = field(fields, "jid");
+            for (const auto &m : members) {
+                if (m.room != room || (m.jid != moderator && m.occupant != moderator)) {
+                    continue;
+                }
+                tinyxml2::XMLDocument doc;
+                tinyxml2::XMLElement *iq = doc.NewElement("iq");
+                doc.InsertEndChild(iq);
+                iq->SetAttribute("xmlns", "jabber:client");
+                iq->SetAttribute("type", "set");
+                iq->SetAttribute("id", ("ctrl" + std::to_string(++noticeIds)).c_str());
+                iq->SetAttribute("from", component.c_str());
+                iq->SetAttribute("to", m.jid.c_str());
+                tinyxml2::XMLElement *ctrl = doc.NewElement("conferenceCtrl");
+                iq->InsertEndChild(ctrl);
+                ctrl->SetAttribute("xmlns", "http://igniterealtime.org/protocol/toClose");
+                ctrl->SetText(field(fields, "value").c_str());
+                out.emplace_back(m.connection, print(doc));
+            }
         } else if (kind == "handsUp") {
             for (const auto &m : members) {
                 if (m.room != room) {

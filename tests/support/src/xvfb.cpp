@@ -5,9 +5,39 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace tavro_test {
+
+namespace {
+
+pid_t spawn(const char *path, const std::vector<const char *> &args)
+{
+    // Built before the fork: the child only execs.
+    std::vector<char *> argv;
+    for (const char *arg : args) {
+        argv.push_back(const_cast<char *>(arg));
+    }
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(path, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stopChild(pid_t pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+} // namespace
 
 Xvfb::~Xvfb()
 {
@@ -42,12 +72,27 @@ bool Xvfb::start(const std::string &screen)
     return true;
 }
 
+void Xvfb::startDesktop()
+{
+    if (m_pid <= 0) {
+        return;
+    }
+    if (access("/usr/bin/openbox", X_OK) == 0) {
+        m_desktop.push_back(spawn("/usr/bin/openbox", {"openbox"}));
+    }
+    if (access("/usr/bin/xcompmgr", X_OK) == 0) {
+        m_desktop.push_back(spawn("/usr/bin/xcompmgr", {"xcompmgr"}));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
 void Xvfb::stop()
 {
-    if (m_pid > 0) {
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
+    for (auto it = m_desktop.rbegin(); it != m_desktop.rend(); ++it) {
+        stopChild(*it);
     }
+    m_desktop.clear();
+    stopChild(m_pid);
     m_pid = 0;
 }
 

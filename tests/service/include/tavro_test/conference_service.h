@@ -42,7 +42,7 @@ struct ServiceOptions {
     uint16_t httpsPort = 0; // 0: ephemeral
     uint16_t wssPort = 0;   // 0: ephemeral
     // Demo mode (DemoParticipants): participants that fill each joined room
-    // (0 to 3), and how long the one that comes and goes stays, and stays
+    // (0 to 8), and how long the one that comes and goes stays, and stays
     // away, each time.
     int demoParticipants = 0;
     std::chrono::milliseconds demoRejoinInterval{20000};
@@ -98,6 +98,9 @@ public:
     // Registers (or replaces) the answer for method + path; unknown routes: 404.
     void route(const std::string &method, const std::string &path, HttpHandler handler);
     void route(const std::string &method, const std::string &path, const std::string &jsonBody);
+    // Answers every path that starts with `prefix` and has no route of its own
+    // (the first registered prefix that matches wins).
+    void routePrefix(const std::string &method, const std::string &prefix, HttpHandler handler);
     // Requests are recorded before their handler runs; the waits look at
     // everything recorded so far and return the first match.
     std::vector<HttpRequest> requests() const;

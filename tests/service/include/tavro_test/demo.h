@@ -19,6 +19,13 @@ struct DemoAccount {
     std::string phone;
     std::string meetingNumber; // the account's personal meeting
     bool alwaysOnline = false; // listed online in contact lists without a session
+    // The client type listed for the account while it has no session of its
+    // own ("pc-win", "web", "ios", "android").
+    std::string clientType = "pc-win";
+    // What "/photos/<user id>.png" does for the account: a PNG, no picture
+    // address at all, a 404 answer, or an answer that is no image.
+    enum class Picture { Png, None, Missing, NotImage };
+    Picture picture = Picture::Png;
 };
 
 struct DemoMeeting {

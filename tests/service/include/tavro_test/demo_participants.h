@@ -52,7 +52,7 @@ std::string demoPresence(const DemoParticipant &participant, const std::string &
 
 class DemoParticipants {
 public:
-    // options.demoParticipants (0 to 3; 0: the object does nothing) and
+    // options.demoParticipants (0 to 8; 0: the object does nothing) and
     // options.demoRejoinInterval.
     DemoParticipants(ConferenceService &service, RoomRouter &router, Focus &focus, const ServiceOptions &options);
     ~DemoParticipants();

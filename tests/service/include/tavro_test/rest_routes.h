@@ -2,6 +2,12 @@
 // library, answered from a data set with realistic JSON. The answers change
 // with the requests (sessions, meetings, contacts, passwords, running
 // conferences with their moderator, lock, recording, stage and layout).
+// A change of the stage, the layout or the selected positions is told to
+// the room side as the notice "stage" (room and the changed fields:
+// "stageJid" and "screen", "splitScreen", or "participants"). A hands-up
+// answer ("agree", "refuse") is taken only for a hand that is up; a wrong
+// moderator password is refused with 703. The phone route takes any number
+// of an optional "+" then digits, "*" and "#" (at most 32 characters).
 // Test infrastructure only.
 #pragma once
 
@@ -21,6 +27,12 @@ std::string restBridgeJid(const std::string &domain);
 // names an id (a user, a meeting, a room, a recording, a phone number, a
 // keep-alive session) are registered for the ids of the data set and for
 // those that later requests create.
+//
+// Closing warnings: every "tick" notice (optional field "now", milliseconds
+// since the epoch) raises a "toClose" notice (room, the moderator's jid,
+// value "15", "10" or "5") for each running meeting that has come within
+// that many minutes of its end, once per meeting end. The demo program
+// ticks; tests tick with the time they want.
 void installRestRoutes(ConferenceService &service, const DemoData &data);
 
 } // namespace tavro_test

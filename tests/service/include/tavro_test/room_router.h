@@ -35,8 +35,10 @@
 // The service's own messages, on the REST side's notices: after a moderator
 // grant or claim every member of the room receives the conference control
 // of type "moderator" naming the new moderator (by the connection's own
-// address), and a hands-up request goes to every member as a chat message,
-// both from the room's conference component.
+// address), a hands-up request goes to every member as a chat message, and a
+// closing warning (notice "toClose": room, the moderator's jid, value) goes
+// to that member alone as the conference control of type "toClose", all
+// from the room's conference component.
 // A member leaves with the focus leave request, an unavailable presence to
 // the room, or the end of its connection; the others then receive an
 // unavailable presence from its address in the room, and the leave hooks run.

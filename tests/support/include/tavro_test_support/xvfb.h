@@ -1,13 +1,15 @@
 // An X server of the test's own: Xvfb on a display number that it picks
 // itself (-displayfd), so that suites running side by side never share a
 // display or race for one. start() points DISPLAY at it; the server is a
-// child process that stop() (or the destructor) ends by its own id.
+// child process that stop() (or the destructor) ends by its own id, and so
+// are the window manager and compositor of startDesktop().
 #pragma once
 
 #include <sys/types.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace tavro_test {
 
@@ -22,7 +24,11 @@ public:
     // waits until it names its display and points DISPLAY at it; false when
     // Xvfb is not installed or named no display.
     bool start(const std::string &screen = "1920x1080x24");
-    // Ends the server and waits for it; nothing when none runs.
+    // Starts openbox and xcompmgr on the server (each when installed) and
+    // gives them a moment to take the screen; nothing is asserted on them.
+    void startDesktop();
+    // Ends the desktop and the server and waits for them; nothing when none
+    // runs.
     void stop();
     // ":N" once started.
     const std::string &display() const { return m_display; }
@@ -30,6 +36,7 @@ public:
 private:
     pid_t m_pid = 0;
     std::string m_display;
+    std::vector<pid_t> m_desktop; // window manager, compositor
 };
 
 // What a child writes into the pipe `fd`, read until `marker` has come, the

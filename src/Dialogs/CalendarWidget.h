@@ -1,0 +1,45 @@
+#pragma once
+
+// The small date pop-up over a calendar: a frameless child of the window
+// that opens it. A chosen day is reported and closes it; so does the pointer
+// leaving it. GUI thread.
+
+#include <QDate>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+
+class QTimer;
+
+namespace Ui {
+class CalendarWidget;
+}
+
+class CalendarWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CalendarWidget(QWidget *parent = nullptr);
+    ~CalendarWidget() override;
+
+    // The earliest day the calendar offers.
+    void setMinimumDate(const QDate &date);
+    // The screen position the opener shows it at; also takes the current
+    // interface language for the day and month names.
+    void setShowPosition(int x, int y);
+
+    QPoint showPosition() const { return m_showPosition; }
+    // Where the pop-up really stands on the screen: the close check's area.
+    QRect screenRect() const;
+
+signals:
+    void sigSelectedDate(QDate date);
+
+private:
+    void applyLocale();
+    void onCloseCheck();
+
+    Ui::CalendarWidget *ui; // owned
+    QPoint m_showPosition;
+    QTimer *m_closeTimer = nullptr; // child
+};

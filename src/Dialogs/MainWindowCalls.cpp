@@ -1,0 +1,252 @@
+// Main window: calls between users outside a conference. Every arriving call
+// word is read into a record, the call book decides what it may do, and the
+// main window acts: pop-ups for incoming calls, outgoing windows, the
+// caller's meeting and the callee's join, and the call records that become
+// recent calls. GUI thread only.
+
+#include "MainWindow.h"
+
+#include "CGlobalInstance.h"
+#include "RingCallWidget.h"
+#include "RingingWidget.h"
+#include "SystemTray.h"
+
+#include <QDebug>
+
+namespace {
+
+// Outside text in a log line, cut to a readable length.
+QString logText(const std::string &text)
+{
+    return QString::fromStdString(text).left(100);
+}
+
+} // namespace
+
+std::string MainWindow::ownDomain() const
+{
+    const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string::size_type at = own.find('@');
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    const std::string rest = own.substr(at + 1);
+    return rest.substr(0, rest.find('/'));
+}
+
+std::string MainWindow::callerName(const std::string &userId) const
+{
+    for (const contact_item &contact : m_contactList) {
+        if (sameUserId(contact.mUserId, userId)) {
+            if (!contact.userName.empty()) {
+                return contact.userName;
+            }
+            if (!contact.nickName.empty()) {
+                return contact.nickName;
+            }
+        }
+    }
+    return userId;
+}
+
+void MainWindow::sendProcessedNotice()
+{
+    const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string bare = own.substr(0, own.find('/'));
+    CGlobalInstance::getInterface()->RingCall(bare, "processed", "", "", 0, 0, "", "");
+}
+
+void MainWindow::finishCall(const std::string &peer, bool answered)
+{
+    if (std::optional<CallBook::Call> call = m_callBook.finish(peer)) {
+        finishCallRecord(call->userId, answered);
+    }
+}
+
+void MainWindow::finishAnsweredCalls()
+{
+    for (const CallBook::Call &call : m_callBook.finishAll(CallBook::State::Answered)) {
+        finishCallRecord(call.userId, true);
+    }
+}
+
+void MainWindow::slotRingCall(std::string userJid, std::string type, std::string roomId, std::string nickName,
+                              int callType, int isCaller, std::string meetPassword)
+{
+    const RingEvent event = readRingEvent(userJid, type, roomId, nickName, callType, isCaller, meetPassword);
+    if (event.word == RingWord::None) {
+        return;
+    }
+    if (event.word == RingWord::Processed) {
+        qDebug() << "slotRingCall processed";
+    } else if (event.word == RingWord::Join) {
+        qDebug().noquote() << "slotRingCall join== " + logText(userJid) + ",nickName==" + logText(nickName) +
+                                  "room == " + logText(roomId);
+    } else {
+        qDebug().noquote() << "slotRingCall " + QString(ringWordText(event.word)) + "== " + logText(userJid) +
+                                  ",nickName==" + logText(nickName);
+    }
+
+    const std::string ownJid = CGlobalInstance::sessionText(&user_session::userJid);
+    const CallBook::Action action = m_callBook.decide(event, g_isInConference, ownJid);
+    TavroInterface *facade = CGlobalInstance::getInterface();
+    switch (action) {
+    case CallBook::Action::Ignore:
+        qDebug().noquote() << "slotRingCall: " + QString(ringWordText(event.word)) + " from " + logText(userJid) +
+                                  " does not fit a call here; ignored";
+        return;
+
+    case CallBook::Action::AnswerBusy: {
+        // The caller learns at once; this user finds a missed call.
+        const bool open = m_callRecords.count(event.userId) != 0;
+        addCallRecord(event.userId, callerName(event.userId), 0);
+        facade->RingCall(userJid, "busy", roomId, nickName, 0, 0, "", "");
+        if (!open) {
+            finishCallRecord(event.userId, false);
+        }
+        return;
+    }
+
+    case CallBook::Action::KeepPopup:
+        addCallRecord(event.userId, callerName(event.userId), 0);
+        return;
+
+    case CallBook::Action::ShowPopup: {
+        // An earlier call with the same peer that never came to an end.
+        if (const CallBook::Call *old = m_callBook.find(event.peer)) {
+            finishCall(event.peer, old->state == CallBook::State::Answered);
+        }
+        // The invite's nickname is this user's own name as the caller's
+        // row shows it: the pop-up names the caller by its user id.
+        const std::string name = callerName(event.userId);
+        addCallRecord(event.userId, name, 0);
+        RingEvent shown = event;
+        shown.nickname = name;
+        m_callBook.ringIn(shown);
+        auto *popup = new RingCallWidget(userJid, roomId, callType, name, meetPassword, nullptr);
+        connect(this, SIGNAL(sigCloseRingCallWidget(std::string)), popup, SLOT(slotCloseRingCallWidget(std::string)));
+        connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), popup, SLOT(slotTranslatorLanguage()));
+        connect(popup, &RingCallWidget::sigRingCallEnded, this, &MainWindow::onRingCallEnded);
+        popup->showAndRing();
+        return;
+    }
+
+    case CallBook::Action::StartAndJoin: {
+        emit sigRingingStatus(event.userId);
+        if (!g_isInConference) {
+            if (facade->StartOwnConference() != 0) {
+                qDebug() << "slotRingCall accept: the own meeting could not be started";
+                return;
+            }
+            CGlobalInstance::setMeetingText(&meeting_info::joinPassword,
+                                            CGlobalInstance::meetingText(&meeting_info::meetPassword));
+        }
+        const std::string room = CGlobalInstance::meetingText(&meeting_info::conferenceId);
+        const std::string password = CGlobalInstance::meetingText(&meeting_info::joinPassword);
+        const std::string userName = CGlobalInstance::sessionText(&user_session::userName);
+        if (facade->RingCall(userJid, "join", room, userName, 0, 0, "", password) == 0) {
+            m_callBook.answered(event.peer, userJid);
+            emit sigRingClose("accept", userJid);
+        }
+        return;
+    }
+
+    case CallBook::Action::ClosePopup: {
+        emit sigRingingStatus(event.userId);
+        // The pop-up shows the address that rang; the book kept it.
+        const CallBook::Call *call = m_callBook.find(event.peer);
+        emit sigCloseRingCallWidget(call != nullptr ? call->userJid : userJid);
+        finishCall(event.peer, false);
+        return;
+    }
+
+    case CallBook::Action::ShowRejected:
+    case CallBook::Action::ShowBusy:
+        emit sigRingingStatus(event.userId);
+        emit sigRingClose(action == CallBook::Action::ShowBusy ? "busy" : "reject", userJid);
+        sendProcessedNotice();
+        finishCall(event.peer, false);
+        return;
+
+    case CallBook::Action::JoinConference:
+        if (facade->JoinConference(roomId, meetPassword) != 0) {
+            qDebug() << "slotRingCall join: the join failed";
+            finishCall(event.peer, false);
+            return;
+        }
+        g_ringUserId = event.userId;
+        CGlobalInstance::setMeetingText(&meeting_info::joinPassword, meetPassword);
+        m_callBook.answered(event.peer, userJid);
+        sendProcessedNotice();
+        return;
+
+    case CallBook::Action::CloseAllPopups:
+        emit sigCloseRingCallWidget("");
+        slotMessageBox(600109);
+        return;
+    }
+}
+
+void MainWindow::onRingCallEnded(std::string userJid, bool accepted)
+{
+    const std::string peer = bareKey(userJid);
+    const CallBook::Call *call = m_callBook.find(peer);
+    if (call == nullptr || call->state != CallBook::State::Ringing) {
+        return;
+    }
+    if (accepted) {
+        m_callBook.accepted(peer);
+    } else {
+        finishCall(peer, false);
+    }
+}
+
+void MainWindow::slotRinging(std::string userId, int callType, std::string nickName, int64_t time)
+{
+    auto *window = new RingingWidget(userId, callType, nickName, time, nullptr);
+    connect(this, SIGNAL(sigNetworkError()), window, SLOT(close()));
+    connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), window, SLOT(slotTranslatorLanguage()));
+    connect(window, SIGNAL(sigRingTimeout(std::string)), this, SLOT(slotRingTimeout(std::string)));
+    connect(window, SIGNAL(sigRingingStatus(std::string)), this, SIGNAL(sigRingingStatus(std::string)));
+    connect(this, SIGNAL(sigRingClose(std::string, std::string)), window,
+            SLOT(slotRingClose(std::string, std::string)));
+    connect(window, &RingingWidget::sigRingingEnded, this, &MainWindow::onRingingEnded);
+    window->show();
+    addCallRecord(userId, nickName, 1);
+    m_callBook.callOut(userId, ownDomain(), nickName);
+}
+
+void MainWindow::onRingingEnded(std::string userId, bool accepted)
+{
+    Q_UNUSED(accepted)
+    const std::string peer = CallBook::keyOf(userId, ownDomain());
+    const CallBook::Call *call = m_callBook.find(peer);
+    if (call == nullptr || call->state != CallBook::State::Calling) {
+        return;
+    }
+    // Hung up, timed out or closed before an answer.
+    finishCall(peer, false);
+    emit sigRingingStatus(userId);
+}
+
+void MainWindow::slotRingTimeout(std::string nickName)
+{
+    Q_UNUSED(nickName)
+    slotMessageBox(600111);
+}
+
+void MainWindow::slotAddUser(user_info user)
+{
+    // A room address names the room, not the user: the occupant is known by
+    // the endpoint of the address that answered the call.
+    if (const CallBook::Call *call = m_callBook.findOccupant(user.userJid)) {
+        emit sigRingClose("accept", call->userJid);
+    }
+}
+
+void MainWindow::slotRemoveUser(std::string userJid)
+{
+    if (const CallBook::Call *call = m_callBook.findOccupant(userJid)) {
+        finishCall(call->peer, true);
+    }
+}

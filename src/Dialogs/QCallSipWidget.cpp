@@ -1,0 +1,140 @@
+// GUI thread only.
+#include "QCallSipWidget.h"
+#include "ui_QCallSipWidget.h"
+
+#include "CGlobalInstance.h"
+#include "ConferenceActions.h"
+
+#include <QKeyEvent>
+#include <QtDebug>
+
+namespace {
+
+constexpr int kMaxPhoneLength = 32;
+
+bool isPhoneNumber(const QString &text)
+{
+    if (text.isEmpty() || text.size() > kMaxPhoneLength) {
+        return false;
+    }
+    const int start = text.startsWith('+') ? 1 : 0;
+    if (start == text.size()) {
+        return false;
+    }
+    for (int i = start; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!(c >= '0' && c <= '9') && c != '*' && c != '#') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool hasControlCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QCallSipWidget::QCallSipWidget(int mode, QWidget *parent)
+    : QWidget(parent), ui(new Ui::QCallSipWidget), m_mode(mode == Phone ? Phone : Sip)
+{
+    ui->setupUi(this);
+    setWindowIcon(QIcon(":/images/logo"));
+    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowModal);
+    ui->edtSip->setFocus();
+
+    ui->comboBox->clear();
+    ui->comboBox->addItem("SIP");
+    ui->comboBox->addItem("H323");
+    ui->comboBox->setCurrentIndex(0);
+
+    ui->btnSipCancel->setText(tr("Cancel"));
+    ui->btnSipOk->setText(tr("OK"));
+    if (m_mode == Phone) {
+        setWindowTitle(tr("CallPhone"));
+        ui->lblSipText->setText(tr("Please input the phone number"));
+        ui->slblText_1->setText(tr("Dial the fixed number, please add area code"));
+        ui->slblText_2->setText(tr("e.g. 01012345678"));
+        ui->slblText_1->show();
+        ui->slblText_2->show();
+        ui->comboBox->hide();
+    } else {
+        setWindowTitle(tr("CallSip"));
+        ui->lblSipText->setText(tr("Please input the sip number"));
+        ui->slblText_1->hide();
+        ui->slblText_2->hide();
+        ui->comboBox->show();
+    }
+
+    connect(ui->btnSipOk, &QPushButton::clicked, this, &QCallSipWidget::dial);
+    connect(ui->btnSipCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QCallSipWidget::~QCallSipWidget()
+{
+    delete ui;
+}
+
+std::optional<std::string> QCallSipWidget::dialText(int mode, const QString &typed, const QString &protocol)
+{
+    const QString number = typed.trimmed();
+    if (mode == Phone) {
+        if (!isPhoneNumber(number)) {
+            return std::nullopt;
+        }
+        return number.toStdString();
+    }
+    if (number.isEmpty() || hasControlCharacter(number)) {
+        return std::nullopt;
+    }
+    return (protocol.toLower() + ":" + number).toUtf8().toStdString();
+}
+
+void QCallSipWidget::dial()
+{
+    const std::optional<std::string> text = dialText(m_mode, ui->edtSip->text(), ui->comboBox->currentText());
+    if (!text) {
+        ui->edtSip->setStyleSheet("border:1px solid red;");
+        return;
+    }
+    ui->edtSip->setStyleSheet(QString());
+    // The role may have gone while the dialog was open.
+    if (!ConferenceActions::userIsModerator()) {
+        qInfo() << "QCallSipWidget: not moderator, nothing dialled";
+        return;
+    }
+    if (m_mode == Sip) {
+        if (g_interface->SipCallOut(*text) != 0) {
+            ConferenceActions::showRefusal(100025, ConferenceActions::RefusalLook::Plain);
+            return;
+        }
+    } else {
+        int code = 0;
+        if (g_interface->PhoneCallOut(*text, &code) != 0) {
+            ConferenceActions::showRefusal(100026, ConferenceActions::RefusalLook::Plain);
+            return;
+        }
+    }
+    emit sigCallSuccess(*text);
+    close();
+}
+
+void QCallSipWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (ui->btnSipCancel->hasFocus()) {
+            close();
+        } else {
+            dial();
+        }
+    }
+}

@@ -1,0 +1,47 @@
+// The call-out dialog: the moderator dials a SIP or H.323 endpoint (mode 0,
+// protocol from the combo box) or a telephone number (mode 1) into the
+// conference through the service's gateway. A successful dial announces the
+// dialled text with sigCallSuccess and closes; a refused one shows its
+// message and stays open for another try. A modal top-level window that
+// deletes itself when closed. GUI thread only.
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+namespace Ui {
+class QCallSipWidget;
+}
+
+class QCallSipWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Mode { Sip = 0, Phone = 1 };
+
+    QCallSipWidget(int mode, QWidget *parent = nullptr);
+    ~QCallSipWidget() override;
+
+    // What to dial for the typed text (trimmed at both ends), or nothing when
+    // it cannot be dialled. Phone: an optional "+" then digits, "*" and "#",
+    // at most 32 characters in all, dialled as typed. SIP: any text without a
+    // control character, dialled as the protocol in lower case, ":" and the
+    // text ("h323:1001@10.0.0.1").
+    static std::optional<std::string> dialText(int mode, const QString &typed, const QString &protocol);
+
+    int mode() const { return m_mode; }
+    // Runs the dial rule (OK, Return or Enter).
+    void dial();
+
+signals:
+    void sigCallSuccess(std::string sip);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Ui::QCallSipWidget *ui; // owned
+    int m_mode = Sip;
+};

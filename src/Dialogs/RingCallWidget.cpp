@@ -1,0 +1,197 @@
+#include "RingCallWidget.h"
+#include "ui_RingCallWidget.h"
+
+#include "CGlobalInstance.h"
+#include "IconHelper.h"
+#include "MessageBox.h"
+#include "MusicPlayer.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QPropertyAnimation>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+int s_giveUpMs = 0;
+
+constexpr ushort kAudioGlyph = 0xF130;
+constexpr ushort kVideoGlyph = 0xF03D;
+
+} // namespace
+
+void RingCallWidget::setGiveUpMsForTesting(int ms)
+{
+    s_giveUpMs = ms;
+}
+
+QRect RingCallWidget::slideStart(const QRect &available, const QSize &size)
+{
+    return QRect(available.width() - size.width() - 6, available.height() + size.height(), size.width(), size.height());
+}
+
+QRect RingCallWidget::slideEnd(const QRect &available, const QSize &size)
+{
+    return QRect(available.width() - size.width() - 6, available.height() - size.height() - 6, size.width(),
+                 size.height());
+}
+
+RingCallWidget::RingCallWidget(std::string userJid, std::string roomId, int callType, std::string nickName,
+                               std::string meetPassword, QWidget *parent)
+    : QWidget(parent), ui(new Ui::RingCallWidget), m_userJid(std::move(userJid)), m_roomId(std::move(roomId)),
+      m_nickName(std::move(nickName)), m_meetPassword(std::move(meetPassword)), m_callType(callType)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    const QRect available = CGlobalInstance::getAvailableRect();
+    m_animation = new QPropertyAnimation(this, "geometry", this);
+    m_animation->setDuration(1000);
+    m_animation->setStartValue(slideStart(available, size()));
+    m_animation->setEndValue(slideEnd(available, size()));
+    m_animation->start();
+
+    ui->btnClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    setTitle();
+
+    connect(ui->btnClose, &QToolButton::clicked, this, [this]() { finish(false); });
+    connect(ui->btnAccept, &QPushButton::clicked, this, &RingCallWidget::accept);
+    connect(ui->btnReject, &QPushButton::clicked, this, &RingCallWidget::reject);
+    QTimer::singleShot(s_giveUpMs > 0 ? s_giveUpMs : kGiveUpMs, this, &RingCallWidget::giveUp);
+}
+
+RingCallWidget::~RingCallWidget()
+{
+    // Whatever ends the pop-up, its use of the tone ends with it.
+    if (m_ringing) {
+        m_ringing = false;
+        MusicPlayer::instance()->stop();
+    }
+    delete ui;
+}
+
+void RingCallWidget::setTitle()
+{
+    const bool audio = m_callType == 1;
+    ui->lblRingTitle->setText(QString::fromStdString(m_nickName) + (audio ? tr(" Audio call") : tr(" Video call")));
+    IconHelper::Instance()->setIcon(ui->lblAudioVideo, QChar(audio ? kAudioGlyph : kVideoGlyph), 40);
+}
+
+void RingCallWidget::showAndRing()
+{
+    show();
+    if (!m_ringing && !m_finished) {
+        m_ringing = true;
+        MusicPlayer::instance()->play();
+    }
+}
+
+void RingCallWidget::end(bool accepted)
+{
+    if (m_finished) {
+        return;
+    }
+    m_finished = true;
+    if (m_ringing) {
+        m_ringing = false;
+        MusicPlayer::instance()->stop();
+    }
+    emit sigRingCallEnded(m_userJid, accepted);
+}
+
+void RingCallWidget::finish(bool accepted)
+{
+    end(accepted);
+    close();
+}
+
+void RingCallWidget::closeEvent(QCloseEvent *event)
+{
+    end(false);
+    QWidget::closeEvent(event);
+}
+
+void RingCallWidget::accept()
+{
+    if (m_finished) {
+        return;
+    }
+    switch (CGlobalInstance::checkDevices()) {
+    case 0:
+        slotJoin();
+        return;
+    case -1: {
+        auto *box = new MessageBox(100020, true, nullptr);
+        box->setImportant(true);
+        connect(box, &MessageBox::sigOk, this, &RingCallWidget::slotJoin);
+        connect(box, &MessageBox::sigCancel, this, &RingCallWidget::reject);
+        box->showCenter();
+        return;
+    }
+    case -2:
+    case -3: {
+        auto *box = new MessageBox(100022, true, nullptr);
+        connect(box, &MessageBox::sigOk, this, &RingCallWidget::reject);
+        box->showCenter();
+        return;
+    }
+    default: {
+        auto *box = new MessageBox(100023, true, nullptr);
+        connect(box, &MessageBox::sigOk, this, &RingCallWidget::reject);
+        box->showCenter();
+        return;
+    }
+    }
+}
+
+void RingCallWidget::reject()
+{
+    // A device message box that outlives its answered pop-up does nothing.
+    if (m_finished) {
+        return;
+    }
+    TavroInterface *facade = CGlobalInstance::getInterface();
+    const std::string userName = CGlobalInstance::sessionText(&user_session::userName);
+    if (facade == nullptr || facade->RingCall(m_userJid, "reject", m_roomId, userName, 0, 0, "", "") != 0) {
+        qDebug() << "RingCallWidget: the reject could not be sent; still ringing";
+        return;
+    }
+    finish(false);
+}
+
+void RingCallWidget::slotJoin()
+{
+    if (m_finished) {
+        return;
+    }
+    // Every accepted call, from inside a conference (call type 2) too, is
+    // answered with "accept"; the caller then sends the room to join.
+    TavroInterface *facade = CGlobalInstance::getInterface();
+    const std::string userName = CGlobalInstance::sessionText(&user_session::userName);
+    if (facade == nullptr || facade->RingCall(m_userJid, "accept", m_roomId, userName, 0, 0, "", "") != 0) {
+        qDebug() << "RingCallWidget: the accept could not be sent; still ringing";
+        return;
+    }
+    finish(true);
+}
+
+void RingCallWidget::giveUp()
+{
+    qDebug() << "RingCallWidget: nobody answered; the pop-up gives up";
+    finish(false);
+}
+
+void RingCallWidget::slotCloseRingCallWidget(std::string userJid)
+{
+    if (userJid.empty() || userJid == m_userJid) {
+        finish(false);
+    }
+}
+
+void RingCallWidget::slotTranslatorLanguage()
+{
+    ui->retranslateUi(this);
+    setTitle();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The outgoing-call window: shows that this user is calling someone, offers
+// Hang up, shows a busy or refused answer for a moment, and gives up after
+// a minute without an answer. Closing it without an accepted answer
+// withdraws the call. It deletes itself when it closes, its timers with it.
+// GUI thread only.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+namespace Ui {
+class RingingWidget;
+}
+
+class RingingWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    // Unanswered calls end after this long.
+    static constexpr int kTimeoutMs = 60000;
+    // A busy or refused answer stays on screen this long.
+    static constexpr int kAnswerShownMs = 2000;
+
+    RingingWidget(std::string userId, int callType, std::string nickName, int64_t time, QWidget *parent = nullptr);
+    ~RingingWidget() override;
+
+    const std::string &userId() const { return m_userId; }
+
+    // Tests shorten the time-out; 0 restores kTimeoutMs.
+    static void setTimeoutMsForTesting(int ms);
+
+signals:
+    void sigRingTimeout(std::string nickName);
+    void sigRingingStatus(std::string userId);
+    // The window closed: accepted true when the callee took the call. Raised once.
+    void sigRingingEnded(std::string userId, bool accepted);
+
+public slots:
+    void slotRingClose(std::string type, std::string userJid);
+    void slotTranslatorLanguage();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void hangUp();
+    void timeOut();
+    bool withdraw(); // sends the caller's "reject"; true when it went out
+    void showWaiting();
+
+    Ui::RingingWidget *ui; // owned
+    std::string m_userId;
+    std::string m_nickName;
+    int m_callType = 0;
+    bool m_closing = false;  // the "reject" went out already or is not wanted
+    bool m_accepted = false; // the callee took the call
+    bool m_answered = false; // the callee answered busy or refused
+    bool m_ended = false;    // sigRingingEnded was raised
+};

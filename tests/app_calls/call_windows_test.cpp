@@ -1,0 +1,506 @@
+// Calls between users inside one program, offscreen: the main window routes
+// arriving call words through the call book to the incoming pop-ups and the
+// outgoing windows, answers through a recording facade, keeps the call
+// records and shares one ring tone between the pop-ups.
+
+#include "MainTestSupport.h"
+#include "ShellTestEnvironment.h"
+
+#include "CallBook.h"
+#include "Clock.h"
+#include "LoginWidget.h"
+#include "MainWindow.h"
+#include "MusicPlayer.h"
+#include "RingCallWidget.h"
+#include "RingingWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using maintest::settle;
+using maintest::waitFor;
+
+namespace {
+
+const std::string kOwnJid = "10001@meet.example/pc-a";
+const std::string kBob = "10002@meet.example/pc-b";
+const std::string kCarol = "10003@meet.example/pc-c";
+
+// One call word that the program sent.
+struct Sent {
+    std::string target;
+    std::string type;
+    std::string room;
+    std::string nickname;
+    int callType;
+    int isCaller;
+    std::string password;
+};
+
+class CallFacade : public maintest::RecordingFacade {
+public:
+    std::vector<Sent> sent;
+    int ringResult = 0;
+    std::vector<std::pair<std::string, std::string>> joins; // room, password
+    int joinResult = 0;
+
+    int RingCall(std::string target, std::string type, std::string room, std::string nickname, int callType,
+                 int isCaller, std::string, std::string password) override
+    {
+        sent.push_back({target, type, room, nickname, callType, isCaller, password});
+        return ringResult;
+    }
+    int JoinConference(std::string room, std::string password) override
+    {
+        joins.emplace_back(room, password);
+        if (joinResult == 0 && bridge != nullptr) {
+            join_result join;
+            join.room = room;
+            bridge->onJoinConference(200, join);
+        }
+        return joinResult;
+    }
+    std::vector<Sent> sentOf(const std::string &type) const
+    {
+        std::vector<Sent> found;
+        for (const Sent &s : sent) {
+            if (s.type == type) {
+                found.push_back(s);
+            }
+        }
+        return found;
+    }
+};
+
+std::vector<RingCallWidget *> popups()
+{
+    std::vector<RingCallWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<RingCallWidget *>(w); p != nullptr && p->isVisible()) {
+            found.push_back(p);
+        }
+    }
+    return found;
+}
+
+RingingWidget *outgoing()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *r = qobject_cast<RingingWidget *>(w); r != nullptr && r->isVisible()) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+class CallRouting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_interface = &m_facade;
+        m_facade.bridge = &m_bridge;
+        device_info device;
+        device.id = "dev";
+        device.name = "Device";
+        m_facade.cameras = {device};
+        m_facade.microphones = {device};
+        m_facade.speakers = {device};
+        g_isLogin = true;
+        g_isAnonymous = false;
+        g_isInConference = false;
+        g_ringUserId.clear();
+        CGlobalInstance::setSessionText(&user_session::userJid, kOwnJid);
+        CGlobalInstance::setSessionText(&user_session::userName, "Alice");
+        CGlobalInstance::setMeetingText(&meeting_info::conferenceId, "8000001");
+        CGlobalInstance::setMeetingText(&meeting_info::meetPassword, "own-pw");
+        CGlobalInstance::setMeetingText(&meeting_info::joinPassword, "");
+        MainWindow::setPingProgram("false");
+        maintest::keepUpdateCheckLocal();
+        m_window = std::make_unique<MainWindow>();
+        g_mainWindow = m_window.get();
+        m_bridge.setTarget(m_window.get());
+        m_window->loginWidget()->hide();
+        Clock::setFixed(1700000000);
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<RingCallWidget *>(w) != nullptr || qobject_cast<RingingWidget *>(w) != nullptr) {
+                w->close();
+            }
+        }
+        maintest::closeMessageBoxes();
+        m_bridge.setTarget(nullptr);
+        g_mainWindow = nullptr;
+        m_window.reset();
+        settle();
+        Clock::reset();
+        RingCallWidget::setGiveUpMsForTesting(0);
+        RingingWidget::setTimeoutMsForTesting(0);
+        g_isInConference = false;
+        g_interface = nullptr;
+    }
+
+    // A call word as the bridge delivers it, from the signalling thread.
+    void arrive(const std::string &from, const std::string &type, const std::string &room = "",
+                const std::string &nickname = "Alice", int callType = 0, int isCaller = 0,
+                const std::string &password = "")
+    {
+        m_facade.raiseFromSignallingThread([=](CTavroCallback *bridge) {
+            bridge->onRingCall(from, type, room, nickname, callType, isCaller, password);
+        });
+        settle();
+    }
+
+    CallFacade m_facade;
+    CTavroCallback m_bridge;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(CallRouting, AnInviteRingsOnePopupPerCallerNamedByTheCallersId)
+{
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    arrive(kBob, "invite", "", "Alice <b>", 1);
+    ASSERT_EQ(popups().size(), 1u);
+    RingCallWidget *popup = popups()[0];
+    auto *title = popup->findChild<QLabel *>("lblRingTitle");
+    // The invite's nickname is this user's own name: the caller is named by id.
+    EXPECT_EQ(title->text(), "10002 Audio call");
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(MusicPlayer::instance()->isPlaying());
+    ASSERT_EQ(m_window->callRecords().count("10002"), 1u);
+    const int64_t started = m_window->callRecords().at("10002").startTime;
+
+    // The same caller again (also from another device): still one pop-up,
+    // the first record's start time kept.
+    Clock::setFixed(1700000030);
+    arrive(kBob, "invite");
+    arrive("10002@meet.example/phone", "invite");
+    EXPECT_EQ(popups().size(), 1u);
+    EXPECT_EQ(m_window->callRecords().at("10002").startTime, started);
+    EXPECT_TRUE(m_facade.sent.empty());
+
+    // A video call from someone else is a second pop-up.
+    arrive(kCarol, "invite", "", "Alice", 0);
+    ASSERT_EQ(popups().size(), 2u);
+    EXPECT_EQ(recents.count(), 0);
+}
+
+TEST_F(CallRouting, AnInviteDuringAConferenceAnswersBusyAndLeavesAMissedCall)
+{
+    g_isInConference = true;
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    arrive(kBob, "invite", "", "Alice", 0);
+    EXPECT_TRUE(popups().empty());
+    ASSERT_EQ(m_facade.sent.size(), 1u);
+    EXPECT_EQ(m_facade.sent[0].target, kBob);
+    EXPECT_EQ(m_facade.sent[0].type, "busy");
+    EXPECT_EQ(m_facade.sent[0].nickname, "Alice");
+    ASSERT_EQ(recents.count(), 1);
+    const RECENTITEM item = recents.at(0).at(0).value<RECENTITEM>();
+    EXPECT_EQ(item.userid, "10002");
+    EXPECT_EQ(item.duration, 0);
+    EXPECT_EQ(item.calltype, 0);
+    EXPECT_TRUE(m_window->callRecords().empty());
+}
+
+TEST_F(CallRouting, TheRingToneIsSharedAndEachPopupStopsItOnce)
+{
+    MusicPlayer *tone = MusicPlayer::instance();
+    const int before = tone->useCount();
+    arrive(kBob, "invite");
+    arrive(kCarol, "invite");
+    ASSERT_EQ(popups().size(), 2u);
+    EXPECT_EQ(tone->useCount(), before + 2);
+
+    // Bob's pop-up is rejected: Carol's still rings.
+    QPointer<RingCallWidget> bob = popups()[0]->userJid() == kBob ? popups()[0] : popups()[1];
+    QPointer<RingCallWidget> carol = popups()[0]->userJid() == kBob ? popups()[1] : popups()[0];
+    QTest::mouseClick(bob->findChild<QPushButton *>("btnReject"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(bob.isNull());
+    EXPECT_EQ(tone->useCount(), before + 1);
+    EXPECT_TRUE(tone->isPlaying());
+    ASSERT_EQ(m_facade.sentOf("reject").size(), 1u);
+    EXPECT_EQ(m_facade.sentOf("reject")[0].isCaller, 0);
+    EXPECT_EQ(m_facade.sentOf("reject")[0].nickname, "Alice");
+
+    // Carol's closed by its button, then Carol withdraws: no second stop,
+    // and a pop-up that rings meanwhile keeps the tone.
+    arrive("10004@meet.example/pc-d", "invite");
+    EXPECT_EQ(tone->useCount(), before + 2);
+    QTest::mouseClick(carol->findChild<QToolButton *>("btnClose"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(carol.isNull());
+    EXPECT_EQ(tone->useCount(), before + 1);
+    arrive(kCarol, "reject", "", "Carol", 0, 1);
+    EXPECT_EQ(tone->useCount(), before + 1);
+    EXPECT_TRUE(tone->isPlaying());
+    EXPECT_EQ(m_facade.sentOf("reject").size(), 1u); // the close button told nobody
+
+    // "processed" from this user's other device closes the rest; the echo
+    // of a notice to this very device does nothing.
+    arrive(kOwnJid, "processed");
+    EXPECT_EQ(popups().size(), 1u);
+    arrive("10001@meet.example/phone", "processed");
+    EXPECT_TRUE(popups().empty());
+    EXPECT_EQ(tone->useCount(), before);
+    EXPECT_EQ(tone->isPlaying(), before > 0);
+    EXPECT_TRUE(maintest::showsMessage(600109));
+}
+
+TEST_F(CallRouting, ThePopupGivesUpQuietlyAndEveryIncomingRecordEndsOnce)
+{
+    RingCallWidget::setGiveUpMsForTesting(300);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    const int before = MusicPlayer::instance()->useCount();
+    arrive(kBob, "invite");
+    ASSERT_EQ(popups().size(), 1u);
+    ASSERT_TRUE(waitFor([] { return popups().empty(); }, 10000));
+    EXPECT_TRUE(m_facade.sent.empty());
+    EXPECT_EQ(MusicPlayer::instance()->useCount(), before);
+    ASSERT_EQ(recents.count(), 1);
+    EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().duration, 0);
+
+    // The caller withdraws afterwards: nothing more.
+    arrive(kBob, "reject", "", "Bob", 0, 1);
+    EXPECT_EQ(recents.count(), 1);
+}
+
+TEST_F(CallRouting, TheCalleeAcceptsAndJoinsOnlyTheRoomOfTheCallerItAccepted)
+{
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    arrive(kBob, "invite", "", "Alice", 2, 0, "ignored-pw");
+    ASSERT_EQ(popups().size(), 1u);
+
+    // A join before the accept is not followed.
+    arrive(kBob, "join", "9999999", "Bob", 0, 0, "x");
+    EXPECT_TRUE(m_facade.joins.empty());
+
+    // Accept answers "accept", even for a call from inside a conference.
+    QTest::mouseClick(popups()[0]->findChild<QPushButton *>("btnAccept"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(popups().empty());
+    ASSERT_EQ(m_facade.sent.size(), 1u);
+    EXPECT_EQ(m_facade.sent[0].type, "accept");
+    EXPECT_EQ(m_facade.sent[0].target, kBob);
+    EXPECT_TRUE(m_facade.joins.empty());
+
+    // A stranger's join changes nothing; the caller's within a minute joins.
+    arrive(kCarol, "join", "6666666", "Carol", 0, 0, "x");
+    EXPECT_TRUE(m_facade.joins.empty());
+    Clock::setFixed(1700000045);
+    arrive(kBob, "join", "8000002", "Bob", 0, 0, "bob-pw");
+    ASSERT_EQ(m_facade.joins.size(), 1u);
+    EXPECT_EQ(m_facade.joins[0], std::make_pair(std::string("8000002"), std::string("bob-pw")));
+    EXPECT_EQ(g_ringUserId, "10002");
+    ASSERT_EQ(m_facade.sentOf("processed").size(), 1u);
+    EXPECT_EQ(m_facade.sentOf("processed")[0].target, "10001@meet.example");
+    EXPECT_EQ(recents.count(), 0);
+
+    // Bob leaves the room: the call ends, answered, with its length.
+    Clock::setFixed(1700000100);
+    m_window->slotRemoveUser("8000002@conference.meet.example/other");
+    EXPECT_EQ(recents.count(), 0);
+    m_window->slotRemoveUser("8000002@conference.meet.example/pc-b");
+    ASSERT_EQ(recents.count(), 1);
+    EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().duration, 100);
+    // Leaving later writes nothing twice.
+    m_window->slotLeaveConference();
+    EXPECT_EQ(recents.count(), 1);
+}
+
+TEST_F(CallRouting, AJoinAfterTheMinuteOrAFailedJoinLeadsNowhere)
+{
+    arrive(kBob, "invite");
+    QTest::mouseClick(popups()[0]->findChild<QPushButton *>("btnAccept"), Qt::LeftButton);
+    settle();
+    Clock::setFixed(1700000061);
+    arrive(kBob, "join", "8000002", "Bob", 0, 0, "pw");
+    EXPECT_TRUE(m_facade.joins.empty());
+
+    arrive(kCarol, "invite");
+    QTest::mouseClick(popups()[0]->findChild<QPushButton *>("btnAccept"), Qt::LeftButton);
+    settle();
+    m_facade.joinResult = -1;
+    arrive(kCarol, "join", "8000003", "Carol", 0, 0, "pw");
+    EXPECT_EQ(m_facade.joins.size(), 1u);
+    EXPECT_TRUE(g_ringUserId.empty());
+    EXPECT_TRUE(m_facade.sentOf("processed").empty());
+}
+
+TEST_F(CallRouting, ADeviceQuestionActsOnlyWhileItsPopupLives)
+{
+    m_facade.cameras.clear(); // no camera: join with voice only?
+    arrive(kBob, "invite");
+    QTest::mouseClick(popups()[0]->findChild<QPushButton *>("btnAccept"), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(maintest::showsMessage(100020));
+    EXPECT_EQ(popups().size(), 1u);
+    arrive(kBob, "reject", "", "Bob", 0, 1); // the caller gives up meanwhile
+    EXPECT_TRUE(popups().empty());
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<MessageBox *>(w)) {
+            emit box->sigOk();
+        }
+    }
+    settle();
+    EXPECT_TRUE(m_facade.sent.empty());
+}
+
+TEST_F(CallRouting, TheCallerStartsItsMeetingOnAcceptAndTheCallEndsWhenTheCalleeLeaves)
+{
+    QSignalSpy status(m_window.get(), SIGNAL(sigRingingStatus(std::string)));
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    m_window->slotRinging("10002", 0, "Bob", 1700000000);
+    ASSERT_NE(outgoing(), nullptr);
+    EXPECT_EQ(outgoing()->findChild<QLabel *>("lblWaiting")->text(), "Calling Bob,Please waiting...");
+
+    // Only Bob's accept counts.
+    arrive(kCarol, "accept", "", "Carol");
+    EXPECT_EQ(m_facade.startCalls, 0);
+    arrive(kBob, "accept", "", "Bob");
+    EXPECT_EQ(m_facade.startCalls, 1);
+    ASSERT_EQ(m_facade.sentOf("join").size(), 1u);
+    const Sent join = m_facade.sentOf("join")[0];
+    EXPECT_EQ(join.target, kBob);
+    EXPECT_EQ(join.room, "8000001");
+    EXPECT_EQ(join.nickname, "Alice");
+    EXPECT_EQ(join.password, "own-pw");
+    EXPECT_TRUE(waitFor([] { return outgoing() == nullptr; }));
+    EXPECT_TRUE(m_facade.sentOf("reject").empty()); // an accepted call is not withdrawn
+    EXPECT_EQ(status.count(), 1);
+
+    // Bob's device in the room is Bob; another occupant is not.
+    g_isInConference = true;
+    Clock::setFixed(1700000042);
+    m_window->slotRemoveUser("8000001@conference.meet.example/someone");
+    EXPECT_EQ(recents.count(), 0);
+    m_window->slotRemoveUser("8000001@conference.meet.example/pc-b");
+    ASSERT_EQ(recents.count(), 1);
+    const RECENTITEM item = recents.at(0).at(0).value<RECENTITEM>();
+    EXPECT_EQ(item.userid, "10002");
+    EXPECT_EQ(item.username, "Bob");
+    EXPECT_EQ(item.duration, 42);
+    EXPECT_EQ(item.calltype, 1);
+}
+
+TEST_F(CallRouting, AnAcceptDuringAConferenceSendsThatConferenceAndItsPassword)
+{
+    g_isInConference = true;
+    CGlobalInstance::setMeetingText(&meeting_info::conferenceId, "9000005");
+    CGlobalInstance::setMeetingText(&meeting_info::joinPassword, "room-pw");
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    m_window->slotRinging("10002", 2, "Bob", 0);
+    arrive(kBob, "accept", "", "Bob");
+    EXPECT_EQ(m_facade.startCalls, 0);
+    ASSERT_EQ(m_facade.sentOf("join").size(), 1u);
+    EXPECT_EQ(m_facade.sentOf("join")[0].room, "9000005");
+    EXPECT_EQ(m_facade.sentOf("join")[0].password, "room-pw");
+    // This client leaves: the answered call ends with it, once.
+    m_window->slotLeaveConference();
+    m_window->slotLeaveConference();
+    EXPECT_EQ(recents.count(), 1);
+}
+
+TEST_F(CallRouting, BusyAndRefusalShowTheAnswerAndEndTheCallOnce)
+{
+    const struct {
+        const char *word;
+        const char *text;
+    } cases[] = {{"busy", "Bobis busy,Please ring later"}, {"reject", "Bobis rejected,Please ring later"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        m_facade.sent.clear();
+        QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+        m_window->slotRinging("10002", 1, "Bob", 0);
+        QPointer<RingingWidget> window = outgoing();
+        ASSERT_NE(window, nullptr);
+        arrive(kCarol, c.word, "", "Carol"); // a stranger's answer changes nothing
+        EXPECT_EQ(window->findChild<QLabel *>("lblWaiting")->text(), "Calling Bob,Please waiting...");
+        arrive(kBob, c.word, "", "Bob");
+        EXPECT_EQ(window->findChild<QLabel *>("lblWaiting")->text(), c.text);
+        EXPECT_EQ(window->findChild<QPushButton *>("btnHangup")->text(), "Close");
+        ASSERT_EQ(m_facade.sentOf("processed").size(), 1u);
+        EXPECT_EQ(m_facade.sentOf("processed")[0].target, "10001@meet.example");
+        ASSERT_EQ(recents.count(), 1);
+        EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().duration, 0);
+        EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().calltype, 1);
+        ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));
+        EXPECT_TRUE(m_facade.sentOf("reject").empty()); // closing after an answer withdraws nothing
+        EXPECT_EQ(recents.count(), 1);
+    }
+}
+
+TEST_F(CallRouting, AnAnswerIsMatchedByTheWholeUserId)
+{
+    RingingWidget window("alice", 0, "Alice", 0);
+    window.show();
+    auto *text = window.findChild<QLabel *>("lblWaiting");
+    const QString waiting = text->text();
+    window.slotRingClose("busy", "li@meet.example/pc");
+    window.slotRingClose("busy", "alice2@meet.example/pc");
+    EXPECT_EQ(text->text(), waiting);
+    window.slotRingClose("busy", "ALICE@meet.example/pc");
+    EXPECT_EQ(text->text(), "Aliceis busy,Please ring later");
+}
+
+TEST_F(CallRouting, HangUpTimeoutAndCloseEachWithdrawTheCallOnce)
+{
+    RingingWidget::setTimeoutMsForTesting(300);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+
+    // Hang up; a failed send leaves the window open.
+    m_window->slotRinging("10002", 1, "Bob", 0);
+    QPointer<RingingWidget> window = outgoing();
+    m_facade.ringResult = -1;
+    QTest::mouseClick(window->findChild<QPushButton *>("btnHangup"), Qt::LeftButton);
+    EXPECT_TRUE(window->isVisible());
+    m_facade.ringResult = 0;
+    m_facade.sent.clear();
+    QTest::mouseClick(window->findChild<QPushButton *>("btnHangup"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(window.isNull());
+    ASSERT_EQ(m_facade.sent.size(), 1u);
+    EXPECT_EQ(m_facade.sent[0].type, "reject");
+    EXPECT_EQ(m_facade.sent[0].isCaller, 1);
+    EXPECT_EQ(m_facade.sent[0].callType, 1);
+    EXPECT_EQ(recents.count(), 1);
+
+    // Time-out: one reject, message 600111.
+    m_facade.sent.clear();
+    m_window->slotRinging("10003", 0, "Carol", 0);
+    window = outgoing();
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));
+    EXPECT_EQ(m_facade.sent.size(), 1u);
+    EXPECT_TRUE(waitFor([] { return maintest::showsMessage(600111); }));
+    EXPECT_EQ(recents.count(), 2);
+
+    // The title bar's close and the network loss withdraw too.
+    RingingWidget::setTimeoutMsForTesting(0);
+    m_facade.sent.clear();
+    m_window->slotRinging("10004", 0, "Dan", 0);
+    outgoing()->close();
+    settle();
+    EXPECT_EQ(m_facade.sent.size(), 1u);
+    EXPECT_EQ(recents.count(), 3);
+    m_window->slotRinging("10005", 0, "Erin", 0);
+    emit m_window->sigNetworkError();
+    settle();
+    EXPECT_EQ(outgoing(), nullptr);
+    EXPECT_EQ(m_facade.sent.size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+// Whole calls against the local conference service with the real libraries:
+// the program (main window, real facade, real callback bridge) calls the
+// demo accounts that accept and join, answer busy, refuse and never answer,
+// and a second real client calls the program; both ends reach their
+// meeting, the words of a third party change nothing, and every call lands
+// in the program's recent calls.
+
+#include "MainTestSupport.h"
+#include "ShellTestEnvironment.h"
+
+#include "CallBook.h"
+#include "ContactItem.h"
+#include "LoginWidget.h"
+#include "MainWindow.h"
+#include "RingCallWidget.h"
+#include "RecentsItem.h"
+#include "RingingWidget.h"
+#include "ui_MainWindow.h"
+
+#include "tavro_test/conference_service.h"
+#include "tavro_test/demo.h"
+#include "tavro_test/demo_calls.h"
+#include "tavro_test/focus.h"
+#include "tavro_test/room_router.h"
+#include "tavro_test_support/ignoring_callback.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+using maintest::waitFor;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A second client: the real facade with a callback that keeps the call words.
+class WordLog : public tavro_test::IgnoringCallback {
+public:
+    struct Word {
+        std::string from, type, room, nickname, password;
+        int isCaller;
+    };
+    void onRingCall(std::string from, std::string type, std::string room, std::string nickname, int, int isCaller,
+                    std::string password) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_words.push_back({from, type, room, nickname, password, isCaller});
+    }
+    std::vector<Word> words() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_words;
+    }
+    std::optional<Word> find(const std::string &type) const
+    {
+        for (const Word &w : words()) {
+            if (w.type == type) {
+                return w;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Word> m_words;
+};
+
+RingCallWidget *popup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<RingCallWidget *>(w); p != nullptr && p->isVisible()) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+RingingWidget *outgoing()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *r = qobject_cast<RingingWidget *>(w); r != nullptr && r->isVisible()) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+class CallsService : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tavro_test::trustTestCa();
+        tavro_test::ServiceOptions options;
+        m_service = std::make_unique<tavro_test::ConferenceService>(options);
+        tavro_test::installDemo(*m_service);
+        m_router = std::make_unique<tavro_test::RoomRouter>(*m_service);
+        m_focus = std::make_unique<tavro_test::Focus>(*m_service, *m_router);
+        tavro_test::DemoCallOptions calls;
+        calls.answerDelay = 300ms;
+        calls.stay = 1500ms;
+        m_calls = std::make_unique<tavro_test::DemoCalls>(*m_service, *m_router, calls);
+        maintest::keepUpdateCheckLocal();
+        g_isLogin = false;
+        g_isInConference = false;
+        g_ringUserId.clear();
+        CGlobalInstance::getInterface();
+        m_window = std::make_unique<MainWindow>();
+        CGlobalInstance::setMainWindow(m_window.get());
+        m_window->loginWidget()->hide();
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<RingCallWidget *>(w) != nullptr || qobject_cast<RingingWidget *>(w) != nullptr) {
+                w->close();
+            }
+        }
+        maintest::closeMessageBoxes();
+        if (m_peer != nullptr) {
+            m_peer->LeaveConference();
+            m_peer->Logout();
+            delete m_peer;
+            m_peer = nullptr;
+        }
+        if (g_isLogin) {
+            m_window->logout();
+        }
+        CGlobalInstance::setMainWindow(nullptr);
+        CGlobalInstance::releaseInterface();
+        m_window.reset();
+        maintest::settle();
+        RingingWidget::setTimeoutMsForTesting(0);
+        m_calls.reset();
+        m_focus.reset();
+        m_router.reset();
+        m_service.reset();
+        g_isInConference = false;
+        CGlobalInstance::clearUserList();
+    }
+
+    std::string server() const { return "127.0.0.1:" + std::to_string(m_service->httpsPort()); }
+
+    void signIn(const std::string &user, const std::string &password)
+    {
+        CGlobalInstance::setSessionText(&user_session::server, server());
+        CGlobalInstance::setSessionText(&user_session::loginName, user);
+        CGlobalInstance::setSessionText(&user_session::password, password);
+        ASSERT_EQ(CGlobalInstance::getInterface()->Login(server(), user, password, server()), 0);
+    }
+
+    // The second client, signed in as `user`.
+    void signInPeer(const std::string &user)
+    {
+        m_peer = getTavroInterface();
+        m_peer->SetCallback(&m_peerWords);
+        ASSERT_EQ(m_peer->Login(server(), user, user + "-demo", server()), 0);
+    }
+
+    // Presses a call button of the contact row of userId (video: the
+    // video button, else the audio one), as the user does.
+    void call(const std::string &userId, bool video)
+    {
+        m_window->selectPage(4);
+        ContactItem *row = nullptr;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                for (ContactItem *item : m_window->findChildren<ContactItem *>()) {
+                    if (item->userId() == userId) {
+                        row = item;
+                    }
+                }
+                return row != nullptr;
+            },
+            10000));
+        auto *button = row->findChild<QToolButton *>(video ? "btnVideo" : "btnAudio");
+        ASSERT_NE(button, nullptr);
+        // The signalling connection of a fresh sign-in may still be opening.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                button->click();
+                return outgoing() != nullptr;
+            },
+            10000));
+    }
+
+    // The recent-call rows of the main window, by user id.
+    std::vector<RecentsItem *> recentRows(const std::string &userId) const
+    {
+        std::vector<RecentsItem *> rows;
+        for (RecentsItem *item : m_window->findChildren<RecentsItem *>()) {
+            if (item->userId() == userId) {
+                rows.push_back(item);
+            }
+        }
+        return rows;
+    }
+
+    // Retries a join that the just-opened connection refuses with -2.
+    static int whenOpen(const std::function<int()> &join, const std::function<void()> &undo)
+    {
+        int result = -2;
+        waitFor([&] {
+            result = join();
+            if (result == -2) {
+                undo();
+            }
+            return result != -2;
+        });
+        return result;
+    }
+
+    std::unique_ptr<tavro_test::ConferenceService> m_service;
+    std::unique_ptr<tavro_test::RoomRouter> m_router;
+    std::unique_ptr<tavro_test::Focus> m_focus;
+    std::unique_ptr<tavro_test::DemoCalls> m_calls;
+    std::unique_ptr<MainWindow> m_window;
+    TavroInterface *m_peer = nullptr;
+    WordLog m_peerWords;
+};
+
+TEST_F(CallsService, AnAcceptedCallMeetsInTheCallersMeetingAndLandsInTheRecentCalls)
+{
+    signIn("demo", "demo-demo");
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    call("10021", true);
+    // Ann accepts; the program starts its meeting, sends the room, and the
+    // outgoing window closes.
+    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
+    ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }, 10000));
+    const std::string room = CGlobalInstance::meetingText(&meeting_info::conferenceId);
+    EXPECT_EQ(room, "8000009");
+    // Ann comes into the room and, after a while, leaves: the call ends answered.
+    ASSERT_TRUE(waitFor([&] { return recents.count() == 1; }, 20000));
+    const RECENTITEM item = recents.at(0).at(0).value<RECENTITEM>();
+    EXPECT_EQ(item.userid, "10021");
+    EXPECT_EQ(item.username, "Ann Answer");
+    EXPECT_EQ(item.calltype, 1);
+    EXPECT_TRUE(m_window->callRecords().empty());
+    EXPECT_EQ(recentRows("10021").size(), 1u);
+}
+
+TEST_F(CallsService, BusyRefusedAndUnansweredCallsEachEndOnceWithoutDuration)
+{
+    RingingWidget::setTimeoutMsForTesting(2500);
+    signIn("demo", "demo-demo");
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    const struct {
+        const char *id;
+        const char *name;
+        const char *shown; // the answer the window shows, empty for none
+    } cases[] = {
+        {"10022", "Bill Busy", "Bill Busyis busy,Please ring later"},
+        {"10023", "Rita Refuse", "Rita Refuseis rejected,Please ring later"},
+        {"10024", "Nora Silent", ""},
+    };
+    int done = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        call(c.id, false);
+        QPointer<RingingWidget> window = outgoing();
+        ASSERT_NE(window, nullptr);
+        auto *text = window->findChild<QLabel *>("lblWaiting");
+        if (*c.shown != '\0') {
+            ASSERT_TRUE(waitFor([&] { return text->text() == c.shown; }, 10000));
+        } else {
+            ASSERT_TRUE(waitFor([] { return maintest::showsMessage(600111); }, 10000));
+        }
+        ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));
+        ++done;
+        ASSERT_EQ(recents.count(), done);
+        EXPECT_EQ(recents.at(done - 1).at(0).value<RECENTITEM>().userid, c.id);
+        EXPECT_EQ(recents.at(done - 1).at(0).value<RECENTITEM>().duration, 0);
+    }
+    EXPECT_FALSE(g_isInConference);
+    QTest::qWait(500);
+    EXPECT_EQ(recents.count(), 3);
+    EXPECT_EQ(m_window->form()->recentsListWidget->count(), 3);
+
+    // A recent-call row calls again.
+    ASSERT_EQ(recentRows("10022").size(), 1u);
+    QToolButton *again = recentRows("10022")[0]->findChild<QToolButton *>("btnAudio");
+    ASSERT_NE(again, nullptr);
+    again->click();
+    QPointer<RingingWidget> window = outgoing();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));
+    EXPECT_EQ(recents.count(), 4);
+}
+
+TEST_F(CallsService, ASecondClientCallsTheProgramWhichJoinsItsMeetingAndThirdPartiesChangeNothing)
+{
+    signIn("demo", "demo-demo");
+    signInPeer("carol");
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string programBare = programJid.substr(0, programJid.find('/'));
+    const std::string eve = "10004@" + programBare.substr(programBare.find('@') + 1) + "/pc-eve";
+
+    // Carol rings the demo user; the pop-up names her.
+    ASSERT_EQ(whenOpen([&] { return m_peer->RingCall("10009", "invite", "", "Demo User", 0, 0, "1700000000", ""); },
+                       [] {}),
+              0);
+    ASSERT_TRUE(waitFor([] { return popup() != nullptr; }, 10000));
+    EXPECT_EQ(popup()->findChild<QLabel *>("lblRingTitle")->text(), "10003 Video call");
+
+    // Someone else withdraws Carol's call, sends a room, or says it was
+    // handled: the pop-up rings on and nothing is joined.
+    m_calls->sendWord(eve, programBare, "reject", "", "Eve", 0, 1);
+    m_calls->sendWord(eve, programBare, "join", "8000004", "Eve", 0, 0, "x");
+    m_calls->sendWord(eve, programBare, "processed", "", "");
+    QTest::qWait(500);
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_FALSE(g_isInConference);
+
+    // The demo user accepts; Carol starts her meeting and sends its room.
+    QTest::mouseClick(popup()->findChild<QPushButton *>("btnAccept"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }, 10000));
+    const WordLog::Word accept = *m_peerWords.find("accept");
+    EXPECT_EQ(accept.from, programJid);
+    ASSERT_EQ(whenOpen([&] { return m_peer->StartOwnConference(); }, [&] { m_peer->LeaveConference(); }), 0);
+    ASSERT_EQ(m_peer->RingCall(accept.from, "join", "8000003", "Carol", 0, 0, "", ""), 0);
+    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
+    EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), "8000003");
+    EXPECT_EQ(g_ringUserId, "10003");
+
+    // Carol leaves: the program's call ends answered.
+    m_peer->LeaveConference();
+    ASSERT_TRUE(waitFor([&] { return recents.count() == 1; }, 20000));
+    const RECENTITEM item = recents.at(0).at(0).value<RECENTITEM>();
+    EXPECT_EQ(item.userid, "10003");
+    EXPECT_EQ(item.calltype, 0);
+    EXPECT_EQ(recentRows("10003").size(), 1u);
+}
+
+TEST_F(CallsService, ACallFromInsideAConferenceBringsTheCalleeIntoThatConference)
+{
+    signIn("demo", "demo-demo");
+    TavroInterface *facade = CGlobalInstance::getInterface();
+    ASSERT_EQ(CGlobalInstance::checkDevices(), 0); // as the join button does first
+    ASSERT_EQ(whenOpen([&] { return facade->JoinConference("9000091", ""); }, [&] { facade->LeaveConference(); }), 0);
+    CGlobalInstance::setMeetingText(&meeting_info::joinPassword, "");
+    ASSERT_TRUE(g_isInConference);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+
+    call("10021", true);
+    ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }, 10000));
+    EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), "9000091");
+    // Ann comes into this room and leaves again.
+    auto annPresent = [] {
+        for (const auto &entry : CGlobalInstance::getUserList()) {
+            if (entry.second.nickname == "Ann Answer") {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(annPresent, 10000));
+    ASSERT_TRUE(waitFor([&] { return recents.count() == 1; }, 20000));
+    EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().userid, "10021");
+    EXPECT_FALSE(annPresent());
+    EXPECT_TRUE(g_isInConference);
+}
+
+} // namespace

@@ -1,0 +1,311 @@
+// Contacts against the local conference service in demo mode with the real
+// libraries: the rows' pictures (kept, refused and fetched again), finding
+// and adding a contact, and rows that follow their peers' presence.
+
+#include "../app_main/MainTestSupport.h"
+#include "ShellTestEnvironment.h"
+
+#include "AddContactsWidget.h"
+#include "ContactItem.h"
+#include "LoginWidget.h"
+#include "MainWindow.h"
+#include "PictureFetcher.h"
+#include "QBaseContactsWidget.h"
+#include "RecentsItem.h"
+#include "Sqlite3.h"
+#include "ui_AddContactsWidget.h"
+#include "ui_ContactItem.h"
+#include "ui_MainWindow.h"
+#include "ui_RecentsItem.h"
+
+#include "tavro_test/conference_service.h"
+#include "tavro_test/demo.h"
+#include "tavro_test/demo_people.h"
+#include "tavro_test_support/ignoring_callback.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QListWidget>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using maintest::waitFor;
+
+namespace {
+
+class ContactsService : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        tavro_test::trustTestCa();
+        s_service = new tavro_test::ConferenceService();
+        tavro_test::installDemo(*s_service);
+        maintest::keepUpdateCheckLocal();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_service;
+        s_service = nullptr;
+    }
+    void SetUp() override
+    {
+        g_isLogin = false;
+        g_showOffline = true;
+        CGlobalInstance::getInterface();
+        m_window = std::make_unique<MainWindow>();
+        CGlobalInstance::setMainWindow(m_window.get());
+        m_window->loginWidget()->hide();
+    }
+    void TearDown() override
+    {
+        maintest::closeMessageBoxes();
+        if (g_isLogin) {
+            m_window->logout();
+        }
+        CGlobalInstance::setMainWindow(nullptr);
+        CGlobalInstance::releaseInterface();
+        m_window.reset();
+        g_showOffline = false;
+        maintest::settle();
+    }
+    static std::string server() { return "127.0.0.1:" + std::to_string(s_service->httpsPort()); }
+    Ui::MainWindow *ui() { return m_window->form(); }
+    static QString address(const std::string &path) { return QString::fromStdString("https://" + server() + path); }
+    void signIn(const std::string &user)
+    {
+        CGlobalInstance::setSessionText(&user_session::server, server());
+        CGlobalInstance::setSessionText(&user_session::loginName, user);
+        ASSERT_EQ(CGlobalInstance::getInterface()->Login(server(), user, user + "-demo", server()), 0);
+    }
+    ContactItem *contactRow(const std::string &userId)
+    {
+        QListWidget *list = m_window->contactsWidget()->listWidget();
+        for (int i = 0; i < list->count(); ++i) {
+            auto *row = qobject_cast<ContactItem *>(list->itemWidget(list->item(i)));
+            if (row != nullptr && row->userId() == userId) {
+                return row;
+            }
+        }
+        return nullptr;
+    }
+    static int requestsFor(const std::string &path)
+    {
+        int count = 0;
+        for (const auto &request : s_service->requests()) {
+            count += request.path == path ? 1 : 0;
+        }
+        return count;
+    }
+    // Fetches `url` for `userId` with a fetcher of its own; the saved path
+    // ("" when it failed).
+    static QString fetch(const QString &userId, const QString &url)
+    {
+        PictureFetcher fetcher;
+        QSignalSpy done(&fetcher, &PictureFetcher::finished);
+        fetcher.fetch(userId, url);
+        EXPECT_TRUE(waitFor([&] { return done.count() == 1; }, 40000)) << url.toStdString();
+        return done.isEmpty() ? QString() : done.at(0).at(1).toString();
+    }
+
+    static tavro_test::ConferenceService *s_service;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+tavro_test::ConferenceService *ContactsService::s_service = nullptr;
+
+TEST_F(ContactsService, ContactRowsShowTheirPicturesAndAFailedOneRecordsNothing)
+{
+    signIn("demo");
+    m_window->selectPage(4);
+    ContactItem *carol = contactRow("10003");
+    ContactItem *lee = contactRow("lee2a");
+    ASSERT_NE(carol, nullptr);
+    ASSERT_NE(lee, nullptr);
+    EXPECT_EQ(lee->form()->lblContactName->text(), QString::fromUtf8("\xe6\x9d\x8e\xe6\x98\x8e"));
+    const QString photos = CGlobalInstance::getPhotoPath("");
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(photos + "lee2a_LEE2A.png").isFile(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(photos + "10003_10003.png").isFile(); }, 20000));
+    QString stored;
+    ASSERT_TRUE(waitFor([&] { return Sqlite3::Instance()->getPhotoByUserId("lee2a", stored) && !stored.isEmpty(); }));
+    EXPECT_EQ(stored, photos + "lee2a_LEE2A.png");
+
+    // No address, a 404 and an answer that is no image: the default picture
+    // stays and nothing is recorded.
+    for (const char *id : {"10010", "10011", "10012"}) {
+        ASSERT_NE(contactRow(id), nullptr) << id;
+        QString none;
+        Sqlite3::Instance()->getPhotoByUserId(id, none);
+        EXPECT_TRUE(none.isEmpty()) << id;
+    }
+    EXPECT_EQ(requestsFor("/photos/10010.png"), 0);
+    ASSERT_TRUE(
+        waitFor([&] { return requestsFor("/photos/10011.png") == 1 && requestsFor("/photos/10012.png") == 1; }));
+    QTest::qWait(300);
+    EXPECT_TRUE(QDir(photos).entryList({"10011_*", "10012_*"}).isEmpty());
+
+    // A kept picture is shown without a request; a file gone is fetched again.
+    s_service->clearRequests();
+    m_window->selectPage(0);
+    m_window->selectPage(4);
+    EXPECT_FALSE(contactRow("10003")->form()->lblContactImage->roundPixmap().isNull());
+    QFile::remove(photos + "10003_10003.png");
+    m_window->selectPage(0);
+    m_window->selectPage(4);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(photos + "10003_10003.png").isFile(); }, 20000));
+    EXPECT_EQ(requestsFor("/photos/10003.png"), 1);
+    EXPECT_EQ(requestsFor("/photos/LEE2A.png"), 0);
+}
+
+TEST_F(ContactsService, PictureBounds)
+{
+    QImage huge(4097, 8, QImage::Format_RGB32);
+    huge.fill(Qt::red);
+    QByteArray hugePng;
+    QBuffer buffer(&hugePng);
+    buffer.open(QIODevice::WriteOnly);
+    huge.save(&buffer, "PNG");
+    auto answer = [](std::string body, std::chrono::milliseconds delay = std::chrono::milliseconds(0),
+                     uint64_t filler = 0) {
+        return [body, delay, filler](const tavro_test::HttpRequest &) {
+            tavro_test::HttpResponse response;
+            response.contentType = "image/png";
+            response.body = body;
+            response.delay = delay;
+            response.fillerBytes = filler;
+            return response;
+        };
+    };
+    s_service->route("GET", "/x/same.png", answer(tavro_test::demoPicture("A")));
+    s_service->route("GET", "/y/same.png", answer(tavro_test::demoPicture("B")));
+    s_service->route("GET", "/huge.png", answer(hugePng.toStdString()));
+    s_service->route("GET", "/big.png", answer(tavro_test::demoPicture("C"), {}, 6u * 1024 * 1024));
+    s_service->route("GET", "/stalled.png", answer(tavro_test::demoPicture("D"), std::chrono::seconds(25)));
+
+    // Two users whose addresses end in the same file name keep two pictures.
+    const QString first = fetch("U1", address("/x/same.png"));
+    const QString second = fetch("u2", address("/y/same.png"));
+    EXPECT_TRUE(first.endsWith("/u1_same.png")) << first.toStdString();
+    EXPECT_TRUE(second.endsWith("/u2_same.png")) << second.toStdString();
+    EXPECT_NE(QImage(first), QImage(second));
+    EXPECT_EQ(QImage(first).size(), QSize(80, 80));
+    EXPECT_EQ(PictureFetcher::cachedPicture("u1", address("/x/same.png")), first);
+    EXPECT_TRUE(PictureFetcher::cachedPicture("u1", address("/x/same.png?r=2")).isEmpty());
+
+    const struct {
+        const char *what;
+        QString url;
+    } refused[] = {
+        {"plain http", QString::fromStdString("http://" + server() + "/x/same.png")},
+        {"a file", "file:///etc/hostname"},
+        {"wider than 4096", address("/huge.png")},
+        {"over 5 MB", address("/big.png")},
+        {"stalled", address("/stalled.png")},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files);
+        EXPECT_TRUE(fetch("u3", c.url).isEmpty());
+        EXPECT_EQ(QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files), before);
+        QString stored;
+        Sqlite3::Instance()->getPhotoByUserId("u3", stored);
+        EXPECT_TRUE(stored.isEmpty());
+    }
+}
+
+TEST_F(ContactsService, FindChooseAndAddAContact)
+{
+    signIn("alice");
+    m_window->showAddContact();
+    AddContactsWidget *add = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        add = add != nullptr ? add : qobject_cast<AddContactsWidget *>(widget);
+    }
+    ASSERT_NE(add, nullptr);
+    QPointer<AddContactsWidget> alive(add);
+    auto shown = [&] {
+        QStringList rows;
+        for (int i = 0; i < add->resultList()->count(); ++i) {
+            rows << add->resultList()->item(i)->text();
+        }
+        return rows;
+    };
+    auto searches = [] { return requestsFor("/clientApi/selectFriends/10001"); };
+
+    // Typing runs one search with the latest text once it pauses.
+    s_service->clearRequests();
+    QTest::keyClicks(add->form()->edtContactName, "Osc");
+    ASSERT_TRUE(waitFor([&] { return add->resultList()->isVisible() && shown() == QStringList({"Oscar"}); }));
+    EXPECT_EQ(searches(), 1);
+    add->form()->edtContactName->setText("oscar@");
+    ASSERT_TRUE(waitFor([&] { return shown() == QStringList({"oscar@example.com"}); }));
+
+    // Choosing fills both fields, hides the list and searches no more.
+    const int before = searches();
+    add->resultList()->setCurrentRow(0);
+    EXPECT_EQ(add->form()->edtContactName->text(), "oscar@example.com");
+    EXPECT_EQ(add->form()->edtContactNickname->text(), "Oscar");
+    EXPECT_EQ(add->selectedUserId(), "10011");
+    EXPECT_FALSE(add->resultList()->isVisible());
+    QTest::qWait(2 * AddContactsWidget::kSearchDelayMs + 100);
+    EXPECT_EQ(searches(), before);
+
+    // A hand edit drops the choice; "Add" then sends nothing.
+    QTest::keyClick(add->form()->edtContactName, Qt::Key_Backspace);
+    EXPECT_TRUE(add->selectedUserId().empty());
+    s_service->clearRequests();
+    add->form()->btnAddContact->click();
+    EXPECT_EQ(requestsFor("/clientApi/friends/10001/10011"), 0);
+    EXPECT_TRUE(maintest::showsMessage(130));
+    maintest::closeMessageBoxes();
+
+    // Chosen again, added with an empty remark: the window closes.
+    ASSERT_TRUE(waitFor([&] { return add->resultList()->isVisible() && shown().size() == 1; }));
+    add->resultList()->setCurrentRow(0);
+    add->form()->edtContactNickname->clear();
+    add->form()->btnAddContact->click();
+    EXPECT_EQ(requestsFor("/clientApi/friends/10001/10011"), 1);
+    ASSERT_TRUE(waitFor([&] { return alive.isNull() || !alive->isVisible(); }));
+    m_window->selectPage(4);
+    ContactItem *oscar = contactRow("10011");
+    ASSERT_NE(oscar, nullptr);
+    EXPECT_EQ(oscar->form()->lblContactName->text(), "Oscar");
+}
+
+TEST_F(ContactsService, RowsFollowThePeerSigningInAndOut)
+{
+    signIn("demo");
+    RECENTITEM call;
+    call.userid = "10010";
+    call.username = "Nina";
+    call.duration = 20;
+    call.starttime = 1772443800;
+    emit m_window->sigUpdateRecentItem(call);
+    auto *recent = qobject_cast<RecentsItem *>(ui()->recentsListWidget->itemWidget(ui()->recentsListWidget->item(0)));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_FALSE(recent->isOnline());
+    m_window->selectPage(4);
+    ASSERT_NE(contactRow("10010"), nullptr);
+    EXPECT_FALSE(contactRow("10010")->isOnline());
+
+    // Nina signs in with a client of her own, and out again.
+    tavro_test::IgnoringCallback ignore;
+    std::unique_ptr<TavroInterface> nina(getTavroInterface());
+    nina->SetCallback(&ignore);
+    ASSERT_EQ(nina->Login(server(), "nina", "nina-demo", server()), 0);
+    ASSERT_TRUE(waitFor([&] { return recent->isOnline(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return contactRow("10010") != nullptr && contactRow("10010")->isOnline(); }, 20000));
+    nina->Logout();
+    ASSERT_TRUE(waitFor([&] { return !recent->isOnline(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return contactRow("10010") != nullptr && !contactRow("10010")->isOnline(); }, 20000));
+    nina.reset();
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+// The date pop-up's close check on a real X server with a window manager
+// (Xvfb and openbox, which give the opening window a frame): the pointer on
+// the calendar's last row keeps it open, 10 px below it closes it. The
+// suite starts its own Xvfb (1920 x 1080) and runs on the xcb platform; the
+// pointer is moved with xdotool.
+
+#include "CalendarWidget.h"
+#include "tavro_test_support/wait.h"
+#include "tavro_test_support/xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QThread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace {
+
+tavro_test::Xvfb g_xvfb;
+
+bool waitFor(const std::function<bool()> &pred)
+{
+    return tavro_test::waitUntil([&pred] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return pred();
+    });
+}
+
+// Keeps the event loop running for ms (the close check's ticks).
+void runFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+bool movePointer(const QPoint &to)
+{
+    return QProcess::execute("xdotool", {"mousemove", QString::number(to.x()), QString::number(to.y())}) == 0;
+}
+
+} // namespace
+
+TEST(CalendarOnScreen, ClosesOnlyWhenThePointerLeavesIt)
+{
+    // A framed window, as the meeting form is, holding the pop-up below its
+    // top edge.
+    QWidget window;
+    window.resize(485, 536);
+    window.move(300, 200);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.isVisible() && window.frameGeometry() != window.geometry(); }));
+
+    const QPoint inside(60, 200);
+    const struct {
+        const char *name;
+        int below; // pointer this far below the last row's bottom pixel
+        bool staysOpen;
+    } rows[] = {{"on the last row", -4, true}, {"10 px below", 10, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *calendar = new CalendarWidget(&window);
+        calendar->setAttribute(Qt::WA_DeleteOnClose);
+        calendar->move(inside);
+        const QPoint onScreen = window.mapToGlobal(inside);
+        calendar->setShowPosition(onScreen.x(), onScreen.y());
+        calendar->show();
+        QPointer<CalendarWidget> alive = calendar;
+        ASSERT_TRUE(waitFor([&] { return calendar->isVisible(); }));
+        const QRect shown = calendar->screenRect();
+        ASSERT_EQ(shown.topLeft(), onScreen);
+        ASSERT_TRUE(movePointer(QPoint(shown.center().x(), shown.bottom() + row.below)));
+        if (row.staysOpen) {
+            runFor(2500); // two ticks of the close check
+            ASSERT_FALSE(alive.isNull());
+            EXPECT_TRUE(alive->isVisible());
+            alive->close();
+        } else {
+            EXPECT_TRUE(waitFor([&] { return alive.isNull(); }));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    if (!g_xvfb.start("1920x1080x24")) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    pid_t openbox = fork();
+    if (openbox == 0) {
+        execl("/usr/bin/openbox", "openbox", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    QThread::msleep(500); // the window manager takes the screen
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    if (openbox > 0) {
+        kill(openbox, SIGTERM);
+        waitpid(openbox, nullptr, 0);
+    }
+    g_xvfb.stop();
+    return result;
+}

@@ -1,0 +1,257 @@
+// The whiteboard on a real X server (its own Xvfb with openbox and
+// xcompmgr): strokes dragged with xdotool on the moderator's board reach the
+// main window's receiving board, whose pixels they colour; the text entry
+// shows under the pointer; a saved picture has the board's size. The facade
+// hands each whiteboard message back to the main window as the room would
+// deliver it to another participant.
+
+#include "WhiteboardTestSupport.h"
+
+#include "LoginWidget.h"
+#include "MainTestSupport.h"
+#include "MainWindow.h"
+#include "QWhiteboardLineEdit.h"
+#include "XServer.h"
+#include "ui_WhiteboardWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+using namespace whiteboardtest;
+
+namespace {
+
+videotest::XServer g_x;
+bool g_started = false;
+
+const char kModeratorJid[] = "9000001@conference.127.0.0.1/pc-10001";
+
+// Every whiteboard send reaches the main window as the received message of
+// another participant: the page for "create" and "destroy", the wrapped
+// body for a drawing message (a clear without its blank).
+class RoomFacade : public WhiteboardFake {
+public:
+    QPointer<MainWindow> window;
+
+    int SendWhiteboard(std::string action, std::string type, std::string message) override
+    {
+        WhiteboardFake::SendWhiteboard(action, type, message);
+        std::string data = type;
+        if (action == "message") {
+            if (message.empty()) {
+                type.erase(std::remove(type.begin(), type.end(), ' '), type.end());
+                data = "{\"type\":\"" + type + "\"}";
+            } else {
+                data = "{\"message\":" + message + ",\"type\":\"" + type + "\"}";
+            }
+        }
+        QPointer<MainWindow> target = window;
+        QTimer::singleShot(0, [target, action, data] {
+            if (target) {
+                emit target->sigWhiteBoard(action, data, kModeratorJid);
+            }
+        });
+        return 0;
+    }
+};
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start("xdotool", arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+
+QStringList pointerAt(QPoint global)
+{
+    return {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())};
+}
+
+// Drags with the left button along the view points of `board`.
+bool drag(WhiteboardWidget &board, const std::vector<QPoint> &points)
+{
+    QWidget *view = board.form()->graphicsView->viewport();
+    QStringList arguments = pointerAt(view->mapToGlobal(points.front()));
+    arguments << "mousedown"
+              << "1";
+    for (size_t i = 1; i < points.size(); ++i) {
+        arguments << pointerAt(view->mapToGlobal(points[i])) << "sleep"
+                  << "0.05";
+    }
+    arguments << "mouseup"
+              << "1";
+    return xdotool(arguments);
+}
+
+// The colour on screen at a view point of `board`.
+videotest::Rgb colourAt(videotest::XView &x, WhiteboardWidget &board, QPoint point)
+{
+    const QPoint global = board.form()->graphicsView->viewport()->mapToGlobal(point);
+    return x.pixel(global.x(), global.y());
+}
+
+// Waits until the window manager has placed the board where Qt has it (a
+// pointer position is then where Qt maps it).
+bool placed(videotest::XView &x, WhiteboardWidget &board)
+{
+    return maintest::waitFor(
+        [&] {
+            const auto geometry = x.rootGeometry(static_cast<xcb_window_t>(board.winId()));
+            const QPoint origin = board.mapToGlobal(QPoint(0, 0));
+            return board.isVisible() && geometry && geometry->first.first == origin.x() &&
+                   geometry->first.second == origin.y();
+        },
+        10000);
+}
+
+bool isRed(const videotest::Rgb &c)
+{
+    return c.red > 200 && c.green < 60 && c.blue < 60;
+}
+
+bool isWhite(const videotest::Rgb &c)
+{
+    return c.red > 240 && c.green > 240 && c.blue > 240;
+}
+
+class WhiteboardOnX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!g_started) {
+            GTEST_SKIP() << "no Xvfb to draw on";
+        }
+        CTavroCallback::registerMetaTypes();
+        g_interface = &facade;
+        g_isLogin = true;
+        g_isInConference = true;
+        MainWindow::setPingProgram("false");
+        maintest::keepUpdateCheckLocal();
+        window = std::make_unique<MainWindow>();
+        window->loginWidget()->hide();
+        window->hide();
+        facade.window = window.get();
+    }
+    void TearDown() override
+    {
+        moderatorBoard.reset();
+        window.reset();
+        maintest::settle();
+        g_isInConference = false;
+        g_isWhiteboardOpen = false;
+        g_interface = nullptr;
+    }
+
+    RoomFacade facade;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<WhiteboardWidget> moderatorBoard;
+};
+
+TEST_F(WhiteboardOnX, DraggedStrokesColourTheReceivingBoardAndTheEraserWhitensThem)
+{
+    videotest::XView x;
+    ASSERT_TRUE(x.ok());
+    moderatorBoard = std::make_unique<WhiteboardWidget>(true);
+    moderatorBoard->move(20, 20);
+    moderatorBoard->show();
+    facade.SendWhiteboard("create", "static/apps/drawing/index.html", "");
+    ASSERT_TRUE(maintest::waitFor([&] { return boards().size() == 2; }, 10000));
+    WhiteboardWidget *receiver = nullptr;
+    for (WhiteboardWidget *board : boards()) {
+        receiver = board->canDraw() ? receiver : board;
+    }
+    ASSERT_NE(receiver, nullptr);
+    receiver->move(1000, 20);
+    ASSERT_TRUE(placed(x, *moderatorBoard));
+    ASSERT_TRUE(placed(x, *receiver));
+    ASSERT_TRUE(maintest::waitFor([&] { return isWhite(colourAt(x, *receiver, {250, 300})); }, 10000));
+
+    // Red, the thickest pen, dragged across the moderator's board.
+    moderatorBoard->form()->btnRed->click();
+    moderatorBoard->form()->btnXXXL->click();
+    ASSERT_TRUE(drag(*moderatorBoard, {{100, 300}, {200, 300}, {300, 300}, {400, 300}}));
+    ASSERT_TRUE(maintest::waitFor(
+        [&] {
+            return isRed(colourAt(x, *receiver, {250, 300}));
+        },
+        10000))
+        << "receiving board at the stroke: " << colourAt(x, *receiver, {250, 300}).red;
+    EXPECT_TRUE(isRed(colourAt(x, *moderatorBoard, {250, 300})));
+    EXPECT_TRUE(isWhite(colourAt(x, *receiver, {250, 400}))) << "away from the stroke the board stays white";
+    EXPECT_FALSE(lines(*receiver).empty());
+
+    // The eraser over the same path leaves white behind.
+    moderatorBoard->form()->btnErase->click();
+    ASSERT_TRUE(drag(*moderatorBoard, {{100, 300}, {200, 300}, {300, 300}, {400, 300}}));
+    ASSERT_TRUE(maintest::waitFor([&] { return isWhite(colourAt(x, *receiver, {250, 300})); }, 10000));
+    EXPECT_TRUE(isWhite(colourAt(x, *moderatorBoard, {250, 300})));
+}
+
+TEST_F(WhiteboardOnX, TheEntryShowsUnderThePointerAndASavedPictureHasTheBoardsSize)
+{
+    videotest::XView x;
+    ASSERT_TRUE(x.ok());
+    moderatorBoard = std::make_unique<WhiteboardWidget>(true);
+    moderatorBoard->move(20, 20);
+    moderatorBoard->show();
+    ASSERT_TRUE(placed(x, *moderatorBoard));
+
+    moderatorBoard->form()->btnText->click();
+    QWidget *view = moderatorBoard->form()->graphicsView->viewport();
+    const QPoint pressed = view->mapToGlobal(QPoint(300, 200));
+    ASSERT_TRUE(xdotool(pointerAt(pressed) << "click"
+                                           << "1"));
+    QWhiteboardLineEdit *entry = moderatorBoard->entry();
+    ASSERT_TRUE(maintest::waitFor([&] { return entry->isVisible(); }, 10000));
+    EXPECT_EQ(entry->mapToGlobal(QPoint(0, 0)), pressed);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("saved.png");
+    ASSERT_TRUE(moderatorBoard->saveTo(path));
+    EXPECT_EQ(QImage(path).size(), moderatorBoard->size());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        return 2;
+    }
+    const QByteArray root = home.path().toUtf8();
+    qputenv("HOME", root);
+    qputenv("XDG_CONFIG_HOME", root + "/.config");
+    qputenv("XDG_DATA_HOME", root + "/.local/share");
+    qputenv("XDG_CACHE_HOME", root + "/.cache");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-session-bus");
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest's discovery) needs no X server.
+    g_started = !::testing::GTEST_FLAG(list_tests) && g_x.start();
+    int result = 0;
+    if (g_started) {
+        g_x.startDesktop();
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+            qputenv("QT_XCB_GL_INTEGRATION", "none");
+        }
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    g_x.stop();
+    return result;
+}

@@ -1,0 +1,137 @@
+// Scenes of calls between users: the incoming pop-up (audio, video), the
+// outgoing window (ringing, busy, refused) and the recent calls after them,
+// signed in to the demo service as the demo user, whose contacts include
+// the demo accounts that answer calls. GUI thread.
+#include "SceneSession.h"
+#include "Screenshots.h"
+
+#include "CGlobalInstance.h"
+#include "LoginWidget.h"
+#include "MainWindow.h"
+#include "QBaseContactsWidget.h"
+#include "RingCallWidget.h"
+#include "RingingWidget.h"
+#include "Sqlite3.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QListWidget>
+
+#include <string>
+
+namespace {
+
+MainWindow *demoWindow(screenshots::SceneContext &ctx)
+{
+    MainWindow *window = screenshots::signedInMainWindow(ctx, "demo", "demo-demo");
+    window->move(300, 120);
+    // The contacts page loads the names that the pop-ups show.
+    window->selectPage(4);
+    QListWidget *list = window->contactsWidget()->listWidget();
+    ctx.waitUntil([list] { return list->count() > 0; });
+    return window;
+}
+
+std::string domainOfSession()
+{
+    const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string rest = own.substr(own.find('@') + 1);
+    return rest.substr(0, rest.find('/'));
+}
+
+RingCallWidget *incoming(screenshots::SceneContext &ctx, const std::string &userId, int callType)
+{
+    MainWindow *window = demoWindow(ctx);
+    const std::string from = userId + "@" + domainOfSession() + "/demo-call";
+    window->slotRingCall(from, "invite", "", "Demo User", callType, 0, "");
+    RingCallWidget *popup = nullptr;
+    ctx.waitUntil([&popup] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *p = qobject_cast<RingCallWidget *>(w); p != nullptr && p->isVisible()) {
+                popup = p;
+            }
+        }
+        return popup != nullptr;
+    });
+    ctx.setSettleTime(std::chrono::milliseconds(1400)); // the slide ends
+    return popup;
+}
+
+// Calls a demo account as a contact row does: the invite, then the window.
+RingingWidget *calling(MainWindow *window, const std::string &userId, const std::string &name, int callType)
+{
+    const int64_t now = QDateTime::currentSecsSinceEpoch();
+    CGlobalInstance::getInterface()->RingCall(userId, "invite", "", name, callType, 0, std::to_string(now),
+                                              CGlobalInstance::meetingText(&meeting_info::meetPassword));
+    window->slotRinging(userId, callType, name, now);
+    RingingWidget *ringing = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *r = qobject_cast<RingingWidget *>(w); r != nullptr && r->isVisible() && r->userId() == userId) {
+            ringing = r;
+        }
+    }
+    if (ringing != nullptr) {
+        ringing->move(700, 300);
+    }
+    return ringing;
+}
+
+// The outgoing window once the answer arrived (it closes 2 s later).
+QWidget *answered(screenshots::SceneContext &ctx, const std::string &userId, const std::string &name)
+{
+    MainWindow *window = demoWindow(ctx);
+    RingingWidget *ringing = calling(window, userId, name, 0);
+    if (ringing == nullptr) {
+        return nullptr;
+    }
+    auto *text = ringing->findChild<QLabel *>(QStringLiteral("lblWaiting"));
+    const QString waiting = text->text();
+    QPointer<RingingWidget> alive = ringing;
+    ctx.waitUntil([&] { return alive.isNull() || text->text() != waiting; });
+    ctx.setSettleTime(std::chrono::milliseconds(100));
+    return alive.data();
+}
+
+} // namespace
+
+TAVRO_SCREENSHOT_SCENE(ring_incoming_audio)
+{
+    return incoming(ctx, "10021", 1);
+}
+
+TAVRO_SCREENSHOT_SCENE(ring_incoming_video)
+{
+    return incoming(ctx, "10003", 0);
+}
+
+TAVRO_SCREENSHOT_SCENE(ringing_calling)
+{
+    MainWindow *window = demoWindow(ctx);
+    return calling(window, "10024", "Nora Silent", 1);
+}
+
+TAVRO_SCREENSHOT_SCENE(ringing_busy)
+{
+    return answered(ctx, "10022", "Bill Busy");
+}
+
+TAVRO_SCREENSHOT_SCENE(ringing_rejected)
+{
+    return answered(ctx, "10023", "Rita Refuse");
+}
+
+// The recent calls after a busy and a refused call.
+TAVRO_SCREENSHOT_SCENE(ringing_recents)
+{
+    Sqlite3::Instance()->deleteRecents();
+    MainWindow *window = demoWindow(ctx);
+    const std::pair<const char *, const char *> peers[] = {{"10022", "Bill Busy"}, {"10023", "Rita Refuse"}};
+    for (const auto &peer : peers) {
+        calling(window, peer.first, peer.second, 1);
+        ctx.waitUntil([window, &peer] { return window->callRecords().count(peer.first) == 0; });
+    }
+    window->show();
+    window->selectPage(3);
+    return window;
+}

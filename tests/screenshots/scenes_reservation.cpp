@@ -1,0 +1,137 @@
+// Scenes of the reservations: the meeting form (new, repeating with the end
+// day's calendar open, editing a demo meeting), the reservation card beside
+// the main window, and the date picker open on both list pages. Signed in
+// to the demo service as alice. GUI thread.
+#include "SceneSession.h"
+#include "Screenshots.h"
+
+#include "CGlobalInstance.h"
+#include "CalendarWidget.h"
+#include "DetailReservationWidget.h"
+#include "LoginWidget.h"
+#include "MainWindow.h"
+#include "MeetItem.h"
+#include "ReservationMeetWidget.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+
+namespace {
+
+MainWindow *onPage(screenshots::SceneContext &ctx, int page)
+{
+    MainWindow *window = screenshots::signedInMainWindow(ctx, "alice", "alice-demo");
+    window->move(200, 120);
+    window->show();
+    window->loginWidget()->hide();
+    window->selectPage(page);
+    auto *list = window->findChild<QListWidget *>(page == 1 ? "meetListWidget" : "reservationListWidget");
+    ctx.waitUntil([list] { return list->count() > 0; });
+    return window;
+}
+
+// Keeps a pop-up open for the picture: its close check wants the pointer
+// over it.
+void pointAt(CalendarWidget *calendar)
+{
+    if (calendar != nullptr) {
+        QCursor::setPos(calendar->screenRect().center());
+    }
+}
+
+ReservationMeetWidget *newForm()
+{
+    auto *form = new ReservationMeetWidget(
+        QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)));
+    form->move(600, 150);
+    form->show();
+    return form;
+}
+
+// The reservation card of the row whose number is `number`.
+void openCard(screenshots::SceneContext &ctx, MainWindow *window, const QString &number)
+{
+    auto *list = window->findChild<QListWidget *>("reservationListWidget");
+    for (int i = 0; i < list->count(); ++i) {
+        auto *row = qobject_cast<MeetItem *>(list->itemWidget(list->item(i)));
+        auto *id = row != nullptr ? row->findChild<QLabel *>("lblMeetId") : nullptr;
+        if (id != nullptr && id->text() == number) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(row, &press);
+        }
+    }
+    ctx.waitUntil([window] {
+        return window->detailReservationWidget() != nullptr && window->detailReservationWidget()->isVisible();
+    });
+    if (window->detailReservationWidget() != nullptr) {
+        QCursor::setPos(window->detailReservationWidget()->geometry().center());
+    }
+}
+
+} // namespace
+
+TAVRO_SCREENSHOT_SCENE(reservation_form_new)
+{
+    onPage(ctx, 2)->hide();
+    return newForm();
+}
+
+TAVRO_SCREENSHOT_SCENE(reservation_form_repeat_calendar)
+{
+    onPage(ctx, 2)->hide();
+    ReservationMeetWidget *form = newForm();
+    form->findChild<QAbstractButton *>("periodicCheckBox")->click();
+    form->findChild<QAbstractButton *>("weeklyRadioButton")->click();
+    ctx.settle(std::chrono::milliseconds(200));
+    form->findChild<QAbstractButton *>("btnCalendar_2")->click();
+    pointAt(form->calendar());
+    return form;
+}
+
+// The weekly planning of the demo data, loaded for editing.
+TAVRO_SCREENSHOT_SCENE(reservation_form_edit)
+{
+    onPage(ctx, 2)->hide();
+    conference_item meeting;
+    CGlobalInstance::getInterface()->GetConferenceDetail("m-1", meeting);
+    ReservationMeetWidget *form = newForm();
+    form->setEditConference(meeting);
+    return form;
+}
+
+// The daily stand-up: begun, so Start is enabled; its repeat rule shown.
+TAVRO_SCREENSHOT_SCENE(reservation_card)
+{
+    MainWindow *window = onPage(ctx, 2);
+    openCard(ctx, window, "9000005");
+    return nullptr;
+}
+
+// The weekly planning, more than 15 minutes ahead: Edit instead of Start.
+TAVRO_SCREENSHOT_SCENE(reservation_card_later)
+{
+    MainWindow *window = onPage(ctx, 2);
+    openCard(ctx, window, "9000001");
+    return nullptr;
+}
+
+TAVRO_SCREENSHOT_SCENE(calendar_meet_page)
+{
+    MainWindow *window = onPage(ctx, 1);
+    window->onMeetCalendar();
+    pointAt(window->calendarWidget());
+    return window;
+}
+
+TAVRO_SCREENSHOT_SCENE(calendar_reservation_page)
+{
+    MainWindow *window = onPage(ctx, 2);
+    window->onReservationCalendar();
+    pointAt(window->calendarWidget());
+    return window;
+}
