@@ -68,7 +68,12 @@ std::string TavroRtcSignal::RealJidOfLocked(const std::string &from) const
         return from;
     }
     const auto found = m_occupantJids.find(std::string(ParticipantKey(from)));
-    return found == m_occupantJids.end() ? std::string() : found->second;
+    if (found != m_occupantJids.end()) {
+        return found->second;
+    }
+    // The room echoes this client's own stanzas from its own endpoint, and
+    // sends no presence of it back: that occupant is this client.
+    return !m_endpoint.empty() && ResourceOf(from) == m_endpoint ? m_ownJid : std::string();
 }
 
 bool TavroRtcSignal::IsModeratorLocked(const std::string &from, const std::string &moderator) const
