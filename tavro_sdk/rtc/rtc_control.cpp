@@ -529,7 +529,7 @@ void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *message, const tinyx
         }
     } else if (!group && IsService(from)) {
         known = true;
-        nickname = Text(nick);
+        nickname = tavro_text::CutCharacters(Text(nick));
     } else if (!group) {
         // A participant writing from its own address.
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -559,7 +559,7 @@ void TavroRtcSignal::HandleRingCall(const tinyxml2::XMLElement *message, const t
     const std::string word = Attr(call, "type");
     const std::string from = Attr(message, "from");
     const std::string roomId = Attr(call, "roomID");
-    const std::string nickname = Attr(call, "nickname");
+    const std::string nickname = tavro_text::CutCharacters(Attr(call, "nickname"));
     const std::string kind = RingWord(word);
     if (kind.empty()) {
         return;
@@ -652,7 +652,7 @@ void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *message, c
         LOG(WARNING) << "HandleChangeNickname: ignored, sent by " << Clip(from) << ", who is no moderator";
         return;
     }
-    const std::string nickname = Text(body);
+    const std::string nickname = tavro_text::CutCharacters(Text(body));
     if (HasLineBreak({&nickname})) {
         LOG(WARNING) << "HandleChangeNickname: ignored, the nickname holds a line break";
         return;

@@ -10,6 +10,7 @@
 #include <tinyxml2.h>
 
 #include "rtc_namespaces.h"
+#include "tavro_text/outside_text.h"
 
 namespace rtc_xml {
 
@@ -62,23 +63,7 @@ inline bool StartsWith(const std::string &text, const char *prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-// How much of one outside text (a nickname, an address, a title) a log line
-// keeps.
-inline constexpr size_t kLoggedTextLimit = 100;
-
-// The text as a log line shows it: at most kLoggedTextLimit bytes, cut
-// before a UTF-8 continuation byte, with the full length added when cut.
-inline std::string Clip(const std::string &text)
-{
-    if (text.size() <= kLoggedTextLimit) {
-        return text;
-    }
-    size_t cut = kLoggedTextLimit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return text.substr(0, cut) + "... (" + std::to_string(text.size()) + " bytes)";
-}
+using tavro_text::Clip;
 
 // True when any of the texts holds a line break. Values that go into stanza
 // attributes are refused with one: an XML parser turns them into blanks.
