@@ -115,8 +115,8 @@ PreferencesWidget::PreferencesWidget(QWidget *parent) : QWidget(parent), ui(new 
     loadSpeakerVolume();
 
     // Connected only now, so that filling the form above runs no handler.
-    for (QToolButton *button : {ui->btnPreferencesGerenal, ui->btnPreferencesAudio, ui->btnPreferencesVideo,
-                                ui->btnPreferencesRecording}) {
+    for (QToolButton *button :
+         {ui->btnPreferencesGerenal, ui->btnPreferencesAudio, ui->btnPreferencesVideo, ui->btnPreferencesRecording}) {
         connect(button, &QToolButton::clicked, this, &PreferencesWidget::slotShowPage);
     }
     for (QCheckBox *box : {ui->autoStartCheckBox, ui->autoLoginCheckBox, ui->fullScreenCheckBox, ui->muteCheckBox,
@@ -130,8 +130,7 @@ PreferencesWidget::PreferencesWidget(QWidget *parent) : QWidget(parent), ui(new 
     connect(ui->speakerComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &PreferencesWidget::slotSpeakerChanged);
     connect(ui->speakerVolumeHorizontalSlider, &QSlider::valueChanged, this, &PreferencesWidget::slotSpeakerVolume);
-    connect(ui->micphoneVolumeHorizontalSlider, &QSlider::valueChanged, this,
-            &PreferencesWidget::slotMicphoneVolume);
+    connect(ui->micphoneVolumeHorizontalSlider, &QSlider::valueChanged, this, &PreferencesWidget::slotMicphoneVolume);
     connect(ui->btnTestSpeaker, &QPushButton::clicked, this, &PreferencesWidget::startSpeakerTest);
     connect(ui->btnTestMicphone, &QPushButton::clicked, this, &PreferencesWidget::startMicphoneTest);
     connect(this, &PreferencesWidget::sigCaptureDataDB, this, &PreferencesWidget::slotCaptureDataDB,
@@ -295,8 +294,8 @@ void PreferencesWidget::loadMicphones()
     Settings settings;
     const int index = settings.getInt(QStringLiteral("/Micphone/index"));
     const std::string name = settings.getString(QStringLiteral("/Micphone/name")).toStdString();
-    const int found =
-        fillDevices(ui->micphoneComboBox, g_microphoneList, [&](const device_info &d) { return d.name == name; });
+    const int found = fillDevices(ui->micphoneComboBox, g_microphoneList,
+                                  [&](const device_info &d) { return d.name == name; });
     if (found != -1) {
         const device_info &micphone = g_microphoneList[static_cast<std::size_t>(found)];
         if (micphone.index != index) {
@@ -321,8 +320,8 @@ void PreferencesWidget::loadSpeakers()
     Settings settings;
     const int index = settings.getInt(QStringLiteral("/Speaker/index"));
     const std::string name = settings.getString(QStringLiteral("/Speaker/name")).toStdString();
-    const int found =
-        fillDevices(ui->speakerComboBox, g_speakerList, [&](const device_info &d) { return d.name == name; });
+    const int found = fillDevices(ui->speakerComboBox, g_speakerList,
+                                  [&](const device_info &d) { return d.name == name; });
     if (found != -1) {
         const device_info &speaker = g_speakerList[static_cast<std::size_t>(found)];
         if (speaker.index != index) {
@@ -408,9 +407,8 @@ void PreferencesWidget::applyTestSoundVolume()
     }
     const QSlider *slider = ui->speakerVolumeHorizontalSlider;
     const int span = slider->maximum() - slider->minimum();
-    m_audioOutput->setVolume(!slider->isEnabled() || span <= 0
-                                 ? 1.0
-                                 : static_cast<qreal>(slider->value() - slider->minimum()) / span);
+    m_audioOutput->setVolume(
+        !slider->isEnabled() || span <= 0 ? 1.0 : static_cast<qreal>(slider->value() - slider->minimum()) / span);
 }
 
 // ---- microphone --------------------------------------------------------------------------

@@ -73,10 +73,7 @@ public:
         out.swap(calls);
         return out;
     }
-    bool called(const std::string &call) const
-    {
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
+    bool called(const std::string &call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 
 private:
     int log(const std::string &call)
