@@ -255,8 +255,8 @@ void QScreenshareWhiteboard::mouseMoveEvent(QMouseEvent *event)
 
 void QScreenshareWhiteboard::eraseAt(QPoint point)
 {
-    const QList<QGraphicsItem *> under =
-        m_scene->items(QPointF(point), Qt::IntersectsItemShape, Qt::DescendingOrder, QTransform());
+    const QList<QGraphicsItem *> under = m_scene->items(QPointF(point), Qt::IntersectsItemShape, Qt::DescendingOrder,
+                                                        QTransform());
     for (QGraphicsItem *found : under) {
         auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(found);
         if (line == nullptr) {
@@ -269,8 +269,7 @@ void QScreenshareWhiteboard::eraseAt(QPoint point)
         delete line;
         forgetLine(start, end);
         g_interface->SendAnnotate("message", DrawMessage::kAnnotate,
-                                  DrawMessage::strokeBody(start, end, DrawMessage::kEraserColor, m_penSize, false),
-                                  "");
+                                  DrawMessage::strokeBody(start, end, DrawMessage::kEraserColor, m_penSize, false), "");
     }
 }
 

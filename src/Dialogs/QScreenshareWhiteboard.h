@@ -90,14 +90,14 @@ private:
     void clearScene();
     std::optional<Mapped> mapped(QPoint point, int penSize) const;
 
-    QGraphicsView *m_view = nullptr;             // child
-    QGraphicsScene *m_scene = nullptr;           // owned
-    QWhiteboardLineEdit *m_entry = nullptr;      // child
-    WhiteboardMenuWidget *m_palette = nullptr;   // owned, no parent
+    QGraphicsView *m_view = nullptr;                   // child
+    QGraphicsScene *m_scene = nullptr;                 // owned
+    QWhiteboardLineEdit *m_entry = nullptr;            // child
+    WhiteboardMenuWidget *m_palette = nullptr;         // owned, no parent
     std::vector<DrawMessage::whiteboard_item> m_items; // replay list, in drawing order
-    int m_workMode = 2;                          // 0 cleared, 1 text, 2 line, 3 erase
-    int m_penSize = 8;                           // local: the pen; received: the last stroke's, unscaled
-    QString m_colorName = "#000000";             // "#ffffff": the eraser
+    int m_workMode = 2;                                // 0 cleared, 1 text, 2 line, 3 erase
+    int m_penSize = 8;                                 // local: the pen; received: the last stroke's, unscaled
+    QString m_colorName = "#000000";                   // "#ffffff": the eraser
     bool m_pressed = false;
     bool m_localInput = true; // off after a received stroke, text or clear; on after a replay request
     QPoint m_lastPoint;

@@ -67,9 +67,8 @@ WhiteboardMenuWidget::WhiteboardMenuWidget(QWidget *parent) : QWidget(parent)
     const struct {
         const char *name;
         const char *color;
-    } colours[] = {{"btnRed", "#ff0000"},    {"btnBlue", "#00aaff"}, {"btnYellow", "#ffaa00"},
-                   {"btnGreen", "#00aa00"},  {"btnPink", "#5500ff"}, {"btnGray", "#7a7a7a"},
-                   {"btnBlack_1", "#00007f"}, {"btnBlack", "#000000"}};
+    } colours[] = {{"btnRed", "#ff0000"},  {"btnBlue", "#00aaff"}, {"btnYellow", "#ffaa00"},  {"btnGreen", "#00aa00"},
+                   {"btnPink", "#5500ff"}, {"btnGray", "#7a7a7a"}, {"btnBlack_1", "#00007f"}, {"btnBlack", "#000000"}};
     QString style = "QWidget#WhiteboardMenuWidget{background:rgb(176, 176, 176);}\nQToolButton{border:none;}\n";
     for (const auto &row : colours) {
         QToolButton *button = toolButton(this, row.name, 16);

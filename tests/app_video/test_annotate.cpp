@@ -55,11 +55,10 @@ TEST(MapRemotePoint, MapsLikeEveryReceiver)
         EXPECT_EQ(mapped->penSize, row.outPen);
     }
     // No picture area, no sharer size: nothing to map onto.
-    for (const auto &sizes : {std::make_pair(QSize(16, 500), QSize(1920, 1080)),
-                              std::make_pair(QSize(800, 39), QSize(1920, 1080)),
-                              std::make_pair(QSize(0, 0), QSize(1920, 1080)),
-                              std::make_pair(QSize(816, 490), QSize(0, 1080)),
-                              std::make_pair(QSize(816, 490), QSize(1920, -5))}) {
+    for (const auto &sizes :
+         {std::make_pair(QSize(16, 500), QSize(1920, 1080)), std::make_pair(QSize(800, 39), QSize(1920, 1080)),
+          std::make_pair(QSize(0, 0), QSize(1920, 1080)), std::make_pair(QSize(816, 490), QSize(0, 1080)),
+          std::make_pair(QSize(816, 490), QSize(1920, -5))}) {
         EXPECT_FALSE(QScreenshareWhiteboard::mapRemotePoint({1, 1}, 8, sizes.first, sizes.second).has_value());
     }
 }
@@ -169,7 +168,8 @@ void release(QWidget *widget, QPoint at)
     QApplication::sendEvent(widget, &event);
 }
 
-template <typename Item> std::vector<Item *> itemsOf(QGraphicsScene *scene)
+template <typename Item>
+std::vector<Item *> itemsOf(QGraphicsScene *scene)
 {
     std::vector<Item *> out;
     for (QGraphicsItem *item : scene->items(Qt::AscendingOrder)) {
@@ -408,10 +408,12 @@ protected:
     QRect expectedViewerRect() const
     {
         const QPoint at = window->masterArea()->mapToGlobal(QPoint(0, 0));
-        return QRect(at.x() - 8, at.y() - 31, window->masterArea()->width() + 16,
-                     window->masterArea()->height() + 39);
+        return QRect(at.x() - 8, at.y() - 31, window->masterArea()->width() + 16, window->masterArea()->height() + 39);
     }
-    int lines() const { return static_cast<int>(itemsOf<QGraphicsLineItem>(window->annotateOverlay()->scene()).size()); }
+    int lines() const
+    {
+        return static_cast<int>(itemsOf<QGraphicsLineItem>(window->annotateOverlay()->scene()).size());
+    }
 
     AnnotateFacade annotateFacade;
     std::shared_ptr<CannedDesktop> desktop = std::make_shared<CannedDesktop>();
