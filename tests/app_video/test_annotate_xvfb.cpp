@@ -161,9 +161,9 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAtTheMappedPoints)
     EXPECT_TRUE(pumpUntil([&] {
         seen = x.pixel(onScreen.x(), onScreen.y());
         return isRed(seen);
-    })) << "at " << onScreen.x() << "," << onScreen.y() << ": " << seen.red << "," << seen.green << "," << seen.blue
-        << " layer " << layer->geometry().x() << "," << layer->geometry().y() << " " << layer->width() << "x"
-        << layer->height();
+    })) << "at "
+        << onScreen.x() << "," << onScreen.y() << ": " << seen.red << "," << seen.green << "," << seen.blue << " layer "
+        << layer->geometry().x() << "," << layer->geometry().y() << " " << layer->width() << "x" << layer->height();
     // Away from the stroke the layer shows what lies below it.
     const videotest::Rgb below = x.pixel(onScreen.x(), onScreen.y() + 40);
     EXPECT_FALSE(isRed(below));
@@ -207,7 +207,8 @@ TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt
     EXPECT_TRUE(pumpUntil([&] {
         seen = x.pixel(750, 700);
         return isRed(seen);
-    })) << seen.red << "," << seen.green << "," << seen.blue;
+    })) << seen.red
+        << "," << seen.green << "," << seen.blue;
     EXPECT_TRUE(pumpUntil([&] { return recorder.saw("[[600,700],[900,700]]"); }));
 
     // Stopping the share ends annotation first.
