@@ -81,8 +81,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_tipWidget->hide();
     m_noVideoLabel = new QLabel(ui->videoWidget);
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
-    m_noVideoLabel->setPixmap(ResourceImages::pixmap(QStringLiteral(":/icons/no_video"))
-                                  .scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_noVideoLabel->setPixmap(ResourceImages::scaled(QStringLiteral(":/icons/no_video"), 90));
     m_noVideoLabel->setAlignment(Qt::AlignCenter);
     m_noVideoLabel->setFocusPolicy(Qt::NoFocus);
     m_noVideoLabel->hide();

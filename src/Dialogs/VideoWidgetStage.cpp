@@ -42,7 +42,7 @@ std::string stageAddress()
 
 QPixmap masterPixmap(const QString &resource)
 {
-    return ResourceImages::pixmap(resource).scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return ResourceImages::scaled(resource, 90);
 }
 
 bool contains(const std::string &text, const std::string &part)
