@@ -1,4 +1,5 @@
 #include "CGlobalInstance.h"
+#include "LogHandler.h"
 
 #include <QDebug>
 #include <QDir>
@@ -118,7 +119,7 @@ QString CGlobalInstance::getPhotoPath(const QString &fileName)
     }
     const QString base = checkedBaseName(fileName);
     if (base.isEmpty() || base != fileName) {
-        qWarning() << "refused picture file name" << fileName;
+        qWarning() << "refused picture file name" << LogHandler::logged(fileName);
         return QString();
     }
     return folder + QLatin1Char('/') + base;
@@ -134,7 +135,7 @@ QString CGlobalInstance::getPhotoFileName(const QString &url)
     const QString revision = QUrlQuery(link).queryItemValue(QStringLiteral("r"), QUrl::FullyDecoded);
     const QString name = checkedBaseName(base + revision + QLatin1Char('.') + suffix);
     if (name.isEmpty()) {
-        qWarning() << "no usable picture file name in" << url;
+        qWarning() << "no usable picture file name in" << LogHandler::logged(url);
     }
     return name;
 }

@@ -44,6 +44,10 @@ void startLibraryLog(const char *program)
 {
     FLAGS_log_dir = CGlobalInstance::getLogPath().toStdString();
     FLAGS_logtostderr = false;
+    // Each library log file holds 50 MB at most, and nothing is written to
+    // a full disk.
+    FLAGS_max_log_size = 50;
+    FLAGS_stop_logging_if_full_disk = true;
     google::InitGoogleLogging(program);
 }
 

@@ -1,4 +1,5 @@
 #include "TavroUpdate.h"
+#include "LogHandler.h"
 
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
@@ -55,7 +56,7 @@ TavroUpdate::TavroUpdate(QString currentVersion, QString latestVersion, QString 
     if (!name.isEmpty()) {
         m_filePath = folder + name;
     } else if (!m_fileName.isEmpty()) {
-        qDebug() << "update file name refused:" << m_fileName;
+        qDebug() << "update file name refused:" << LogHandler::logged(m_fileName);
     }
 
     if (m_currentVersion == m_latestVersion || m_latestVersion.isEmpty()) {

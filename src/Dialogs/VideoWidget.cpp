@@ -2,6 +2,7 @@
 // the participant panel, the chat, notices, side panels, the control bar's
 // sliding, leaving and closing. The stage logic is in VideoWidgetStage.cpp.
 #include "VideoWidget.h"
+#include "LogHandler.h"
 #include "ui_VideoWidget.h"
 
 #include "CGlobalInstance.h"
@@ -364,7 +365,7 @@ QUserInfoWidget *VideoWidget::rowAt(int index) const
 void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool isSelf, bool isModerator,
                                 bool videoMuted, bool audioMuted)
 {
-    qInfo() << "addItemWidget == " << QString::fromStdString(userJid) << QString::fromStdString(nickname);
+    qInfo() << "addItemWidget == " << LogHandler::logged(userJid) << LogHandler::logged(nickname);
     auto *item = new QListWidgetItem(ui->listWidget);
     auto *row = new QUserInfoWidget(userJid, nickname, isSelf, isModerator, videoMuted, audioMuted, nullptr);
 
@@ -403,7 +404,7 @@ void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool 
 
 void VideoWidget::slotAddUser(user_info user)
 {
-    qInfo() << "slotAddUser==" << QString::fromStdString(user.nickname) << user.videoMuted;
+    qInfo() << "slotAddUser==" << LogHandler::logged(user.nickname) << user.videoMuted;
     for (QListWidgetItem *item : m_rowItems) {
         auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(item));
         if (row != nullptr && row->getUserJid() == user.userJid) {
@@ -423,7 +424,7 @@ void VideoWidget::slotAddUser(user_info user)
 
 void VideoWidget::slotRemoveUser(std::string userJid)
 {
-    qInfo() << "slotRemoveUser == " << QString::fromStdString(userJid);
+    qInfo() << "slotRemoveUser == " << LogHandler::logged(userJid);
     if (m_controlBar) {
         m_controlBar->slotRemoveUser(userJid);
     }
@@ -443,7 +444,7 @@ void VideoWidget::slotRemoveUser(std::string userJid)
 void VideoWidget::slotChangeNickname(std::string nickname)
 {
     m_ownNickname = nickname;
-    qInfo() << "slotChangeNickname == " << QString::fromStdString(nickname);
+    qInfo() << "slotChangeNickname == " << LogHandler::logged(nickname);
     if (m_masterTarget.label == m_localTarget.label) {
         m_nicknameWidget->setNickname(nickname);
     }
@@ -893,7 +894,7 @@ void VideoWidget::slotLeaveConference()
     if (m_audioOnly) {
         g_interface->DeleteLocalStream(local);
     } else {
-        qInfo() << "==slotLeaveConference==" << QString::fromStdString(local.label) << local.renderId;
+        qInfo() << "==slotLeaveConference==" << LogHandler::logged(local.label) << local.renderId;
         g_interface->CloseLocalStream(local);
     }
     if (g_isWhiteboardOpen) {
@@ -990,6 +991,6 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
 void VideoWidget::slotAnnotate(std::string action, std::string data, std::string userjid)
 {
     Q_UNUSED(data)
-    qInfo() << "slotAnnotate ==" << QString::fromStdString(action) << QString::fromStdString(userjid)
+    qInfo() << "slotAnnotate ==" << LogHandler::logged(action) << LogHandler::logged(userjid)
             << "(no annotation overlay in this build)";
 }

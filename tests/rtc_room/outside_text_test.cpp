@@ -29,7 +29,8 @@ TEST(OutsideText, NamesAreCutByCharactersAndLogLinesByBytes)
         {"ASCII over the limit", Times("a", 300), Times("a", 256)},
         {"two-byte characters count once", Times("\xC3\xA9", 300), Times("\xC3\xA9", 256)},
         {"four-byte characters count once", Times("\xF0\x9F\x98\x80", 257), Times("\xF0\x9F\x98\x80", 256)},
-        {"a mixed text is cut after whole characters", "x" + Times("\xE7\x99\xBD", 400), "x" + Times("\xE7\x99\xBD", 255)},
+        {"a mixed text is cut after whole characters", "x" + Times("\xE7\x99\xBD", 400),
+         "x" + Times("\xE7\x99\xBD", 255)},
         {"stray continuation bytes stay with their character", Times("\x80", 300), Times("\x80", 300)},
     };
     for (const Row &row : rows) {
