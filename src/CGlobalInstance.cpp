@@ -3,6 +3,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
@@ -41,12 +42,25 @@ namespace {
 const char kDataFolder[] = "/tavro_desktop";
 const char kProgramName[] = "tavro_desktop";
 
-// Creates the folder (with its parents) when it is missing.
+// Creates the folder (with its parents) when it is missing; the program's
+// folders are the user's alone (0700), also when an older run left them
+// open to others.
 void makeFolder(const QString &path)
 {
+    const QFile::Permissions kPrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                       QFile::WriteOther | QFile::ExeOther;
     QDir dir(path);
-    if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) {
-        qWarning() << "failed to create folder" << path;
+    if (!dir.exists()) {
+        if (!dir.mkpath(QStringLiteral("."))) {
+            qWarning() << "failed to create folder" << path;
+            return;
+        }
+    } else if ((QFileInfo(path).permissions() & kOthers) == 0) {
+        return;
+    }
+    if (!QFile::setPermissions(path, kPrivate)) {
+        qWarning() << "folder not made private" << path;
     }
 }
 

@@ -19,6 +19,8 @@
 
 #include <glog/logging.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -74,6 +76,9 @@ protected:
 
 int main(int argc, char *argv[])
 {
+    // Every file and folder the program makes (logs, database, settings,
+    // pictures, downloads) is the user's alone.
+    ::umask(077);
     fixTimeZone();
     qInstallMessageHandler(messageHandler);
     qDebug() << "===============Main===============";

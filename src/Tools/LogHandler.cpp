@@ -39,6 +39,9 @@ bool appendLine(const QString &path, const QString &line, qint64 cap)
         return false;
     }
     const qint64 size = file.size();
+    if (size == 0) {
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
     if (size >= lastStart) {
         // Full for today: the notice once.
         if (size >= kFull.size() && file.seek(size - kFull.size()) && file.read(kFull.size()) == kFull) {

@@ -104,6 +104,16 @@ TEST_F(LogHandlerTest, LinesFromManyThreadsStayWhole)
     EXPECT_EQ(seen.size(), kThreads * kEach);
 }
 
+TEST_F(LogHandlerTest, TheDataFolderAndItsLogFolderAreTheUsersAlone)
+{
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    // Also when an older run left the data folder open to others.
+    ASSERT_TRUE(QFile::setPermissions(CGlobalInstance::getBasePath(), owner | QFile::ReadOther | QFile::ExeOther));
+    qDebug() << "line";
+    EXPECT_EQ(QFile::permissions(CGlobalInstance::getBasePath()) & 0x7077, owner);
+    EXPECT_EQ(QFile::permissions(CGlobalInstance::getLogPath()) & 0x7077, owner);
+}
+
 TEST_F(LogHandlerTest, AMissingFolderIsMadeAgain)
 {
     qDebug() << "before";
@@ -150,6 +160,7 @@ TEST(LogLine, ADaysFileStopsAtItsCapWithOneNotice)
     EXPECT_EQ(all.count("log file full"), 1);
     EXPECT_TRUE(all.endsWith("log file full: the rest of today's messages are dropped\r\n"));
     EXPECT_FALSE(all.contains("late"));
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 
     // Outside text in a line: about 100 bytes of whole characters.
     const QString nickname = LogHandler::logged(std::string(1 << 20, 'n'));
