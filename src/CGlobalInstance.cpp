@@ -1,7 +1,9 @@
 #include "CGlobalInstance.h"
+#include "LogHandler.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
@@ -40,12 +42,25 @@ namespace {
 const char kDataFolder[] = "/tavro_desktop";
 const char kProgramName[] = "tavro_desktop";
 
-// Creates the folder (with its parents) when it is missing.
+// Creates the folder (with its parents) when it is missing; the program's
+// folders are the user's alone (0700), also when an older run left them
+// open to others.
 void makeFolder(const QString &path)
 {
+    const QFile::Permissions kPrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                       QFile::WriteOther | QFile::ExeOther;
     QDir dir(path);
-    if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) {
-        qWarning() << "failed to create folder" << path;
+    if (!dir.exists()) {
+        if (!dir.mkpath(QStringLiteral("."))) {
+            qWarning() << "failed to create folder" << path;
+            return;
+        }
+    } else if ((QFileInfo(path).permissions() & kOthers) == 0) {
+        return;
+    }
+    if (!QFile::setPermissions(path, kPrivate)) {
+        qWarning() << "folder not made private" << path;
     }
 }
 
@@ -118,7 +133,7 @@ QString CGlobalInstance::getPhotoPath(const QString &fileName)
     }
     const QString base = checkedBaseName(fileName);
     if (base.isEmpty() || base != fileName) {
-        qWarning() << "refused picture file name" << fileName;
+        qWarning() << "refused picture file name" << LogHandler::logged(fileName);
         return QString();
     }
     return folder + QLatin1Char('/') + base;
@@ -134,7 +149,7 @@ QString CGlobalInstance::getPhotoFileName(const QString &url)
     const QString revision = QUrlQuery(link).queryItemValue(QStringLiteral("r"), QUrl::FullyDecoded);
     const QString name = checkedBaseName(base + revision + QLatin1Char('.') + suffix);
     if (name.isEmpty()) {
-        qWarning() << "no usable picture file name in" << url;
+        qWarning() << "no usable picture file name in" << LogHandler::logged(url);
     }
     return name;
 }

@@ -1,4 +1,5 @@
 #include "CTavroCallback.h"
+#include "LogHandler.h"
 
 #include "CGlobalInstance.h"
 
@@ -378,9 +379,9 @@ void CTavroCallback::onUpdateUserList(user_info user)
         return;
     }
     std::lock_guard<std::mutex> lock(m_userMutex);
-    qDebug() << "updateUserList==" << QString::fromStdString(user.nickname) << ","
-             << QString::fromStdString(user.userJid) << user.audioMuted << user.videoMuted;
-    qDebug() << "mainstream_label == " << QString::fromStdString(user.video.label);
+    qDebug() << "updateUserList==" << LogHandler::logged(user.nickname) << "," << LogHandler::logged(user.userJid)
+             << user.audioMuted << user.videoMuted;
+    qDebug() << "mainstream_label == " << LogHandler::logged(user.video.label);
     CGlobalInstance::updateUserList(user);
     raise("sigAddUser", Q_ARG(user_info, user));
     raise("sigUpdateRecentItemStatus", Q_ARG(std::string, CGlobalInstance::getUserId(user.userJid)), Q_ARG(bool, true));
@@ -398,7 +399,7 @@ void CTavroCallback::onRemoveUserList(std::string jid)
     if (!g_isInConference) {
         return;
     }
-    qDebug() << "remove user list ==" << QString::fromStdString(jid);
+    qDebug() << "remove user list ==" << LogHandler::logged(jid);
     CGlobalInstance::removeUserFromList(jid);
     raise("sigRemoveUser", Q_ARG(std::string, jid));
     raise("sigUpdateRecentItemStatus", Q_ARG(std::string, CGlobalInstance::getUserId(jid)), Q_ARG(bool, false));
@@ -409,7 +410,7 @@ void CTavroCallback::onControlMsg(std::string type, bool flag, std::string value
     if (!g_isInConference) {
         return;
     }
-    qDebug() << "onControlMsg == " << QString::fromStdString(type) << QString::fromStdString(value);
+    qDebug() << "onControlMsg == " << LogHandler::logged(type) << LogHandler::logged(value);
     const auto has = [&type](const char *word) { return type.find(word) != std::string::npos; };
     if (has("allAudio") || has("audio")) {
         onMuteAudio(flag);
@@ -515,8 +516,8 @@ void CTavroCallback::onConferencePartipants(std::string stageJid, bool screen, s
         return;
     }
     qDebug() << "===onConferencePartipants==="
-             << QString::fromStdString(CGlobalInstance::meetingText(&meeting_info::stageJid)) << ","
-             << QString::fromStdString(stageJid);
+             << LogHandler::logged(CGlobalInstance::meetingText(&meeting_info::stageJid)) << ","
+             << LogHandler::logged(stageJid);
     raise("sigShowSubWidget", Q_ARG(std::string, stageJid), Q_ARG(bool, screen), Q_ARG(std::string, ssrc),
           Q_ARG(int, splitScreen), Q_ARG(std::string, partipants));
     raise("sigUpdateLayout");

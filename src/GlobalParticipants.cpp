@@ -7,6 +7,7 @@
 // read or changed (never while logging or calling out).
 
 #include "CGlobalInstance.h"
+#include "LogHandler.h"
 
 #include <QDebug>
 
@@ -40,8 +41,8 @@ void CGlobalInstance::updateUserList(const user_info &user)
         }
     }
     if (added) {
-        qDebug().noquote() << "updateUserList add==" << QString::fromStdString(user.nickname)
-                           << QString::fromStdString(user.userJid);
+        qDebug().noquote() << "updateUserList add==" << LogHandler::logged(user.nickname)
+                           << LogHandler::logged(user.userJid);
     }
 }
 
@@ -53,7 +54,7 @@ void CGlobalInstance::removeUserFromList(const std::string &jid)
         removed = g_userList.erase(getResource(jid)) > 0;
     }
     if (removed) {
-        qDebug().noquote() << "removeUserFromList remove == " + QString::fromStdString(jid);
+        qDebug().noquote() << "removeUserFromList remove == " + LogHandler::logged(jid);
     }
 }
 

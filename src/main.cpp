@@ -19,6 +19,8 @@
 
 #include <glog/logging.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -44,6 +46,10 @@ void startLibraryLog(const char *program)
 {
     FLAGS_log_dir = CGlobalInstance::getLogPath().toStdString();
     FLAGS_logtostderr = false;
+    // Each library log file holds 50 MB at most, and nothing is written to
+    // a full disk.
+    FLAGS_max_log_size = 50;
+    FLAGS_stop_logging_if_full_disk = true;
     google::InitGoogleLogging(program);
 }
 
@@ -70,6 +76,9 @@ protected:
 
 int main(int argc, char *argv[])
 {
+    // Every file and folder the program makes (logs, database, settings,
+    // pictures, downloads) is the user's alone.
+    ::umask(077);
     fixTimeZone();
     qInstallMessageHandler(messageHandler);
     qDebug() << "===============Main===============";

@@ -1,4 +1,5 @@
 #include "RecentsItem.h"
+#include "LogHandler.h"
 #include "ui_RecentsItem.h"
 
 #include "CGlobalInstance.h"
@@ -75,7 +76,7 @@ void RecentsItem::showCallButtons(bool show)
 
 void RecentsItem::slotUpdateRecentItemStatus(std::string userId, bool onLine)
 {
-    qDebug() << "slotUpdateRecentItemStatus==" << QString::fromStdString(userId) << QString::fromStdString(m_userId);
+    qDebug() << "slotUpdateRecentItemStatus==" << LogHandler::logged(userId) << LogHandler::logged(m_userId);
     if (MeetingLists::lowerId(userId) != m_userId) {
         return;
     }

@@ -5,6 +5,7 @@
 // recent calls. GUI thread only.
 
 #include "MainWindow.h"
+#include "LogHandler.h"
 
 #include "CGlobalInstance.h"
 #include "RingCallWidget.h"
@@ -12,16 +13,6 @@
 #include "SystemTray.h"
 
 #include <QDebug>
-
-namespace {
-
-// Outside text in a log line, cut to a readable length.
-QString logText(const std::string &text)
-{
-    return QString::fromStdString(text).left(100);
-}
-
-} // namespace
 
 std::string MainWindow::ownDomain() const
 {
@@ -80,11 +71,12 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
     if (event.word == RingWord::Processed) {
         qDebug() << "slotRingCall processed";
     } else if (event.word == RingWord::Join) {
-        qDebug().noquote() << "slotRingCall join== " + logText(userJid) + ",nickName==" + logText(nickName) +
-                                  "room == " + logText(roomId);
+        qDebug().noquote() << "slotRingCall join== " + LogHandler::logged(userJid) +
+                                  ",nickName==" + LogHandler::logged(nickName) +
+                                  "room == " + LogHandler::logged(roomId);
     } else {
-        qDebug().noquote() << "slotRingCall " + QString(ringWordText(event.word)) + "== " + logText(userJid) +
-                                  ",nickName==" + logText(nickName);
+        qDebug().noquote() << "slotRingCall " + QString(ringWordText(event.word)) +
+                                  "== " + LogHandler::logged(userJid) + ",nickName==" + LogHandler::logged(nickName);
     }
 
     const std::string ownJid = CGlobalInstance::sessionText(&user_session::userJid);
@@ -92,8 +84,8 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
     TavroInterface *facade = CGlobalInstance::getInterface();
     switch (action) {
     case CallBook::Action::Ignore:
-        qDebug().noquote() << "slotRingCall: " + QString(ringWordText(event.word)) + " from " + logText(userJid) +
-                                  " does not fit a call here; ignored";
+        qDebug().noquote() << "slotRingCall: " + QString(ringWordText(event.word)) + " from " +
+                                  LogHandler::logged(userJid) + " does not fit a call here; ignored";
         return;
 
     case CallBook::Action::AnswerBusy: {

@@ -1,5 +1,6 @@
 // GUI thread only.
 #include "QLayoutManagerWidget.h"
+#include "LogHandler.h"
 #include "ui_QLayoutManagerWidget.h"
 
 #include "CGlobalInstance.h"
@@ -209,7 +210,7 @@ void QLayoutManagerWidget::onOk()
             text += ",";
         }
     }
-    qDebug() << "==SelectParticipants==" << text;
+    qDebug() << "==SelectParticipants==" << LogHandler::logged(text);
     if (g_interface->SelectParticipants(text.toStdString()) != 0) {
         return;
     }

@@ -1,4 +1,5 @@
 #include "TavroUpdate.h"
+#include "LogHandler.h"
 
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
@@ -20,6 +21,7 @@
 namespace {
 
 int s_stallLimitMs = 30000;
+qint64 s_sizeLimit = qint64(1) << 30;
 
 } // namespace
 
@@ -55,7 +57,7 @@ TavroUpdate::TavroUpdate(QString currentVersion, QString latestVersion, QString 
     if (!name.isEmpty()) {
         m_filePath = folder + name;
     } else if (!m_fileName.isEmpty()) {
-        qDebug() << "update file name refused:" << m_fileName;
+        qDebug() << "update file name refused:" << LogHandler::logged(m_fileName);
     }
 
     if (m_currentVersion == m_latestVersion || m_latestVersion.isEmpty()) {
@@ -98,6 +100,11 @@ QString TavroUpdate::filePath() const
 void TavroUpdate::setStallLimit(int milliseconds)
 {
     s_stallLimitMs = milliseconds;
+}
+
+void TavroUpdate::setSizeLimit(qint64 bytes)
+{
+    s_sizeLimit = bytes;
 }
 
 QString TavroUpdate::checkedFileName(const QString &name)
@@ -233,6 +240,7 @@ void TavroUpdate::slotHttpDownload()
         m_manager = new QNetworkAccessManager(this);
         connect(m_manager, &QNetworkAccessManager::finished, this, &TavroUpdate::replyFinished);
     }
+    m_received = 0;
     m_request = QNetworkRequest(url);
     m_request.setSslConfiguration(CommonHelper::verifiedTls());
     m_request.setTransferTimeout(s_stallLimitMs);
@@ -244,13 +252,38 @@ void TavroUpdate::slotHttpDownload()
 
 void TavroUpdate::onReadyRead()
 {
-    if (m_reply != nullptr && m_file != nullptr) {
-        m_file->write(m_reply->readAll());
+    if (m_reply == nullptr || m_file == nullptr) {
+        return;
     }
+    if (m_received + m_reply->bytesAvailable() > s_sizeLimit) {
+        refuseTooLarge();
+        return;
+    }
+    const QByteArray bytes = m_reply->readAll();
+    m_received += bytes.size();
+    m_file->write(bytes);
+}
+
+void TavroUpdate::refuseTooLarge()
+{
+    qDebug() << "update download refused: larger than" << s_sizeLimit << "bytes";
+    QNetworkReply *reply = m_reply;
+    m_reply = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    if (m_file != nullptr) {
+        m_file->close();
+        m_file->remove();
+    }
+    showFailed();
 }
 
 void TavroUpdate::onDownloadProcess(qlonglong bytesSent, qlonglong bytesTotal)
 {
+    if (m_reply != nullptr && (bytesTotal > s_sizeLimit || bytesSent > s_sizeLimit)) {
+        refuseTooLarge();
+        return;
+    }
     ui->progressBar->setMaximum(static_cast<int>(bytesTotal));
     ui->progressBar->setValue(static_cast<int>(bytesSent));
 }
@@ -261,6 +294,14 @@ void TavroUpdate::replyFinished(QNetworkReply *reply)
         m_reply = nullptr;
     }
     if (reply->error() == QNetworkReply::NoError) {
+        if (m_file != nullptr && m_received + reply->bytesAvailable() > s_sizeLimit) {
+            qDebug() << "update download refused: larger than" << s_sizeLimit << "bytes";
+            m_file->close();
+            m_file->remove();
+            showFailed();
+            reply->deleteLater();
+            return;
+        }
         if (m_file != nullptr) {
             m_file->write(reply->readAll());
             m_file->flush();

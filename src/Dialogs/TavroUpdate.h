@@ -12,7 +12,8 @@
 // name that stays inside the update folder (a name with nothing left is
 // refused); the installer runs only when its digest matches at that moment,
 // and only then gets its run bit. A download that moves no byte for 30 s ends
-// as a network error.
+// as a network error; one larger than the size limit ends as a failed download
+// and its part is deleted.
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -49,6 +50,9 @@ public:
     static QString fileDigest(const QString &path);
     // The limit for a download that moves no byte (30 s); tests shorten it.
     static void setStallLimit(int milliseconds);
+    // The largest installer taken (1 GiB); a larger one fails the download.
+    // Tests lower it.
+    static void setSizeLimit(qint64 bytes);
 
 signals:
     void sigCancel();
@@ -70,6 +74,8 @@ private:
     bool existingFileMatches();
     void showReady();
     void showFailed();
+    // Ends the running download that grew past the size limit.
+    void refuseTooLarge();
     void startInstaller();
 
     Ui::TavroUpdate *ui; // owned
@@ -85,5 +91,6 @@ private:
     QNetworkRequest m_request;
     QNetworkReply *m_reply = nullptr; // owned by m_manager
     QFile *m_file = nullptr;          // child of the dialog
+    qint64 m_received = 0;            // bytes of this download written so far
     bool m_cancelSent = false;        // sigCancel goes out once
 };

@@ -1,5 +1,6 @@
 // GUI thread only.
 #include "VideoControlWidget.h"
+#include "LogHandler.h"
 #include "ui_VideoControlWidget.h"
 
 #include "CGlobalInstance.h"
@@ -325,8 +326,8 @@ void VideoControlWidget::slotLockConference(bool isLock)
 
 void VideoControlWidget::slotHandsUp(std::string action, std::string userjid, std::string nickname)
 {
-    qInfo() << "slotHandsUp==" << QString::fromStdString(action) << QString::fromStdString(userjid)
-            << QString::fromStdString(nickname);
+    qInfo() << "slotHandsUp==" << LogHandler::logged(action) << LogHandler::logged(userjid)
+            << LogHandler::logged(nickname);
     if (action == "apply") {
         if (g_handsUpMap.find(userjid) == g_handsUpMap.end()) {
             g_handsUpMap[userjid] = nickname;

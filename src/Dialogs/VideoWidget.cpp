@@ -2,6 +2,7 @@
 // the participant panel, the chat, notices, side panels, the control bar's
 // sliding, leaving and closing. The stage logic is in VideoWidgetStage.cpp.
 #include "VideoWidget.h"
+#include "LogHandler.h"
 #include "ui_VideoWidget.h"
 
 #include "CGlobalInstance.h"
@@ -365,7 +366,7 @@ QUserInfoWidget *VideoWidget::rowAt(int index) const
 void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool isSelf, bool isModerator,
                                 bool videoMuted, bool audioMuted)
 {
-    qInfo() << "addItemWidget == " << QString::fromStdString(userJid) << QString::fromStdString(nickname);
+    qInfo() << "addItemWidget == " << LogHandler::logged(userJid) << LogHandler::logged(nickname);
     auto *item = new QListWidgetItem(ui->listWidget);
     auto *row = new QUserInfoWidget(userJid, nickname, isSelf, isModerator, videoMuted, audioMuted, nullptr);
 
@@ -404,7 +405,7 @@ void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool 
 
 void VideoWidget::slotAddUser(user_info user)
 {
-    qInfo() << "slotAddUser==" << QString::fromStdString(user.nickname) << user.videoMuted;
+    qInfo() << "slotAddUser==" << LogHandler::logged(user.nickname) << user.videoMuted;
     for (QListWidgetItem *item : m_rowItems) {
         auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(item));
         if (row != nullptr && row->getUserJid() == user.userJid) {
@@ -424,7 +425,7 @@ void VideoWidget::slotAddUser(user_info user)
 
 void VideoWidget::slotRemoveUser(std::string userJid)
 {
-    qInfo() << "slotRemoveUser == " << QString::fromStdString(userJid);
+    qInfo() << "slotRemoveUser == " << LogHandler::logged(userJid);
     if (m_overlayRemote && !m_annotateSharer.empty() && userJid == m_annotateSharer) {
         dropAnnotation(); // the sharer went
     }
@@ -447,7 +448,7 @@ void VideoWidget::slotRemoveUser(std::string userJid)
 void VideoWidget::slotChangeNickname(std::string nickname)
 {
     m_ownNickname = nickname;
-    qInfo() << "slotChangeNickname == " << QString::fromStdString(nickname);
+    qInfo() << "slotChangeNickname == " << LogHandler::logged(nickname);
     if (m_masterTarget.label == m_localTarget.label) {
         m_nicknameWidget->setNickname(nickname);
     }
@@ -897,7 +898,7 @@ void VideoWidget::slotLeaveConference()
     if (m_audioOnly) {
         g_interface->DeleteLocalStream(local);
     } else {
-        qInfo() << "==slotLeaveConference==" << QString::fromStdString(local.label) << local.renderId;
+        qInfo() << "==slotLeaveConference==" << LogHandler::logged(local.label) << local.renderId;
         g_interface->CloseLocalStream(local);
     }
     if (g_isWhiteboardOpen) {
@@ -1051,7 +1052,7 @@ QRect VideoWidget::remoteAnnotateRect() const
 void VideoWidget::slotAnnotate(std::string action, std::string data, std::string userjid)
 {
     const AnnotateEvents::Event event = AnnotateEvents::read(action, data, g_isScreenSharing);
-    qInfo() << "slotAnnotate ==" << QString::fromStdString(action) << QString::fromStdString(userjid)
+    qInfo() << "slotAnnotate ==" << LogHandler::logged(action) << LogHandler::logged(userjid)
             << static_cast<int>(event.kind);
     switch (event.kind) {
     case AnnotateEvents::Kind::Create:
@@ -1075,7 +1076,7 @@ void VideoWidget::slotAnnotate(std::string action, std::string data, std::string
         emit sigDrawLine(event.draw.start, event.draw.end, event.draw.penType, event.draw.penColor, event.draw.penSize);
         break;
     case AnnotateEvents::Kind::Text:
-        qInfo() << "annotation text at" << event.draw.start << event.draw.text;
+        qInfo() << "annotation text at" << event.draw.start << LogHandler::logged(event.draw.text);
         emit sigDrawText(event.draw.start, event.draw.text);
         break;
     case AnnotateEvents::Kind::Clear:

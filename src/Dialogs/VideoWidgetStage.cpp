@@ -4,6 +4,7 @@
 // overlay sits. Input: the service's stage notifications, mute changes and
 // participant updates, all on the GUI thread.
 #include "VideoWidget.h"
+#include "LogHandler.h"
 #include "ui_VideoWidget.h"
 
 #include "CGlobalInstance.h"
@@ -84,13 +85,13 @@ void VideoWidget::calcSubVideoWidget(SubVideoWidget *tile, int index)
     if (tile->geometry() == rect) {
         return;
     }
-    qInfo() << "==calcSubVideoWidget==" << QString::fromStdString(tile->getUserJid()) << rect;
+    qInfo() << "==calcSubVideoWidget==" << LogHandler::logged(tile->getUserJid()) << rect;
     tile->resetGeometry(rect.x(), rect.y(), rect.width(), rect.height(), true);
 }
 
 void VideoWidget::calcSubVideoWidget(SubVideoWidget *tile, int count, int index)
 {
-    qInfo() << "calcSubVideoWidget == " << QString::fromStdString(tile->getUserJid());
+    qInfo() << "calcSubVideoWidget == " << LogHandler::logged(tile->getUserJid());
     const int w = videoAreaWidth();
     const QRect rect = TileGeometry::gridTile(w, height(), count, index);
     qInfo() << "calcSubVideoWidget =tilemode=1= " << w << height() << rect.width() << rect.height();
@@ -113,7 +114,7 @@ void VideoWidget::resizeWidget()
         if (tile->getIndex() == -1) {
             continue;
         }
-        qInfo() << "resizeWidget == " << QString::fromStdString(tile->getUserJid()) << tile->getIndex();
+        qInfo() << "resizeWidget == " << LogHandler::logged(tile->getUserJid()) << tile->getIndex();
         if (g_splitScreenMode == SplitScreenSurround) {
             calcSubVideoWidget(tile, tile->getIndex());
         } else {
@@ -146,8 +147,7 @@ void VideoWidget::slotShowSubWidget(std::string stageJid, bool screen, std::stri
                                     std::string partipants)
 {
     QMutexLocker lock(&m_layoutMutex);
-    qInfo() << "slotShowSubWidget = " << QString::fromStdString(stageJid) << splitScreen
-            << QString::fromStdString(partipants);
+    qInfo() << "slotShowSubWidget = " << LogHandler::logged(stageJid) << splitScreen << LogHandler::logged(partipants);
     const std::string ownJid = sessionJid();
     const std::string &ownLabel = m_localTarget.label;
 
@@ -293,7 +293,7 @@ void VideoWidget::slotUpdateMasterScreen(std::string label, std::string username
         m_pendingMaster = PendingMaster{label, username, screen};
         return;
     }
-    qInfo() << "slotUpdateMasterScreen==" << QString::fromStdString(label) << QString::fromStdString(username);
+    qInfo() << "slotUpdateMasterScreen==" << LogHandler::logged(label) << LogHandler::logged(username);
     const bool screenWent = m_masterScreen && !screen;
     m_masterScreen = screen;
     if (screenWent && m_overlayRemote) {
@@ -359,7 +359,7 @@ void VideoWidget::slotVideoMute(std::string label, bool isMute)
         m_pendingMutes[label] = isMute;
         return;
     }
-    qInfo() << "==slotVideoMute==" << QString::fromStdString(label) << isMute;
+    qInfo() << "==slotVideoMute==" << LogHandler::logged(label) << isMute;
     const std::string &ownLabel = m_localTarget.label;
     if (label == ownLabel) {
         m_controlBar->slotMuteVideo(isMute);
@@ -403,9 +403,9 @@ void VideoWidget::applyPendingUpdates()
 
 void VideoWidget::updateUserName(user_info user)
 {
-    qInfo() << "==updateUserInfo==" << QString::fromStdString(user.nickname)
-            << ",mainstream==" << QString::fromStdString(user.video.label)
-            << ",curStream==" << QString::fromStdString(m_masterTarget.label);
+    qInfo() << "==updateUserInfo==" << LogHandler::logged(user.nickname)
+            << ",mainstream==" << LogHandler::logged(user.video.label)
+            << ",curStream==" << LogHandler::logged(m_masterTarget.label);
     if (user.video.label == m_masterTarget.label || user.screen.label == m_masterTarget.label) {
         m_nicknameWidget->setNickname(user.nickname);
     }
@@ -413,7 +413,7 @@ void VideoWidget::updateUserName(user_info user)
 
 void VideoWidget::onAddUser(user_info user)
 {
-    qInfo() << "VideoWidget::sigAddUser == " << QString::fromStdString(user.nickname);
+    qInfo() << "VideoWidget::sigAddUser == " << LogHandler::logged(user.nickname);
     updateUserName(user);
     slotVideoMute(user.video.label, user.videoMuted);
     slotAddUser(user);

@@ -2,6 +2,7 @@
 // shares with the installer download. GUI thread only.
 
 #include "CommonHelper.h"
+#include "LogHandler.h"
 
 #include "Settings.h"
 
@@ -22,7 +23,8 @@ namespace {
 const char kUpdateServerKey[] = "/Update/server";
 const char kDefaultUpdateServer[] = "https://update.tavro.example";
 const char kManifestPath[] = "/download/rv/ver.json";
-const int kManifestLimitMs = 5000; // the whole answer, or no update this time
+const int kManifestLimitMs = 5000;           // the whole answer, or no update this time
+const qint64 kManifestSizeLimit = 64 * 1024; // a manifest holds four short texts
 
 } // namespace
 
@@ -73,18 +75,29 @@ bool CommonHelper::getUpdateInfo(QString &version, QString &fileName, QString &d
     limit.setTimerType(Qt::PreciseTimer);
     QObject::connect(&manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
     QObject::connect(&limit, &QTimer::timeout, reply, &QNetworkReply::abort);
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &tooLarge](qint64 received, qint64 total) {
+        if (received > kManifestSizeLimit || total > kManifestSizeLimit) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     limit.start(kManifestLimitMs);
     if (!reply->isFinished()) {
         loop.exec();
     }
     limit.stop();
 
+    if (tooLarge) {
+        qDebug() << "update manifest refused: larger than" << kManifestSizeLimit << "bytes";
+        return false;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "update manifest failed:" << reply->errorString();
         return false;
     }
     const QByteArray answer = reply->readAll();
-    qDebug() << "update manifest answer:" << answer;
+    qDebug() << "update manifest answer:" << answer.size() << "bytes";
 
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(answer, &error);
@@ -102,7 +115,7 @@ bool CommonHelper::getUpdateInfo(QString &version, QString &fileName, QString &d
             const QString key = QLatin1String(field.key);
             if (object.contains(key)) {
                 *field.out = object.value(key).toString();
-                qDebug() << field.key << "==" << *field.out;
+                qDebug() << field.key << "==" << LogHandler::logged(*field.out);
             }
         }
     }

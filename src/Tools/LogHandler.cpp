@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include "tavro_text/outside_text.h"
+
 #include <mutex>
 
 namespace LogHandler {
@@ -14,6 +16,42 @@ QString formatLine(const QString &time, const char *file, int line, const QStrin
 {
     return QStringLiteral("%1 (%2:%3) %4")
         .arg(time, QString::fromLocal8Bit(file != nullptr ? file : ""), QString::number(line), message);
+}
+
+QString logged(const std::string &text)
+{
+    return QString::fromStdString(tavro_text::Clip(text));
+}
+
+QString logged(const QString &text)
+{
+    return logged(text.toStdString());
+}
+
+bool appendLine(const QString &path, const QString &line, qint64 cap)
+{
+    static const QByteArray kFull = QByteArrayLiteral("log file full: the rest of today's messages are dropped\r\n");
+    // A line holds at most kLineCap UTF-16 units, three bytes each at most,
+    // plus its cut mark and line end: every line fits below the cap.
+    const qint64 lastStart = cap - kFull.size() - (3 * kLineCap + 16);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size == 0) {
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    if (size >= lastStart) {
+        // Full for today: the notice once.
+        if (size >= kFull.size() && file.seek(size - kFull.size()) && file.read(kFull.size()) == kFull) {
+            return false;
+        }
+        return file.write(kFull) == kFull.size();
+    }
+    QByteArray bytes = (line.size() > kLineCap ? line.left(kLineCap) + QStringLiteral(" ... (cut)") : line).toUtf8();
+    bytes += "\r\n";
+    return file.write(bytes) == bytes.size();
 }
 
 QString logFilePath(const QDateTime &moment)
@@ -30,14 +68,8 @@ void messageHandler(QtMsgType, const QMessageLogContext &context, const QString 
     static std::mutex *const mutex = new std::mutex;
     std::lock_guard<std::mutex> lock(*mutex);
 
-    const QString text = LogHandler::formatLine(QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss")),
-                                                context.file, context.line, message);
-    QFile file(LogHandler::logFilePath(QDateTime::currentDateTime()));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        return;
-    }
-    QTextStream stream(&file);
-    stream << text << "\r\n";
-    stream.flush();
-    file.close();
+    const QDateTime now = QDateTime::currentDateTime();
+    LogHandler::appendLine(LogHandler::logFilePath(now),
+                           LogHandler::formatLine(now.toString(QStringLiteral("hh:mm:ss")), context.file, context.line,
+                                                  message));
 }

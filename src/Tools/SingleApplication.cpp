@@ -6,11 +6,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMetaMethod>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,24 +21,53 @@ constexpr int kWaitMs = 1000;
 
 } // namespace
 
+QString SingleApplication::privateFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)) {
+        return QString();
+    }
+    // lstat: a link is refused, whatever it points to.
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        (info.st_mode & 077) != 0) {
+        qDebug() << "runtime folder refused, not a private folder of this user:" << path;
+        return QString();
+    }
+    return path;
+}
+
 QString SingleApplication::runtimeFolder()
 {
-    // XDG_RUNTIME_DIR, or a private folder Qt makes for the user (mode 0700).
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::tempPath();
+    // XDG_RUNTIME_DIR; without it (or when it is not private) a folder of
+    // the user's own, never the shared temporary folder itself.
+    const QString uid = QString::number(::getuid());
+    const QString candidates[] = {qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                  QDir::tempPath() + QStringLiteral("/tavro_desktop-") + uid,
+                                  QDir::homePath() + QStringLiteral("/.tavro_desktop-run")};
+    for (const QString &candidate : candidates) {
+        const QString folder = privateFolder(candidate);
+        if (!folder.isEmpty()) {
+            return folder;
+        }
     }
-    return folder;
+    return QString();
 }
 
 QString SingleApplication::serverPath(const QString &key)
 {
-    return runtimeFolder() + QLatin1Char('/') + key;
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + key;
 }
 
 SingleApplication::SingleApplication(int &argc, char **argv, const QString &key) : QApplication(argc, argv), m_key(key)
 {
-    const QByteArray lockPath = QFile::encodeName(serverPath(key) + QStringLiteral(".lock"));
+    const QString server = serverPath(key);
+    if (server.isEmpty()) {
+        qDebug() << "no private runtime folder: more than one instance may run";
+        return;
+    }
+    const QByteArray lockPath = QFile::encodeName(server + QStringLiteral(".lock"));
     m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_lockFd < 0) {
         qDebug() << "Unable to create single instance.";
@@ -60,9 +89,9 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // The lock is ours, so a socket of that name is left over from a crash.
-    QLocalServer::removeServer(serverPath(key));
+    QLocalServer::removeServer(server);
     connect(m_server, &QLocalServer::newConnection, this, &SingleApplication::receiveMessage);
-    if (!m_server->listen(serverPath(key))) {
+    if (!m_server->listen(server)) {
         qDebug() << "single instance listen failed:" << m_server->errorString();
     }
 }

@@ -3,7 +3,8 @@
 // The program's application object, which lets one instance run per user:
 // the first instance holds an exclusive lock on a file named by the key and
 // listens on a local socket of the same name, both in the user's runtime
-// folder; a later start finds the lock taken, hands its message to the first
+// folder (XDG_RUNTIME_DIR, or without it a private folder of the user's own,
+// checked before use); a later start finds the lock taken, hands its message to the first
 // over the socket and ends.
 //
 // Threads: GUI thread only.
@@ -29,9 +30,13 @@ public:
     // Hands the message to the running instance; true when it got there.
     bool sendMessage(const QString &message);
 
-    // The folder of the lock file and the socket, and the socket's path.
+    // The folder of the lock file and the socket, and the socket's path;
+    // empty when no private folder can be had.
     static QString runtimeFolder();
     static QString serverPath(const QString &key);
+    // The folder when it is a directory (not a link) of this user that
+    // nobody else may enter (created 0700 when missing); empty otherwise.
+    static QString privateFolder(const QString &path);
 
 signals:
     void messageAvailable(QString message);

@@ -5,6 +5,7 @@
 #include "Settings.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -88,6 +89,8 @@ void Sqlite3::setPasswordStore(std::unique_ptr<PasswordStore> store)
 bool Sqlite3::open()
 {
     if (m_db.open()) {
+        // Contacts, recent calls and pictures: the user's alone.
+        QFile::setPermissions(m_db.databaseName(), QFile::ReadOwner | QFile::WriteOwner);
         return true;
     }
     qWarning() << "Error failed to open database" << m_db.lastError().text();

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <thread>
 #include <vector>
@@ -103,6 +104,16 @@ TEST_F(LogHandlerTest, LinesFromManyThreadsStayWhole)
     EXPECT_EQ(seen.size(), kThreads * kEach);
 }
 
+TEST_F(LogHandlerTest, TheDataFolderAndItsLogFolderAreTheUsersAlone)
+{
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    // Also when an older run left the data folder open to others.
+    ASSERT_TRUE(QFile::setPermissions(CGlobalInstance::getBasePath(), owner | QFile::ReadOther | QFile::ExeOther));
+    qDebug() << "line";
+    EXPECT_EQ(QFile::permissions(CGlobalInstance::getBasePath()) & 0x7077, owner);
+    EXPECT_EQ(QFile::permissions(CGlobalInstance::getLogPath()) & 0x7077, owner);
+}
+
 TEST_F(LogHandlerTest, AMissingFolderIsMadeAgain)
 {
     qDebug() << "before";
@@ -122,6 +133,38 @@ TEST(LogLine, Format)
 
     EXPECT_EQ(LogHandler::formatLine("09:05:01", "src/a.cpp", 12, "text"), "09:05:01 (src/a.cpp:12) text");
     EXPECT_EQ(LogHandler::formatLine("23:59:59", nullptr, 0, "%1 %2"), "23:59:59 (:0) %1 %2");
+}
+
+TEST(LogLine, ADaysFileStopsAtItsCapWithOneNotice)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("day_log.txt");
+    const qint64 cap = 60000;
+
+    // An overlong line is cut; it still ends the line.
+    ASSERT_TRUE(LogHandler::appendLine(path, QString(LogHandler::kLineCap + 500, QChar(0x767D)), cap));
+    int written = 1;
+    while (LogHandler::appendLine(path, QString(100, 'x'), cap)) {
+        ASSERT_LT(++written, 1000) << "the cap never took hold";
+    }
+    // Once full, the day's file takes nothing more.
+    EXPECT_FALSE(LogHandler::appendLine(path, "late", cap));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray all = file.readAll();
+    EXPECT_LE(all.size(), cap);
+    const QList<QByteArray> lines = all.split('\n');
+    EXPECT_EQ(lines[0].size(), LogHandler::kLineCap * 3 + int(sizeof(" ... (cut)\r") - 1));
+    EXPECT_EQ(all.count("log file full"), 1);
+    EXPECT_TRUE(all.endsWith("log file full: the rest of today's messages are dropped\r\n"));
+    EXPECT_FALSE(all.contains("late"));
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+
+    // Outside text in a line: about 100 bytes of whole characters.
+    const QString nickname = LogHandler::logged(std::string(1 << 20, 'n'));
+    EXPECT_EQ(nickname, QString(100, 'n') + "... (1048576 bytes)");
 }
 
 } // namespace

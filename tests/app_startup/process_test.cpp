@@ -2,6 +2,7 @@
 // each test with a runtime folder and a dump folder of its own.
 
 #include "CrashHandler.h"
+#include "SingleApplication.h"
 
 #include <tavro_test_support/wait.h>
 
@@ -14,6 +15,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTime>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <ostream>
@@ -244,6 +248,61 @@ TEST_F(CrashTest, AnOlderReportOfTheSameSecondIsKept)
     EXPECT_EQ(older, 60);
     ASSERT_EQ(newer.size(), 1);
     EXPECT_TRUE(newer[0].endsWith("_2.dmp")) << newer[0].toStdString();
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
+}
+
+TEST(RuntimeFolder, OnlyAPrivateFolderOfThisUserIsTaken)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString base = dir.path();
+    ASSERT_TRUE(QDir(base).mkpath("private") && QDir(base).mkpath("open"));
+    ::chmod(QFile::encodeName(base + "/private").constData(), 0700);
+    ::chmod(QFile::encodeName(base + "/open").constData(), 0755);
+    ASSERT_TRUE(QFile::link(base + "/private", base + "/link"));
+    QFile file(base + "/file");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    struct Case {
+        const char *name;
+        bool taken;
+    };
+    const Case cases[] = {{"missing", true}, {"private", true}, {"open", false}, {"link", false}, {"file", false}};
+    for (const Case &c : cases) {
+        const QString path = base + "/" + c.name;
+        EXPECT_EQ(SingleApplication::privateFolder(path), c.taken ? path : QString()) << c.name;
+    }
+    EXPECT_EQ(modeOf(base + "/missing"), 0700u);
+
+    // Without XDG_RUNTIME_DIR: a folder of the user's own in the temporary
+    // folder; when someone else made that one, one in the home folder.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), tmp = qgetenv("TMPDIR"), home = qgetenv("HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(base + "/tmp"));
+    qputenv("HOME", QFile::encodeName(base + "/home"));
+    ASSERT_TRUE(QDir(base).mkpath("tmp") && QDir(base).mkpath("home"));
+    const QString own = base + "/tmp/tavro_desktop-" + QString::number(::getuid());
+    const QString first = SingleApplication::runtimeFolder();
+    ::chmod(QFile::encodeName(own).constData(), 0777); // as if pre-made for everyone
+    const QString second = SingleApplication::runtimeFolder();
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("TMPDIR", tmp);
+    qputenv("HOME", home);
+    if (runtime.isNull()) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    if (tmp.isNull()) {
+        qunsetenv("TMPDIR");
+    }
+    EXPECT_EQ(first, own);
+    EXPECT_EQ(second, base + "/home/.tavro_desktop-run");
+    EXPECT_EQ(modeOf(second), 0700u);
 }
 
 TEST(CrashReportName, Form)

@@ -63,6 +63,7 @@ protected:
         setServer(QString::fromStdString(service.baseUrl()));
         qputenv("TAVRO_UPDATE_MARKER", QFile::encodeName(markerPath()));
         TavroUpdate::setStallLimit(30000);
+        TavroUpdate::setSizeLimit(qint64(1) << 30);
     }
 
     void TearDown() override
@@ -164,6 +165,7 @@ TEST_F(UpdateTest, ManifestTable)
         {"not JSON", raw("<html>busy</html>"), false, "old", "old"},
         {"JSON array", raw("[1,2]"), true, "old", "old"},
         {"md5 a number", raw(R"({"version":"1.0.10","md5":12})"), true, "1.0.10", ""},
+        {"over 64 KB", raw(R"({"version":"1.0.10","pad":")" + std::string(70000, 'x') + "\"}"), false, "old", "old"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,6 +374,25 @@ TEST_F(UpdateTest, APlainHttpInstallerAddressIsRefused)
     upgrade(dialog)->click();
     EXPECT_EQ(prompt(dialog), "Download failed!Please try again");
     EXPECT_EQ(installerRequests(), 0u);
+}
+
+TEST_F(UpdateTest, AnInstallerOverTheSizeLimitFailsAndLeavesNoFile)
+{
+    UpdateOffer large;
+    large.installer = std::string(200000, '#');
+    installUpdateRoutes(service, large);
+    TavroUpdate::setSizeLimit(100000);
+    QPointer<TavroUpdate> dialog = offer(QString::fromStdString(updateMd5(large.installer)));
+    upgrade(dialog)->click();
+    ASSERT_TRUE(waitProcessing([&] { return prompt(dialog) == "Download failed!Please try again"; }));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QFile::exists(dialog->filePath()));
+    EXPECT_EQ(shownMessageBox(), nullptr);
+
+    // Within the limit the same installer is taken.
+    TavroUpdate::setSizeLimit(200000);
+    upgrade(dialog)->click();
+    ASSERT_TRUE(waitProcessing([&] { return prompt(dialog) == "Download completed!"; }));
 }
 
 TEST_F(UpdateTest, AStalledDownloadClosesTheDialogWithTheNetworkMessage)
