@@ -59,8 +59,8 @@ class Tone {
 public:
     explicit Tone(const std::string &sink)
     {
-        const std::string command =
-            "pacat --playback --device=" + sink + " --format=s16le --rate=16000 --channels=1 --raw 2>/dev/null";
+        const std::string command = "pacat --playback --device=" + sink +
+                                    " --format=s16le --rate=16000 --channels=1 --raw 2>/dev/null";
         m_pipe = ::popen(command.c_str(), "w");
         if (m_pipe != nullptr) {
             m_thread = std::thread([this] {
@@ -104,9 +104,8 @@ TEST(PulseLevel, EngineListsTheServersDevicesAndMeasuresTheChosenInput)
     engine.getSpeakerDevices(speakers);
     engine.getMicrophoneDevices(microphones);
     auto find = [](const std::vector<tavro_webrtc::device_info> &list, const std::string &name) {
-        return std::find_if(list.begin(), list.end(), [&](const tavro_webrtc::device_info &d) {
-            return d.name.find(name) != std::string::npos;
-        });
+        return std::find_if(list.begin(), list.end(),
+                            [&](const tavro_webrtc::device_info &d) { return d.name.find(name) != std::string::npos; });
     };
     EXPECT_NE(find(speakers, sink.name()), speakers.end());
     const auto monitor = find(microphones, sink.monitor());

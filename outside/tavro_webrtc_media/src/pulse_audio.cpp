@@ -174,8 +174,8 @@ bool listPulseDevices(std::vector<PulseDevice> *sinks, std::vector<PulseDevice> 
         },
         &listing);
     const bool started = sinkList != nullptr && sourceList != nullptr;
-    const bool done =
-        started && connection.runUntil([&] { return listing.done == 2; }, [&] { return listing.failed; }, deadline);
+    const bool done = started &&
+                      connection.runUntil([&] { return listing.done == 2; }, [&] { return listing.failed; }, deadline);
     for (pa_operation *operation : {sinkList, sourceList}) {
         if (operation != nullptr) {
             pa_operation_cancel(operation);
@@ -229,8 +229,7 @@ std::unique_ptr<PulseLevelMeter> PulseLevelMeter::start(const std::string &sourc
             attr.fragsize = static_cast<uint32_t>(kWindow * sizeof(std::int16_t));
             ok = pa_stream_connect_record(stream, source.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) >= 0 &&
                  connection.runUntil([stream] { return pa_stream_get_state(stream) == PA_STREAM_READY; },
-                                     [stream] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)); },
-                                     deadline);
+                                     [stream] { return !PA_STREAM_IS_GOOD(pa_stream_get_state(stream)); }, deadline);
         }
         ready.set_value(ok);
         if (!ok) {
