@@ -80,10 +80,8 @@ TAVRO_SCREENSHOT_SCENE(recents_page)
         qint64 ago;
         int type;
     } calls[] = {
-        {"10010", "Nina", 0, 3 * 24 * 3600, 1},
-        {"Lee2A", "\xe6\x9d\x8e\xe6\x98\x8e", 3725, 26 * 3600, 0},
-        {"10005", "Erin", 0, 5 * 3600, 0},
-        {"10004", "Dave", 95, 2 * 3600, 1},
+        {"10010", "Nina", 0, 3 * 24 * 3600, 1}, {"Lee2A", "\xe6\x9d\x8e\xe6\x98\x8e", 3725, 26 * 3600, 0},
+        {"10005", "Erin", 0, 5 * 3600, 0},      {"10004", "Dave", 95, 2 * 3600, 1},
         {"10003", "Carol", 640, 1800, 0},
     };
     for (const auto &c : calls) {
