@@ -82,11 +82,22 @@ PreferencesWidget::PreferencesWidget(QWidget *parent) : QWidget(parent), ui(new 
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/images/logo")));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // A title bar with the close button alone; the hints are spelled out
+    // because a window without any gets every button back.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowCloseButtonHint) &
+                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     // The main window keeps no pointer to it and makes a new one each time.
     setAttribute(Qt::WA_DeleteOnClose);
 
     ui->preferencesStackedWidget->setCurrentWidget(ui->generalPage);
+    // The page buttons show which page is open.
+    for (QToolButton *button :
+         {ui->btnPreferencesGerenal, ui->btnPreferencesAudio, ui->btnPreferencesVideo, ui->btnPreferencesRecording}) {
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+    }
+    ui->btnPreferencesGerenal->setChecked(true);
     ui->btnPreferencesRecording->hide();
     ui->recordingPage->hide();
     ui->lblVideoError->hide();
@@ -218,7 +229,10 @@ void PreferencesWidget::showPage(int index)
     if (index == m_pageIndex && index != 3) {
         return;
     }
+    QToolButton *const buttons[] = {ui->btnPreferencesGerenal, ui->btnPreferencesAudio, ui->btnPreferencesVideo,
+                                    ui->btnPreferencesRecording};
     if (index == 2 && g_cameraList.empty()) {
+        buttons[m_pageIndex]->setChecked(true);
         auto *box = new MessageBox(100017, true);
         box->setImportant(false);
         box->showCenter();
@@ -226,6 +240,7 @@ void PreferencesWidget::showPage(int index)
     }
     QWidget *const pages[] = {ui->generalPage, ui->audioPage, ui->videoPage, ui->recordingPage};
     m_pageIndex = index;
+    buttons[index]->setChecked(true);
     ui->preferencesStackedWidget->setCurrentWidget(pages[index]);
     endMicphoneTest();
     if (index == 2) {
@@ -464,7 +479,9 @@ void PreferencesWidget::slotMicphoneChanged(int row)
 bool PreferencesWidget::initAudioOutputFor(const std::string &speakerName)
 {
     for (const QAudioDeviceInfo &device : m_playoutDevices) {
-        if (speakerName.find(device.deviceName().toStdString()) != std::string::npos) {
+        // A device without a name would match every speaker.
+        const std::string name = device.deviceName().toStdString();
+        if (!name.empty() && speakerName.find(name) != std::string::npos) {
             initAudioOutput(device);
             return true;
         }

@@ -77,7 +77,8 @@ TEST(Labels, NeverCollideWithTheOwnStreams)
 
 class DeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("TAVRO_MEDIA_DEVICES", "camera=!Busy Cam,Free Cam;speaker=", 1); }
+    // The microphone is named too: the engine would otherwise list the sound server's sources.
+    void SetUp() override { setenv("TAVRO_MEDIA_DEVICES", "camera=!Busy Cam,Free Cam;microphone=Mic;speaker=", 1); }
     void TearDown() override { unsetenv("TAVRO_MEDIA_DEVICES"); }
 };
 

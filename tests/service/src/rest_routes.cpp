@@ -1329,8 +1329,8 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
         account.createTime = created;
         // The personal meeting: open to all, with a moderator password.
         account.ownerPassword = "8" + a.userId.substr(a.userId.size() > 5 ? a.userId.size() - 5 : 0);
-        state->accounts[account.demo.userId] = account;
         account.clientType = a.clientType;
+        state->accounts[account.demo.userId] = account;
         if (a.alwaysOnline)
             state->online.insert(account.demo.userId);
         if (!a.meetingNumber.empty()) {
