@@ -108,16 +108,16 @@ TAVRO_SCREENSHOT_SCENE(annotate_viewer)
     };
     const std::vector<QPoint> round = circle(960, 520, 260, 48);
     for (size_t i = 1; i < round.size(); ++i) {
-        view->slotAnnotate(
-            "message", message("Annotate", DrawMessage::strokeBody(round[i - 1], round[i], "#ff0000", 8, false)),
-            grace);
+        view->slotAnnotate("message",
+                           message("Annotate", DrawMessage::strokeBody(round[i - 1], round[i], "#ff0000", 8, false)),
+                           grace);
     }
     view->slotAnnotate("message",
                        message("Annotate", DrawMessage::strokeBody({700, 880}, {1220, 880}, "#00aa00", 12, false)),
                        grace);
     view->slotAnnotate("message",
-                       message("Annotate Text", DrawMessage::textBody({760, 140}, ctx.english() ? "Look at this"
-                                                                                                 : "请看这里")),
+                       message("Annotate Text",
+                               DrawMessage::textBody({760, 140}, ctx.english() ? "Look at this" : "请看这里")),
                        grace);
     ctx.setSettleTime(std::chrono::milliseconds(1500));
     return nullptr;
