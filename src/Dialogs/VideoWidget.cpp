@@ -1027,17 +1027,24 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
     dropAnnotation();
 }
 
+QScreenshareWhiteboard *VideoWidget::annotateOverlay() const
+{
+    return m_annotateOverlay.data();
+}
+
 void VideoWidget::dropAnnotation()
 {
     if (m_annotateOverlay == nullptr) {
         return;
     }
-    QScreenshareWhiteboard *overlay = m_annotateOverlay;
+    QScreenshareWhiteboard *overlay = m_annotateOverlay.data();
     m_annotateOverlay = nullptr;
     m_overlayRemote = false;
     m_annotateSharer.clear();
     overlay->close();
-    delete overlay;
+    // Later: this may run inside the palette's own click, or while a host
+    // walks its list of top-level windows.
+    overlay->deleteLater();
 }
 
 QRect VideoWidget::remoteAnnotateRect() const
