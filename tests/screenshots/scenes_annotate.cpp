@@ -9,7 +9,12 @@
 #include "DrawMessage.h"
 #include "QScreenshareWhiteboard.h"
 #include "VideoWidget.h"
+#include "VideoControlWidget.h"
 #include "WhiteboardMenuWidget.h"
+
+#include "tavro_test/conference_service.h"
+#include "tavro_test/demo_share.h"
+#include "tavro_test/focus.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -65,7 +70,9 @@ TAVRO_SCREENSHOT_SCENE(annotate_sharer)
         return nullptr;
     }
     view->slotAddSecondStream(label);
-    view->slotAnnotate(true);
+    if (auto *annotate = view->controlBar()->findChild<QToolButton *>("m_btnAnnotate")) {
+        annotate->click();
+    }
     QScreenshareWhiteboard *layer = view->annotateOverlay();
     if (layer == nullptr) {
         return nullptr;
@@ -93,15 +100,36 @@ TAVRO_SCREENSHOT_SCENE(annotate_sharer)
     return nullptr;
 }
 
-// A viewer: Grace shares a 1920 x 1080 screen and annotates it; her circle,
-// underline and text appear over the master video at the mapped points.
+// A viewer: Grace shares a 1920 x 1080 screen, which the focus puts on the
+// stage, and annotates it; her circle, underline and text appear over the
+// master video at the mapped points.
 TAVRO_SCREENSHOT_SCENE(annotate_viewer)
 {
     VideoWidget *view = screenshots::joinedDemoRoom(ctx);
     if (view == nullptr) {
         return nullptr;
     }
-    const std::string grace = "9000001@conference.127.0.0.1/ep-demo-grace";
+    // Grace's screen arrives as the focus announces it, and the focus puts it
+    // on the stage.
+    const std::string room = "9000001@conference.127.0.0.1";
+    const std::string grace = room + "/ep-demo-grace";
+    const std::vector<int> open = ctx.service().connections();
+    if (!open.empty()) {
+        ctx.focus().sendSourceAdd(open.back(), {"ep-demo-grace", 0, 0, 0, tavro_test::kDemoShareScreenSsrc});
+        tavro_test::FocusStage stage = ctx.focus().stage(room);
+        stage.stageJid = grace;
+        stage.screen = true;
+        ctx.waitUntil([] {
+            for (const auto &entry : CGlobalInstance::getUserList()) {
+                if (!entry.second.screen.ssrc.empty()) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        ctx.focus().setStage(room, stage);
+        ctx.waitUntil([view] { return view->masterTarget().label.find("screen") != std::string::npos; });
+    }
     view->slotAnnotate("create", "1920x1080", grace);
     auto message = [](const char *type, const std::string &body) {
         return std::string("{\"message\":") + body + ",\"type\":\"" + type + "\"}";
