@@ -834,12 +834,23 @@ void VideoWidget::resizeEvent(QResizeEvent *event)
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
     resizeWidget();
     placeControlBar();
+    followMasterArea();
 }
 
 void VideoWidget::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     placeControlBar();
+    followMasterArea();
+}
+
+void VideoWidget::followMasterArea()
+{
+    // A viewer's layer stays on the master video; what it drew keeps its
+    // place in the layer.
+    if (m_annotateOverlay != nullptr && m_overlayRemote) {
+        m_annotateOverlay->setGeometry(remoteAnnotateRect());
+    }
 }
 
 void VideoWidget::hideEvent(QHideEvent *event)

@@ -179,6 +179,8 @@ private:
     void dropAnnotation();
     // Where a viewer's layer lies: its picture area on the master video.
     QRect remoteAnnotateRect() const;
+    // Places a viewer's layer on the master area again after a move or resize.
+    void followMasterArea();
 
     // Stage and master video (VideoWidgetStage.cpp).
     void onAddUser(user_info user);

@@ -441,6 +441,10 @@ TEST_F(AnnotateWindowTest, ReceivedMessagesBuildFeedAndRemoveTheViewersLayer)
     EXPECT_EQ(layer->sharerSize(), QSize(1280, 720));
     EXPECT_EQ(layer->geometry(), expectedViewerRect());
     EXPECT_TRUE(layer->isVisible());
+    // It follows the window.
+    window->move(window->pos() + QPoint(40, 30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layer->geometry(), expectedViewerRect());
 
     // A second "create" reuses the layer and its connections.
     window->slotAnnotate("create", "1920x1080", sharer);
