@@ -92,7 +92,7 @@ QScreenshareWhiteboard::QScreenshareWhiteboard(QWidget *parent) : QWidget(parent
 
 QScreenshareWhiteboard::~QScreenshareWhiteboard()
 {
-    delete m_palette;
+    delete m_palette.data();
     m_view->setScene(nullptr);
     delete m_scene;
 }
@@ -120,7 +120,7 @@ void QScreenshareWhiteboard::showLocalAnnotate(int windowId, bool sendCreate)
     }
     m_scene->setSceneRect(0, 0, rect.width(), rect.height());
     show();
-    if (!m_palette->isVisible()) {
+    if (m_palette && !m_palette->isVisible()) {
         const int screenHeight = CGlobalInstance::getScreenRect().height();
         m_palette->move(100, (screenHeight - m_palette->height() - 60) / 2);
         m_palette->show();
@@ -131,7 +131,9 @@ void QScreenshareWhiteboard::showLocalAnnotate(int windowId, bool sendCreate)
 void QScreenshareWhiteboard::showRemoteAnnotate(QRect rect, int width, int height)
 {
     m_sharerSize = QSize(width, height);
-    m_palette->hide();
+    if (m_palette) {
+        m_palette->hide();
+    }
     // A viewer's layer only shows: clicks reach the conference window.
     setWindowFlag(Qt::WindowTransparentForInput, true);
     setGeometry(rect);
@@ -291,7 +293,7 @@ void QScreenshareWhiteboard::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_pressed = false;
-    if (m_palette->isVisible()) {
+    if (m_palette && m_palette->isVisible()) {
         m_palette->raise();
     }
 }

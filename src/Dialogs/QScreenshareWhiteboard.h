@@ -8,9 +8,11 @@
 #pragma once
 
 #include "DrawMessage.h"
+#include "WhiteboardMenuWidget.h"
 
 #include <QPen>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -23,7 +25,6 @@
 class QGraphicsScene;
 class QGraphicsView;
 class QWhiteboardLineEdit;
-class WhiteboardMenuWidget;
 
 class QScreenshareWhiteboard : public QWidget {
     Q_OBJECT
@@ -53,7 +54,7 @@ public:
     static std::optional<Mapped> mapRemotePoint(QPoint point, int penSize, QSize layer, QSize sharer);
 
     // Read by tests and the screenshot scenes.
-    WhiteboardMenuWidget *palette() const { return m_palette; }
+    WhiteboardMenuWidget *palette() const { return m_palette.data(); }
     QGraphicsScene *scene() const { return m_scene; }
     QWhiteboardLineEdit *entry() const { return m_entry; }
     const std::vector<DrawMessage::whiteboard_item> &items() const { return m_items; }
@@ -90,10 +91,12 @@ private:
     void clearScene();
     std::optional<Mapped> mapped(QPoint point, int penSize) const;
 
-    QGraphicsView *m_view = nullptr;                   // child
-    QGraphicsScene *m_scene = nullptr;                 // owned
-    QWhiteboardLineEdit *m_entry = nullptr;            // child
-    WhiteboardMenuWidget *m_palette = nullptr;         // owned, no parent
+    QGraphicsView *m_view = nullptr;        // child
+    QGraphicsScene *m_scene = nullptr;      // owned
+    QWhiteboardLineEdit *m_entry = nullptr; // child
+    // Owned, no parent; held weakly, since a host that closes and deletes
+    // every top-level window may delete it first.
+    QPointer<WhiteboardMenuWidget> m_palette;
     std::vector<DrawMessage::whiteboard_item> m_items; // replay list, in drawing order
     int m_workMode = 2;                                // 0 cleared, 1 text, 2 line, 3 erase
     int m_penSize = 8;                                 // local: the pen; received: the last stroke's, unscaled

@@ -834,12 +834,23 @@ void VideoWidget::resizeEvent(QResizeEvent *event)
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
     resizeWidget();
     placeControlBar();
+    followMasterArea();
 }
 
 void VideoWidget::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     placeControlBar();
+    followMasterArea();
+}
+
+void VideoWidget::followMasterArea()
+{
+    // A viewer's layer stays on the master video; what it drew keeps its
+    // place in the layer.
+    if (m_annotateOverlay != nullptr && m_overlayRemote) {
+        m_annotateOverlay->setGeometry(remoteAnnotateRect());
+    }
 }
 
 void VideoWidget::hideEvent(QHideEvent *event)
@@ -1027,17 +1038,24 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
     dropAnnotation();
 }
 
+QScreenshareWhiteboard *VideoWidget::annotateOverlay() const
+{
+    return m_annotateOverlay.data();
+}
+
 void VideoWidget::dropAnnotation()
 {
     if (m_annotateOverlay == nullptr) {
         return;
     }
-    QScreenshareWhiteboard *overlay = m_annotateOverlay;
+    QScreenshareWhiteboard *overlay = m_annotateOverlay.data();
     m_annotateOverlay = nullptr;
     m_overlayRemote = false;
     m_annotateSharer.clear();
     overlay->close();
-    delete overlay;
+    // Later: this may run inside the palette's own click, or while a host
+    // walks its list of top-level windows.
+    overlay->deleteLater();
 }
 
 QRect VideoWidget::remoteAnnotateRect() const

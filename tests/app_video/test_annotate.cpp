@@ -390,6 +390,13 @@ TEST_F(AnnotateLayerTest, AViewersLayerDrawsAtTheMappedPointsAndLetsTheMouseThro
 
 // ---- the conference window ------------------------------------------------------
 
+// Whether the layer is deleted once the deletions the window asked for ran.
+bool gone(const QPointer<QScreenshareWhiteboard> &layer)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return layer.isNull();
+}
+
 class AnnotateWindowTest : public VideoWindowTest {
 protected:
     void SetUp() override
@@ -434,6 +441,10 @@ TEST_F(AnnotateWindowTest, ReceivedMessagesBuildFeedAndRemoveTheViewersLayer)
     EXPECT_EQ(layer->sharerSize(), QSize(1280, 720));
     EXPECT_EQ(layer->geometry(), expectedViewerRect());
     EXPECT_TRUE(layer->isVisible());
+    // It follows the window.
+    window->move(window->pos() + QPoint(40, 30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layer->geometry(), expectedViewerRect());
 
     // A second "create" reuses the layer and its connections.
     window->slotAnnotate("create", "1920x1080", sharer);
@@ -454,7 +465,7 @@ TEST_F(AnnotateWindowTest, ReceivedMessagesBuildFeedAndRemoveTheViewersLayer)
     EXPECT_TRUE(layer->scene()->items().isEmpty());
 
     window->slotAnnotate("destroy", "", sharer);
-    EXPECT_TRUE(layer.isNull());
+    EXPECT_TRUE(gone(layer));
     EXPECT_EQ(window->annotateOverlay(), nullptr);
 }
 
@@ -464,18 +475,18 @@ TEST_F(AnnotateWindowTest, AViewerDropsTheLayerWhenTheSharerOrTheSharedScreenGoe
     window->slotAnnotate("create", "1280x720", sharer);
     QPointer<QScreenshareWhiteboard> layer = window->annotateOverlay();
     window->slotRemoveUser(occupant("bravo"));
-    EXPECT_FALSE(layer.isNull());
+    EXPECT_FALSE(gone(layer));
     window->slotRemoveUser(sharer);
-    EXPECT_TRUE(layer.isNull());
+    EXPECT_TRUE(gone(layer));
 
     // The master area stops showing the shared screen.
     window->slotUpdateMasterScreen("label-alpha-screen", "Ann", true);
     window->slotAnnotate("create", "1280x720", sharer);
     layer = window->annotateOverlay();
     window->slotUpdateMasterScreen("label-alpha-screen", "Ann", true);
-    EXPECT_FALSE(layer.isNull());
+    EXPECT_FALSE(gone(layer));
     window->slotUpdateMasterScreen("label-alpha", "Ann", false);
-    EXPECT_TRUE(layer.isNull());
+    EXPECT_TRUE(gone(layer));
 }
 
 TEST_F(AnnotateWindowTest, WhileSharingOnlyTheReplayRequestCounts)
@@ -519,14 +530,14 @@ TEST_F(AnnotateWindowTest, TheSwitchOpensTheLayerAndOffClosesItWhateverTheRoomHe
     window->slotAnnotate(false);
     EXPECT_FALSE(g_isAnnotating);
     EXPECT_EQ(annotateFacade.sent.back().action, "destroy");
-    EXPECT_TRUE(layer.isNull());
+    EXPECT_TRUE(gone(layer));
 
     // The palette's exit turns annotation off and the bar's button with it.
     annotateFacade.result = 0;
     window->slotAnnotate(true);
     layer = window->annotateOverlay();
     layer->palette()->button("btnExit")->click();
-    EXPECT_TRUE(layer.isNull());
+    EXPECT_TRUE(gone(layer));
     EXPECT_FALSE(g_isAnnotating);
     EXPECT_EQ(annotate->styleSheet(), ConferenceActions::toggleStyle(false));
 
@@ -535,7 +546,7 @@ TEST_F(AnnotateWindowTest, TheSwitchOpensTheLayerAndOffClosesItWhateverTheRoomHe
     layer = window->annotateOverlay();
     annotateFacade.annotations.clear();
     window->slotShareStream(false);
-    EXPECT_TRUE(layer.isNull());
+    EXPECT_TRUE(gone(layer));
     EXPECT_EQ(annotateFacade.annotations, std::vector<std::string>({"destroy"}));
     EXPECT_EQ(annotateFacade.shareStops, std::vector<std::string>({"4711"}));
     EXPECT_FALSE(g_isAnnotating);

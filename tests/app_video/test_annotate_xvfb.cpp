@@ -213,7 +213,8 @@ TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt
 
     // Stopping the share ends annotation first.
     view->slotShareStream(false);
-    EXPECT_TRUE(layer.isNull());
+    EXPECT_EQ(view->annotateOverlay(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return layer.isNull(); }));
     EXPECT_TRUE(pumpUntil([&] { return recorder.saw("destroy"); }));
     EXPECT_TRUE(pumpUntil([&] { return !isRed(x.pixel(750, 700)); }));
 }

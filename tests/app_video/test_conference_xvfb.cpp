@@ -159,10 +159,11 @@ TEST(ConferenceWindowOnX, DemoShowsEveryParticipant)
     videotest::XView x;
     ASSERT_TRUE(x.ok());
     // The demo program as scripts/run starts it; its last participant comes
-    // and goes every 6 s instead of 20.
+    // and goes every 6 s instead of 20, and nobody shares a screen (which
+    // would take the first participant's place on the stage).
     QTemporaryDir dir;
     tavro_test::DemoProgram service(TAVRO_DEMO_PROGRAM, dir.filePath("demo-service.log").toStdString());
-    ASSERT_TRUE(service.start({"--demo-rejoin", "6"})) << service.output();
+    ASSERT_TRUE(service.start({"--demo-rejoin", "6", "--demo-share", "0"})) << service.output();
     qputenv("TAVRO_CA_FILE", QByteArray::fromStdString(service.caFile()));
 
     videotest::ConferenceHost host;

@@ -13,6 +13,7 @@
 #include "room_test_util.h"
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo_participants.h"
+#include "tavro_test/demo_share.h"
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
 
@@ -62,11 +63,13 @@ protected:
         focusOptions.participants.clear();
         focus = std::make_unique<tavro_test::Focus>(service, router, focusOptions);
         demo = std::make_unique<tavro_test::DemoParticipants>(service, router, *focus, options);
+        share = std::make_unique<tavro_test::DemoShare>(service, router, *focus, *demo, options);
     }
 
     void TearDown() override
     {
         clients.clear();
+        share.reset();
         demo.reset();
         focus.reset();
     }
@@ -94,6 +97,7 @@ protected:
     tavro_test::RoomRouter router{service};
     std::unique_ptr<tavro_test::Focus> focus;
     std::unique_ptr<tavro_test::DemoParticipants> demo;
+    std::unique_ptr<tavro_test::DemoShare> share;
     std::vector<std::unique_ptr<Client>> clients;
     int lastConnection = 0;
 };
@@ -164,6 +168,35 @@ TEST_F(DemoParticipantsTest, TheFocusTellsTheRoomWhoIsOnScreen)
     EXPECT_EQ(stage + "ep-demo-ines|0|23002|5|ep-demo-ines_23002,ep-demo-omar_22002,ep-demo-grace_21002",
               alice.log.waitFor(stage));
     EXPECT_EQ("20002,polling", focus->stage(kRoom).positions);
+}
+
+TEST_F(DemoParticipantsTest, TheFirstOneSharesAScreenAndDrawsOnItInRounds)
+{
+    options.demoShareInterval = 6s;
+    Start(3, 1h);
+    Client &alice = Join("10001", "pc-a");
+    const std::string grace = kRoom + "/ep-demo-grace";
+    // The screen beside the camera, on the stage.
+    EXPECT_FALSE(
+        alice.log.waitFor("onUpdateUserList|" + grace + "|Grace Lin|21002|ep-demo-grace-stream|21004|").empty());
+    EXPECT_FALSE(alice.log.waitFor("onConferencePartipants|" + grace + "|1|21004|").empty());
+    // The signalling library passes the sharer's drawing on: a round, then
+    // the clear, then the next round.
+    EXPECT_EQ("onAnnotate|create|1920x1080|" + grace, alice.log.waitFor("onAnnotate|create|"));
+    const std::string stroke = alice.log.waitFor("onAnnotate|message|{\"message\":{\"mouse\":[[1220,540],");
+    EXPECT_NE(std::string::npos, stroke.find("\"penColor\":\"#ff0000\",\"penSize\":8,\"penType\":\"source-over\"},"
+                                             "\"type\":\"Annotate\"}|" +
+                                             grace))
+        << stroke;
+    EXPECT_FALSE(alice.log
+                     .waitFor("onAnnotate|message|{\"message\":{\"mouse\":[810,190],\"text\":\"Look at this\"},"
+                              "\"type\":\"Annotate Text\"}|" +
+                              grace)
+                     .empty());
+    EXPECT_EQ("onAnnotate|message|{\"type\":\"ClearAnnotate\"}|" + grace,
+              alice.log.waitFor("onAnnotate|message|{\"type\":\"ClearAnnotate\"}"));
+    alice.log.clear();
+    EXPECT_EQ("onAnnotate|create|1920x1080|" + grace, alice.log.waitFor("onAnnotate|create|"));
 }
 
 TEST(FocusStageOrder, StageFirstThenThePositions)

@@ -6,6 +6,7 @@
 #include <string>
 
 class MainWindow;
+class VideoWidget;
 
 namespace screenshots {
 
@@ -15,5 +16,10 @@ namespace screenshots {
 // and a kept session of the same user is told to the new window (meeting
 // info and picture). The caller places, shows and pages the window.
 MainWindow *signedInMainWindow(SceneContext &ctx, const std::string &login, const std::string &password);
+
+// Signed in as alice (the room's moderator) through a new main window and in
+// the demo room with its three demo participants: the conference window,
+// placed at (60, 90), or null when the join failed.
+VideoWidget *joinedDemoRoom(SceneContext &ctx);
 
 } // namespace screenshots

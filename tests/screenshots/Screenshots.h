@@ -45,7 +45,8 @@
 
 namespace tavro_test {
 class ConferenceService;
-}
+class Focus;
+} // namespace tavro_test
 
 namespace screenshots {
 
@@ -57,6 +58,8 @@ public:
 
     // The local conference service in demo mode, started on first use.
     tavro_test::ConferenceService &service();
+    // Its focus (sources and stage of the rooms), started with it.
+    tavro_test::Focus &focus();
 
     // Runs the event loop until pred() holds or the limit passes; returns pred().
     bool waitUntil(const std::function<bool()> &pred,

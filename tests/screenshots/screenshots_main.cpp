@@ -118,6 +118,12 @@ tavro_test::ConferenceService &SceneContext::service()
     return *s_service->service;
 }
 
+tavro_test::Focus &SceneContext::focus()
+{
+    service();
+    return *s_service->focus;
+}
+
 bool SceneContext::waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit)
 {
     QElapsedTimer timer;

@@ -1,16 +1,18 @@
 // Runs the local conference service in demo mode until SIGINT or SIGTERM.
-//   tavro_conference_service [--demo-participants N] [--demo-rejoin SECONDS] [--ca-dir DIR]
-//                            [https-port [wss-port]]
+//   tavro_conference_service [--demo-participants N] [--demo-rejoin SECONDS] [--demo-share SECONDS]
+//                            [--ca-dir DIR] [https-port [wss-port]]
 // Ports default to 8443 and 8444 (0: any free port). N demo participants (0
 // to 8, default 3) fill every joined room; the last of them leaves and comes
-// back every SECONDS (default 20). The test CA is kept in DIR (default:
-// demo-ca beside the program), so that a program that trusts it keeps
-// trusting the service after a restart.
+// back every SECONDS (default 20); the first shares a screen and draws on it
+// once every --demo-share SECONDS (default 30; 0: no share). The test CA is
+// kept in DIR (default: demo-ca beside the program), so that a program that
+// trusts it keeps trusting the service after a restart.
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
 #include "tavro_test/demo_calls.h"
 #include "tavro_test/demo_moderation.h"
 #include "tavro_test/demo_participants.h"
+#include "tavro_test/demo_share.h"
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
 #include "tavro_test/sip_gateway.h"
@@ -56,6 +58,7 @@ int main(int argc, char **argv)
     options.httpsPort = 8443;
     options.wssPort = 8444;
     options.demoParticipants = 3;
+    options.demoShareInterval = std::chrono::seconds(30);
     std::vector<const char *> ports;
     std::string caDir;
     bool usable = true;
@@ -68,6 +71,9 @@ int main(int argc, char **argv)
         } else if (arg == "--demo-rejoin" && i + 1 < argc) {
             usable = parseNumber(argv[++i], 1, 86400, value);
             options.demoRejoinInterval = std::chrono::seconds(value);
+        } else if (arg == "--demo-share" && i + 1 < argc) {
+            usable = parseNumber(argv[++i], 0, 86400, value);
+            options.demoShareInterval = std::chrono::seconds(value);
         } else if (arg == "--ca-dir" && i + 1 < argc) {
             caDir = argv[++i];
             usable = !caDir.empty();
@@ -78,8 +84,8 @@ int main(int argc, char **argv)
     if (!usable || ports.size() > 2 || (ports.size() > 0 && !parsePort(ports[0], options.httpsPort)) ||
         (ports.size() > 1 && !parsePort(ports[1], options.wssPort))) {
         std::fprintf(stderr,
-                     "usage: %s [--demo-participants 0-8] [--demo-rejoin SECONDS] [--ca-dir DIR]"
-                     " [https-port [wss-port]]   (0: any free port)\n",
+                     "usage: %s [--demo-participants 0-8] [--demo-rejoin SECONDS] [--demo-share SECONDS]"
+                     " [--ca-dir DIR] [https-port [wss-port]]   (0: any free port)\n",
                      argv[0]);
         return 2;
     }
@@ -111,6 +117,7 @@ int main(int argc, char **argv)
         }
         tavro_test::Focus focus(service, router, focusOptions);
         tavro_test::DemoParticipants demoParticipants(service, router, focus, options);
+        tavro_test::DemoShare share(service, router, focus, demoParticipants, options);
         tavro_test::DemoModeration moderation(service, router, focus, demoParticipants, options.demoParticipants);
         tavro_test::SipGateway gateway(service, router);
         tavro_test::DemoCalls calls(service, router);
@@ -135,6 +142,11 @@ int main(int argc, char **argv)
         std::printf("  Demo participants per room: %d (one comes and goes every %lld s)\n", options.demoParticipants,
                     static_cast<long long>(
                         std::chrono::duration_cast<std::chrono::seconds>(options.demoRejoinInterval).count()));
+        if (options.demoParticipants > 0 && options.demoShareInterval.count() > 0) {
+            std::printf("  The first of them shares a screen and draws on it every %lld s.\n",
+                        static_cast<long long>(
+                            std::chrono::duration_cast<std::chrono::seconds>(options.demoShareInterval).count()));
+        }
         std::printf("Stop with Ctrl+C.\n");
         std::fflush(stdout);
 

@@ -1,5 +1,6 @@
 // Demo participants of the local conference service (see demo_participants.h).
 #include "tavro_test/demo_participants.h"
+#include "tavro_test/demo_share.h"
 
 #include <tinyxml2.h>
 
@@ -248,6 +249,9 @@ DemoParticipants::DemoParticipants(ConferenceService &service, RoomRouter &route
     m_state->router = &router;
     m_state->focus = &focus;
     m_state->people = demoParticipants(options.demoParticipants);
+    if (!m_state->people.empty() && options.demoShareInterval.count() > 0) {
+        m_state->people.front().media.screenSsrc = kDemoShareScreenSsrc; // see DemoShare
+    }
     m_state->interval = std::max(options.demoRejoinInterval, std::chrono::milliseconds(1));
     if (m_state->people.empty()) {
         return;

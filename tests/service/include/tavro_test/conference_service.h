@@ -54,6 +54,9 @@ struct ServiceOptions {
     // away, each time.
     int demoParticipants = 0;
     std::chrono::milliseconds demoRejoinInterval{20000};
+    // The first demo participant shares a screen and annotates it once per
+    // interval (DemoShare); zero: no share.
+    std::chrono::milliseconds demoShareInterval{0};
 };
 
 struct HttpRequest {

@@ -7,7 +7,8 @@
 // (nickname, user id, role "NONE", mute flags, statistics and its media
 // sources) and a camera and microphone that the focus announces like any
 // other participant's (stream resource "-stream", tracks resource "-video"
-// and "-audio"). Every client that joins receives their presence, and the
+// and "-audio"; with ServiceOptions::demoShareInterval the first of them
+// also a screen, see demo_share.h). Every client that joins receives their presence, and the
 // focus's session-initiate carries their sources. The last of them comes and
 // goes: after each interval it leaves (an unavailable presence to every
 // member and a source-remove from the focus) or returns (its presence and a

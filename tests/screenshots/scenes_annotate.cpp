@@ -1,0 +1,152 @@
+// Scenes of annotation over a shared screen, in the demo room as alice: the
+// sharer's layer over the whole screen with its palette and a drawing, and a
+// viewer's layer over the master video with the strokes and the text a
+// sharer sent. GUI thread.
+#include "SceneSession.h"
+#include "Screenshots.h"
+
+#include "CGlobalInstance.h"
+#include "DrawMessage.h"
+#include "QScreenshareWhiteboard.h"
+#include "VideoWidget.h"
+#include "VideoControlWidget.h"
+#include "WhiteboardMenuWidget.h"
+
+#include "tavro_test/conference_service.h"
+#include "tavro_test/demo_share.h"
+#include "tavro_test/focus.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+// A closed path of `count` points round (cx, cy).
+std::vector<QPoint> circle(int cx, int cy, int radius, int count)
+{
+    std::vector<QPoint> points;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i <= count; ++i) {
+        const double angle = 2.0 * pi * i / count;
+        points.emplace_back(cx + static_cast<int>(std::lround(radius * std::cos(angle))),
+                            cy + static_cast<int>(std::lround(radius * std::sin(angle))));
+    }
+    return points;
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// A stroke drawn with the mouse on the layer.
+void drawPath(QWidget *layer, const std::vector<QPoint> &points)
+{
+    sendMouse(layer, QEvent::MouseButtonPress, points.front(), Qt::LeftButton, Qt::LeftButton);
+    for (size_t i = 1; i < points.size(); ++i) {
+        sendMouse(layer, QEvent::MouseMove, points[i], Qt::NoButton, Qt::LeftButton);
+    }
+    sendMouse(layer, QEvent::MouseButtonRelease, points.back(), Qt::LeftButton, Qt::NoButton);
+}
+
+} // namespace
+
+// The sharer: the whole screen shared, annotation on, a red circle, a blue
+// arrow and a text drawn over it; the palette at the left.
+TAVRO_SCREENSHOT_SCENE(annotate_sharer)
+{
+    VideoWidget *view = screenshots::joinedDemoRoom(ctx);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    const std::string label = "7301";
+    if (CGlobalInstance::getInterface()->StartScreenShare(label, true, 15, 0, 0) != 0) {
+        return nullptr;
+    }
+    view->slotAddSecondStream(label);
+    if (auto *annotate = view->controlBar()->findChild<QToolButton *>("m_btnAnnotate")) {
+        annotate->click();
+    }
+    QScreenshareWhiteboard *layer = view->annotateOverlay();
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    ctx.waitUntil([layer] { return layer->isVisible(); });
+    WhiteboardMenuWidget *palette = layer->palette();
+    palette->button("btnRed")->click();
+    palette->button("btnXL")->click();
+    drawPath(layer, circle(1180, 560, 150, 48));
+    palette->button("btnBlue")->click();
+    palette->button("btnXXL")->click();
+    drawPath(layer, {{760, 860}, {1000, 660}});
+    drawPath(layer, {{1000, 660}, {940, 670}});
+    drawPath(layer, {{1000, 660}, {990, 720}});
+    palette->button("btnText")->click();
+    sendMouse(layer, QEvent::MouseButtonPress, {560, 880}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(layer, QEvent::MouseButtonRelease, {560, 880}, Qt::LeftButton, Qt::NoButton);
+    if (auto *entry = layer->findChild<QLineEdit *>()) {
+        entry->setText(ctx.english() ? "Look at these numbers" : "看这些数字");
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(layer, &enter);
+    palette->button("btnLine")->click();
+    ctx.setSettleTime(std::chrono::milliseconds(1500));
+    return nullptr;
+}
+
+// A viewer: Grace shares a 1920 x 1080 screen, which the focus puts on the
+// stage, and annotates it; her circle, underline and text appear over the
+// master video at the mapped points.
+TAVRO_SCREENSHOT_SCENE(annotate_viewer)
+{
+    VideoWidget *view = screenshots::joinedDemoRoom(ctx);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    // Grace's screen arrives as the focus announces it, and the focus puts it
+    // on the stage.
+    const std::string room = "9000001@conference.127.0.0.1";
+    const std::string grace = room + "/ep-demo-grace";
+    const std::vector<int> open = ctx.service().connections();
+    if (!open.empty()) {
+        ctx.focus().sendSourceAdd(open.back(), {"ep-demo-grace", 0, 0, 0, tavro_test::kDemoShareScreenSsrc});
+        tavro_test::FocusStage stage = ctx.focus().stage(room);
+        stage.stageJid = grace;
+        stage.screen = true;
+        ctx.waitUntil([] {
+            for (const auto &entry : CGlobalInstance::getUserList()) {
+                if (!entry.second.screen.ssrc.empty()) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        ctx.focus().setStage(room, stage);
+        ctx.waitUntil([view] { return view->masterTarget().label.find("screen") != std::string::npos; });
+    }
+    view->slotAnnotate("create", "1920x1080", grace);
+    auto message = [](const char *type, const std::string &body) {
+        return std::string("{\"message\":") + body + ",\"type\":\"" + type + "\"}";
+    };
+    const std::vector<QPoint> round = circle(960, 520, 260, 48);
+    for (size_t i = 1; i < round.size(); ++i) {
+        view->slotAnnotate("message",
+                           message("Annotate", DrawMessage::strokeBody(round[i - 1], round[i], "#ff0000", 8, false)),
+                           grace);
+    }
+    view->slotAnnotate("message",
+                       message("Annotate", DrawMessage::strokeBody({700, 880}, {1220, 880}, "#00aa00", 12, false)),
+                       grace);
+    view->slotAnnotate("message",
+                       message("Annotate Text",
+                               DrawMessage::textBody({760, 140}, ctx.english() ? "Look at this" : "请看这里")),
+                       grace);
+    ctx.setSettleTime(std::chrono::milliseconds(1500));
+    return nullptr;
+}
