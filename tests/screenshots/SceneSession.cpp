@@ -4,6 +4,9 @@
 #include "CGlobalInstance.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
+#include "VideoWidget.h"
+
+#include <QApplication>
 
 #include <QString>
 
@@ -34,6 +37,38 @@ MainWindow *signedInMainWindow(SceneContext &ctx, const std::string &login, cons
     }
     window->loginWidget()->hide();
     return window;
+}
+
+VideoWidget *joinedDemoRoom(SceneContext &ctx)
+{
+    signedInMainWindow(ctx, "alice", "alice-demo");
+    TavroInterface *facade = CGlobalInstance::getInterface();
+    CGlobalInstance::refreshDevices();
+    int result = facade->JoinConference("9000001", "");
+    ctx.waitUntil([&] {
+        if (result == -2) {
+            result = facade->JoinConference("9000001", "");
+        }
+        return result != -2;
+    });
+    VideoWidget *view = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *found = qobject_cast<VideoWidget *>(widget)) {
+            view = found;
+        }
+    }
+    if (view == nullptr) {
+        return nullptr;
+    }
+    view->move(60, 90);
+    ctx.waitUntil([] {
+        int cameras = 0;
+        for (const auto &entry : CGlobalInstance::getUserList()) {
+            cameras += entry.second.video.ssrc.empty() ? 0 : 1;
+        }
+        return cameras == 3;
+    });
+    return view;
 }
 
 } // namespace screenshots

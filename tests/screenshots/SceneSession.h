@@ -6,6 +6,7 @@
 #include <string>
 
 class MainWindow;
+class VideoWidget;
 
 namespace screenshots {
 
@@ -15,5 +16,10 @@ namespace screenshots {
 // and a kept session of the same user is told to the new window (meeting
 // info and picture). The caller places, shows and pages the window.
 MainWindow *signedInMainWindow(SceneContext &ctx, const std::string &login, const std::string &password);
+
+// Signed in as alice and in the demo room with its three demo participants
+// (their cameras announced), the conference window at (60, 90); nullptr when
+// no conference window opened.
+VideoWidget *joinedDemoRoom(SceneContext &ctx);
 
 } // namespace screenshots

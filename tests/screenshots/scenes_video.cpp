@@ -22,18 +22,8 @@
 
 namespace {
 
-VideoWidget *openConference()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *view = qobject_cast<VideoWidget *>(widget)) {
-            return view;
-        }
-    }
-    return nullptr;
-}
-
-// The focus's stage notification, which the local service never sends by
-// itself: pushed on the newest signalling connection.
+// A stage notification of the scene's choosing (the focus sends its own when
+// the session starts): pushed on the newest signalling connection.
 void pushStage(tavro_test::ConferenceService &service, const std::string &stageJid, const std::string &ssrc,
                int splitScreen, const std::string &pieces)
 {
@@ -52,32 +42,9 @@ void pushStage(tavro_test::ConferenceService &service, const std::string &stageJ
                      "</display></message>");
 }
 
-// Signed in as alice and in the demo room with its three demo participants.
 VideoWidget *joined(screenshots::SceneContext &ctx)
 {
-    screenshots::signedInMainWindow(ctx, "alice", "alice-demo");
-    TavroInterface *facade = CGlobalInstance::getInterface();
-    CGlobalInstance::refreshDevices();
-    int result = facade->JoinConference("9000001", "");
-    ctx.waitUntil([&] {
-        if (result == -2) {
-            result = facade->JoinConference("9000001", "");
-        }
-        return result != -2;
-    });
-    VideoWidget *view = openConference();
-    if (view == nullptr) {
-        return nullptr;
-    }
-    view->move(60, 90);
-    ctx.waitUntil([] {
-        int cameras = 0;
-        for (const auto &entry : CGlobalInstance::getUserList()) {
-            cameras += entry.second.video.ssrc.empty() ? 0 : 1;
-        }
-        return cameras == 3;
-    });
-    return view;
+    return screenshots::joinedDemoRoom(ctx);
 }
 
 // Piece by piece: the demo participant with this resource.
