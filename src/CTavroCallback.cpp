@@ -305,17 +305,19 @@ void CTavroCallback::onUpdateMyConferences(int code, conferences *list)
     raise("sigUpdateMyConferences", Q_ARG(conferences, data));
 }
 
+// A refusal shows the service's status; no answer at all (0) the network
+// message.
 void CTavroCallback::onRecordCall(int code)
 {
     if (code != 200) {
-        raise("sigMessageBox", Q_ARG(int, code));
+        raise("sigMessageBox", Q_ARG(int, code > 0 ? code : 100015));
     }
 }
 
 void CTavroCallback::onRecordClose(int code)
 {
     if (code != 200) {
-        raise("sigMessageBox", Q_ARG(int, code));
+        raise("sigMessageBox", Q_ARG(int, code > 0 ? code : 100015));
     }
 }
 

@@ -400,13 +400,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Presses over the contact rows reach the list's viewport (a row and its
+    // labels pass a right press on), presses elsewhere on the page the window.
     if (event->type() == QEvent::MouseButtonPress && m_currentPage == 4 && m_contactsMenu != nullptr) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        // The stacked area's rectangle in the window's coordinates, where the
-        // press position is given.
-        const QRect stacked(ui->mainStackedWidget->mapTo(this, QPoint(0, 0)), ui->mainStackedWidget->size());
-        if (mouse->buttons() == Qt::RightButton && stacked.contains(mouse->pos())) {
-            m_contactsMenu->exec(QCursor::pos());
+        const QRect stacked(ui->mainStackedWidget->mapToGlobal(QPoint(0, 0)), ui->mainStackedWidget->size());
+        if (mouse->buttons() == Qt::RightButton && stacked.contains(mouse->globalPos())) {
+            m_contactsMenu->exec(mouse->globalPos());
+            return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);

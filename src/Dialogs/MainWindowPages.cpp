@@ -117,6 +117,8 @@ void MainWindow::initContactsPage()
     m_actAddContact = new QAction(m_contactsMenu);
     m_actAddContact->setText(tr("add a new contact"));
     m_contactsMenu->addAction(m_actAddContact);
+    // The list takes the presses over its rows: the menu opens from there too.
+    m_contactsWidget->listWidget()->viewport()->installEventFilter(this);
 
     m_contactsLayout->setMargin(0);
     m_contactsLayout->setSpacing(0);

@@ -577,6 +577,9 @@ void VideoControlWidget::onLock()
     // the lock as it was, so the next click asks for the same change again.
     const bool lock = !m_isLocked;
     if (g_interface->LockConference(lock) != 0) {
+        // The request did not go through (a refusal has no message of its
+        // own): never nothing.
+        ConferenceActions::showRefusal(100015, RefusalLook::Plain);
         return;
     }
     m_isLocked = lock;

@@ -664,7 +664,10 @@ void VideoWidget::slotMacVideoWidget()
 QRect VideoWidget::controlBarRect(int offset) const
 {
     const bool windowed = isVisible() && !isFullScreen() && !isMinimized();
-    const QRect anchor = windowed ? geometry() : CGlobalInstance::getScreenRect();
+    // In a window the bar sits over the video area (right of the participant
+    // panel when that is open), on the window's top edge.
+    const QRect anchor = windowed ? QRect(ui->videoWidget->mapToGlobal(QPoint(0, 0)), ui->videoWidget->size())
+                                  : CGlobalInstance::getScreenRect();
     const int minWidth = windowed ? m_controlBar->minimumSizeHint().width() : 0;
     return TileGeometry::controlBarRect(anchor, m_barWidth, minWidth, kBarHeight, offset);
 }

@@ -291,7 +291,14 @@ TEST_F(ControlBarTest, LockStateChangesOnlyWhenTheRequestSucceeded)
     make();
     fake.result = -1;
     click("m_btnLock");
+    // A lock that did not go through says so with the network message.
+    MessageBox *box = theBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(shown(box).code, 100015);
+    EXPECT_FALSE(shown(box).cancel);
+    closeBoxes();
     click("m_btnLock");
+    closeBoxes();
     // A refused lock stays unlocked: both clicks asked to lock.
     EXPECT_EQ(fake.calls, (std::vector<Call>{{"LockConference", {"true"}}, {"LockConference", {"true"}}}));
     EXPECT_FALSE(bar->isLocked());

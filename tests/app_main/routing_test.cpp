@@ -415,26 +415,59 @@ TEST_F(MainWindowRouting, PagesAskForTheirListsOnce)
 TEST_F(MainWindowRouting, ARightPressOnTheContactsPageOpensTheContactsMenu)
 {
     m_window->show();
-    const QPoint inside = ui()->mainStackedWidget->mapTo(m_window.get(), QPoint(20, 20));
+    contact_item bob;
+    bob.mUserId = "bob";
+    bob.userName = "Bob";
+    bob.onLine = true;
+    m_window->contactList() = {bob};
+    m_window->searchContacts("Bob");
+    QListWidget *list = m_window->contactsWidget()->listWidget();
+    ASSERT_EQ(list->count(), 1);
+    QWidget *row = list->itemWidget(list->item(0));
+    ASSERT_NE(row, nullptr);
+
     bool opened = false;
-    auto pressRight = [&](Qt::MouseButtons buttons) {
+    // A press as the X server delivers it: to the widget under the pointer,
+    // passed on to its parents while none takes it.
+    auto pressRight = [&](QWidget *target, QPoint at, Qt::MouseButtons buttons) {
         opened = false;
         QTimer::singleShot(50, [&]() {
             opened = m_window->contactsMenu()->isVisible();
             m_window->contactsMenu()->close();
         });
-        QMouseEvent press(QEvent::MouseButtonPress, inside, m_window->mapToGlobal(inside), Qt::RightButton, buttons,
+        QWidget *under = target->childAt(at);
+        if (under != nullptr) {
+            at = under->mapFrom(target, at);
+            target = under;
+        }
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, buttons,
                           Qt::NoModifier);
-        QApplication::sendEvent(m_window.get(), &press);
+        QApplication::sendEvent(target, &press);
         QTest::qWait(100);
     };
-    pressRight(Qt::RightButton); // Home page
+    const QPoint inside = ui()->mainStackedWidget->mapTo(m_window.get(), QPoint(20, 20));
+    m_window->selectPage(0);
+    pressRight(m_window.get(), inside, Qt::RightButton); // Home page
     EXPECT_FALSE(opened);
     m_window->selectPage(4);
-    pressRight(Qt::RightButton | Qt::LeftButton);
-    EXPECT_FALSE(opened);
-    pressRight(Qt::RightButton);
-    EXPECT_TRUE(opened);
+    const struct {
+        const char *where;
+        QWidget *target;
+        QPoint at;
+        Qt::MouseButtons buttons;
+        bool opens;
+    } cases[] = {
+        {"a contact row", row, QPoint(row->width() / 2, row->height() / 2), Qt::RightButton, true},
+        {"a row's left edge", row, QPoint(4, row->height() / 2), Qt::RightButton, true},
+        {"the page below the rows", m_window.get(), inside + QPoint(0, list->height() + 200), Qt::RightButton, true},
+        {"a row, with the left button held", row, QPoint(row->width() / 2, row->height() / 2),
+         Qt::RightButton | Qt::LeftButton, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        pressRight(c.target, c.at, c.buttons);
+        EXPECT_EQ(opened, c.opens);
+    }
     EXPECT_EQ(m_window->contactsMenu()->actions().size(), 1);
 }
 

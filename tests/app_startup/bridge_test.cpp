@@ -401,8 +401,15 @@ TEST_F(BridgeTest, GatedEventsOutsideAConferenceChangeAndEmitNothing)
     bridge.onAddStream("label-2");
     bridge.onSipRef(1);
     bridge.onGrantAdmin();
+    // A recording request: refused (its status), unanswered (the network
+    // message), taken (nothing).
+    bridge.onRecordCall(403);
+    bridge.onRecordCall(0);
+    bridge.onRecordClose(0);
+    bridge.onRecordClose(200);
     EXPECT_EQ(recorder.texts(), QStringList({"sigRemoveStream(label-1)", "sigPresence(bob,true)",
-                                             "sigNotifyRecord(true)", "sigKickout()", "sigMessageBox(300417)"}));
+                                             "sigNotifyRecord(true)", "sigKickout()", "sigMessageBox(300417)",
+                                             "sigMessageBox(403)", "sigMessageBox(100015)", "sigMessageBox(100015)"}));
 
     // The leave report closes the gate and empties the map first.
     g_isInConference = true;

@@ -1,6 +1,7 @@
 // The client against the local conference service over wss with the test CA:
 // connection address, keep-alive, result codes, loss reports, refused and
 // unreachable endpoints, and shutdown.
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -390,14 +391,21 @@ TEST_F(RtcNetwork, SendsFromManyThreadsWhileAnotherReconnects)
         }
     });
     reconnecting.join();
-    // The last connection opens and carries frames while the senders go on.
+    // The last connection opens and carries frames while the senders go on:
+    // it is the one that receives a stanza sent now. (An earlier connection
+    // that the service has not seen close yet may still be listed: on a
+    // loaded machine its close can come after the last one's open.)
+    const std::string marker = "<presence xmlns=\"jabber:client\" id=\"last\"/>";
     std::optional<int> lastId;
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::vector<int> open = service.connections();
-        if (open.size() == 1 && client.SendPing() == 0) {
-            lastId = open[0];
-            break;
+    const auto deadline = std::chrono::steady_clock::now() + 4 * kWait;
+    bool markerSent = false;
+    while (!lastId && std::chrono::steady_clock::now() < deadline) {
+        markerSent = markerSent || client.SendStanza(marker) == 0;
+        for (int id : service.connections()) {
+            const std::vector<std::string> frames = service.frames(id);
+            if (std::find(frames.begin(), frames.end(), marker) != frames.end()) {
+                lastId = id;
+            }
         }
         std::this_thread::sleep_for(10ms);
     }
@@ -407,6 +415,8 @@ TEST_F(RtcNetwork, SendsFromManyThreadsWhileAnotherReconnects)
     }
     ASSERT_TRUE(lastId);
     EXPECT_GT(sent.load(), 0);
+    // Every earlier connection goes; the last one stays.
+    EXPECT_TRUE(tavro_test::waitUntil([&] { return service.connections() == std::vector<int>{*lastId}; }, 4 * kWait));
     std::this_thread::sleep_for(kSettle);
     EXPECT_EQ(service.connections(), std::vector<int>{*lastId});
     EXPECT_EQ(callback.errors(), 0);

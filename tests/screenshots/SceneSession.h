@@ -17,9 +17,9 @@ namespace screenshots {
 // info and picture). The caller places, shows and pages the window.
 MainWindow *signedInMainWindow(SceneContext &ctx, const std::string &login, const std::string &password);
 
-// Signed in as alice (the room's moderator) through a new main window and in
-// the demo room with its three demo participants: the conference window,
-// placed at (60, 90), or null when the join failed.
+// Signed in as alice and in the demo room with its three demo participants
+// (their cameras announced), the conference window at (60, 90); nullptr when
+// no conference window opened.
 VideoWidget *joinedDemoRoom(SceneContext &ctx);
 
 } // namespace screenshots

@@ -22,8 +22,8 @@
 
 namespace {
 
-// The focus's stage notification, which the local service never sends by
-// itself: pushed on the newest signalling connection.
+// A stage notification of the scene's choosing (the focus sends its own when
+// the session starts): pushed on the newest signalling connection.
 void pushStage(tavro_test::ConferenceService &service, const std::string &stageJid, const std::string &ssrc,
                int splitScreen, const std::string &pieces)
 {
@@ -42,7 +42,6 @@ void pushStage(tavro_test::ConferenceService &service, const std::string &stageJ
                      "</display></message>");
 }
 
-// Signed in as alice and in the demo room with its three demo participants.
 VideoWidget *joined(screenshots::SceneContext &ctx)
 {
     return screenshots::joinedDemoRoom(ctx);

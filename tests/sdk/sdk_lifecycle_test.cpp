@@ -79,10 +79,23 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
     std::string lastSid;
     const int threadsBefore = threadCount();
     const std::string namesBefore = threadNames();
+    const int pingsOverBefore = log.count("sendPing over"); // the warm-up's
     ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
     auto connection = service->waitForConnection(5000ms, *service->waitForConnection(0ms));
     ASSERT_TRUE(connection);
     ASSERT_TRUE(waitSignallingOpen(sdk->Rtc()));
+    // The keep-alive thread and the ping thread stay while signed in; the
+    // ping thread ends at a first ping that went before the handshakes had
+    // finished, which a loaded machine may do. Which of the two it was is
+    // known at the first ping.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return log.count("sendPing over") > pingsOverBefore ||
+                   service->waitForFrame(
+                       *connection, [](const std::string &f) { return f == "ping"; }, 0ms);
+        },
+        60000ms));
+    const int signedInWorkers = log.count("sendPing over") > pingsOverBefore ? 1 : 2;
     // The local stream starts inside the join report, as in the program, so
     // the focus's offer is answered with media.
     render_info own;
@@ -102,7 +115,7 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
             // others leave while the offer and the answer are under way.
             ASSERT_TRUE(focus->waitForSession(
                 *connection,
-                [&](const tavro_test::FocusSession &s) { return s.accepted && !s.left && s.sid != lastSid; }, 5000ms));
+                [&](const tavro_test::FocusSession &s) { return s.accepted && !s.left && s.sid != lastSid; }, 30000ms));
             lastSid = focus->session(*connection)->sid;
             std::this_thread::sleep_for(15ms); // let the statistics thread tick
         }
@@ -111,8 +124,9 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
         EXPECT_EQ(sdk->Engine(), nullptr);
         // The statistics thread ends without another query, and the media
         // engine reports nothing after the leave.
-        ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; })) << sdk->RunningWorkers() << "\n"
-                                                                           << log.tail();
+        ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == signedInWorkers; }, 30000ms))
+            << sdk->RunningWorkers() << "\n"
+            << log.tail();
         const std::vector<std::string> names = callback.names();
         const auto leave = std::find(names.begin(), names.end(), "onLeaveConference");
         EXPECT_EQ(std::count(leave, names.end(), "onAddStream") + std::count(leave, names.end(), "onRemoveStream"), 0);

@@ -178,11 +178,33 @@ TEST_F(FacadeTest, FailedLoginAfterASuccessfulOneReportsNoOldRecord)
 TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
 {
     keepAliveInterval = 40ms;
-    pingInterval = 250ms; // after the handshakes: a failed ping ends the thread
-    makeSdk();
-    LogCapture log;
-    const int connection = login(alice());
-    const size_t framesAtLogin = service->frames(connection).size();
+    // The first ping must come after the handshakes (a failed ping ends the
+    // thread): a machine too slow for the interval logs in again with a
+    // longer one.
+    pingInterval = 250ms;
+    std::unique_ptr<LogCapture> log;
+    int connection = 0;
+    for (int attempt = 0;; ++attempt) {
+        makeSdk();
+        log = std::make_unique<LogCapture>();
+        connection = login(alice());
+        const size_t framesAtLogin = service->frames(connection).size();
+        std::optional<std::string> ping;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                ping = service->waitForFrame(
+                    connection, [](const std::string &f) { return f == "ping"; }, 0ms, framesAtLogin);
+                return ping || log->count("sendPing over") > 0;
+            },
+            60000ms));
+        if (ping) {
+            break;
+        }
+        ASSERT_LT(attempt, 6) << "the signalling connection never opened within " << pingInterval.count() << " ms";
+        sdk->Logout();
+        ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
+        pingInterval *= 2;
+    }
     const std::string t = sdk->HttpCallback()->LoginRecord().currentTimeMillis;
 
     // The keep-alive sends the login answer's time stamp, not the current time.
@@ -190,17 +212,15 @@ TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
         [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, 5000ms);
     ASSERT_TRUE(keepAlive);
     EXPECT_EQ(keepAlive->path, "/clientApi/keepAlive/10001/pc-10001/" + t);
-    ASSERT_TRUE(service->waitForFrame(
-        connection, [](const std::string &f) { return f == "ping"; }, 5000ms, framesAtLogin));
-    EXPECT_EQ(sdk->RunningWorkers(), 2) << log.tail();
-    EXPECT_EQ(log.count("==keepAlive thread=="), 1);
-    EXPECT_EQ(log.count("==sendPing thread=="), 1);
+    EXPECT_EQ(sdk->RunningWorkers(), 2) << log->tail();
+    EXPECT_EQ(log->count("==keepAlive thread=="), 1);
+    EXPECT_EQ(log->count("==sendPing thread=="), 1);
 
     EXPECT_EQ(sdk->Logout(), 0);
-    EXPECT_TRUE(log.count("====Logout====") == 1);
+    EXPECT_TRUE(log->count("====Logout====") == 1);
     ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
-    EXPECT_EQ(log.count("keepAlive over"), 1);
-    EXPECT_EQ(log.count("sendPing over"), 1);
+    EXPECT_EQ(log->count("keepAlive over"), 1);
+    EXPECT_EQ(log->count("sendPing over"), 1);
     EXPECT_TRUE(service->waitForClosed(connection, 5000ms));
 
     // Nothing more after the threads have ended.

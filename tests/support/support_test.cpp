@@ -3,6 +3,7 @@
 // an Xvfb of a suite's own with the pipe reading that waits for it.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -123,20 +124,42 @@ TEST(ReadUntil, StopsAtTheMarkerAtTheWritersCloseOrAfterSilence)
 
 namespace {
 
-// True when an X server accepts a connection on the local socket of
-// `display` (":N"); a stopped server may leave the socket file behind.
-bool accepts(const std::string &display)
+// A connection to the local socket of `display` (":N"), -1 when no server
+// accepts it.
+int connectTo(const std::string &display)
 {
     const std::string path = "/tmp/.X11-unix/X" + display.substr(1);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    const bool connected = fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+bool accepts(const std::string &display)
+{
+    const int fd = connectTo(display);
     if (fd >= 0) {
         close(fd);
     }
-    return connected;
+    return fd >= 0;
+}
+
+// True once the server at the other end of `fd` has closed it. (Whether the
+// display accepts connections says nothing: another run's server may take
+// a freed display number at once.)
+bool closedByServer(int fd)
+{
+    pollfd waiting{fd, POLLIN, 0};
+    if (poll(&waiting, 1, 30000) <= 0) {
+        return false;
+    }
+    char byte = 0;
+    return read(fd, &byte, 1) <= 0;
 }
 
 } // namespace
@@ -156,14 +179,19 @@ TEST(Xvfb, ServersSideBySideGetTheirOwnDisplaysAndGoWhenStopped)
     ASSERT_TRUE(second.start());
     EXPECT_EQ(std::getenv("DISPLAY"), second.display());
     EXPECT_NE(first.display(), second.display());
-    EXPECT_TRUE(accepts(first.display()));
+    const int toFirst = connectTo(first.display());
+    const int toSecond = connectTo(second.display());
+    EXPECT_GE(toFirst, 0);
+    EXPECT_GE(toSecond, 0);
 
     first.stop();
-    EXPECT_FALSE(accepts(first.display()));
+    EXPECT_TRUE(closedByServer(toFirst));
     EXPECT_TRUE(accepts(second.display()));
     first.stop();
     second.stop();
-    EXPECT_FALSE(accepts(second.display()));
+    EXPECT_TRUE(closedByServer(toSecond));
+    close(toFirst);
+    close(toSecond);
     if (saved) {
         setenv("DISPLAY", saved->c_str(), 1);
     } else {

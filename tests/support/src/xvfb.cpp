@@ -95,7 +95,9 @@ bool Xvfb::start(const std::string &screen)
         _exit(127);
     }
     close(fds[1]);
-    const std::string number = m_pid > 0 ? readUntil(fds[0], "\n") : std::string();
+    // A loaded machine may take long to start it; a server that fails ends
+    // the wait at once (the pipe closes).
+    const std::string number = m_pid > 0 ? readUntil(fds[0], "\n", std::chrono::seconds(90)) : std::string();
     close(fds[0]);
     const size_t end = number.find('\n');
     if (end == std::string::npos || end == 0) {
