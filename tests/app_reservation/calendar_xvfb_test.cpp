@@ -26,12 +26,16 @@ namespace {
 
 tavro_test::Xvfb g_xvfb;
 
+// Generous: on a loaded machine the window manager and the close check's
+// timer may both be late.
 bool waitFor(const std::function<bool()> &pred)
 {
-    return tavro_test::waitUntil([&pred] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return pred();
-    });
+    return tavro_test::waitUntil(
+        [&pred] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return pred();
+        },
+        std::chrono::seconds(60));
 }
 
 // Keeps the event loop running for ms (the close check's ticks).
@@ -108,7 +112,8 @@ int main(int argc, char **argv)
         execl("/usr/bin/openbox", "openbox", static_cast<char *>(nullptr));
         _exit(127);
     }
-    QThread::msleep(500); // the window manager takes the screen
+    // The window manager frames the test's window whenever it comes up; the
+    // test waits for the frame.
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     int result = 0;
