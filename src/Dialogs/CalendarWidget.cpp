@@ -43,6 +43,13 @@ void CalendarWidget::setMinimumDate(const QDate &date)
     ui->calendarWidget->setMinimumDate(date);
 }
 
+void CalendarWidget::setSelectedDate(const QDate &date)
+{
+    ui->calendarWidget->setSelectedDate(date);
+    const QDate shown = ui->calendarWidget->selectedDate();
+    ui->calendarWidget->setCurrentPage(shown.year(), shown.month());
+}
+
 void CalendarWidget::setShowPosition(int x, int y)
 {
     applyLocale();

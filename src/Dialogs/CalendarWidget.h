@@ -24,6 +24,8 @@ public:
 
     // The earliest day the calendar offers.
     void setMinimumDate(const QDate &date);
+    // The day it opens on, marked as chosen.
+    void setSelectedDate(const QDate &date);
     // The screen position the opener shows it at; also takes the current
     // interface language for the day and month names.
     void setShowPosition(int x, int y);

@@ -283,7 +283,7 @@ private:
     void startOwnConference();
     void leaveQuietly(); // leaves a conference without showing the window again
     void placeCard(QWidget *card, const std::function<void(int)> &setArrowLeft);
-    void openDatePicker(QWidget *page, QWidget *timeBar, const QDate &minimum);
+    void openDatePicker(QWidget *page, QWidget *timeBar, const QDate &minimum, const QDate &day);
     // The receiving board closes, as on "destroy", when the moderator who
     // opened it leaves or no longer holds the role.
     void watchWhiteboardModerator();

@@ -220,7 +220,7 @@ void MainWindow::onReservationNextDay()
     reloadReservations();
 }
 
-void MainWindow::openDatePicker(QWidget *page, QWidget *timeBar, const QDate &minimum)
+void MainWindow::openDatePicker(QWidget *page, QWidget *timeBar, const QDate &minimum, const QDate &day)
 {
     if (m_calendarWidget == nullptr || m_calendarWidget->isVisible()) {
         return;
@@ -233,18 +233,19 @@ void MainWindow::openDatePicker(QWidget *page, QWidget *timeBar, const QDate &mi
     const QPoint onScreen = mapToGlobal(QPoint(x, y));
     m_calendarWidget->setShowPosition(onScreen.x(), onScreen.y());
     m_calendarWidget->setMinimumDate(minimum);
+    m_calendarWidget->setSelectedDate(day);
     m_calendarWidget->raise();
     m_calendarWidget->show();
 }
 
 void MainWindow::onMeetCalendar()
 {
-    openDatePicker(ui->meetPage, ui->timeBar, QDate(2018, 1, 1));
+    openDatePicker(ui->meetPage, ui->timeBar, QDate(2018, 1, 1), m_meetDate);
 }
 
 void MainWindow::onReservationCalendar()
 {
-    openDatePicker(ui->reservationPage, ui->timeBar_2, Clock::now().date());
+    openDatePicker(ui->reservationPage, ui->timeBar_2, Clock::now().date(), m_reservationDate);
 }
 
 void MainWindow::onDatePicked(QDate date)

@@ -29,7 +29,10 @@ ReservationMeetWidget::ReservationMeetWidget(QString userName, QWidget *parent)
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(":/images/logo"));
-    setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    // Title and close button only: without the customize hint the window
+    // manager adds minimise and maximise buttons of its own.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_ShowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->autoRecordCheckBox->hide();
@@ -137,12 +140,20 @@ void ReservationMeetWidget::setPeriodic(bool periodic)
     ui->priodicWidget->setVisible(periodic);
 }
 
-CalendarWidget *ReservationMeetWidget::openCalendar(const QDate &minimum, int y, int showY)
+CalendarWidget *ReservationMeetWidget::openCalendar(const QDate &minimum, const QDate &day, int y, int showY)
 {
     auto *calendar = new CalendarWidget(this);
     calendar->setAttribute(Qt::WA_DeleteOnClose);
     calendar->setMinimumDate(minimum);
+    calendar->setSelectedDate(day);
     const int x = ui->startTimeWidget->mapTo(this, QPoint(0, 0)).x();
+    // A child is cut at the form's edge: one that would reach below the
+    // bottom is lifted until it ends there.
+    if (y + calendar->height() > height()) {
+        const int lift = y + calendar->height() - height();
+        y -= lift;
+        showY -= lift;
+    }
     calendar->move(x, y);
     calendar->setShowPosition(mapToGlobal(QPoint(x, y)).x(), showY);
     calendar->raise();
@@ -154,7 +165,7 @@ CalendarWidget *ReservationMeetWidget::openCalendar(const QDate &minimum, int y,
 void ReservationMeetWidget::openStartCalendar()
 {
     const int bottom = ui->startTimeWidget->mapTo(this, QPoint(0, ui->startTimeWidget->height())).y();
-    CalendarWidget *calendar = openCalendar(m_startDay, bottom, mapToGlobal(QPoint(0, bottom)).y());
+    CalendarWidget *calendar = openCalendar(m_startDay, m_startDay, bottom, mapToGlobal(QPoint(0, bottom)).y());
     connect(calendar, &CalendarWidget::sigSelectedDate, this, [this](QDate date) {
         m_startDay = date;
         ui->lblDateTime->setText(dayText(m_startDay));
@@ -167,7 +178,7 @@ void ReservationMeetWidget::openStartCalendar()
 void ReservationMeetWidget::openEndCalendar()
 {
     const int y = ui->edtMeetPassword->mapTo(this, QPoint(0, 0)).y() - 20;
-    CalendarWidget *calendar = openCalendar(m_startDay.addDays(1), y, mapToGlobal(QPoint(0, y)).y());
+    CalendarWidget *calendar = openCalendar(m_startDay.addDays(1), m_endDay, y, mapToGlobal(QPoint(0, y)).y());
     connect(calendar, &CalendarWidget::sigSelectedDate, this, [this](QDate date) {
         m_endDay = date;
         ui->lblDateTime_2->setText(dayText(m_endDay));

@@ -59,7 +59,7 @@ private:
     void rebuildTimes();
     void stepDay(int days);
     void setPeriodic(bool periodic);
-    CalendarWidget *openCalendar(const QDate &minimum, int y, int showY);
+    CalendarWidget *openCalendar(const QDate &minimum, const QDate &day, int y, int showY);
     void openStartCalendar();
     void openEndCalendar();
 

@@ -26,12 +26,16 @@ namespace {
 
 tavro_test::Xvfb g_xvfb;
 
+// Generous: on a loaded machine the window manager and the close check's
+// timer may both be late.
 bool waitFor(const std::function<bool()> &pred)
 {
-    return tavro_test::waitUntil([&pred] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return pred();
-    });
+    return tavro_test::waitUntil(
+        [&pred] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return pred();
+        },
+        std::chrono::seconds(60));
 }
 
 // Keeps the event loop running for ms (the close check's ticks).

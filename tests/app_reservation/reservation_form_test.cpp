@@ -4,6 +4,7 @@
 
 #include "CGlobalInstance.h"
 #include "CTavroCallback.h" // std::string as a meta-type
+#include "CalendarWidget.h"
 #include "Clock.h"
 #include "MessageBox.h"
 #include "ReservationForm.h"
@@ -254,6 +255,13 @@ TEST_F(ReservationFormTest, NewFormStartsTodayAndRepeatsOnRequest)
     const int collapsed = form->height();
     child<QCheckBox>(form, "periodicCheckBox")->setChecked(true);
     EXPECT_EQ(form->height(), collapsed + 70);
+    // The end day's pop-up lies inside the form (a child is cut at its edge).
+    form->show();
+    form->findChild<QAbstractButton *>("btnCalendar_2")->click();
+    ASSERT_NE(form->calendar(), nullptr);
+    EXPECT_TRUE(form->rect().contains(form->calendar()->geometry())) << form->calendar()->geometry().bottom();
+    form->calendar()->close();
+    form->hide();
     child<QCheckBox>(form, "periodicCheckBox")->setChecked(false);
     EXPECT_EQ(form->height(), collapsed);
 

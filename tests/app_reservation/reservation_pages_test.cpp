@@ -139,16 +139,17 @@ TEST_F(ReservationPagesTest, DatePickerOpensUnderTheDayBarOfEitherPage)
 
     const struct {
         int page;
-        QToolButton *button;
+        QToolButton *button, *nextDay;
         QWidget *pageWidget, *timeBar;
         QDate minimum;
     } rows[] = {
-        {1, ui()->btnCalendar, ui()->meetPage, ui()->timeBar, QDate(2018, 1, 1)},
-        {2, ui()->btnCalendar_2, ui()->reservationPage, ui()->timeBar_2, QDate(2025, 9, 5)},
+        {1, ui()->btnCalendar, ui()->btnRight, ui()->meetPage, ui()->timeBar, QDate(2018, 1, 1)},
+        {2, ui()->btnCalendar_2, ui()->btnRight_2, ui()->reservationPage, ui()->timeBar_2, QDate(2025, 9, 5)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.page);
         m_window->selectPage(row.page);
+        row.nextDay->click();
         row.button->click();
         ASSERT_TRUE(picker->isVisible());
         EXPECT_EQ(picker->width(), row.pageWidget->width());
@@ -156,6 +157,8 @@ TEST_F(ReservationPagesTest, DatePickerOpensUnderTheDayBarOfEitherPage)
                                         row.timeBar->mapTo(m_window.get(), QPoint(0, row.timeBar->height())).y()));
         auto *calendar = picker->findChild<QCalendarWidget *>("calendarWidget");
         EXPECT_EQ(calendar->minimumDate(), row.minimum);
+        // It opens on the page's day.
+        EXPECT_EQ(calendar->selectedDate(), QDate(2025, 9, 6));
         // A second press while it is shown changes nothing.
         picker->move(0, 0);
         row.button->click();
