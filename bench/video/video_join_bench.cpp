@@ -263,8 +263,10 @@ int runConference(int argc, char **argv, int remotes, int iterations)
     Figures figures;
     {
         qputenv("QT_QPA_PLATFORM", "xcb");
-        // As the program: no OpenGL integration unless the environment names one.
+        // As the program: no OpenGL integration unless the environment names
+        // one, window pictures through the connection.
         skipOpenGlUnlessAsked();
+        skipSharedMemoryImages();
         QApplication app(argc, argv);
         figures = joinAndLeave(service.server(), remotes, iterations);
         CGlobalInstance::releaseInterface();
