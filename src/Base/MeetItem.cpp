@@ -27,6 +27,8 @@ MeetItem::MeetItem(std::string meetId, QString title, QString number, QString ti
     if (metrics.horizontalAdvance(title) >= kTitleLimit) {
         title = metrics.elidedText(title, Qt::ElideRight, kTitleLimit - 1);
     }
+    ui->lblMeetName->setTextFormat(Qt::PlainText);
+    ui->lblMeetId->setTextFormat(Qt::PlainText);
     ui->lblMeetName->setText(title);
     ui->lblMeetId->setText(number);
     if (timeText.isEmpty()) {

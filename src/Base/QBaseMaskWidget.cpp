@@ -14,6 +14,7 @@ QBaseMaskWidget::QBaseMaskWidget(QWidget *parent) : QWidget(parent), m_label(new
         "border:none;background:transparent;color:white;font-size:14px;font-family:\"Microsoft YaHei\"");
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setAlignment(Qt::AlignCenter);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
 }
 

@@ -82,6 +82,7 @@ void QUserInfoWidget::showNickname(const std::string &nickname)
     if (metrics.horizontalAdvance(text) > m_nameWidth) {
         text = metrics.elidedText(text, Qt::ElideRight, m_nameWidth);
     }
+    ui->m_lblName->setTextFormat(Qt::PlainText);
     ui->m_lblName->setText(text);
 }
 

@@ -13,6 +13,7 @@ TipWidget::TipWidget(QWidget *parent) : QWidget(parent), m_label(new QLabel(this
     setMinimumWidth(60);
 
     m_label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setStyleSheet("background:black;color:white;font-size:14px;font-family:\"Microsoft YaHei\";");
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);

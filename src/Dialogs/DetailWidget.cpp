@@ -60,6 +60,9 @@ void DetailWidget::setDetail(QString title, QString number, QString type, QStrin
     if (metrics.horizontalAdvance(title) >= titleWidth) {
         title = metrics.elidedText(title, Qt::ElideRight, titleWidth);
     }
+    for (QLabel *label : {ui->lblTitle, ui->lblId, ui->lblPassword, ui->lblModerator}) {
+        label->setTextFormat(Qt::PlainText);
+    }
     ui->lblTitle->setText(title);
     ui->lblId->setText(number);
     ui->lblPassword->setText(meetPassword);

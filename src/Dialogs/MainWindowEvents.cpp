@@ -84,7 +84,7 @@ void MainWindow::slotReceiveMessage(QString message)
 
 void MainWindow::slotStartConference()
 {
-    hide();
+    hideForConference();
     setStartEnabled(false);
     initVideoWidget();
 }
@@ -92,6 +92,7 @@ void MainWindow::slotStartConference()
 void MainWindow::slotSetConferenceInfo(std::string conferenceId)
 {
     ui->btnName->setText(QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)));
+    ui->lblMeetId->setTextFormat(Qt::PlainText);
     ui->lblMeetId->setText(QString::fromStdString(conferenceId));
 }
 
@@ -171,11 +172,7 @@ void MainWindow::slotLeaveConference()
     // Back from the conference: the signed-in user gets the main window again
     // (a leave that a log-out or a lost network causes shows other windows).
     if (g_isLogin && !g_isAnonymous && !m_quietLeave) {
-        if (isMinimized()) {
-            showNormal();
-        } else {
-            show();
-        }
+        showAfterConference();
         activateWindow();
         raise();
     }

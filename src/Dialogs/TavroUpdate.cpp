@@ -41,6 +41,9 @@ TavroUpdate::TavroUpdate(QString currentVersion, QString latestVersion, QString 
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_StyledBackground);
 
+    for (QLabel *label : {ui->lblCurVersion, ui->lblCurVersion_2, ui->lblLatest}) {
+        label->setTextFormat(Qt::PlainText);
+    }
     ui->lblCurVersion->setText(m_currentVersion);
     ui->lblCurVersion_2->setText(m_currentVersion);
     ui->progressBar->setValue(0);

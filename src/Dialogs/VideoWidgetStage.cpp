@@ -294,6 +294,11 @@ void VideoWidget::slotUpdateMasterScreen(std::string label, std::string username
         return;
     }
     qInfo() << "slotUpdateMasterScreen==" << QString::fromStdString(label) << QString::fromStdString(username);
+    const bool screenWent = m_masterScreen && !screen;
+    m_masterScreen = screen;
+    if (screenWent && m_overlayRemote) {
+        dropAnnotation(); // the shared screen left the master area
+    }
     const std::string &ownLabel = m_localTarget.label;
     const bool telStage = CGlobalInstance::isTelUser(stageAddress());
     m_nicknameWidget->setNickname(label == ownLabel && !m_ownNickname.empty() ? m_ownNickname : username);

@@ -137,8 +137,10 @@ public:
 
     // ---- room, presence and participants (rtc_presence.cpp) ----
     virtual bool HandlePresence(const tinyxml2::XMLDocument &doc);
-    // A Rayo reference 301: a recorder joined (iq's from).
+    // A Rayo reference 301 from the service: a recorder joined (iq's from).
     void AddRecorder(const std::string &from);
+    // Drops an occupant's real address once it left the room (left true).
+    void ForgetOccupant(const std::string &from, bool left);
     static std::string GetResource(const std::string &jid);
     bool HasUser(const std::string &jid) const;
     // Copy of the first participant with the resource of jid.
@@ -169,40 +171,56 @@ public:
     // ---- conference control (rtc_control.cpp) ----
     // presence() with a copy of m_presence and withRecord 0.
     int ResendPresence();
-    // Who sent an inbound stanza, as far as the client can vouch for it.
-    // The focus: its own bare address, or the joined room's occupant "focus".
+    // Who sent an inbound stanza, as far as the client can vouch for it. A
+    // joined room's occupant is known by the real address that the room's
+    // presence gave it (RealJidOf), never by its nickname or endpoint; any
+    // other sender by its own address, which the server stamps.
+    // The real address of a sender: for an occupant of the joined room the
+    // item jid of its room presence (empty while none arrived), otherwise the
+    // address itself.
+    std::string RealJidOf(const std::string &from) const;
+    // The focus: the address that the conference record named (by its bare
+    // address), directly or as the room occupant whose real address it is.
     bool IsFocus(const std::string &from) const;
-    // The service's components: an address without a node (the server and
-    // its components), or the focus.
+    // The service's components: a real address without a node (the server
+    // and its components), or the focus.
     bool IsService(const std::string &from) const;
     // The joined room's occupants (bare address equals the room address).
     bool IsOccupant(const std::string &from) const;
-    // The moderator that the service named, matched by resource, inside the
-    // joined room or at the moderator's own address.
+    // The moderator that the service named, matched by real address.
     bool IsNamedModerator(const std::string &from) const;
-    // The same test against a given moderator address.
+    // The same test against a given moderator address: the sender's real
+    // address equals it (its bare address, when the moderator is named by a
+    // bare address).
     bool IsModerator(const std::string &from, const std::string &moderator) const;
     // True when a mute, kick-out, grant, conference control or nickname
     // change from this sender may act: the service or the named moderator.
     // A role that a participant declares in its own presence counts for
     // nothing here.
     bool MayControl(const std::string &from) const;
+    // Sets each participant's isModerator to whether it is the named
+    // moderator and reports those that changed.
+    void RefreshModeratorMarks();
     // iq: conference type "kickout".
     virtual void HandleConferenceKickout(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *conference);
     // iq: conferenceCtrl child.
     virtual void HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *ctrl);
-    // iq: Rayo ref with a uri other than 301.
+    // iq: Rayo ref with a uri other than 301 (from the service).
     virtual void HandleSipRef(const tinyxml2::XMLElement *iq, int uri);
     // iq: mute child with an xmlns, meant for this endpoint.
     virtual void HandleMute(const tinyxml2::XMLElement *iq, const tinyxml2::XMLElement *mute);
     // groupchat from the focus with a "stage" body.
     virtual void HandleStage(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body);
-    // groupchat or chat with a nick child and a plain body.
+    // groupchat or chat with a nick child and a plain body. A group chat
+    // counts only from an occupant of the joined room whose presence named
+    // it (or this client's own echo) and is reported under that presence's
+    // nickname; a chat only from the service (under its nick) or from a
+    // participant, by occupant or real address (under its nickname).
     virtual void HandleChat(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body,
                             const tinyxml2::XMLElement *nick);
-    // chat with a ringing call child. An "accept" or "join" acts only from
-    // the peer of a pending call, a "processed" only from the own bare
-    // address.
+    // chat with a ringing call child. An "accept" acts only from a peer
+    // that this client invited, a "join" only from a peer whose invitation
+    // this client accepted, a "processed" only from the own bare address.
     virtual void HandleRingCall(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *call);
     // chat bodies by namespace word.
     virtual void HandleGrantAdmin(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body);
@@ -227,6 +245,9 @@ protected:
     user_info *FindUserLocked(const std::string &jid);
     void AddUserLocked(const user_info &user);
     void EraseUserLocked(const std::string &jid);
+    // RealJidOf and IsModerator for a caller that holds m_mutex.
+    std::string RealJidOfLocked(const std::string &from) const;
+    bool IsModeratorLocked(const std::string &from, const std::string &moderator) const;
 
     // Stops the transport's I/O thread. A subclass whose overrides use its own
     // members calls it in its destructor.
@@ -249,9 +270,13 @@ protected:
     CWebsocket m_websocket;
     presence_info m_presence;
     std::map<std::string, source_info> m_localSources;
-    // Bare addresses of the peers of the ringing calls that are pending:
-    // invited by this client, or inviting it.
-    std::set<std::string> m_callPeers;
+    // Bare addresses of the peers of pending ringing calls: those this
+    // client invited, and those whose invitation it accepted.
+    std::set<std::string> m_invitedPeers;
+    std::set<std::string> m_acceptedPeers;
+    // The joined room's occupants' real addresses (their room presence's
+    // item jid), by resource.
+    std::unordered_map<std::string, std::string> m_occupantJids;
     std::vector<user_info> m_users; // in arrival order
     // Each participant's index in m_users, by resource (its identity).
     std::unordered_map<std::string, size_t> m_userIndex;

@@ -5,6 +5,9 @@
 // Threads: the Send* operations run on the caller's thread; the Handle*
 // functions run on the I/O thread. The presence record is changed under
 // m_mutex and resent after the lock is released.
+#include <algorithm>
+#include <cctype>
+
 #include <glog/logging.h>
 
 #include "TavroRtcSignal.h"
@@ -31,6 +34,18 @@ tinyxml2::XMLElement *AddHeader(tinyxml2::XMLElement *parent, const char *name, 
     return header;
 }
 
+// The word of a ringing call's type that decides what it is: the first of
+// these that the type contains; empty for none.
+std::string RingWord(const std::string &type)
+{
+    for (const char *candidate : {"invite", "accept", "reject", "busy", "join", "processed"}) {
+        if (Contains(type, candidate)) {
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
 } // namespace
 
 // ---- sender check ----
@@ -41,22 +56,58 @@ std::string TavroRtcSignal::ModeratorJid() const
     return m_moderatorJid;
 }
 
+std::string TavroRtcSignal::RealJidOf(const std::string &from) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return RealJidOfLocked(from);
+}
+
+std::string TavroRtcSignal::RealJidOfLocked(const std::string &from) const
+{
+    if (m_roomJid.empty() || BareJid(from) != m_roomJid || ResourceOf(from).empty()) {
+        return from;
+    }
+    const auto found = m_occupantJids.find(std::string(ParticipantKey(from)));
+    if (found != m_occupantJids.end()) {
+        return found->second;
+    }
+    // The room echoes this client's own stanzas from its own endpoint, and
+    // sends no presence of it back: that occupant is this client.
+    return !m_endpoint.empty() && ResourceOf(from) == m_endpoint ? m_ownJid : std::string();
+}
+
+bool TavroRtcSignal::IsModeratorLocked(const std::string &from, const std::string &moderator) const
+{
+    if (moderator.empty()) {
+        return false;
+    }
+    const std::string real = RealJidOfLocked(from);
+    if (real.empty()) {
+        return false;
+    }
+    return ResourceOf(moderator).empty() ? BareJid(real) == moderator : real == moderator;
+}
+
 bool TavroRtcSignal::IsFocus(const std::string &from) const
 {
-    const std::string bare = BareJid(from);
     const std::string focus = FocusJid();
-    if (!focus.empty() && bare == BareJid(focus)) {
-        return true;
+    if (focus.empty()) {
+        return false;
     }
-    const std::string room = RoomJid();
-    return !room.empty() && from == room + "/focus";
+    const std::string real = RealJidOf(from);
+    return !real.empty() && BareJid(real) == BareJid(focus);
 }
 
 bool TavroRtcSignal::IsService(const std::string &from) const
 {
     // The own server (a stanza without a sender comes from it) and its
-    // components have addresses without a node.
-    return BareJid(from).find('@') == std::string::npos || IsFocus(from);
+    // components have addresses without a node. An occupant counts only by
+    // the real address that the room gave it.
+    const std::string real = RealJidOf(from);
+    if (real.empty() && !from.empty()) {
+        return false;
+    }
+    return BareJid(real).find('@') == std::string::npos || IsFocus(from);
 }
 
 bool TavroRtcSignal::IsOccupant(const std::string &from) const
@@ -67,11 +118,8 @@ bool TavroRtcSignal::IsOccupant(const std::string &from) const
 
 bool TavroRtcSignal::IsModerator(const std::string &from, const std::string &moderator) const
 {
-    const std::string resource = ResourceOf(from);
-    if (moderator.empty() || resource.empty() || resource != ResourceOf(moderator)) {
-        return false;
-    }
-    return IsOccupant(from) || BareJid(from) == BareJid(moderator);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return IsModeratorLocked(from, moderator);
 }
 
 bool TavroRtcSignal::IsNamedModerator(const std::string &from) const
@@ -288,16 +336,19 @@ int TavroRtcSignal::SendRingCall(const std::string &to, const std::string &type,
     LOG(INFO) << "RtcSDK SendRingCall == " << RedactSecrets(text);
     const int ret = SendStanza(text);
     if (ret == 0) {
-        // An invite makes the call pending; turning it down ends it. (The
-        // first word that the type contains decides, as inbound.)
-        const bool invite = Contains(type, "invite");
-        const bool declined = !invite && !Contains(type, "accept") &&
-                              (Contains(type, "reject") || Contains(type, "busy"));
+        // An invite waits for the peer's "accept", an accept for the peer's
+        // "join"; turning a call down ends both. (The first word that the
+        // type contains decides, as inbound.)
+        const std::string peer = BareJid(target);
+        const std::string kind = RingWord(type);
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (invite) {
-            m_callPeers.insert(BareJid(target));
-        } else if (declined) {
-            m_callPeers.erase(BareJid(target));
+        if (kind == "invite") {
+            m_invitedPeers.insert(peer);
+        } else if (kind == "accept") {
+            m_acceptedPeers.insert(peer);
+        } else if (kind == "reject" || kind == "busy") {
+            m_invitedPeers.erase(peer);
+            m_acceptedPeers.erase(peer);
         }
     }
     return ret;
@@ -312,7 +363,7 @@ void TavroRtcSignal::HandleConferenceKickout(const tinyxml2::XMLElement *iq, con
         return;
     }
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleConferenceKickout: ignored, sent by " << from << ", who is no moderator";
+        LOG(WARNING) << "HandleConferenceKickout: ignored, sent by " << Clip(from) << ", who is no moderator";
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -324,7 +375,7 @@ void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const 
 {
     const std::string from = Attr(iq, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleConferenceCtrl: ignored, sent by " << from << ", who is no moderator";
+        LOG(WARNING) << "HandleConferenceCtrl: ignored, sent by " << Clip(from) << ", who is no moderator";
         return;
     }
     const std::string ns = Attr(ctrl, "xmlns");
@@ -338,13 +389,23 @@ void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const 
         return;
     }
     const bool fromService = IsService(from);
+    // A moderator named by its address in the room is kept by the real
+    // address that the room gave it, so that a later occupant of that
+    // endpoint is not taken for it.
+    std::string named = value;
+    if (fromService && IsOccupant(value)) {
+        const std::string real = RealJidOf(value);
+        if (!real.empty()) {
+            named = real;
+        }
+    }
     bool resend = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (fromService) {
             // The service names the moderator whose control is accepted from now on.
             m_previousModeratorJid = m_moderatorJid;
-            m_moderatorJid = value;
+            m_moderatorJid = named;
         }
         if (GetResource(value) != m_endpoint) {
             // Another participant became moderator.
@@ -357,8 +418,32 @@ void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const 
             resend = true;
         }
     }
+    if (fromService) {
+        RefreshModeratorMarks();
+    }
     if (resend) {
         ResendPresence();
+    }
+}
+
+void TavroRtcSignal::RefreshModeratorMarks()
+{
+    // Each participant's mark follows the moderator that the service named.
+    std::vector<user_info> changed;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (user_info &user : m_users) {
+            const bool named = IsModeratorLocked(user.userJid, m_moderatorJid);
+            if (user.isModerator != named) {
+                user.isModerator = named;
+                if (!user.nickname.empty()) {
+                    changed.push_back(user);
+                }
+            }
+        }
+    }
+    for (const user_info &user : changed) {
+        UpdateUserList(user);
     }
 }
 
@@ -373,7 +458,7 @@ void TavroRtcSignal::HandleMute(const tinyxml2::XMLElement *iq, const tinyxml2::
 {
     const std::string from = Attr(iq, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleMute: ignored, sent by " << from << ", who is no moderator";
+        LOG(WARNING) << "HandleMute: ignored, sent by " << Clip(from) << ", who is no moderator";
         return;
     }
     const std::string ns = Attr(mute, "xmlns");
@@ -421,11 +506,51 @@ void TavroRtcSignal::HandleStage(const tinyxml2::XMLElement *message, const tiny
     }
 }
 
-void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *, const tinyxml2::XMLElement *body,
+void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *message, const tinyxml2::XMLElement *body,
                                 const tinyxml2::XMLElement *nick)
 {
+    const std::string from = Attr(message, "from");
+    std::string type = Attr(message, "type");
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const bool group = type == "groupchat";
+    std::string nickname;
+    bool known = false;
+    if (IsOccupant(from)) {
+        // Under the nickname that the room presence gave the occupant; the
+        // own echo under the own.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (ResourceOf(from) == m_endpoint) {
+            known = true;
+            nickname = m_presence.nick;
+        } else if (const user_info *user = FindUserLocked(from); user && !user->nickname.empty()) {
+            known = true;
+            nickname = user->nickname;
+        }
+    } else if (!group && IsService(from)) {
+        known = true;
+        nickname = tavro_text::CutCharacters(Text(nick));
+    } else if (!group) {
+        // A participant writing from its own address.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto &occupant : m_occupantJids) {
+            if (occupant.second == from) {
+                const auto index = m_userIndex.find(occupant.first);
+                if (index != m_userIndex.end() && !m_users[index->second].nickname.empty()) {
+                    known = true;
+                    nickname = m_users[index->second].nickname;
+                }
+                break;
+            }
+        }
+    }
+    if (!known) {
+        LOG(WARNING) << "HandleChat: " << (group ? "group chat" : "chat") << " from \"" << Clip(from)
+                     << "\", who is no participant of the joined room, ignored";
+        return;
+    }
     if (TavroRtcCallback *callback = Callback()) {
-        callback->onChat(Text(nick), Text(body));
+        callback->onChat(nickname, Text(body));
     }
 }
 
@@ -434,36 +559,33 @@ void TavroRtcSignal::HandleRingCall(const tinyxml2::XMLElement *message, const t
     const std::string word = Attr(call, "type");
     const std::string from = Attr(message, "from");
     const std::string roomId = Attr(call, "roomID");
-    const std::string nickname = Attr(call, "nickname");
-    // The first word that the type contains decides.
-    std::string kind;
-    for (const char *candidate : {"invite", "accept", "reject", "busy", "join", "processed"}) {
-        if (Contains(word, candidate)) {
-            kind = candidate;
-            break;
-        }
-    }
+    const std::string nickname = tavro_text::CutCharacters(Attr(call, "nickname"));
+    const std::string kind = RingWord(word);
     if (kind.empty()) {
         return;
     }
-    // A call is pending from an invite, either way, until it is answered;
-    // an answer that accepts it counts only from its peer.
+    // An accept answers this client's invite, a join this client's accept;
+    // a peer's own invite makes nothing of its own pending.
     const std::string peer = BareJid(from);
     bool pending = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (kind == "invite") {
-            m_callPeers.insert(peer);
-        } else if (kind != "processed") {
-            pending = m_callPeers.erase(peer) > 0;
+        if (kind == "accept") {
+            pending = m_invitedPeers.erase(peer) > 0;
+        } else if (kind == "join") {
+            pending = m_acceptedPeers.erase(peer) > 0;
+        } else if (kind == "reject" || kind == "busy") {
+            m_invitedPeers.erase(peer);
+            m_acceptedPeers.erase(peer);
         }
     }
     if ((kind == "accept" || kind == "join") && !pending) {
-        LOG(WARNING) << "HandleRingCall: " << kind << " from " << from << ", with whom no call is pending, ignored";
+        LOG(WARNING) << "HandleRingCall: " << kind << " from " << Clip(from) << ", to which this client "
+                     << (kind == "accept" ? "sent no invite" : "accepted no invite") << ", ignored";
         return;
     }
     if (kind == "processed" && peer != BareJid(OwnJid())) {
-        LOG(WARNING) << "HandleRingCall: processed from " << from << ", not this user's own address, ignored";
+        LOG(WARNING) << "HandleRingCall: processed from " << Clip(from) << ", not this user's own address, ignored";
         return;
     }
     TavroRtcCallback *callback = Callback();
@@ -502,7 +624,7 @@ void TavroRtcSignal::HandleGrantAdmin(const tinyxml2::XMLElement *message, const
     }
     const bool handedOn = ResourceOf(moderator) == Endpoint() && IsModerator(from, previous);
     if (!MayControl(from) && !handedOn) {
-        LOG(WARNING) << "HandleGrantAdmin: ignored, sent by " << from << ", who is no moderator";
+        LOG(WARNING) << "HandleGrantAdmin: ignored, sent by " << Clip(from) << ", who is no moderator";
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -515,7 +637,7 @@ void TavroRtcSignal::HandleEject(const tinyxml2::XMLElement *message, const tiny
 {
     const std::string from = Attr(message, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleEject: ignored, sent by " << from << ", who is no moderator";
+        LOG(WARNING) << "HandleEject: ignored, sent by " << Clip(from) << ", who is no moderator";
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -527,10 +649,10 @@ void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *message, c
 {
     const std::string from = Attr(message, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleChangeNickname: ignored, sent by " << from << ", who is no moderator";
+        LOG(WARNING) << "HandleChangeNickname: ignored, sent by " << Clip(from) << ", who is no moderator";
         return;
     }
-    const std::string nickname = Text(body);
+    const std::string nickname = tavro_text::CutCharacters(Text(body));
     if (HasLineBreak({&nickname})) {
         LOG(WARNING) << "HandleChangeNickname: ignored, the nickname holds a line break";
         return;
@@ -550,7 +672,7 @@ void TavroRtcSignal::HandleHandsUp(const tinyxml2::XMLElement *message, const ti
     // Hands go up over REST; the service relays them as its own messages.
     const std::string from = Attr(message, "from");
     if (!IsService(from)) {
-        LOG(WARNING) << "HandleHandsUp: ignored, sent by " << from << ", which is not the service";
+        LOG(WARNING) << "HandleHandsUp: ignored, sent by " << Clip(from) << ", which is not the service";
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {

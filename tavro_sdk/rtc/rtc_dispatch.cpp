@@ -78,8 +78,9 @@ bool TavroRtcSignal::HandleIq(const tinyxml2::XMLDocument &doc)
             // elsewhere that shares a participant's resource removes no one.
             if (IsOccupant(from)) {
                 RemoveUser(from);
+                ForgetOccupant(from, true);
             } else {
-                LOG(WARNING) << "HandleIq: leave from \"" << from << "\", outside the joined room, ignored";
+                LOG(WARNING) << "HandleIq: leave from \"" << Clip(from) << "\", outside the joined room, ignored";
             }
             return true;
         }
@@ -98,6 +99,11 @@ bool TavroRtcSignal::HandleIq(const tinyxml2::XMLDocument &doc)
     if (const tinyxml2::XMLElement *ref = iq->FirstChildElement("ref")) {
         if (Attr(ref, "xmlns") != rtc_ns::kRayo) {
             return false;
+        }
+        // Rayo answers, the recorder's among them, come from the service.
+        if (!IsService(from)) {
+            LOG(WARNING) << "HandleIq: Rayo reference from \"" << Clip(from) << "\", which is not the service, ignored";
+            return true;
         }
         int uri = 0;
         ref->QueryIntAttribute("uri", &uri);
@@ -145,7 +151,7 @@ bool TavroRtcSignal::HandleMessage(const tinyxml2::XMLDocument &doc)
             // Only the focus sets the stage, not an address that merely
             // contains the word.
             if (!IsFocus(Attr(message, "from"))) {
-                LOG(WARNING) << "HandleMessage: stage message from \"" << Attr(message, "from")
+                LOG(WARNING) << "HandleMessage: stage message from \"" << Clip(Attr(message, "from"))
                              << "\", which is not the focus, ignored";
                 return false;
             }

@@ -22,6 +22,17 @@ PresenceRecord ReadPresence(const tinyxml2::XMLDocument &doc)
         return record;
     }
     record.from = Attr(presence, "from");
+    // The presence's x children: the room's own record and the sender's state,
+    // in either order.
+    const XMLElement *x = nullptr;
+    for (const XMLElement *child = presence->FirstChildElement("x"); child; child = child->NextSiblingElement("x")) {
+        const std::string ns = Attr(child, "xmlns");
+        if (ns == rtc_ns::kMucUser && record.realJid.empty()) {
+            record.realJid = Attr(child->FirstChildElement("item"), "jid");
+        } else if (ns == rtc_ns::kOfmeet && !x) {
+            x = child;
+        }
+    }
     const std::string type = Attr(presence, "type");
     const XMLElement *recording = presence->FirstChildElement("refIqStatus");
     if (recording && Text(recording->FirstChildElement("refIqStatus")) == "301") {
@@ -37,8 +48,7 @@ PresenceRecord ReadPresence(const tinyxml2::XMLDocument &doc)
         return record;
     }
     record.kind = PresenceRecord::Kind::Other;
-    const XMLElement *x = presence->FirstChildElement("x");
-    if (!x || Attr(x, "xmlns") != rtc_ns::kOfmeet) {
+    if (!x) {
         return record;
     }
     const XMLElement *nick = x->FirstChildElement("nick");
@@ -48,7 +58,7 @@ PresenceRecord ReadPresence(const tinyxml2::XMLDocument &doc)
     record.kind = PresenceRecord::Kind::Participant;
     user_info &user = record.user;
     user.userJid = record.from;
-    user.nickname = Text(nick);
+    user.nickname = tavro_text::CutCharacters(Text(nick));
     const XMLElement *role = x->FirstChildElement("configRole");
     user.isModerator = role && Text(role) != "NONE";
     const XMLElement *audio = x->FirstChildElement("audiomuted");

@@ -27,6 +27,9 @@ struct PresenceRecord {
     };
     Kind kind = Kind::None;
     std::string from;
+    // The occupant's real address as the room vouches for it: the jid of the
+    // item in the room's own x (muc#user); empty when the room names none.
+    std::string realJid;
     // Participant: userJid (the sender), nickname and the three flags.
     user_info user;
     // Participant: the statistics, when the x has a stats child. In order

@@ -198,24 +198,41 @@ bool TavroRtcSignal::HandleJingle(const tinyxml2::XMLDocument &doc, const std::s
         return false;
     }
 
-    // Only the focus that the conference request went to negotiates media:
-    // from its own address, or from the joined room's occupant "focus".
+    // Only the focus that the conference record named negotiates media:
+    // from its own address, or as the room occupant whose real address it is.
     if (!IsFocus(from)) {
-        LOG(WARNING) << "HandleJingle: " << action << " from \"" << from << "\", which is not the focus \""
-                     << FocusJid() << "\", dropped";
+        LOG(WARNING) << "HandleJingle: " << action << " from \"" << Clip(from) << "\", which is not the focus \""
+                     << Clip(FocusJid()) << "\", dropped";
         return true;
     }
 
     TavroRtcCallback *callback = nullptr;
     if (action == "session-initiate") {
+        // One session per conference: once one runs, another initiator or
+        // another session is refused.
+        std::string initiator;
+        std::string sid;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_initiator = from;
+            initiator = m_initiator;
+            sid = m_sid;
         }
-        // The conversions read the document that the dispatch parsed.
+        if (!sid.empty() && (from != initiator || Attr(jingle, "sid") != sid)) {
+            LOG(WARNING) << "HandleJingle: session-initiate from \"" << Clip(from) << "\" (session \""
+                         << Clip(Attr(jingle, "sid")) << "\") while the session \"" << Clip(sid) << "\" runs, refused";
+            return true;
+        }
+        // The conversions read the document that the dispatch parsed; the
+        // initiator is kept once the request has been taken.
         std::string offer;
-        if (SessionInitFromDocument(doc, text.size(), offer) == 0 && !offer.empty() && (callback = Callback())) {
-            callback->onSessionInitiate(from, to, offer);
+        if (SessionInitFromDocument(doc, text.size(), offer) == 0 && !offer.empty()) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_initiator = from;
+            }
+            if ((callback = Callback())) {
+                callback->onSessionInitiate(from, to, offer);
+            }
         }
     } else if (action == "source-add") {
         std::vector<source_info> sources;
@@ -270,7 +287,7 @@ int TavroRtcSignal::SessionInitFromDocument(const tinyxml2::XMLDocument &doc, si
         if (change.screen) {
             SetUserScreen(change.jid, change.stream);
         } else {
-            LOG(INFO) << "===session-init===" << change.stream.label;
+            LOG(INFO) << "===session-init===" << Clip(change.stream.label);
             user_info user;
             user.userJid = change.jid;
             user.video = change.stream;
@@ -294,7 +311,7 @@ void ApplySourceAdd(TavroRtcSignal &client, const SourceRequest &request)
         if (change.screen) {
             client.SetUserScreen(change.jid, change.stream);
         } else {
-            LOG(INFO) << "===source-add===" << change.stream.label;
+            LOG(INFO) << "===source-add===" << Clip(change.stream.label);
             user_info user;
             user.userJid = change.jid;
             user.video = change.stream;
@@ -330,7 +347,7 @@ int TavroRtcSignal::SourceAddFromDocument(const tinyxml2::XMLDocument &doc, std:
     }
     ApplySourceAdd(*this, request);
     if (request.recorder) {
-        LOG(INFO) << "ParseSourceAdd: a recorder's source (" << request.owner << "), not reported";
+        LOG(INFO) << "ParseSourceAdd: a recorder's source (" << Clip(request.owner) << "), not reported";
         return -1;
     }
     sources.insert(sources.end(), request.sources.begin(), request.sources.end());
@@ -364,7 +381,7 @@ int TavroRtcSignal::SourceRemoveFromDocument(const tinyxml2::XMLDocument &doc, s
                 }
             }
         }
-        LOG(INFO) << "ParseSourceRemove: the recorder " << request.owner << " left, not reported";
+        LOG(INFO) << "ParseSourceRemove: the recorder " << Clip(request.owner) << " left, not reported";
         TavroRtcCallback *callback = Callback();
         if (emptied && callback) {
             callback->onNotifyRecord(request.owner, false);

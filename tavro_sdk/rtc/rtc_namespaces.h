@@ -23,6 +23,8 @@ inline constexpr const char kEject[] = "http://igniterealtime.org/protocol/eject
 inline constexpr const char kRinging[] = "http://igniterealtime.org/protocol/ringing";
 
 inline constexpr const char kNick[] = "http://jabber.org/protocol/nick";
+// The room's own record of an occupant (its real address in the item's jid).
+inline constexpr const char kMucUser[] = "http://jabber.org/protocol/muc#user";
 inline constexpr const char kMedia[] = "http://estos.de/ns/mjs";
 
 inline constexpr const char kJingle[] = "urn:xmpp:jingle:1";

@@ -107,6 +107,10 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         m_focusJid = conf.focusJid;
         m_moderatorJid = conf.moderatorJid;
         m_previousModeratorJid.clear();
+        // A new conference: a new session with its focus, a new room.
+        m_initiator.clear();
+        m_sid.clear();
+        m_occupantJids.clear();
     }
 
     tinyxml2::XMLDocument doc;
@@ -164,6 +168,9 @@ int TavroRtcSignal::leave()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_users.clear();
         m_userIndex.clear();
+        m_occupantJids.clear();
+        m_initiator.clear();
+        m_sid.clear();
     }
     return ret;
 }
@@ -217,34 +224,45 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
 {
     using Kind = rtc_inbound::PresenceRecord::Kind;
     // Read the whole stanza, then apply it.
-    const rtc_inbound::PresenceRecord record = rtc_inbound::ReadPresence(doc);
+    rtc_inbound::PresenceRecord record = rtc_inbound::ReadPresence(doc);
     if (record.kind == Kind::None) {
         return false;
     }
     const std::string &from = record.from;
     TavroRtcCallback *callback = Callback();
+    const bool occupant = IsOccupant(from);
 
     bool listedRecorder = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         listedRecorder = std::find(m_recorders.begin(), m_recorders.end(), from) != m_recorders.end();
+        // The room vouches for the occupant's real address; the occupant is
+        // known by it until it leaves.
+        if (occupant && !record.realJid.empty()) {
+            m_occupantJids[std::string(ParticipantKey(from))] = record.realJid;
+        }
     }
-    if (!IsOccupant(from) && !listedRecorder) {
+    if (!occupant && !listedRecorder) {
         // A contact's presence reports only whether that user is on line;
-        // nothing from outside the joined room changes a participant (a
-        // recorder that the service announced may still say that it left).
+        // nothing from outside the joined room changes a participant.
         if (record.kind == Kind::Unavailable || record.kind == Kind::Available) {
             if (callback) {
                 callback->onPresence(from.substr(0, from.find('@')), record.kind == Kind::Available);
             }
         } else {
-            LOG(WARNING) << "HandlePresence: presence from \"" << from << "\", outside the joined room, ignored";
+            LOG(WARNING) << "HandlePresence: presence from \"" << Clip(from) << "\", outside the joined room, ignored";
         }
         return true;
     }
 
-    // A recorder announces itself with the recording child.
+    // Recording state comes from the service only: a recorder that it runs
+    // announces itself with the recording child.
     if (record.kind == Kind::Recording) {
+        if (!IsService(from)) {
+            LOG(WARNING) << "HandlePresence: recording presence from \"" << Clip(from)
+                         << "\", which is not the service, ignored";
+            return true;
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (!listedRecorder) {
@@ -257,14 +275,17 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
         return true;
     }
 
-    if (Contains(from, "recorder")) {
-        if (record.kind == Kind::Unavailable) {
+    // A recorder never becomes a participant; it may only say that it left.
+    if (listedRecorder || Contains(from, "recorder")) {
+        if (record.kind == Kind::Unavailable && (listedRecorder || IsService(from))) {
             const std::string resource = GetResource(from);
             bool nowEmpty = false;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                auto it = std::find_if(m_recorders.begin(), m_recorders.end(),
-                                       [&](const std::string &r) { return Contains(r, resource.c_str()); });
+                auto it = listedRecorder
+                              ? std::find(m_recorders.begin(), m_recorders.end(), from)
+                              : std::find_if(m_recorders.begin(), m_recorders.end(),
+                                             [&](const std::string &r) { return Contains(r, resource.c_str()); });
                 if (it != m_recorders.end()) {
                     m_recorders.erase(it);
                     nowEmpty = m_recorders.empty();
@@ -274,6 +295,7 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
                 callback->onNotifyRecord(from, false);
             }
         }
+        ForgetOccupant(from, record.kind == Kind::Unavailable);
         return true;
     }
 
@@ -282,6 +304,7 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
         if (HasUser(from)) {
             RemoveUser(from);
         }
+        ForgetOccupant(from, true);
         if (callback) {
             callback->onPresence(userId, false);
         }
@@ -304,7 +327,10 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
         callback->onStat(from, down, up, record.stats[2], record.stats[3], record.stats[4]);
     }
 
-    const user_info &incoming = record.user;
+    // The moderator mark is the service's word, not the role that the
+    // occupant declares.
+    user_info &incoming = record.user;
+    incoming.isModerator = IsNamedModerator(from);
     bool known = false;
     bool changed = false;
     user_info merged;
@@ -331,6 +357,15 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
         UpdateUserList(merged);
     }
     return true;
+}
+
+void TavroRtcSignal::ForgetOccupant(const std::string &from, bool left)
+{
+    if (!left || !IsOccupant(from)) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_occupantJids.erase(std::string(ParticipantKey(from)));
 }
 
 void TavroRtcSignal::AddRecorder(const std::string &from)
@@ -422,13 +457,13 @@ void TavroRtcSignal::AddUserList(const user_info &user)
                 it->audioMuted = user.audioMuted;
                 it->videoMuted = user.videoMuted;
             }
-            LOG(INFO) << "AddUserList==label==" << it->video.label;
+            LOG(INFO) << "AddUserList==label==" << Clip(it->video.label);
             // The whole merged entry is reported, so that a stream that
             // arrives after the presence keeps the nickname and flags.
             report = *it;
         }
     }
-    LOG(INFO) << "AddUserList====" << user.userJid << ",name==" << user.nickname;
+    LOG(INFO) << "AddUserList====" << Clip(user.userJid) << ",name==" << Clip(user.nickname);
     UpdateUserList(report);
 }
 

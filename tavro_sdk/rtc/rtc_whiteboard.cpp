@@ -170,7 +170,7 @@ bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
         const std::string action = Attr(appshare, "action");
         const std::string url = Attr(appshare, "url");
         if (!MayDraw(from, false, action, url)) {
-            LOG(WARNING) << "HandleAppShare: whiteboard " << action << " from \"" << from
+            LOG(WARNING) << "HandleAppShare: whiteboard " << Clip(action) << " from \"" << Clip(from)
                          << "\", who is no moderator, ignored";
             return true;
         }
@@ -187,7 +187,7 @@ bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
         const std::string action = Attr(annotate, "action");
         const std::string url = Attr(annotate, "url");
         if (!MayDraw(from, true, action, url)) {
-            LOG(WARNING) << "HandleAppShare: annotation " << action << " from \"" << from
+            LOG(WARNING) << "HandleAppShare: annotation " << Clip(action) << " from \"" << Clip(from)
                          << "\", who neither moderates nor shares the screen, ignored";
             return true;
         }

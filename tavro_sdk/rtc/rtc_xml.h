@@ -10,6 +10,7 @@
 #include <tinyxml2.h>
 
 #include "rtc_namespaces.h"
+#include "tavro_text/outside_text.h"
 
 namespace rtc_xml {
 
@@ -61,6 +62,8 @@ inline bool StartsWith(const std::string &text, const char *prefix)
 {
     return text.rfind(prefix, 0) == 0;
 }
+
+using tavro_text::Clip;
 
 // True when any of the texts holds a line break. Values that go into stanza
 // attributes are refused with one: an XML parser turns them into blanks.

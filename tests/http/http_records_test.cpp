@@ -109,6 +109,20 @@ TEST_F(RecordsTest, ConferenceRecordAndResolutionsReplacedByTheNextJoin)
     EXPECT_EQ("9000002", client->heldConferenceInfo().r);
     EXPECT_TRUE(client->heldConferenceInfo().rbwc.empty());
     EXPECT_EQ("", client->heldConferenceInfo().title);
+
+    // A title is kept to 256 characters, whole ones.
+    std::string longTitle;
+    for (int i = 0; i < 300; ++i) {
+        longTitle += "\u984c";
+    }
+    service->route("GET", "/clientApi/createOrJoinConference",
+                   R"({"mcode":200,"obj":{"r":"9000003","title":")" + longTitle + R"("}})");
+    ASSERT_EQ(0, client->createOrJoinConference("9000003", "", "", "j"));
+    std::string expected;
+    for (int i = 0; i < 256; ++i) {
+        expected += "\xE9\xA1\x8C";
+    }
+    EXPECT_EQ(expected, client->heldConferenceInfo().title);
 }
 
 TEST_F(RecordsTest, WithAudioAndWithVideoAreFalseOnlyForFalse)

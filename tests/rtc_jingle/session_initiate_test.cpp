@@ -83,6 +83,27 @@ TEST_F(SessionInitiateTest, ParticipantsFollowTheVideoSourcesBeforeTheOffer)
     EXPECT_EQ(client.users().size(), 2u);
 }
 
+// One session per conference: once one runs, a session-initiate from
+// another address of the focus or for another session is refused; the
+// running session's own is taken again.
+TEST_F(SessionInitiateTest, ASecondSessionIsRefused)
+{
+    receive(kSessionInitiate);
+    ASSERT_EQ(callback.offers.size(), 1u);
+    const std::string otherInitiator = ReplaceFirst(kSessionInitiate, "from=\"focus@auth.tavro.local/focus\"",
+                                                    "from=\"focus@auth.tavro.local/other\"");
+    const std::string otherSession = ReplaceFirst(kSessionInitiate, "sid=\"7q2kd0mla3f7b\"", "sid=\"second\"");
+    ASSERT_NE(otherInitiator, kSessionInitiate);
+    ASSERT_NE(otherSession, kSessionInitiate);
+    receive(otherInitiator);
+    receive(otherSession);
+    EXPECT_EQ(callback.offers.size(), 1u);
+    EXPECT_EQ(client.Initiator(), kFocusFullJid);
+    EXPECT_EQ(client.Sid(), "7q2kd0mla3f7b");
+    receive(kSessionInitiate);
+    EXPECT_EQ(callback.offers.size(), 2u);
+}
+
 TEST_F(SessionInitiateTest, TwoContentsGiveNoOfferAndKeepTheSession)
 {
     client.setSession("focus@auth.tavro.local/focus", "earlier-sid");
@@ -136,38 +157,46 @@ TEST_F(SessionInitiateTest, RequestsFromAnyoneButTheFocusAreDropped)
     struct Case {
         const char *focus; // the focus of the conference request
         const char *from;  // the sender of the session-initiate
+        // The real address that the room's presence gave the sender, when
+        // it is an occupant; null: no such presence arrived.
+        const char *real;
         bool taken;
     };
     const Case cases[] = {
-        {"focus@auth.tavro.local", "focus@auth.tavro.local/focus", true},
-        {"focus@auth.tavro.local", "focus@auth.tavro.local", true},
-        {"focus@auth.tavro.local/focus", "focus@auth.tavro.local/focus", true},
-        {"focus.tavro.local", "focus.tavro.local", true},
-        // The joined room's occupant "focus" speaks for the focus; no other
-        // occupant does, nor the same resource in another room.
-        {"focus@auth.tavro.local", "9000001@conference.tavro.local/focus", true},
-        {"focus@auth.tavro.local", "9000002@conference.tavro.local/focus", false},
-        {"focus@auth.tavro.local", "9000001@conference.tavro.local/focus-fan", false},
-        {"focus@auth.tavro.local", "9000001@conference.tavro.local/ep-mallory", false},
-        {"focus@auth.tavro.local", "focus@auth.tavro.local.evil.example/focus", false},
-        {"focus@auth.tavro.local", "focus@auth.tavro.loca/focus", false},
-        {"focus@auth.tavro.local", "", false},
-        {"", "focus@auth.tavro.local/focus", false}, // no conference request yet
+        {"focus@auth.tavro.local", "focus@auth.tavro.local/focus", nullptr, true},
+        {"focus@auth.tavro.local", "focus@auth.tavro.local", nullptr, true},
+        {"focus@auth.tavro.local/focus", "focus@auth.tavro.local/focus", nullptr, true},
+        {"focus.tavro.local", "focus.tavro.local", nullptr, true},
+        // A room occupant speaks for the focus only when the room names the
+        // focus as its real address, whatever its endpoint.
+        {"focus@auth.tavro.local", "9000001@conference.tavro.local/focus", "focus@auth.tavro.local/focus", true},
+        {"focus@auth.tavro.local", "9000001@conference.tavro.local/focus", "10003@tavro.local/focus", false},
+        {"focus@auth.tavro.local", "9000001@conference.tavro.local/focus", nullptr, false},
+        {"focus@auth.tavro.local", "9000002@conference.tavro.local/focus", "focus@auth.tavro.local/focus", false},
+        {"focus@auth.tavro.local", "9000001@conference.tavro.local/ep-mallory", "10003@tavro.local/ep-mallory", false},
+        {"focus@auth.tavro.local", "focus@auth.tavro.local.evil.example/focus", nullptr, false},
+        {"focus@auth.tavro.local", "focus@auth.tavro.loca/focus", nullptr, false},
+        {"focus@auth.tavro.local", "", nullptr, false},
+        {"", "focus@auth.tavro.local/focus", nullptr, false}, // no conference request yet
     };
     for (const Case &c : cases) {
         JingleSignal fresh;
         RecordingCallback events;
         fresh.SetCallback(&events);
         fresh.setFocus(c.focus);
-        fresh.setSession("before", "before-sid");
+        if (c.real) {
+            fresh.on_message(std::string("<presence from=\"") + c.from +
+                             "\"><x xmlns=\"http://jabber.org/protocol/muc#user\"><item jid=\"" + c.real +
+                             "\"/></x></presence>");
+        }
         const std::string text = ReplaceFirst(kSessionInitiate, "from=\"focus@auth.tavro.local/focus\"",
                                               std::string("from=\"") + c.from + "\"");
         fresh.on_message(text);
 
         SCOPED_TRACE(std::string(c.focus) + " <- " + c.from);
         EXPECT_EQ(events.offers.size(), c.taken ? 1u : 0u);
-        EXPECT_EQ(fresh.Initiator(), c.taken ? std::string(c.from) : "before");
-        EXPECT_EQ(fresh.Sid(), c.taken ? "7q2kd0mla3f7b" : "before-sid");
+        EXPECT_EQ(fresh.Initiator(), c.taken ? std::string(c.from) : "");
+        EXPECT_EQ(fresh.Sid(), c.taken ? "7q2kd0mla3f7b" : "");
         EXPECT_EQ(fresh.GetScreenLabel(), c.taken ? "carol-screen" : "");
         EXPECT_EQ(fresh.users().size(), c.taken ? 2u : 0u);
     }
@@ -202,11 +231,11 @@ TEST_F(SessionInitiateTest, ValuesWithLineBreaksRefuseTheOffer)
         JingleSignal fresh;
         RecordingCallback events;
         fresh.SetCallback(&events);
-        fresh.setSession("before", "before-sid");
         fresh.on_message(text);
 
         EXPECT_TRUE(events.events.empty());
-        EXPECT_EQ(fresh.Sid(), "before-sid");
+        EXPECT_EQ(fresh.Sid(), "");
+        EXPECT_EQ(fresh.Initiator(), "");
         EXPECT_EQ(fresh.GetScreenLabel(), "");
         EXPECT_TRUE(fresh.users().empty());
         std::string offer;

@@ -45,6 +45,15 @@ std::string Render(const PresenceRecord &r)
     return out;
 }
 
+std::string Times(const std::string &piece, size_t n)
+{
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
 const std::string kX = "<x xmlns='http://igniterealtime.org/protocol/ofmeet'>";
 const std::string kNick = "<nick xmlns='http://jabber.org/protocol/nick'>";
 
@@ -84,6 +93,9 @@ TEST(PresenceRead, StanzaInRecordOut)
          "other|r@c/bob"},
         {"nick in another namespace", "<presence from='r@c/bob'>" + kX + "<nick>B</nick></x></presence>",
          "other|r@c/bob"},
+        {"a long nickname is cut to 256 characters",
+         "<presence from='r@c/bob'>" + kX + kNick + Times("\xC3\xA9", 1000) + "</nick></x></presence>",
+         "participant|r@c/bob|r@c/bob|" + Times("\xC3\xA9", 256) + "|000"},
     };
     for (const Row &row : rows) {
         tinyxml2::XMLDocument doc;

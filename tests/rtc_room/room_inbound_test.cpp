@@ -15,11 +15,20 @@ const std::string kBobJid = kRoom + "/bob";
 // The moderator's own address, as the service names it.
 const std::string kModOwn = "u9@example.org/mod";
 
-std::string RoomPresence(const std::string &from, const std::string &nick, const std::string &role)
+// Bob's own address, as the room names it.
+const std::string kBobOwn = "u2@example.org/bob";
+
+// A room occupant's presence, with the room's record of its real address
+// when one is given.
+std::string RoomPresence(const std::string &from, const std::string &nick, const std::string &role,
+                         const std::string &real = "")
 {
+    const std::string item = real.empty()
+                                 ? ""
+                                 : "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='" + real + "'/></x>";
     return "<presence from='" + from +
            "'><x xmlns='http://igniterealtime.org/protocol/ofmeet'><nick xmlns='http://jabber.org/protocol/nick'>" +
-           nick + "</nick><configRole>" + role + "</configRole></x></presence>";
+           nick + "</nick><configRole>" + role + "</configRole></x>" + item + "</presence>";
 }
 
 std::string MuteIq(const std::string &from, const std::string &ns, const std::string &text,
@@ -71,15 +80,16 @@ protected:
         client.SetCallback(&log);
         client.setRoom(kRoom, "focus.example.org");
         client.setModerator(kModOwn);
-        client.feed(RoomPresence(kMod, "Mod", "CRUO"));
-        client.feed(RoomPresence(kBobJid, "Bob", "NONE"));
+        client.feed(RoomPresence(kMod, "Mod", "CRUO", kModOwn));
+        client.feed(RoomPresence(kBobJid, "Bob", "NONE", kBobOwn));
         presence_info own;
         own.userId = "u1";
         own.nick = "Alice";
         own.configRole = ownRole;
         client.presence(own, 0);
-        // A call to u2 is pending.
+        // A call to u2 is pending, and one from u4 has been accepted.
         client.SendRingCall("u2", "invite", "8000001", "Alice", 1, 1, "17", "");
+        client.SendRingCall("u4", "accept", "8000002", "Alice", 0, 0, "", "");
         client.takeSent();
         log.clear();
     }
@@ -162,17 +172,18 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
         {"grant naming another endpoint", ChatBody(kMod, kGrantNs, "jid='" + kRoom + "/ep10'", "true"), {}, {}},
         {"grant sent by a participant", ChatBody(kBobJid, kGrantNs, "jid='" + kRoom + "/ep1'", "true"), {}, {}},
         // Conference control.
+        // The service's naming moves the mark off the moderator it replaces.
         {"moderator control for this endpoint",
          Ctrl("focus.example.org", "moderator", "moderator='true'", kRoom + "/ep1"),
-         {"onControlMsg|moderator|" + kRoom + "/ep1"},
+         {"onControlMsg|moderator|" + kRoom + "/ep1", "onUpdateUserList|" + kMod + "|Mod|||||000"},
          {"<configRole>CRUO</configRole>"}},
         {"moderator control with a numeric flag",
          Ctrl("example.org", "moderator", "moderator='1'", "ep1"),
-         {"onControlMsg|moderator|ep1"},
+         {"onControlMsg|moderator|ep1", "onUpdateUserList|" + kMod + "|Mod|||||000"},
          {"<configRole>CRUO</configRole>"}},
         {"moderator control without the flag",
          Ctrl("focus.example.org", "moderator", "", "ep1"),
-         {"onControlMsg|moderator|ep1"},
+         {"onControlMsg|moderator|ep1", "onUpdateUserList|" + kMod + "|Mod|||||000"},
          {}},
         {"moderator control for another endpoint takes the role",
          Ctrl(kMod, "moderator", "", kBobJid),
@@ -231,9 +242,9 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
          "<message type='groupchat' from='" + kRoom + "/focus-fan'><body xmlns='http://x/stage' jid='j'/></message>",
          {},
          {}},
-        {"stage from the room's focus occupant",
+        {"stage from the room's occupant focus, which no presence named the focus",
          "<message type='groupchat' from='" + kRoom + "/focus'><body xmlns='http://x/stage' jid='j'/></message>",
-         {"onConferencePartipants|j|0||0|"},
+         {},
          {}},
         // Chat.
         {"group chat",
@@ -252,6 +263,49 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
         {"private chat",
          "<message type='chat' from='" + kBobJid + "'><body>psst</body><nick>Bob</nick></message>",
          {"onChat|Bob|psst"},
+         {}},
+        // Chat goes under the nickname that the room presence gave the sender.
+        {"group chat under another's nickname",
+         "<message type='groupchat' from='" + kBobJid + "'><body>x</body><nick>Mod</nick></message>",
+         {"onChat|Bob|x"},
+         {}},
+        {"own group chat, echoed by the room",
+         "<message type='groupchat' from='" + kRoom + "/ep1'><body>x</body><nick>Alice</nick></message>",
+         {"onChat|Alice|x"},
+         {}},
+        {"group chat from an occupant without presence",
+         "<message type='groupchat' from='" + kRoom + "/eve'><body>x</body><nick>Eve</nick></message>",
+         {},
+         {}},
+        {"group chat from outside the room",
+         "<message type='groupchat' from='u3@example.org/ep3'><body>x</body><nick>Bob</nick></message>",
+         {},
+         {}},
+        {"private chat from outside the room",
+         "<message type='chat' from='u3@example.org/ep3'><body>x</body><nick>Bob</nick></message>",
+         {},
+         {}},
+        {"private chat from a participant's own address",
+         "<message type='chat' from='" + kBobOwn + "'><body>x</body><nick>Mod</nick></message>",
+         {"onChat|Bob|x"},
+         {}},
+        {"private chat from the service",
+         "<message type='chat' from='conference.example.org'><body>x</body><nick>Service</nick></message>",
+         {"onChat|Service|x"},
+         {}},
+        // Recording state: the service only.
+        {"recording presence from a participant",
+         "<presence from='" + kBobJid +
+             "'><refIqStatus xmlns=''><refIqStatus>301</refIqStatus></refIqStatus></presence>",
+         {},
+         {}},
+        {"recorder reference from a participant",
+         "<iq type='set' from='" + kBobJid + "'><ref xmlns='urn:xmpp:rayo:1' uri='301'/></iq>",
+         {},
+         {}},
+        {"recorder reference from the focus",
+         "<iq type='set' from='focus.example.org/focus'><ref xmlns='urn:xmpp:rayo:1' uri='301'/></iq>",
+         {"onNotifyRecord|focus.example.org/focus|1"},
          {}},
         // Ringing: the sender goes to the program in every case.
         {"ring invite",
@@ -274,10 +328,11 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
          Ring("type='busy' roomID='8000002' nickname='Bob'"),
          {"onRingCall|u2@example.org/ep9|busy|8000002|Bob|0|0|"},
          {}},
-        {"ring join",
-         Ring("type='join' roomID='8000002' nickname='Bob' meetPassword='77'"),
-         {"onRingCall|u2@example.org/ep9|join|8000002|Bob|0|0|77"},
+        {"ring join from the caller whose invite was accepted",
+         Ring("type='join' roomID='8000002' nickname='Bob' meetPassword='77'", "u4@example.org/ep4"),
+         {"onRingCall|u4@example.org/ep4|join|8000002|Bob|0|0|77"},
          {}},
+        {"ring join from the peer that this client invited", Ring("type='join' roomID='8000002'"), {}, {}},
         {"ring accept from someone not called", Ring("type='accept' roomID='8000002'", "u3@example.org/ep3"), {}, {}},
         {"ring join from someone not called", Ring("type='join' roomID='8000002'", "u3@example.org/ep3"), {}, {}},
         {"ring processed from another device of this user drops room and nickname",
@@ -421,8 +476,8 @@ TEST_F(RoomInbound, TheReplacedModeratorsGrantFollowsTheNaming)
     EXPECT_EQ(log.events(), std::vector<std::string>{"onGrantAdmin"});
 }
 
-// A call is pending from an invite either way until it is answered; an
-// accept or join counts only while it is.
+// An accept answers only this client's invite and a join only this
+// client's accept, each once; a caller's own invite makes nothing pending.
 TEST_F(RoomInbound, ACallIsAnsweredOnlyWhilePending)
 {
     CapturingSignal client;
@@ -436,7 +491,6 @@ TEST_F(RoomInbound, ACallIsAnsweredOnlyWhilePending)
     EXPECT_EQ(log.events(), (std::vector<std::string>{
                                 "onRingCall|u2@example.org/ep9|busy|8000001||0|0|",
                                 "onRingCall|u3@example.org/ep3|invite|8000003||1|0|",
-                                "onRingCall|u3@example.org/ep3|join|8000003||0|0|",
                             }));
 }
 

@@ -51,12 +51,12 @@ TEST_F(Participants, SourceBeforePresenceThenBothStreams)
     client.AddUserList(Source(kRoom + "/bob", "333", "cam-bob-2"));
     EXPECT_EQ(log.events(), (std::vector<std::string>{
                                 "onUpdateUserList|" + kBob + "||111|cam-bob|||000",
-                                "onUpdateUserList|" + kBob + "|Bob|111|cam-bob|||110",
-                                "onUpdateUserList|" + kBob + "|Bob|111|cam-bob|222|screen-bob|110",
-                                "onUpdateUserList|" + kBob + "|Bob|333|cam-bob-2|222|screen-bob|110",
+                                "onUpdateUserList|" + kBob + "|Bob|111|cam-bob|||010",
+                                "onUpdateUserList|" + kBob + "|Bob|111|cam-bob|222|screen-bob|010",
+                                "onUpdateUserList|" + kBob + "|Bob|333|cam-bob-2|222|screen-bob|010",
                             }));
     ASSERT_EQ(client.users().size(), 1u);
-    EXPECT_EQ(EventLog::User(client.users()[0]), kBob + "|Bob|333|cam-bob-2|222|screen-bob|110");
+    EXPECT_EQ(EventLog::User(client.users()[0]), kBob + "|Bob|333|cam-bob-2|222|screen-bob|010");
 }
 
 TEST_F(Participants, PresenceBeforeSourceKeepsTheNickname)
@@ -105,26 +105,37 @@ TEST_F(Participants, StatisticsThatAreMissingOrUnreadableCountZero)
 
 TEST_F(Participants, ChangesOfEachFieldAreReported)
 {
+    const std::string bobOwn = "u2@example.org/bob";
+    const std::string item = "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='" + bobOwn + "'/></x>";
     client.feed(Presence(kBob, "Bob"));
-    const std::vector<std::pair<std::string, std::string>> steps = {
-        {Presence(kBob, "Robert"), "Robert|||||000"},
-        {Presence(kBob, "Robert", "", "CRUO"), "Robert|||||100"},
-        {Presence(kBob, "Robert", "<audiomuted>true</audiomuted>", "CRUO"), "Robert|||||110"},
+    // The role that the participant declares changes no mark.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> steps = {
+        {Presence(kBob, "Robert"), {"Robert|||||000"}},
+        {Presence(kBob, "Robert", "", "CRUO"), {}},
+        {Presence(kBob, "Robert", "<audiomuted>true</audiomuted>", "CRUO"), {"Robert|||||010"}},
         {Presence(kBob, "Robert", "<audiomuted>true</audiomuted><videomuted>true</videomuted>", "CRUO"),
-         "Robert|||||111"},
-        {Presence(kBob, "Robert", "<videomuted>True</videomuted>", "moderator"), "Robert|||||100"},
+         {"Robert|||||011"}},
+        {Presence(kBob, "Robert", "<videomuted>True</videomuted>", "moderator"), {"Robert|||||000"}},
     };
     for (const auto &step : steps) {
         log.clear();
         client.feed(step.first);
-        EXPECT_EQ(log.events(), (std::vector<std::string>{"onUpdateUserList|" + kBob + "|" + step.second}));
+        std::vector<std::string> expected;
+        for (const std::string &user : step.second) {
+            expected.push_back("onUpdateUserList|" + kBob + "|" + user);
+        }
+        EXPECT_EQ(log.events(), expected);
     }
-    // No configRole at all is no moderator.
+    // The service names bob, known by the real address that the room gave him.
+    std::string named = Presence(kBob, "Robert");
+    named.insert(named.rfind("</presence>"), item);
+    client.feed(named);
     log.clear();
-    client.feed("<presence from='" + kBob +
-                "'><x xmlns='http://igniterealtime.org/protocol/ofmeet'><nick "
-                "xmlns='http://jabber.org/protocol/nick'>Robert</nick></x></presence>");
-    EXPECT_EQ(log.events(), (std::vector<std::string>{"onUpdateUserList|" + kBob + "|Robert|||||000"}));
+    client.feed("<iq type='set' from='conference.example.org'><conferenceCtrl "
+                "xmlns='http://igniterealtime.org/protocol/moderator'>" +
+                bobOwn + "</conferenceCtrl></iq>");
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"onControlMsg|moderator|" + bobOwn,
+                                                      "onUpdateUserList|" + kBob + "|Robert|||||100"}));
 }
 
 TEST_F(Participants, PresencesInOtherNamespacesAreNotParticipants)
@@ -203,12 +214,17 @@ TEST_F(Participants, TelephoneNicknamesAreReportedAsTel)
 
 TEST_F(Participants, RecordersAreTrackedApartFromParticipants)
 {
+    // Recorders that the service runs: one in the room (a component by its
+    // real address), one by its Rayo reference.
     const std::string rec1 = kRoom + "/recorder1";
-    const std::string recordChild = "<refIqStatus xmlns=''><refIqStatus>301</refIqStatus></refIqStatus>";
+    const std::string rec2 = "recorder2.example.org/r2";
+    const std::string recordChild =
+        "<refIqStatus xmlns=''><refIqStatus>301</refIqStatus></refIqStatus>"
+        "<x xmlns='http://jabber.org/protocol/muc#user'><item jid='recorder.example.org'/></x>";
     client.feed("<presence from='" + rec1 + "'>" + recordChild + "</presence>");
     client.feed("<presence from='" + rec1 + "'>" + recordChild + "</presence>");
-    client.feed("<iq type='set' from='recorder2@example.org/r2'><ref xmlns='urn:xmpp:rayo:1' uri='301'/></iq>");
-    EXPECT_EQ(client.recorders(), (std::vector<std::string>{rec1, "recorder2@example.org/r2"}));
+    client.feed("<iq type='set' from='" + rec2 + "'><ref xmlns='urn:xmpp:rayo:1' uri='301'/></iq>");
+    EXPECT_EQ(client.recorders(), (std::vector<std::string>{rec1, rec2}));
     EXPECT_TRUE(client.users().empty());
 
     // A recorder's presence without the recording child changes nothing.
@@ -217,12 +233,12 @@ TEST_F(Participants, RecordersAreTrackedApartFromParticipants)
     EXPECT_EQ(log.events(), (std::vector<std::string>{
                                 "onNotifyRecord|" + rec1 + "|1",
                                 "onNotifyRecord|" + rec1 + "|1",
-                                "onNotifyRecord|recorder2@example.org/r2|1",
+                                "onNotifyRecord|" + rec2 + "|1",
                             }));
-    EXPECT_EQ(client.recorders(), (std::vector<std::string>{"recorder2@example.org/r2"}));
+    EXPECT_EQ(client.recorders(), (std::vector<std::string>{rec2}));
     log.clear();
-    client.feed("<presence type='unavailable' from='recorder2@example.org/r2'/>");
-    EXPECT_EQ(log.events(), (std::vector<std::string>{"onNotifyRecord|recorder2@example.org/r2|0"}));
+    client.feed("<presence type='unavailable' from='" + rec2 + "'/>");
+    EXPECT_EQ(log.events(), (std::vector<std::string>{"onNotifyRecord|" + rec2 + "|0"}));
     EXPECT_TRUE(client.recorders().empty());
 }
 

@@ -16,6 +16,7 @@
 #include "room_test_util.h"
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
+#include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
 
 namespace {
@@ -136,7 +137,9 @@ protected:
     tavro_test::ConferenceService service;
     // Installed before the router, as the demo program does.
     bool demoInstalled = (tavro_test::installDemo(service), true);
-    tavro_test::RoomRouter router{service};
+    // What the next fixture's router allows (a suite may change it).
+    static inline tavro_test::RoomRouterOptions s_routerOptions;
+    tavro_test::RoomRouter router{service, s_routerOptions};
     RestAnswers answers;
     std::unique_ptr<TavroHttpSdkInterface> restClient;
     int lastConnection = 0;
@@ -184,9 +187,8 @@ TEST_F(RoomService, AModeratorMutesKicksAndGrants)
     alice->log.clear();
     EXPECT_EQ(alice->signal.SendGrantAdmin(bob->occupant()), 0);
     EXPECT_EQ(bob->log.waitFor("onGrantAdmin"), "onGrantAdmin");
-    // Bob announces the role, Alice gives hers up.
-    EXPECT_FALSE(alice->log.waitFor("onUpdateUserList|" + bob->occupant() + "|Bob|||||110").empty());
-    EXPECT_FALSE(bob->log.waitFor("onUpdateUserList|" + alice->occupant() + "|Alice|||||000").empty());
+    // The marks follow the service's naming (see the hand-over below), not
+    // the roles that the two now announce.
 }
 
 TEST_F(RoomService, MuteAndKickFromAParticipantAreIgnored)
@@ -334,37 +336,94 @@ std::string PresenceTo(const std::string &to, const std::string &nick, const std
            "</configRole><nick xmlns=\"" + kNickNs + "\">" + nick + "</nick></x></presence>";
 }
 
+std::string RecordingPresenceTo(const std::string &to)
+{
+    return "<presence xmlns=\"jabber:client\" to=\"" + to +
+           "\"><refIqStatus xmlns=\"\"><refIqStatus>301</refIqStatus></refIqStatus></presence>";
+}
+
+std::string RayoRefTo(const std::string &to, int uri)
+{
+    return "<iq xmlns=\"jabber:client\" type=\"set\" id=\"r1\" to=\"" + to +
+           "\"><ref xmlns=\"urn:xmpp:rayo:1\" uri=\"" + std::to_string(uri) + "\"/></iq>";
+}
+
+std::string RingTo(const std::string &to, const std::string &type)
+{
+    return "<message xmlns=\"jabber:client\" type=\"chat\" to=\"" + to +
+           "\"><call xmlns=\"http://igniterealtime.org/protocol/ringing\" type=\"" + type +
+           "\" roomID=\"8000001\" nickname=\"Caller\"/></message>";
+}
+
+std::string PlainChatTo(const std::string &to, const std::string &type, const std::string &nick,
+                        const std::string &text)
+{
+    return "<message xmlns=\"jabber:client\" type=\"" + type + "\" to=\"" + to + "\"><body>" + text +
+           "</body><nick xmlns=\"" + kNickNs + "\">" + nick + "</nick></message>";
+}
+
 // Who sends a row's stanza: a client through its own connection (the router
-// sets the sender's address), or the service itself (pushed as it is).
-enum class Sender { Moderator, Mallory, Outsider, Ghost, Service, Focus };
+// sets the sender's address and, for room presence, the room's record of
+// its real address), or the service itself (pushed with the service's or
+// the focus's address, or as written when the row speaks for an occupant).
+enum class Sender {
+    Moderator,         // alice, whom the service named
+    Mallory,           // a participant that declares itself moderator
+    FocusSquatter,     // a participant whose endpoint is "focus"
+    Outsider,          // connected with alice's endpoint, not in the room
+    Ghost,             // connected with a new endpoint, not in the room
+    Service,           // the conference component
+    Focus,             // the focus's own address
+    AsOccupant,        // the service, for an occupant of the room
+    ModeratorSquatter, // joined with alice's endpoint after she left
+};
 
 struct ControlRow {
     const char *name;
     Sender sender;
-    // The stanza, given bob's address in the room and his own address.
+    // The stanza, given bob.
     std::function<std::string(const Client &bob)> stanza;
     // The event that shows the effect on bob; empty: none may arrive.
     std::string effect;
     // An event that must not arrive (checked when effect is empty).
     std::string forbidden = {};
+    // Runs before the stanza is sent.
+    std::function<void()> before = {};
+};
+
+// A service that lets anyone take any endpoint in a room, "focus" too: what
+// the clients may believe must not depend on the service refusing that.
+class PermissiveRoom : public RoomService {
+protected:
+    static void SetUpTestSuite()
+    {
+        RoomService::SetUpTestSuite();
+        s_routerOptions.uniqueEndpoints = false;
+    }
+    static void TearDownTestSuite() { s_routerOptions = {}; }
 };
 
 } // namespace
 
-// A participant that declares itself moderator, one whose endpoint contains
-// "focus", and connections outside the room try what only the service and
-// the moderator it named may do; the same stanzas from those act.
-TEST_F(RoomService, ControlActsOnlyFromTheServiceAndTheNamedModerator)
+// Participants that declare themselves moderator, take the endpoint
+// "focus" or the absent moderator's endpoint, and connections outside the
+// room try what only the service, the focus and the moderator that the
+// service named may do; the same stanzas from those act.
+TEST_F(PermissiveRoom, StanzasActOnlyFromWhomTheServiceVouchesFor)
 {
     auto alice = Join("10001", "pc-a", "Alice", "CRUO");
     auto bob = Join("10002", "pc-b", "Bob", "NONE");
     auto mallory = Join("10003", "pc-focus", "Mallory", "CRUO");
+    auto squatter = Join("10006", "focus", "Focus", "CRUO");
+    std::unique_ptr<Client> latecomer; // takes alice's endpoint once she left
     // Outside the room: one with alice's endpoint (to rewrite her row), one
     // with a new endpoint (to add a ghost).
     auto outsider = Connect("10004", "pc-a");
     auto ghost = Connect("10005", "pc-ghost");
-    ASSERT_FALSE(bob->log.waitFor("onUpdateUserList|" + alice->occupant()).empty());
-    ASSERT_FALSE(bob->log.waitFor("onUpdateUserList|" + mallory->occupant() + "|Mallory|||||100").empty());
+    // Only the moderator that the service named wears the mark.
+    EXPECT_FALSE(bob->log.waitFor("onUpdateUserList|" + alice->occupant() + "|Alice|||||100").empty());
+    EXPECT_FALSE(bob->log.waitFor("onUpdateUserList|" + mallory->occupant() + "|Mallory|||||000").empty());
+    EXPECT_FALSE(bob->log.waitFor("onUpdateUserList|" + squatter->occupant() + "|Focus|||||000").empty());
 
     const std::string component = "conference.127.0.0.1";
     const std::string whiteboard = "<appshare xmlns=\"http://igniterealtime.org/protocol/appshare\" action=\"create\" "
@@ -381,25 +440,29 @@ TEST_F(RoomService, ControlActsOnlyFromTheServiceAndTheNamedModerator)
         "<description media=\"video\"><source ssrc=\"9\"><parameter name=\"mslabel\" value=\"fake\"/></source>"
         "</description></content><jid><jid>" +
         kRoom + "/pc-focus</jid></jid></jingle></iq>";
+    auto sessionInitiate = [](const std::string &to, const std::string &sid) {
+        tavro_test::FocusOffer offer;
+        offer.to = to;
+        offer.sid = sid;
+        offer.room = kRoom;
+        return tavro_test::buildSessionInitiate(offer);
+    };
+    auto eject = [](const Client &b) {
+        return ChatTo(b.occupant(), "http://igniterealtime.org/protocol/eject", "jid=\"" + b.occupant() + "\"", "true");
+    };
+    const std::string recorder = kRoom + "/recorder";
 
     const std::vector<ControlRow> rows = {
+        // Control.
         {"mute from a self-declared moderator", Sender::Mallory, [](const Client &b) { return MuteTo(b.occupant()); },
          "", "onMuteAudio"},
         {"mute from the named moderator", Sender::Moderator, [](const Client &b) { return MuteTo(b.occupant()); },
          "onMuteAudio|1"},
         {"mute from the service", Sender::Service, [](const Client &b) { return MuteTo(b.jid()); }, "onMuteAudio|1"},
-        {"kick-out from a self-declared moderator", Sender::Mallory,
-         [](const Client &b) {
-             return ChatTo(b.occupant(), "http://igniterealtime.org/protocol/eject", "jid=\"" + b.occupant() + "\"",
-                           "true");
-         },
-         "", "onKickout"},
-        {"kick-out from the named moderator", Sender::Moderator,
-         [](const Client &b) {
-             return ChatTo(b.occupant(), "http://igniterealtime.org/protocol/eject", "jid=\"" + b.occupant() + "\"",
-                           "true");
-         },
-         "onKickout"},
+        {"mute from the occupant focus, a user", Sender::FocusSquatter,
+         [](const Client &b) { return MuteTo(b.occupant()); }, "", "onMuteAudio"},
+        {"kick-out from a self-declared moderator", Sender::Mallory, eject, "", "onKickout"},
+        {"kick-out from the named moderator", Sender::Moderator, eject, "onKickout"},
         {"grant from a self-declared moderator", Sender::Mallory,
          [](const Client &b) {
              return ChatTo(kRoom, "http://igniterealtime.org/protocol/grantAdmin", "jid=\"" + b.occupant() + "\"",
@@ -414,6 +477,8 @@ TEST_F(RoomService, ControlActsOnlyFromTheServiceAndTheNamedModerator)
          "onGrantAdmin"},
         {"conference control from a self-declared moderator", Sender::Mallory,
          [](const Client &b) { return CtrlTo(b.occupant()); }, "", "onControlMsg"},
+        {"conference control from the occupant focus, a user", Sender::FocusSquatter,
+         [](const Client &b) { return CtrlTo(b.occupant()); }, "", "onControlMsg"},
         {"conference control from the service", Sender::Service, [](const Client &b) { return CtrlTo(b.jid()); },
          "onControlMsg|lock|true"},
         {"rename from a participant", Sender::Mallory,
@@ -422,10 +487,6 @@ TEST_F(RoomService, ControlActsOnlyFromTheServiceAndTheNamedModerator)
         {"rename from the named moderator", Sender::Moderator,
          [](const Client &b) { return ChatTo(b.occupant(), "urn:x:changeNickname", "", "Robert"); },
          "onChangeNickname|Robert"},
-        {"stage from an endpoint that contains focus", Sender::Mallory,
-         [stage](const Client &) { return GroupChatTo(kRoom, stage); }, "", "onConferencePartipants"},
-        {"stage from the focus", Sender::Focus, [stage](const Client &b) { return GroupChatTo(b.jid(), stage); },
-         "onConferencePartipants|" + kRoom + "/pc-focus"},
         {"hands up straight from a participant", Sender::Mallory,
          [](const Client &b) {
              return ChatTo(b.occupant(), "http://igniterealtime.org/protocol/handsUp", "type=\"apply\"", b.occupant());
@@ -436,6 +497,25 @@ TEST_F(RoomService, ControlActsOnlyFromTheServiceAndTheNamedModerator)
              return ChatTo(b.jid(), "http://igniterealtime.org/protocol/handsUp", "type=\"apply\"", b.occupant());
          },
          "onHandsUp|apply|"},
+        // Stage and Jingle: the focus only.
+        {"stage from an endpoint that contains focus", Sender::Mallory,
+         [stage](const Client &) { return GroupChatTo(kRoom, stage); }, "", "onConferencePartipants"},
+        {"stage from the occupant focus, a user", Sender::FocusSquatter,
+         [stage](const Client &) { return GroupChatTo(kRoom, stage); }, "", "onConferencePartipants"},
+        {"stage from the focus", Sender::Focus, [stage](const Client &b) { return GroupChatTo(b.jid(), stage); },
+         "onConferencePartipants|" + kRoom + "/pc-focus"},
+        {"Jingle from a participant", Sender::Mallory, [sourceAdd](const Client &) { return sourceAdd; }, "",
+         "onSourceAdd"},
+        {"Jingle from the occupant focus, a user", Sender::FocusSquatter,
+         [sourceAdd](const Client &) { return sourceAdd; }, "", "onSourceAdd"},
+        {"session-initiate from the occupant focus, a user", Sender::FocusSquatter,
+         [sessionInitiate](const Client &b) { return sessionInitiate(b.occupant(), "forged"); }, "",
+         "onSessionInitiate"},
+        {"session-initiate from the focus", Sender::Focus,
+         [sessionInitiate](const Client &b) { return sessionInitiate(b.jid(), "s1"); }, "onSessionInitiate|" + kFocus},
+        {"a second session-initiate from the focus", Sender::Focus,
+         [sessionInitiate](const Client &b) { return sessionInitiate(b.jid(), "s2"); }, "", "onSessionInitiate"},
+        // Drawing.
         {"whiteboard from a self-declared moderator", Sender::Mallory,
          [whiteboard](const Client &) { return GroupChatTo(kRoom, whiteboard); }, "", "onWhiteBoard"},
         {"annotation from a participant who shares no screen", Sender::Mallory,
@@ -444,62 +524,153 @@ TEST_F(RoomService, ControlActsOnlyFromTheServiceAndTheNamedModerator)
          [whiteboard](const Client &) { return GroupChatTo(kRoom, whiteboard); }, "onWhiteBoard|create|"},
         {"a latecomer's request for the drawing from any occupant", Sender::Mallory,
          [getInit](const Client &) { return GroupChatTo(kRoom, getInit); }, "onWhiteBoard|message|"},
+        // Chat.
+        {"group chat under another's nickname", Sender::Mallory,
+         [](const Client &) { return PlainChatTo(kRoom, "groupchat", "Alice", "forged"); }, "onChat|Mallory|forged"},
+        {"group chat from outside the room", Sender::Outsider,
+         [](const Client &b) { return PlainChatTo(b.jid(), "groupchat", "Alice", "outside"); }, "", "onChat"},
+        {"direct chat from outside the room", Sender::Outsider,
+         [](const Client &b) { return PlainChatTo(b.jid(), "chat", "Alice", "outside"); }, "", "onChat"},
+        {"direct chat from a participant", Sender::Mallory,
+         [](const Client &b) { return PlainChatTo(b.occupant(), "chat", "Alice", "psst"); }, "onChat|Mallory|psst"},
+        // Recording and Rayo: the service only.
+        {"recording presence from a participant", Sender::Mallory,
+         [](const Client &) { return RecordingPresenceTo(kRoom); }, "", "onNotifyRecord"},
+        {"Rayo reference from outside the room", Sender::Ghost, [](const Client &b) { return RayoRefTo(b.jid(), 301); },
+         "", "onNotifyRecord"},
+        {"Rayo answer from a participant", Sender::Mallory,
+         [](const Client &b) { return RayoRefTo(b.occupant(), 200); }, "", "onSipRef"},
+        {"Rayo reference from the focus", Sender::Focus, [](const Client &b) { return RayoRefTo(b.jid(), 301); },
+         "onNotifyRecord|" + kFocus + "|1"},
+        {"recording presence from the service's recorder", Sender::AsOccupant,
+         [recorder](const Client &b) {
+             return "<presence xmlns=\"jabber:client\" from=\"" + recorder + "\" to=\"" + b.jid() +
+                    "\"><refIqStatus xmlns=\"\"><refIqStatus>301</refIqStatus></refIqStatus><x "
+                    "xmlns=\"http://jabber.org/protocol/muc#user\"><item jid=\"recorder.127.0.0.1\"/></x></presence>";
+         },
+         "onNotifyRecord|" + recorder + "|1"},
+        // Presence and leave from outside the room.
         {"presence from outside the room for a participant's endpoint", Sender::Outsider,
          [](const Client &b) { return PresenceTo(b.uid + "@127.0.0.1", "Hijacked", "CRUO"); }, "", "onUpdateUserList"},
         {"presence from outside the room for a new endpoint", Sender::Ghost,
-         [](const Client &b) { return PresenceTo(b.uid + "@127.0.0.1", "Ghost", "NONE"); }, "", "onUpdateUserList"},
+         [](const Client &b) { return PresenceTo(b.uid + "@127.0.0.1", "Ghost", "CRUO"); }, "", "onUpdateUserList"},
         {"leave from outside the room for a participant's endpoint", Sender::Outsider,
          [](const Client &b) {
              return "<iq xmlns=\"jabber:client\" type=\"set\" id=\"l1\" to=\"" + b.jid() +
                     "\"><conference type=\"leave\"/></iq>";
          },
          "", "onRemoveUserList"},
-        {"Jingle from a participant", Sender::Mallory, [sourceAdd](const Client &) { return sourceAdd; }, "",
-         "onSourceAdd"},
+        // Calls.
+        {"an invite from a participant", Sender::Mallory, [](const Client &b) { return RingTo(b.jid(), "invite"); },
+         "onRingCall|" + mallory->jid() + "|invite"},
+        {"a join from that caller, whose invite was not accepted", Sender::Mallory,
+         [](const Client &b) { return RingTo(b.jid(), "join"); }, "", "onRingCall"},
+        {"an accept from a peer that was not invited", Sender::Mallory,
+         [](const Client &b) { return RingTo(b.jid(), "accept"); }, "", "onRingCall"},
+        {"an accept from a peer that was invited", Sender::Mallory,
+         [](const Client &b) { return RingTo(b.jid(), "accept"); }, "onRingCall|" + mallory->jid() + "|accept", "",
+         [&] { ASSERT_EQ(bob->signal.SendRingCall(mallory->uid, "invite", "8000001", "Bob", 1, 1, "17", ""), 0); }},
+        {"a join from a peer whose invite was accepted", Sender::Mallory,
+         [](const Client &b) { return RingTo(b.jid(), "join"); }, "onRingCall|" + mallory->jid() + "|join", "",
+         [&] { ASSERT_EQ(bob->signal.SendRingCall(mallory->jid(), "accept", "8000001", "Bob", 0, 0, "", ""), 0); }},
+        // The moderator leaves; a newcomer takes her endpoint.
+        {"mute from a newcomer on the absent moderator's endpoint", Sender::ModeratorSquatter,
+         [](const Client &b) { return MuteTo(b.occupant()); }, "", "onMuteAudio",
+         [&] {
+             ASSERT_EQ(alice->signal.leave(), 0);
+             ASSERT_FALSE(bob->log.waitFor("onRemoveUserList|" + alice->occupant()).empty());
+             latecomer = Join("10007", "pc-a", "Alicia", "CRUO");
+             ASSERT_FALSE(bob->log.waitFor("onUpdateUserList|" + alice->occupant() + "|Alicia|||||000").empty());
+         }},
+        {"kick-out from the newcomer", Sender::ModeratorSquatter, eject, "", "onKickout"},
+        {"whiteboard from the newcomer", Sender::ModeratorSquatter,
+         [whiteboard](const Client &) { return GroupChatTo(kRoom, whiteboard); }, "", "onWhiteBoard"},
     };
 
     int marker = 0;
     for (const ControlRow &row : rows) {
         SCOPED_TRACE(row.name);
+        if (row.before) {
+            row.before();
+        }
         bob->log.clear();
         const std::string text = row.stanza(*bob);
-        // A chat after the stanza, on the same road: once it has arrived,
-        // the stanza has been handled.
+        // A message after the stanza, on the same road: once it has
+        // arrived, the stanza has been handled.
         const std::string mark = "mark" + std::to_string(++marker);
+        std::string arrived;
         switch (row.sender) {
         case Sender::Moderator:
-        case Sender::Mallory: {
-            Client &from = row.sender == Sender::Moderator ? *alice : *mallory;
+        case Sender::Mallory:
+        case Sender::FocusSquatter:
+        case Sender::ModeratorSquatter: {
+            Client &from = row.sender == Sender::Moderator       ? *alice
+                           : row.sender == Sender::Mallory       ? *mallory
+                           : row.sender == Sender::FocusSquatter ? *squatter
+                                                                 : *latecomer;
             ASSERT_EQ(from.signal.SendStanza(text), 0);
-            ASSERT_EQ(from.signal.SendGroupMessage(mark, "", "m"), 0);
+            ASSERT_EQ(from.signal.SendGroupMessage(mark, "", from.nick), 0);
+            arrived = "onChat|" + from.nick + "|" + mark;
             break;
         }
         case Sender::Outsider:
         case Sender::Ghost: {
             Client &from = row.sender == Sender::Outsider ? *outsider : *ghost;
             ASSERT_EQ(from.signal.SendStanza(text), 0);
-            ASSERT_EQ(from.signal.SendStanza("<message xmlns=\"jabber:client\" type=\"chat\" to=\"" + bob->jid() +
-                                             "\"><body>" + mark + "</body><nick>m</nick></message>"),
+            ASSERT_EQ(from.signal.SendStanza("<presence xmlns=\"jabber:client\" type=\"available\" to=\"" + bob->jid() +
+                                             "\"/>"),
                       0);
+            arrived = "onPresence|" + from.uid + "|1";
             break;
         }
         case Sender::Service:
-        case Sender::Focus: {
+        case Sender::Focus:
+        case Sender::AsOccupant: {
             tinyxml2::XMLDocument doc;
             ASSERT_EQ(doc.Parse(text.c_str()), tinyxml2::XML_SUCCESS);
-            doc.RootElement()->SetAttribute("from", row.sender == Sender::Focus ? kFocus.c_str() : component.c_str());
+            if (row.sender != Sender::AsOccupant) {
+                doc.RootElement()->SetAttribute("from",
+                                                row.sender == Sender::Focus ? kFocus.c_str() : component.c_str());
+            }
             ASSERT_TRUE(service.push(bob->connection, TavroRtcSignal::PrintStanza(doc)));
             ASSERT_TRUE(service.push(bob->connection, "<message type=\"chat\" from=\"" + component + "\"><body>" +
                                                           mark + "</body><nick>m</nick></message>"));
+            arrived = "onChat|m|" + mark;
             break;
         }
         }
-        ASSERT_FALSE(bob->log.waitFor("onChat|m|" + mark).empty());
+        ASSERT_FALSE(bob->log.waitFor(arrived).empty());
         if (!row.effect.empty()) {
             EXPECT_TRUE(bob->log.has(row.effect));
         } else {
             EXPECT_FALSE(bob->log.has(row.forbidden));
         }
+    }
+}
+
+// The room refuses a join whose endpoint a member holds, and the endpoint
+// "focus", as a multi-user room refuses a nickname in use.
+TEST_F(RoomService, TheRoomRefusesATakenEndpointAndTheFocusEndpoint)
+{
+    auto alice = Join("10001", "pc-a", "Alice", "CRUO");
+    for (const char *endpoint : {"pc-a", "focus"}) {
+        SCOPED_TRACE(endpoint);
+        auto c = Connect("10003", endpoint);
+        EXPECT_EQ(rest().createOrJoinConference(kRoomNumber, "", "", c->jid()), 0);
+        const conference_info conf = answers.conference;
+        EXPECT_EQ(c->signal.JoinConference(c->jid(), kRoom, "Mallory", &conf), 0);
+        // The router takes one connection's frames in order: once the next
+        // has arrived, the join has been handled.
+        ASSERT_EQ(c->signal.SendStanza("<message type=\"chat\" to=\"" + alice->jid() +
+                                       "\"><body>after</body></message>"),
+                  0);
+        ASSERT_TRUE(
+            service
+                .waitForFrame(
+                    c->connection, [](const std::string &f) { return f.find("after") != std::string::npos; }, 5s)
+                .has_value());
+        ASSERT_EQ(router.members(kRoom).size(), 1u);
+        EXPECT_EQ(router.members(kRoom)[0].jid, alice->jid());
     }
 }
 
@@ -519,6 +690,9 @@ TEST_F(RoomService, AHandOverMovesControlToTheNewModerator)
     EXPECT_EQ(alice->signal.SendGrantAdmin(bob->occupant()), 0);
     EXPECT_EQ(carol->log.waitFor("onControlMsg|moderator|"), "onControlMsg|moderator|" + bob->jid());
     EXPECT_EQ(bob->log.waitFor("onGrantAdmin"), "onGrantAdmin");
+    // The moderator mark moves with the service's word.
+    EXPECT_FALSE(carol->log.waitFor("onUpdateUserList|" + bob->occupant() + "|Bob|||||100").empty());
+    EXPECT_FALSE(carol->log.waitFor("onUpdateUserList|" + alice->occupant() + "|Alice|||||000").empty());
     carol->log.clear();
 
     EXPECT_EQ(alice->signal.audioMute(carol->occupant(), true), 0);

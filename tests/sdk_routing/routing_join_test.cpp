@@ -267,7 +267,7 @@ TEST_F(JoinEndToEnd, EveryEventReachesTheProgram)
     EXPECT_EQ(alice.sdk->StartRecord("recording"), 0);
 
     // Control messages of the service's components.
-    const std::string recorder = "recorder-" + std::string(kRoom) + "@127.0.0.1/recorder";
+    const std::string recorder = "recorder.127.0.0.1/" + std::string(kRoom);
     service->push(alice.connection, "<iq xmlns=\"jabber:client\" type=\"set\" id=\"r1\" from=\"" + recorder +
                                         "\" to=\"" + aliceJid + "\"><ref xmlns=\"urn:xmpp:rayo:1\" uri=\"301\"/></iq>");
     ASSERT_TRUE(alice.events.waitFor("onNotifyRecord"));

@@ -572,7 +572,7 @@ TEST_F(GateTest, RefusedGrantKeepsTheRole)
 TEST_F(GateTest, StopRecordNamesTheReportedRecorder)
 {
     ASSERT_EQ(sdk->StartRecord("recording"), 0);
-    const std::string recorder = "recorder-" + std::string(kRoom) + "@127.0.0.1/recorder";
+    const std::string recorder = "recorder.127.0.0.1/" + std::string(kRoom);
     CTavroRtcCallback events(sdk.get());
     events.onNotifyRecord(recorder, true);
     mark();

@@ -1,5 +1,7 @@
 #include "http_answer.h"
 
+#include "tavro_text/outside_text.h"
+
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -25,6 +27,11 @@ void forEachElement(const Json::Value &list, const char *what, F f)
 std::string text(const Json::Value &obj, const char *key)
 {
     return member(obj, key).asString();
+}
+// A nickname or a title: cut to the length that the client keeps.
+std::string name(const Json::Value &obj, const char *key)
+{
+    return tavro_text::CutCharacters(text(obj, key));
 }
 int integer(const Json::Value &obj, const char *key)
 {
@@ -98,7 +105,7 @@ login_info readLoginInfo(const Json::Value &obj)
     login_info info;
     info.currentTimeMillis = text(obj, "currentTimeMillis");
     info.mUserId = text(obj, "mUserId");
-    info.mUserName = text(obj, "mUserName");
+    info.mUserName = name(obj, "mUserName");
     info.messageServer = text(obj, "messageServer");
     info.messageServerPort = text(obj, "messageServerPort");
     info.phone = text(obj, "phone");
@@ -126,7 +133,7 @@ conference_info readConferenceInfo(const Json::Value &obj)
     info.moderatorJid = text(obj, "moderatorJid");
     info.vb = text(obj, "vb");
     info.focusJid = text(obj, "focusJid");
-    info.title = text(obj, "title");
+    info.title = name(obj, "title");
     info.resolution = text(obj, "resolution");
     info.gw = text(obj, "gw");
     info.withAudio = notFalse(obj, "withAudio");
@@ -156,7 +163,7 @@ conference_item readConferenceItem(const Json::Value &obj)
     item.mConferenceId = text(obj, "mConferenceId");
     item.cNumber = text(obj, "cNumber");
     item.status = text(obj, "status");
-    item.title = text(obj, "title");
+    item.title = name(obj, "title");
     item.startTime = text(obj, "startTime");
     item.lengthTime = unsignedInt(obj, "lengthTime");
     item.number = unsignedInt(obj, "number");
@@ -174,7 +181,7 @@ conference_item readConferenceItem(const Json::Value &obj)
     item.ownerUserId = text(obj, "ownerUserId");
     forEachElement(member(obj, "mConferenceUsers"), "mConferenceUsers", [&](const Json::Value &e) {
         item.mConferenceUsers.push_back(
-            {text(e, "mUserId"), text(e, "mConferenceId"), text(e, "owner"), text(e, "userName")});
+            {text(e, "mUserId"), text(e, "mConferenceId"), text(e, "owner"), name(e, "userName")});
     });
     return item;
 }
@@ -194,8 +201,8 @@ conference_contacts readContacts(const Json::Value &obj)
     forEachElement(obj, "obj", [&](const Json::Value &e) {
         contact_item c;
         c.mUserId = text(e, "mUserId");
-        c.userName = text(e, "userName");
-        c.nickName = text(e, "nickName");
+        c.userName = name(e, "userName");
+        c.nickName = name(e, "nickName");
         c.onLine = flag(e, "onLine");
         c.tel = text(e, "tel");
         c.photo = text(e, "photo");
@@ -210,7 +217,7 @@ account_info readAccountInfo(const Json::Value &obj)
 {
     account_info a;
     a.mUserId = text(obj, "mUserId");
-    a.userName = text(obj, "userName");
+    a.userName = name(obj, "userName");
     a.loginName = text(obj, "loginName");
     a.loginPassword = text(obj, "loginPassword");
     a.status = text(obj, "status");
@@ -240,7 +247,7 @@ recording_info readRecordingInfo(const Json::Value &obj)
     r.userId = text(obj, "userId");
     r.conferenceId = text(obj, "conferenceId");
     r.conferenceNum = text(obj, "conferenceNum");
-    r.conferenceTitle = text(obj, "conferenceTitle");
+    r.conferenceTitle = name(obj, "conferenceTitle");
     r.rule = text(obj, "rule");
     r.fileDir = text(obj, "fileDir");
     r.fileUrl = text(obj, "fileUrl");

@@ -104,6 +104,12 @@ std::string demoPresence(const DemoParticipant &participant, const std::string &
             element->SetAttribute("direction", "sendrecv");
         }
     }
+    // The room's record: a demo user of the room's server.
+    std::string domain = room.substr(room.find('@') + 1);
+    if (domain.rfind("conference.", 0) == 0) {
+        domain = domain.substr(std::string("conference.").size());
+    }
+    addOccupantItem(presence, participant.userId + "@" + domain + "/" + participant.media.resource, "participant");
     return print(doc);
 }
 

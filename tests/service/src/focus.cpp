@@ -369,8 +369,11 @@ std::vector<FocusStageEntry> stageOrder(const std::vector<FocusStageEntry> &part
         }
         const std::string position = stage.positions.substr(start, comma - start);
         start = comma + 1;
+        const bool polling = position == "polling";
         for (size_t i = 0; i < participants.size(); ++i) {
-            if (!placed[i] && (position == "polling" || (!position.empty() && participants[i].userId == position))) {
+            const bool named = !position.empty() &&
+                               (participants[i].userId == position || participants[i].resource == position);
+            if (!placed[i] && (polling || named)) {
                 place(i);
                 break;
             }
@@ -650,6 +653,18 @@ void Focus::State::startSession(int connection, const std::string &client, const
     offer.recorder = options.recorder;
     offer.mixed = options.mixed;
     s.sessionInitiate = buildSessionInitiate(offer);
+    if (options.fromRoom) {
+        // The focus's occupant in the room, with the real address that the
+        // room vouches for: the client takes Jingle from it only by that.
+        XMLDocument doc;
+        XMLElement *presence = doc.NewElement("presence");
+        doc.InsertEndChild(presence);
+        presence->SetAttribute("xmlns", "jabber:client");
+        presence->SetAttribute("from", offer.from.c_str());
+        presence->SetAttribute("to", client.c_str());
+        addOccupantItem(presence, options.jid, "moderator");
+        out.emplace_back(connection, Print(doc));
+    }
     out.emplace_back(connection, s.sessionInitiate);
     sessions[connection] = s;
 }

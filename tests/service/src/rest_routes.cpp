@@ -931,7 +931,9 @@ HttpResponse recordCall(RestState &s, const HttpRequest &q, Later &later)
     Running &r = s.running[room];
     if (!r.recordJid.empty())
         return fail(512, "Recorder has existed");
-    r.recordJid = "recorder-" + room + "@" + s.domain + "/recorder";
+    // The recorder is a component of the service (an address without a
+    // node), one resource per room.
+    r.recordJid = "recorder." + s.domain + "/" + room;
     r.recordRule = queryValue(q, "rule");
     r.recordStart = nowMillis();
     (void)later;

@@ -46,12 +46,35 @@ std::string withFrom(tinyxml2::XMLDocument &doc, const std::string &from)
     return print(doc);
 }
 
-std::string unavailableFrom(const std::string &occupant, const std::string &to)
+std::string unavailableFrom(const std::string &occupant, const std::string &realJid, const std::string &to)
 {
-    return "<presence xmlns=\"jabber:client\" from=\"" + occupant + "\" to=\"" + to + "\" type=\"unavailable\"/>\n";
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *presence = doc.NewElement("presence");
+    doc.InsertEndChild(presence);
+    presence->SetAttribute("xmlns", "jabber:client");
+    presence->SetAttribute("from", occupant.c_str());
+    presence->SetAttribute("to", to.c_str());
+    presence->SetAttribute("type", "unavailable");
+    addOccupantItem(presence, realJid, "none");
+    return print(doc);
 }
 
+const char kMucUserNs[] = "http://jabber.org/protocol/muc#user";
+
 } // namespace
+
+void addOccupantItem(tinyxml2::XMLElement *presence, const std::string &realJid, const char *role)
+{
+    tinyxml2::XMLDocument *doc = presence->GetDocument();
+    tinyxml2::XMLElement *x = doc->NewElement("x");
+    presence->InsertEndChild(x);
+    x->SetAttribute("xmlns", kMucUserNs);
+    tinyxml2::XMLElement *item = doc->NewElement("item");
+    x->InsertEndChild(item);
+    item->SetAttribute("jid", realJid.c_str());
+    item->SetAttribute("affiliation", "none");
+    item->SetAttribute("role", role);
+}
 
 struct RoomRouter::State {
     struct Connection {
@@ -62,6 +85,7 @@ struct RoomRouter::State {
     using Outgoing = std::vector<std::pair<int, std::string>>;
 
     ConferenceService *service = nullptr;
+    RoomRouterOptions options;
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     bool detached = false;
@@ -98,7 +122,7 @@ struct RoomRouter::State {
         lastPresence.erase(id);
         for (const auto &m : members) {
             if (m.room == gone.room) {
-                out.emplace_back(m.connection, unavailableFrom(gone.occupant, m.jid));
+                out.emplace_back(m.connection, unavailableFrom(gone.occupant, gone.jid, m.jid));
             }
         }
         changed.notify_all();
@@ -241,22 +265,45 @@ void RoomRouter::State::join(int id, const Connection &sender, tinyxml2::XMLElem
 
     Outgoing out;
     std::optional<RoomMember> previous;
+    bool refused = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        previous = removeMember(id, out);
-        out.emplace_back(id, print(result));
-        for (const auto &m : members) {
-            if (m.room == member.room) {
-                auto presence = lastPresence.find(m.connection);
-                if (presence != lastPresence.end()) {
-                    out.emplace_back(id, presence->second);
+        const bool taken = member.endpoint == "focus" ||
+                           std::any_of(members.begin(), members.end(), [&](const RoomMember &m) {
+                               return m.room == member.room && m.endpoint == member.endpoint && m.connection != id;
+                           });
+        if (options.uniqueEndpoints && taken) {
+            // As a multi-user room answers a nickname in use.
+            answer->SetAttribute("type", "error");
+            ready->DeleteAttribute("ready");
+            ready->DeleteAttribute("focusjid");
+            tinyxml2::XMLElement *error = result.NewElement("error");
+            answer->InsertEndChild(error);
+            error->SetAttribute("type", "cancel");
+            tinyxml2::XMLElement *conflict = result.NewElement("conflict");
+            error->InsertEndChild(conflict);
+            conflict->SetAttribute("xmlns", "urn:ietf:params:xml:ns:xmpp-stanzas");
+            out.emplace_back(id, print(result));
+            refused = true;
+        } else {
+            previous = removeMember(id, out);
+            out.emplace_back(id, print(result));
+            for (const auto &m : members) {
+                if (m.room == member.room) {
+                    auto presence = lastPresence.find(m.connection);
+                    if (presence != lastPresence.end()) {
+                        out.emplace_back(id, presence->second);
+                    }
                 }
             }
+            members.push_back(member);
+            changed.notify_all();
         }
-        members.push_back(member);
-        changed.notify_all();
     }
     push(out);
+    if (refused) {
+        return;
+    }
     if (previous) {
         runHooks(false, *previous);
     }
@@ -284,6 +331,17 @@ void RoomRouter::State::route(int id, const Connection &sender, tinyxml2::XMLDoc
             if (name == "presence" && attr(root, "type") == "unavailable") {
                 leaving = true;
             } else {
+                if (name == "presence") {
+                    // The room's record of the sender replaces any that it wrote.
+                    for (tinyxml2::XMLElement *x = root->FirstChildElement("x"); x;) {
+                        tinyxml2::XMLElement *next = x->NextSiblingElement("x");
+                        if (attr(x, "xmlns") == kMucUserNs) {
+                            root->DeleteChild(x);
+                        }
+                        x = next;
+                    }
+                    addOccupantItem(root, self->jid, "participant");
+                }
                 const std::string text = withFrom(doc, self->occupant);
                 const bool everyone = name == "message" && attr(root, "type") == "groupchat";
                 for (const auto &m : members) {
@@ -424,9 +482,11 @@ void RoomRouter::State::onNotice(const std::string &kind, const ConferenceServic
 
 // ---- RoomRouter ----
 
-RoomRouter::RoomRouter(ConferenceService &service) : m_service(service), m_state(std::make_shared<State>())
+RoomRouter::RoomRouter(ConferenceService &service, RoomRouterOptions options)
+    : m_service(service), m_state(std::make_shared<State>())
 {
     m_state->service = &service;
+    m_state->options = options;
     std::shared_ptr<State> state = m_state;
     service.addOpenHook([state](int id, const WsConnection &conn) { state->onOpen(id, conn); });
     service.addFrameHook([state](int id, const std::string &text) { state->onFrame(id, text); });

@@ -71,8 +71,9 @@ struct FocusStage {
     std::string stageJid;
     bool screen = false; // the stage participant's shared screen, not its camera
     int splitScreen = 0; // 0 surround, otherwise tiles
-    // Comma-separated positions, each a user id or "polling" (the next
-    // participant not yet placed); empty: everybody in the default order.
+    // Comma-separated positions, each a user id, a resource or "polling"
+    // (the next participant not yet placed); empty: everybody in the
+    // default order.
     std::string positions;
 };
 
@@ -136,7 +137,9 @@ struct FocusOptions {
     bool mixed = true;
     // Send the Jingle messages from the room's occupant "focus" (room
     // "/focus"), as some conference services do, instead of the focus's own
-    // address; the client's Jingle messages are then expected there.
+    // address; the client's Jingle messages are then expected there. That
+    // occupant's room presence, naming the focus's own address as its real
+    // address, goes before each session-initiate.
     bool fromRoom = false;
 };
 

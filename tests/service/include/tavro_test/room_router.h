@@ -7,11 +7,21 @@
 // member the last room presence of every other member, and then runs the
 // join hooks (the focus hangs its session-initiate there).
 //
+// A member's address in the room is its endpoint, which is unique in the
+// room as a nickname is in a multi-user room: a join whose endpoint another
+// member of that room holds, or whose endpoint is "focus" (the focus's own),
+// is answered with a "conflict" error and changes nothing
+// (RoomRouterOptions::uniqueEndpoints turns this off, for tests of clients
+// that meet a service which allows it).
+//
 // Routing, with every "from" set by the router (a client cannot speak for
 // another address):
 // - room presence (to the room's address) goes to the other members, from
-//   the sender's address in the room (room "/" endpoint), and is kept for
-//   later members;
+//   the sender's address in the room (room "/" endpoint), with the room's
+//   own record of the sender (an x in the muc#user namespace whose item
+//   names the sender's own address as "jid"; one that the sender wrote is
+//   dropped), and is kept for later members; so are the unavailable
+//   presences that the router sends when a member leaves;
 // - a message to the room's address goes to every member, the sender
 //   included, when it is a group chat, and to every other member otherwise,
 //   from the sender's address in the room;
@@ -51,6 +61,8 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml2.h>
+
 namespace tavro_test {
 
 struct RoomMember {
@@ -63,9 +75,18 @@ struct RoomMember {
     std::string focus;    // where the conference request went (its "to")
 };
 
+struct RoomRouterOptions {
+    // Refuse a join whose endpoint is taken in the room or is "focus".
+    bool uniqueEndpoints = true;
+};
+
+// Adds the room's record of an occupant to a presence: x (muc#user) with
+// one item whose jid is the occupant's real address, with the role given.
+void addOccupantItem(tinyxml2::XMLElement *presence, const std::string &realJid, const char *role);
+
 class RoomRouter {
 public:
-    explicit RoomRouter(ConferenceService &service);
+    explicit RoomRouter(ConferenceService &service, RoomRouterOptions options = {});
     ~RoomRouter();
     RoomRouter(const RoomRouter &) = delete;
     RoomRouter &operator=(const RoomRouter &) = delete;
