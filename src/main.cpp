@@ -84,6 +84,7 @@ int main(int argc, char *argv[])
     qDebug() << "===============Main===============";
     startLibraryLog(argv[0]);
     skipOpenGlUnlessAsked();
+    skipSharedMemoryImages();
 
     SingleApplication app(argc, argv, QLatin1String(kInstanceKey));
     if (app.isRunning()) {

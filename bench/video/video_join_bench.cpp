@@ -32,6 +32,8 @@
 #include "tavro_webrtc_render_stats.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <signal.h>
@@ -45,6 +47,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +130,27 @@ long residentKb()
     return -1;
 }
 
+// Runs the event loop as the program does, blocked until something happens,
+// and looks at pred at least every millisecond (a frame drawn by a render
+// thread raises no event), until pred holds or the limit passes. The tests'
+// pump sleeps between looks, which would add its sleeps to the times.
+bool runUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = 20s)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer look;
+    look.start(1);
+    while (!pred()) {
+        if (timer.elapsed() > limit.count()) {
+            return pred();
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Windows closed with delete-on-close go here, outside an event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
 // Remote tiles that the stand-in has drawn a frame into.
 int remoteTilesDrawn(const VideoWidget *view, const std::string &ownJid)
 {
@@ -205,7 +229,7 @@ Figures joinAndLeave(const std::string &server, int remotes, int iterations)
             figures.error = "the join did not open the conference window";
             break;
         }
-        const bool known = videotest::pumpUntil([&] {
+        const bool known = runUntil([&] {
             int cameras = 0;
             for (const auto &entry : CGlobalInstance::getUserList()) {
                 cameras += entry.second.video.ssrc.empty() ? 0 : 1;
@@ -216,9 +240,9 @@ Figures joinAndLeave(const std::string &server, int remotes, int iterations)
         if (known) {
             emit host.sigShowSubWidget(ownJid, false, "", SplitScreenTiles, videotest::everyoneOnScreen());
         }
-        const bool first = known && videotest::pumpUntil([&] { return remoteTilesDrawn(view, ownJid) > 0; }, 20s);
+        const bool first = known && runUntil([&] { return remoteTilesDrawn(view, ownJid) > 0; }, 20s);
         const Mark firstAt;
-        const bool all = first && videotest::pumpUntil([&] { return remoteTilesDrawn(view, ownJid) == remotes; }, 20s);
+        const bool all = first && runUntil([&] { return remoteTilesDrawn(view, ownJid) == remotes; }, 20s);
         const Mark allAt;
         if (!all) {
             figures.error = "not every remote tile was drawn";
@@ -230,10 +254,10 @@ Figures joinAndLeave(const std::string &server, int remotes, int iterations)
         figures.sources.add(returned, layout);
         figures.stage.add(layout, firstAt);
         // Everybody on screen, every render drawing: the program's memory now.
-        videotest::pumpUntil([] { return false; }, 300ms);
+        runUntil([] { return false; }, 300ms);
         figures.rssKb = std::max(figures.rssKb, residentKb());
         sdk->LeaveConference();
-        videotest::pumpUntil([&] { return view.isNull(); }, 10s);
+        runUntil([&] { return view.isNull(); }, 10s);
     }
     sdk->Logout();
     CGlobalInstance::setMainWindow(nullptr);
@@ -263,8 +287,10 @@ int runConference(int argc, char **argv, int remotes, int iterations)
     Figures figures;
     {
         qputenv("QT_QPA_PLATFORM", "xcb");
-        // As the program: no OpenGL integration unless the environment names one.
+        // As the program: no OpenGL integration unless the environment names
+        // one, window pictures through the connection.
         skipOpenGlUnlessAsked();
+        skipSharedMemoryImages();
         QApplication app(argc, argv);
         figures = joinAndLeave(service.server(), remotes, iterations);
         CGlobalInstance::releaseInterface();

@@ -368,7 +368,10 @@ void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool 
 {
     qInfo() << "addItemWidget == " << LogHandler::logged(userJid) << LogHandler::logged(nickname);
     auto *item = new QListWidgetItem(ui->listWidget);
-    auto *row = new QUserInfoWidget(userJid, nickname, isSelf, isModerator, videoMuted, audioMuted, nullptr);
+    // Made inside the list's viewport, where the list puts it anyway: a row
+    // made as a window of its own would be restyled whole when moved there.
+    auto *row = new QUserInfoWidget(userJid, nickname, isSelf, isModerator, videoMuted, audioMuted,
+                                    ui->listWidget->viewport());
 
     if (isSelf) {
         connect(this, &VideoWidget::sigMuteAudio, row, &QUserInfoWidget::slotMuteAudio);

@@ -10,3 +10,11 @@ void skipOpenGlUnlessAsked()
         qputenv("QT_XCB_GL_INTEGRATION", QByteArrayLiteral("none"));
     }
 }
+
+void skipSharedMemoryImages()
+{
+    // Qt reads only whether the variable is there.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", QByteArrayLiteral("1"));
+    }
+}

@@ -1,5 +1,7 @@
 // Every resource path in the table loads as what the table says, and every
-// resource path that the program's code names is in the table.
+// resource path that the program's code names is in the table; fitted pictures
+// are made once and shared.
+#include "ResourceImages.h"
 #include "ShellTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <QTranslator>
 #include <QtEndian>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -199,4 +202,19 @@ TEST(ResourceTable, RingTonePlaysAndLoops)
     EXPECT_TRUE(looped) << "highest position " << highest;
     EXPECT_EQ(player.state(), QMediaPlayer::PlayingState);
     player.stop();
+}
+
+// A fitted picture keeps its shape inside the square, is scaled once and
+// then shared; a missing one stays null.
+TEST(ResourcePictures, FittedPicturesAreScaledOnceAndKeepTheirShape)
+{
+    const QPixmap full = ResourceImages::pixmap(QStringLiteral(":/icons/no_video"));
+    ASSERT_FALSE(full.isNull());
+    const QPixmap fitted = ResourceImages::scaled(QStringLiteral(":/icons/no_video"), 60);
+    EXPECT_EQ(std::max(fitted.width(), fitted.height()), 60);
+    EXPECT_NEAR(static_cast<double>(fitted.width()) / fitted.height(),
+                static_cast<double>(full.width()) / full.height(), 0.05);
+    EXPECT_EQ(ResourceImages::scaled(QStringLiteral(":/icons/no_video"), 60).cacheKey(), fitted.cacheKey());
+    EXPECT_NE(ResourceImages::scaled(QStringLiteral(":/icons/no_video"), 90).cacheKey(), fitted.cacheKey());
+    EXPECT_TRUE(ResourceImages::scaled(QStringLiteral(":/icons/not_there"), 60).isNull());
 }
