@@ -176,7 +176,8 @@ public:
     static void loadSettings();
     static void saveSettings();
     static void setLanguage(int language);
-    static void setAutoStart(bool on);
+    // Writes or removes the XDG autostart entry; false when that failed.
+    static bool setAutoStart(bool on);
     static QString getAutoStartPath();
 
     // Message codes.

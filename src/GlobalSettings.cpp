@@ -93,25 +93,26 @@ QString CGlobalInstance::getAutoStartPath()
            QStringLiteral("/autostart/tavro_desktop.desktop");
 }
 
-void CGlobalInstance::setAutoStart(bool on)
+bool CGlobalInstance::setAutoStart(bool on)
 {
     const QString path = getAutoStartPath();
     if (!on) {
         if (QFileInfo::exists(path) && !QFile::remove(path)) {
             qWarning() << "failed to remove the auto-start entry" << path;
+            return false;
         }
-        return;
+        return true;
     }
 
     const QString program = QCoreApplication::applicationFilePath();
     if (program.isEmpty() || program.contains(QLatin1Char('\n')) || program.contains(QLatin1Char('\r'))) {
         qWarning() << "no usable program path for the auto-start entry";
-        return;
+        return false;
     }
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         qWarning() << "failed to create folder" << folder;
-        return;
+        return false;
     }
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
@@ -122,5 +123,7 @@ void CGlobalInstance::setAutoStart(bool on)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 || !file.commit()) {
         qWarning() << "failed to write the auto-start entry" << path << file.errorString();
+        return false;
     }
+    return true;
 }

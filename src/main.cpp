@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &SingleApplication::messageAvailable, &window, &MainWindow::slotReceiveMessage);
     CGlobalInstance::setMainWindow(&window);
     if (g_windowPos.x() != -1000 && g_windowPos.y() != -1000) {
-        window.move(g_windowPos);
+        window.restoreSavedPlace(g_windowPos);
     }
     window.hide();
 

@@ -39,7 +39,8 @@ user_info participant(int i, bool muted)
 void phase(VideoWidget &window, const char *name, int count, size_t rows, const std::function<void(int)> &step)
 {
     for (int i = 0; i < count; ++i) {
-        QMetaObject::invokeMethod(&window, [i, step] { step(i); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window, [i, step] { step(i); }, Qt::QueuedConnection);
     }
     QElapsedTimer clock;
     QElapsedTimer sinceTick;
@@ -102,7 +103,7 @@ int main(int argc, char **argv)
         CGlobalInstance::removeUserFromList(jid);
         window->slotRemoveUser(jid);
     });
-    
+
     delete window;
     g_isInConference = false;
     g_interface = nullptr;

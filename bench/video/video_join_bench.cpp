@@ -15,6 +15,12 @@
 // notification after a layout change. Prints one line per figure:
 //   rss_mb=   join_first_frame_median_ms=   join_first_frame_max_ms=
 //   all_tiles_median_ms=   all_tiles_max_ms=
+// and, for the conference of four, where the time to the first frame goes,
+// as medians of the wall time and of the processor time the program used
+// (all its threads; meaningful on a busy machine) in each phase:
+//   join_call_*      the JoinConference call (REST join, the conference window)
+//   join_sources_*   from its return until every remote camera is known
+//   join_stage_*     from the tiles layout to the first remote frame drawn
 // Usage: video_join_bench [iterations] (default 10).
 #include "ConferenceHost.h"
 #include "XServer.h"
@@ -29,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <signal.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,8 +140,38 @@ int remoteTilesDrawn(const VideoWidget *view, const std::string &ownJid)
     return drawn;
 }
 
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One point of a join: wall clock and the program's processor time.
+struct Mark {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpuMs = processCpuMs();
+};
+
+double wallMs(const Mark &from, const Mark &to)
+{
+    return std::chrono::duration<double, std::milli>(to.wall - from.wall).count();
+}
+
+// Wall and processor times of one phase of the join, one entry per join.
+struct Phase {
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
+    void add(const Mark &from, const Mark &to)
+    {
+        wallMs.push_back(::wallMs(from, to));
+        cpuMs.push_back(to.cpuMs - from.cpuMs);
+    }
+};
+
 struct Figures {
     std::vector<double> firstFrameMs;
+    Phase call, sources, stage;
     std::vector<double> allTilesMs;
     long rssKb = 0;
     std::string error;
@@ -156,12 +193,13 @@ Figures joinAndLeave(const std::string &server, int remotes, int iterations)
     const std::string ownJid = CGlobalInstance::sessionText(&user_session::userJid);
 
     for (int i = 0; i < iterations; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const Mark start;
         int joined = sdk->JoinConference(videotest::kDemoRoom, "");
         while (joined == -2) { // the signalling connection may still be opening
             std::this_thread::sleep_for(1ms);
             joined = sdk->JoinConference(videotest::kDemoRoom, "");
         }
+        const Mark returned;
         QPointer<VideoWidget> view = host.view;
         if (joined != 0 || view.isNull()) {
             figures.error = "the join did not open the conference window";
@@ -174,19 +212,23 @@ Figures joinAndLeave(const std::string &server, int remotes, int iterations)
             }
             return cameras == remotes;
         });
+        const Mark layout;
         if (known) {
             emit host.sigShowSubWidget(ownJid, false, "", SplitScreenTiles, videotest::everyoneOnScreen());
         }
         const bool first = known && videotest::pumpUntil([&] { return remoteTilesDrawn(view, ownJid) > 0; }, 20s);
-        const auto firstAt = std::chrono::steady_clock::now();
+        const Mark firstAt;
         const bool all = first && videotest::pumpUntil([&] { return remoteTilesDrawn(view, ownJid) == remotes; }, 20s);
-        const auto allAt = std::chrono::steady_clock::now();
+        const Mark allAt;
         if (!all) {
             figures.error = "not every remote tile was drawn";
             break;
         }
-        figures.firstFrameMs.push_back(std::chrono::duration<double, std::milli>(firstAt - start).count());
-        figures.allTilesMs.push_back(std::chrono::duration<double, std::milli>(allAt - start).count());
+        figures.firstFrameMs.push_back(wallMs(start, firstAt));
+        figures.allTilesMs.push_back(wallMs(start, allAt));
+        figures.call.add(start, returned);
+        figures.sources.add(returned, layout);
+        figures.stage.add(layout, firstAt);
         // Everybody on screen, every render drawing: the program's memory now.
         videotest::pumpUntil([] { return false; }, 300ms);
         figures.rssKb = std::max(figures.rssKb, residentKb());
@@ -236,6 +278,13 @@ int runConference(int argc, char **argv, int remotes, int iterations)
         std::printf("rss_mb=%.1f\n", static_cast<double>(figures.rssKb) / 1024.0);
         std::printf("join_first_frame_median_ms=%.1f\n", median(figures.firstFrameMs));
         std::printf("join_first_frame_max_ms=%.1f\n", slowest(figures.firstFrameMs));
+        const std::pair<const char *, const Phase *> phases[] = {{"call", &figures.call},
+                                                                 {"sources", &figures.sources},
+                                                                 {"stage", &figures.stage}};
+        for (const auto &phase : phases) {
+            std::printf("join_%s_median_ms=%.1f join_%s_cpu_median_ms=%.1f\n", phase.first,
+                        median(phase.second->wallMs), phase.first, median(phase.second->cpuMs));
+        }
     } else {
         std::printf("all_tiles_median_ms=%.1f\n", median(figures.allTilesMs));
         std::printf("all_tiles_max_ms=%.1f\n", slowest(figures.allTilesMs));

@@ -9,8 +9,9 @@
 QNoticeWidget::QNoticeWidget(int index, int type, QRect area, QWidget *parent)
     : QWidget(parent), ui(new Ui::QNoticeWidget)
 {
-    ui->setupUi(this);
+    // The flags before the children (set later, they restyle every child).
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    ui->setupUi(this);
     IconHelper::Instance()->setIcon(ui->m_btnClose, QChar(0xF00D), QString(), 16);
     ui->m_lblIcon->setStyleSheet("image:url(:/images/right);");
     move(noticePosition(area, size(), index));

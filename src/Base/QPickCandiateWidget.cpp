@@ -99,3 +99,23 @@ void QPickCandiateWidget::paintEvent(QPaintEvent *event)
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     QWidget::paintEvent(event);
 }
+
+void QPickCandiateWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitPollingRow();
+}
+
+void QPickCandiateWidget::fitPollingRow()
+{
+    constexpr int kSideMargin = 10;
+    const int row = ui->lblPolling->sizeHint().width() + ui->horizontalLayout_2->spacing() +
+                    ui->switchControl->minimumWidth();
+    const int side = qBound(0, (width() - row) / 2, kSideMargin);
+    QMargins margins = ui->verticalLayout_2->contentsMargins();
+    if (margins.left() != side || margins.right() != side) {
+        margins.setLeft(side);
+        margins.setRight(side);
+        ui->verticalLayout_2->setContentsMargins(margins);
+    }
+}

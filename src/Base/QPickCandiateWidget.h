@@ -37,8 +37,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // A narrow position gives up the side margins of its combo and polling
+    // row before the "polling" text would be cut.
+    void fitPollingRow();
+
     Ui::QPickCandiateWidget *ui; // owned
     bool m_polling = false;
     QLabel *m_lblTip = nullptr; // child

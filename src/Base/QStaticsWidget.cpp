@@ -26,8 +26,9 @@ void setIconPath(QToolButton *button, const char *path)
 
 QStaticsWidget::QStaticsWidget(QWidget *parent) : QWidget(parent), ui(new Ui::QStaticsWidget)
 {
-    ui->setupUi(this);
+    // The flags before the children (set later, they restyle every child).
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    ui->setupUi(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_StyledBackground);
     ui->m_controlBarWidget->setAttribute(Qt::WA_StyledBackground);

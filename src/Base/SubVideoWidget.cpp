@@ -12,8 +12,9 @@
 
 SubVideoWidget::SubVideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::SubVideoWidget)
 {
-    ui->setupUi(this);
+    // The flags before the children (set later, they restyle every child).
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::SubWindow);
+    ui->setupUi(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     // The engine draws into this widget's native window, made when the tile
@@ -39,8 +40,7 @@ SubVideoWidget::~SubVideoWidget()
 
 void SubVideoWidget::setPlaceholderPixmap(const QString &resource)
 {
-    m_placeholder->setPixmap(
-        ResourceImages::pixmap(resource).scaled(60, 60, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_placeholder->setPixmap(ResourceImages::scaled(resource, 60));
 }
 
 void SubVideoWidget::showVideo(std::string label, bool muted)

@@ -289,6 +289,7 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_isPressed) {
         move(event->globalPos() - m_dragPosition);
+        m_userPlaced = true;
         Settings settings;
         settings.setValue("/Geometry/x", x());
         settings.setValue("/Geometry/y", y());
@@ -300,6 +301,11 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
 
 void MainWindow::checkDockEdge()
 {
+    if (!m_userPlaced) {
+        m_dockEdge = DockGeometry::None;
+        m_isDocked = false;
+        return;
+    }
     const QRect window = geometry();
     const bool cursorInside = window.contains(QCursor::pos());
     m_dockEdge = DockGeometry::edgeFor(window, CGlobalInstance::getScreenRect().width(), cursorInside);
@@ -332,6 +338,39 @@ void MainWindow::showDockedWindow()
     }
     const auto edge = static_cast<DockGeometry::Edge>(m_dockEdge);
     slideTo(this, DockGeometry::shownPosition(edge, geometry(), CGlobalInstance::getScreenRect().width()));
+}
+
+void MainWindow::restoreSavedPlace(const QPoint &topLeft)
+{
+    move(topLeft);
+    m_userPlaced = true;
+}
+
+void MainWindow::hideForConference()
+{
+    // A window that is not on screen has no place to come back to.
+    m_hasPlaceBeforeConference = isVisible();
+    if (m_hasPlaceBeforeConference) {
+        const auto edge = static_cast<DockGeometry::Edge>(m_isDocked ? m_dockEdge : DockGeometry::None);
+        m_placeBeforeConference = DockGeometry::shownPosition(edge, geometry(),
+                                                              CGlobalInstance::getScreenRect().width());
+    }
+    hide();
+}
+
+void MainWindow::showAfterConference()
+{
+    // An explicit place: a window shown again without one is placed anew by
+    // the window manager (often the screen's corner).
+    if (m_hasPlaceBeforeConference) {
+        move(m_placeBeforeConference);
+        m_hasPlaceBeforeConference = false;
+    }
+    if (isMinimized()) {
+        showNormal();
+    } else {
+        show();
+    }
 }
 
 void MainWindow::leaveEvent(QEvent *event)

@@ -103,10 +103,18 @@ public:
     // Side bar.
     void deselectSideBarItem(int page);
 
-    // Docking at a screen edge.
+    // Docking at a screen edge: only once the user has put the window in
+    // place (a drag, or the place saved from one), never where the program or
+    // the window manager put it.
     void checkDockEdge();
     void hideDockedWindow();
     void showDockedWindow();
+    // The place the user saved at an earlier run, restored at start-up.
+    void restoreSavedPlace(const QPoint &topLeft);
+    // Hidden for a conference, and shown again where it was (slid back
+    // against its edge when docked).
+    void hideForConference();
+    void showAfterConference();
 
     // Meeting pages
     void loadRecents();
@@ -297,6 +305,9 @@ private:
     bool m_startEnabled = true;
     bool m_isDocked = false;
     bool m_isPressed = false;
+    bool m_userPlaced = false;      // the user has put the window where it is
+    QPoint m_placeBeforeConference; // valid while hidden for a conference
+    bool m_hasPlaceBeforeConference = false;
     bool m_presenceLoaded = false;
     QPoint m_dragPosition;
     SystemTray *m_systemTray = nullptr; // owned

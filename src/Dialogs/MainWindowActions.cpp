@@ -10,6 +10,7 @@
 #include "CommonHelper.h"
 #include "LoginWidget.h"
 #include "MessageBox.h"
+#include "PreferencesWidget.h"
 #include "ProfileWidget.h"
 #include "QBaseContactsWidget.h"
 #include "QBaseLabel.h"
@@ -146,7 +147,10 @@ void MainWindow::showProfile()
 
 void MainWindow::showPreferences()
 {
-    qDebug() << "preferences: no preferences window in this build";
+    auto *preferences = new PreferencesWidget(nullptr);
+    connect(this, SIGNAL(sigNetworkError()), preferences, SLOT(close()));
+    connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), preferences, SLOT(slotTranslatorLanguage()));
+    preferences->show();
 }
 
 void MainWindow::showAddContact()

@@ -84,7 +84,7 @@ void MainWindow::slotReceiveMessage(QString message)
 
 void MainWindow::slotStartConference()
 {
-    hide();
+    hideForConference();
     setStartEnabled(false);
     initVideoWidget();
 }
@@ -172,11 +172,7 @@ void MainWindow::slotLeaveConference()
     // Back from the conference: the signed-in user gets the main window again
     // (a leave that a log-out or a lost network causes shows other windows).
     if (g_isLogin && !g_isAnonymous && !m_quietLeave) {
-        if (isMinimized()) {
-            showNormal();
-        } else {
-            show();
-        }
+        showAfterConference();
         activateWindow();
         raise();
     }

@@ -47,7 +47,10 @@ QCallSipWidget::QCallSipWidget(int mode, QWidget *parent)
 {
     ui->setupUi(this);
     setWindowIcon(QIcon(":/images/logo"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
+    // Without the customize hint the window manager keeps its minimise and
+    // maximise buttons.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
+                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowModal);
     ui->edtSip->setFocus();

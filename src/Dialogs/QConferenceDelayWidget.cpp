@@ -11,7 +11,10 @@
 QConferenceDelayWidget::QConferenceDelayWidget(QWidget *parent) : QWidget(parent), ui(new Ui::QConferenceDelayWidget)
 {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
+    // Without the customize hint the window manager keeps its minimise and
+    // maximise buttons.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
+                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     setAttribute(Qt::WA_ShowModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(":/images/logo"));
@@ -45,6 +48,13 @@ QString QConferenceDelayWidget::noticeFor(const std::string &msg)
 void QConferenceDelayWidget::setNotice(std::string msg)
 {
     ui->lblDelay->setText(noticeFor(msg));
+    // The wrapped notice may need more lines than the designed height
+    // holds; the window grows to the height its width needs.
+    ensurePolished();
+    const int needed = heightForWidth(width());
+    if (needed > height()) {
+        resize(width(), needed);
+    }
 }
 
 QString QConferenceDelayWidget::noticeText() const

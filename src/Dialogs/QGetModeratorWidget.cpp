@@ -11,8 +11,9 @@ QGetModeratorWidget::QGetModeratorWidget(QWidget *parent) : QWidget(parent), ui(
     ui->setupUi(this);
     setWindowTitle(tr("GetModerator"));
     setWindowIcon(QIcon(":/images/logo"));
-    setWindowFlags((windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint) |
-                   Qt::WindowStaysOnTopHint);
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                    Qt::WindowStaysOnTopHint) &
+                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowModal);
     ui->lineEdit->setEchoMode(QLineEdit::Password);

@@ -14,7 +14,9 @@ QHandsUpWidget::QHandsUpWidget(QWidget *parent) : QWidget(parent), ui(new Ui::QH
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowModal);
-    setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::WindowMinimizeButtonHint);
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) &
+                   ~Qt::WindowMaximizeButtonHint);
     setWindowIcon(QIcon(":/images/logo"));
     setWindowTitle(tr("HandsUp"));
     for (const auto &entry : g_handsUpMap) {

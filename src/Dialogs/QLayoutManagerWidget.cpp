@@ -15,7 +15,10 @@
 QLayoutManagerWidget::QLayoutManagerWidget(QWidget *parent) : QWidget(parent), ui(new Ui::QLayoutManagerWidget)
 {
     ui->setupUi(this);
-    setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
+    // Without the customize hint the window manager keeps its minimise and
+    // maximise buttons.
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) &
+                   ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowModal);
     setWindowIcon(QIcon(":/images/logo"));

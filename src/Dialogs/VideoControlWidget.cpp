@@ -36,10 +36,12 @@ const char kWhiteboardType[] = "static/apps/drawing/index.html";
 VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
     : QWidget(parent), ui(new Ui::VideoControlWidget), m_isFullScreen(g_fullScreen)
 {
+    // The window flags first: set on a widget that has its children already,
+    // they would restyle every child again.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     ui->setupUi(this);
 
     setWindowTitle("tavro_desktop");
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedHeight(60);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);

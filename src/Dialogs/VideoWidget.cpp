@@ -18,6 +18,9 @@
 #include "TileGeometry.h"
 #include "TipWidget.h"
 #include "VideoControlWidget.h"
+#include "AnnotateEvents.h"
+#include "Compositing.h"
+#include "QScreenshareWhiteboard.h"
 #include "ResourceImages.h"
 
 #include <QCloseEvent>
@@ -81,8 +84,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_tipWidget->hide();
     m_noVideoLabel = new QLabel(ui->videoWidget);
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
-    m_noVideoLabel->setPixmap(ResourceImages::pixmap(QStringLiteral(":/icons/no_video"))
-                                  .scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_noVideoLabel->setPixmap(ResourceImages::scaled(QStringLiteral(":/icons/no_video"), 90));
     m_noVideoLabel->setAlignment(Qt::AlignCenter);
     m_noVideoLabel->setFocusPolicy(Qt::NoFocus);
     m_noVideoLabel->hide();
@@ -197,8 +199,7 @@ VideoWidget::~VideoWidget()
     m_idleTimer->stop();
     delete m_idleTimer;
     m_hoverTimer->stop();
-    // The annotation overlay would be closed and deleted here; it is never
-    // built yet.
+    dropAnnotation();
     delete m_hoverTimer;
     delete m_statics.data();
     delete m_topWidget.data();
@@ -492,6 +493,9 @@ void VideoWidget::slotAddUser(user_info user)
 void VideoWidget::slotRemoveUser(std::string userJid)
 {
     qInfo() << "slotRemoveUser == " << LogHandler::logged(userJid);
+    if (m_overlayRemote && !m_annotateSharer.empty() && userJid == m_annotateSharer) {
+        dropAnnotation(); // the sharer went
+    }
     if (m_controlBar) {
         m_controlBar->slotRemoveUser(userJid);
     }
@@ -977,6 +981,7 @@ void VideoWidget::slotLeaveConference()
         g_interface->SendAnnotate("destroy", "", "", "");
         g_isAnnotating = false;
     }
+    dropAnnotation();
     close();
 }
 
@@ -1022,7 +1027,7 @@ ScreenShareWidget *VideoWidget::sharePicker() const
 void VideoWidget::stopShare()
 {
     // Annotation ends with the share it draws on.
-    if (g_isAnnotating || m_annotateOverlay != nullptr) {
+    if (g_isAnnotating || (m_annotateOverlay != nullptr && !m_overlayRemote)) {
         slotAnnotate(false);
     }
     if (m_controlBar) {
@@ -1047,18 +1052,113 @@ void VideoWidget::slotAddSecondStream(std::string label)
 
 bool VideoWidget::annotationPossible() const
 {
-    // The annotation layer is not part of this build yet.
-    return false;
+    // The layer's transparent parts show the screen below only where a
+    // compositing manager runs; without one it would black the screen out.
+    return Compositing::managerRunning();
 }
 
 void VideoWidget::slotAnnotate(bool isAnnotate)
 {
-    qInfo() << "slotAnnotate ==" << isAnnotate << "(no annotation overlay in this build)";
+    qInfo() << "slotAnnotate ==" << isAnnotate;
+    if (isAnnotate) {
+        g_isAnnotating = true;
+        if (m_overlayRemote) {
+            dropAnnotation(); // somebody else's drawing, shown before this share
+        }
+        if (m_annotateOverlay == nullptr) {
+            m_annotateOverlay = new QScreenshareWhiteboard(nullptr);
+            m_overlayRemote = false;
+            connect(this, &VideoWidget::sigAnnotateGetInit, m_annotateOverlay,
+                    &QScreenshareWhiteboard::slotAnnotateGetInit);
+            connect(this, &VideoWidget::sigCreateAnnotate, m_annotateOverlay,
+                    &QScreenshareWhiteboard::slotCreateAnnotate);
+            connect(m_annotateOverlay, &QScreenshareWhiteboard::sigAnnotateExit, this, [this] {
+                slotAnnotate(false);
+                if (m_controlBar) {
+                    m_controlBar->updateAnnotateButton(false);
+                }
+            });
+        }
+        m_annotateOverlay->showLocalAnnotate(g_shareWindowId, true);
+        if (m_controlBar) {
+            m_controlBar->raise();
+        }
+        return;
+    }
+    g_isAnnotating = false;
+    const int sent = g_interface->SendAnnotate("destroy", "", "", "");
+    if (sent != 0) {
+        qInfo() << "slotAnnotate: destroy not sent ==" << sent;
+    }
+    // The layer closes whether or not the room heard of it: it would
+    // otherwise stay over the screen with nothing to switch it off.
+    dropAnnotation();
+}
+
+void VideoWidget::dropAnnotation()
+{
+    if (m_annotateOverlay == nullptr) {
+        return;
+    }
+    QScreenshareWhiteboard *overlay = m_annotateOverlay;
+    m_annotateOverlay = nullptr;
+    m_overlayRemote = false;
+    m_annotateSharer.clear();
+    overlay->close();
+    delete overlay;
+}
+
+QRect VideoWidget::remoteAnnotateRect() const
+{
+    // The layer's picture area (its 8/31/8/8 insets left out) lies on the
+    // master video area.
+    const QWidget *area = ui->m_videoWidget;
+    const QPoint topLeft = area->mapToGlobal(QPoint(0, 0));
+    return QRect(topLeft.x() - 8, topLeft.y() - 31, area->width() + 16, area->height() + 39);
 }
 
 void VideoWidget::slotAnnotate(std::string action, std::string data, std::string userjid)
 {
-    Q_UNUSED(data)
+    const AnnotateEvents::Event event = AnnotateEvents::read(action, data, g_isScreenSharing);
     qInfo() << "slotAnnotate ==" << LogHandler::logged(action) << LogHandler::logged(userjid)
-            << "(no annotation overlay in this build)";
+            << static_cast<int>(event.kind);
+    switch (event.kind) {
+    case AnnotateEvents::Kind::Create:
+        if (m_annotateOverlay != nullptr && !m_overlayRemote) {
+            return; // our own layer
+        }
+        if (m_annotateOverlay == nullptr) {
+            m_annotateOverlay = new QScreenshareWhiteboard(nullptr);
+            m_overlayRemote = true;
+            connect(this, &VideoWidget::sigDrawLine, m_annotateOverlay, &QScreenshareWhiteboard::slotDrawLine);
+            connect(this, &VideoWidget::sigDrawText, m_annotateOverlay, &QScreenshareWhiteboard::slotDrawText);
+            connect(this, &VideoWidget::sigClear, m_annotateOverlay, &QScreenshareWhiteboard::slotClear);
+        }
+        m_annotateSharer = userjid;
+        m_annotateOverlay->showRemoteAnnotate(remoteAnnotateRect(), event.width, event.height);
+        if (m_controlBar) {
+            m_controlBar->raise();
+        }
+        break;
+    case AnnotateEvents::Kind::Stroke:
+        emit sigDrawLine(event.draw.start, event.draw.end, event.draw.penType, event.draw.penColor, event.draw.penSize);
+        break;
+    case AnnotateEvents::Kind::Text:
+        qInfo() << "annotation text at" << event.draw.start << LogHandler::logged(event.draw.text);
+        emit sigDrawText(event.draw.start, event.draw.text);
+        break;
+    case AnnotateEvents::Kind::Clear:
+        emit sigClear();
+        break;
+    case AnnotateEvents::Kind::GetInit:
+        emit sigAnnotateGetInit(userjid);
+        break;
+    case AnnotateEvents::Kind::Destroy:
+        if (m_overlayRemote) {
+            dropAnnotation();
+        }
+        break;
+    case AnnotateEvents::Kind::None:
+        break;
+    }
 }

@@ -86,6 +86,7 @@ public:
     VideoControlWidget *controlBar() const;
     QStaticsWidget *staticsWidget() const;
     ScreenShareWidget *sharePicker() const;
+    QScreenshareWhiteboard *annotateOverlay() const { return m_annotateOverlay; }
     std::string shareLabel() const { return m_shareLabel; }
     const std::vector<QNoticeWidget *> &notices() const { return m_notices; }
     const std::vector<QListWidgetItem *> &rowItems() const { return m_rowItems; }
@@ -179,6 +180,10 @@ private:
     void stopShare();
     // Whether the annotation button may be offered while sharing.
     bool annotationPossible() const;
+    // Closes and deletes the annotation layer, if any.
+    void dropAnnotation();
+    // Where a viewer's layer lies: its picture area on the master video.
+    QRect remoteAnnotateRect() const;
 
     // Stage and master video (VideoWidgetStage.cpp).
     void onAddUser(user_info user);
@@ -207,7 +212,10 @@ private:
     render_info m_masterTarget;                          // what the master area renders
     uint32_t m_miniRenderId = 0;                         // own stream in the mini self-view; 0: none
     std::string m_shareLabel;                            // own screen share's stream label
-    QScreenshareWhiteboard *m_annotateOverlay = nullptr; // owned; not built yet
+    QScreenshareWhiteboard *m_annotateOverlay = nullptr; // owned, no parent; the sharer's or a viewer's
+    bool m_overlayRemote = false;                        // m_annotateOverlay is a viewer's layer
+    std::string m_annotateSharer;                        // who opened the viewer's layer
+    bool m_masterScreen = false;                         // the master area shows a shared screen
     // The companions are top-level windows of their own: owned and deleted
     // here, but held weakly, since a host that closes and deletes every
     // top-level window may delete them first.

@@ -43,7 +43,7 @@ std::string stageAddress()
 
 QPixmap masterPixmap(const QString &resource)
 {
-    return ResourceImages::pixmap(resource).scaled(90, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return ResourceImages::scaled(resource, 90);
 }
 
 bool contains(const std::string &text, const std::string &part)
@@ -294,6 +294,11 @@ void VideoWidget::slotUpdateMasterScreen(std::string label, std::string username
         return;
     }
     qInfo() << "slotUpdateMasterScreen==" << LogHandler::logged(label) << LogHandler::logged(username);
+    const bool screenWent = m_masterScreen && !screen;
+    m_masterScreen = screen;
+    if (screenWent && m_overlayRemote) {
+        dropAnnotation(); // the shared screen left the master area
+    }
     const std::string &ownLabel = m_localTarget.label;
     const bool telStage = CGlobalInstance::isTelUser(stageAddress());
     m_nicknameWidget->setNickname(label == ownLabel && !m_ownNickname.empty() ? m_ownNickname : username);

@@ -2,6 +2,7 @@
 #include "ResourceImages.h"
 
 #include <QHash>
+#include <QPair>
 
 namespace ResourceImages {
 
@@ -18,6 +19,21 @@ QPixmap pixmap(const QString &path)
     }
     decoded.insert(path, picture);
     return picture;
+}
+
+QPixmap scaled(const QString &path, int side)
+{
+    static QHash<QPair<QString, int>, QPixmap> fitted;
+    const QPair<QString, int> key(path, side);
+    const auto found = fitted.constFind(key);
+    if (found != fitted.constEnd()) {
+        return *found;
+    }
+    const QPixmap picture = pixmap(path);
+    const QPixmap made = picture.isNull() ? picture
+                                          : picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    fitted.insert(key, made);
+    return made;
 }
 
 QIcon icon(const QString &path)

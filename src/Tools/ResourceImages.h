@@ -16,6 +16,11 @@ namespace ResourceImages {
 // The picture at `path`; a null pixmap when it cannot be read.
 QPixmap pixmap(const QString &path);
 
+// The picture at `path` fitted into `side` x `side` pixels, keeping its aspect
+// ratio, smoothly scaled; scaled once per picture and side (the program asks
+// for a few fixed sides).
+QPixmap scaled(const QString &path, int side);
+
 // The picture at `path` as an icon (null when it cannot be read). Copies share
 // one decoded picture.
 QIcon icon(const QString &path);

@@ -214,6 +214,52 @@ protected:
     OtherClient otherEvents;
 };
 
+TEST_F(DialogsServiceTest, OkChangesBothClientsLayoutThroughTheStageNotification)
+{
+    joinProgram("alice");
+    ASSERT_TRUE(g_interface->IsModerator());
+    joinOther("bob");
+    ASSERT_TRUE(bothInTheRoom());
+    // Both sessions are up: the stage lists both clients.
+    ASSERT_TRUE(waitFor([&] { return g_participantList.size() == 2; }));
+    const std::string own = CGlobalInstance::getResource(CGlobalInstance::sessionText(&user_session::userJid));
+    std::string bob;
+    for (const std::string &entry : g_participantList) {
+        if (entry.rfind(own + "_", 0) != 0) {
+            bob = entry.substr(0, entry.find('_'));
+        }
+    }
+    ASSERT_FALSE(bob.empty());
+
+    // Tiles; Bob first (which empties the second position), Alice second
+    // and polling (Alice, the one not yet placed, fills it).
+    auto *dialog = openDialog<QLayoutManagerWidget>("m_btnLayout");
+    ASSERT_NE(dialog, nullptr);
+    emit child<QTabWidget>(dialog, "tabManagerWidget")->tabBar()->tabBarClicked(1);
+    ASSERT_EQ(dialog->pickers().size(), 2u);
+    auto pick = [&](size_t position, const std::string &resource) {
+        auto *combo = child<QComboBox>(dialog->pickers()[position], "comboBox");
+        combo->setCurrentIndex(combo->findData(QString::fromStdString(resource)));
+    };
+    pick(0, bob);
+    EXPECT_TRUE(dialog->pickers()[1]->getUserId().isEmpty());
+    pick(1, own);
+    QTest::mouseClick(child<SwitchControl>(dialog->pickers()[1], "switchControl"), Qt::LeftButton);
+    QPointer<QLayoutManagerWidget> alive(dialog);
+    child<QPushButton>(dialog, "btnOk")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(g_layoutList, (std::vector<bool>{false, true}));
+
+    // Both clients follow: tiles, Bob in the first position.
+    auto bobFirst = [&](const std::string &list) { return list.rfind(bob + "_", 0) == 0; };
+    EXPECT_TRUE(
+        otherEvents.heard.waitFor([&](const Heard &h) { return h.kind == "stage" && h.number == 5 && bobFirst(h.a); }));
+    EXPECT_TRUE(waitFor([&] {
+        return g_splitScreenMode == SplitScreenTiles && g_participantList.size() == 2 && bobFirst(g_participantList[0]);
+    }));
+}
+
 TEST_F(DialogsServiceTest, ARaisedHandIsAcceptedAndAnAnswerNeedsARaisedHand)
 {
     joinProgram("alice");

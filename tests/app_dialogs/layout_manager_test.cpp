@@ -162,7 +162,7 @@ protected:
     QLayoutManagerWidget *open()
     {
         dialog = new QLayoutManagerWidget(nullptr);
-        dialog->resize(945, 518);
+        dialog->resize(945, 580);
         dialog->showLayout();
         return dialog;
     }

@@ -7,6 +7,7 @@
 
 #include "LoginWidget.h"
 #include "MainWindow.h"
+#include "PreferencesWidget.h"
 #include "QBaseContactsWidget.h"
 #include "QBaseSearchLineEdit.h"
 #include "Sqlite3.h"
@@ -435,6 +436,34 @@ TEST_F(MainWindowRouting, ARightPressOnTheContactsPageOpensTheContactsMenu)
     pressRight(Qt::RightButton);
     EXPECT_TRUE(opened);
     EXPECT_EQ(m_window->contactsMenu()->actions().size(), 1);
+}
+
+TEST_F(MainWindowRouting, PreferenceEntryOpensAWindowThatANetworkErrorCloses)
+{
+    auto preferences = [] {
+        QList<QPointer<PreferencesWidget>> open;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *window = qobject_cast<PreferencesWidget *>(widget)) {
+                open << window;
+            }
+        }
+        return open;
+    };
+    QAction *entry = nullptr;
+    for (QAction *action : m_window->userMenu()->actions()) {
+        entry = action->text() == "Preference" ? action : entry;
+    }
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    entry->trigger(); // a new window each time
+    const auto open = preferences();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_TRUE(open[0]->isVisible() && open[1]->isVisible());
+    emit m_window->sigNetworkError();
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return open[0].isNull() && open[1].isNull();
+    }));
 }
 
 TEST_F(MainWindowRouting, LogoutSignsOutForTheRestOfTheRun)

@@ -18,6 +18,7 @@
 #include "tavro_test/demo.h"
 #include "tavro_test/demo_people.h"
 #include "tavro_test/room_router.h"
+#include "tavro_test_support/demo_program.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
 
 #include <memory>
 
@@ -200,6 +204,58 @@ TEST_F(MainWindowService, APictureFromAServiceThatTheProgramDoesNotTrustIsNotSho
         QString::fromStdString("https://127.0.0.1:" + std::to_string(untrusted.httpsPort()) + "/photos/other.png"));
     ASSERT_TRUE(waitFor([&] { return ui()->lblImage->roundPixmap().isNull(); }, 10000));
     EXPECT_EQ(QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files), before);
+}
+
+// The demo service as scripts/run starts it, stopped and started again on
+// its ports under a signed-in program: the kept test CA is still trusted and
+// the network check signs the program in again (every 5 s, so within about
+// 15 s on an idle machine; the wait allows for a loaded one).
+TEST(MainWindowRestart, ARestartedDemoServiceIsTrustedAndSignsTheProgramInAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string caDir = dir.filePath("demo-ca").toStdString();
+    tavro_test::DemoProgram service(TAVRO_DEMO_PROGRAM, dir.filePath("demo-service.log").toStdString());
+    ASSERT_TRUE(service.start({"--ca-dir", caDir})) << service.output();
+    const std::string caFile = service.caFile();
+    qputenv("TAVRO_CA_FILE", QByteArray::fromStdString(caFile));
+    maintest::keepUpdateCheckLocal();
+    MainWindow::setPingProgram(QStringLiteral("true")); // the loopback always answers
+    g_isLogin = false;
+    g_isInConference = false;
+    CGlobalInstance::getInterface(); // the callback bridge, before the window is its target
+    auto window = std::make_unique<MainWindow>();
+    CGlobalInstance::setMainWindow(window.get());
+    window->loginWidget()->hide();
+    CGlobalInstance::setSessionText(&user_session::server, service.server());
+    CGlobalInstance::setSessionText(&user_session::loginName, std::string("demo"));
+    CGlobalInstance::setSessionText(&user_session::password, std::string("demo-demo"));
+    ASSERT_EQ(CGlobalInstance::getInterface()->Login(service.server(), "demo", "demo-demo", service.server()), 0);
+    ASSERT_TRUE(g_isLogin);
+
+    const uint16_t httpsPort = service.httpsPort();
+    const uint16_t wssPort = service.wssPort();
+    service.stop();
+    // The closed connection starts the network check.
+    ASSERT_TRUE(waitFor([&] { return window->networkTimer() != nullptr; }, 30000));
+    ASSERT_TRUE(service.start({"--ca-dir", caDir}, httpsPort, wssPort)) << service.output();
+    EXPECT_EQ(service.caFile(), caFile);
+    const auto restarted = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitFor([&] { return service.output().find("websocket 1 open") != std::string::npos; }, 90000))
+        << service.output();
+    EXPECT_TRUE(g_isLogin);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(maintest::messageTexts().empty());
+    std::printf("signed in again %lld ms after the restart\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restarted)
+                        .count()));
+
+    window->logout();
+    CGlobalInstance::setMainWindow(nullptr);
+    CGlobalInstance::releaseInterface();
+    window.reset();
+    maintest::settle();
 }
 
 // The start-up update check against a manifest of the local service: only a

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+using maintest::settle;
 using maintest::waitFor;
 
 namespace {
@@ -117,9 +118,18 @@ TEST_F(MainWindowOnScreen, ADockedWindowSlidesOutOnLeaveAndBackOnEnter)
         {"right, 4 px away", QPoint(m_screenWidth - 376 - 4, 150), 3, QPoint(m_screenWidth - 2, 150),
          QPoint(m_screenWidth - 376, 150)},
     };
+    const QPoint inTopBar = m_window->form()->topBar->geometry().center() - QPoint(60, 0);
+    // Put there by the program (or the window manager): no docking.
+    m_window->move(QPoint(0, 150));
+    ASSERT_TRUE(waitFor([&] { return m_window->pos() == QPoint(0, 150); }));
+    leave();
+    EXPECT_FALSE(m_window->isDocked());
+    settle();
+    EXPECT_EQ(m_window->pos(), QPoint(0, 150));
+
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        m_window->move(c.at);
+        drag(inTopBar, c.at - m_window->pos(), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return m_window->pos() == c.at; }));
         leave();
         EXPECT_TRUE(m_window->isDocked());
@@ -138,6 +148,44 @@ TEST_F(MainWindowOnScreen, ADockedWindowSlidesOutOnLeaveAndBackOnEnter)
     leave();
     EXPECT_FALSE(m_window->isDocked());
     EXPECT_EQ(m_window->dockEdge(), 0);
+}
+
+// A conference hides the window; afterwards it comes back where it was, a
+// docked one against its edge, and docks again only as the user left it.
+TEST_F(MainWindowOnScreen, AfterAConferenceTheWindowIsBackWhereItWas)
+{
+    QCursor::setPos(m_screenWidth / 2, 900);
+    const QPoint inTopBar = m_window->form()->topBar->geometry().center() - QPoint(60, 0);
+    const struct {
+        const char *name;
+        QPoint at;
+        QPoint back;
+        bool docks;
+    } cases[] = {
+        {"in the middle", QPoint(600, 240), QPoint(600, 240), false},
+        {"docked at the top, slid away", QPoint(700, 3), QPoint(700, 0), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        drag(inTopBar, c.at - m_window->pos(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return m_window->pos() == c.at; }));
+        leave();
+        settle();
+        const QPoint before = m_window->pos();
+        ASSERT_TRUE(waitFor([&] {
+            const QPoint now = m_window->pos();
+            return now == (c.docks ? QPoint(700, 2 - 731) : c.at);
+        })) << m_window->pos().x()
+            << "," << m_window->pos().y() << " from " << before.x() << "," << before.y();
+
+        m_window->hideForConference();
+        EXPECT_FALSE(m_window->isVisible());
+        m_window->slotLeaveConference();
+        ASSERT_TRUE(waitFor([&] { return m_window->isVisible() && m_window->pos() == c.back; }))
+            << m_window->pos().x() << "," << m_window->pos().y();
+        leave();
+        EXPECT_EQ(m_window->isDocked(), c.docks);
+    }
 }
 
 } // namespace

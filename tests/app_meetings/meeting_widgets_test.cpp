@@ -50,6 +50,7 @@ protected:
         CGlobalInstance::setMeetingText(&meeting_info::meetPassword, "");
         CGlobalInstance::setMeetingText(&meeting_info::ownerPassword, "");
         CGlobalInstance::setMeetingText(&meeting_info::conferenceId, "");
+        CGlobalInstance::setMeetingText(&meeting_info::joinPassword, "");
         Clock::setFixed(kNow);
         // Every device present: the Start button joins at once.
         facade.cameras = {device("cam")};
@@ -227,11 +228,13 @@ TEST_F(MeetingWidgetsTest, StartJoinsUnlessInAConference)
     EXPECT_EQ(facade.joins[0].room, "9000004");
     EXPECT_EQ(facade.joins[0].password, "4321");
     EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), "9000004");
+    EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::joinPassword), "");
     EXPECT_TRUE(card.isVisible());
 
     facade.joinResults = {0};
     start->click();
     EXPECT_EQ(facade.joins.size(), 2u);
+    EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::joinPassword), "4321");
     EXPECT_FALSE(card.isVisible());
 }
 

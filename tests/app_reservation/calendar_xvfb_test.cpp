@@ -103,22 +103,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "Xvfb could not be started\n");
         return 1;
     }
-    pid_t openbox = fork();
-    if (openbox == 0) {
-        execl("/usr/bin/openbox", "openbox", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    QThread::msleep(500); // the window manager takes the screen
+    g_xvfb.startDesktop(); // a framed window, as the program's are
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_XCB_GL_INTEGRATION", "none");
     int result = 0;
     {
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
-    }
-    if (openbox > 0) {
-        kill(openbox, SIGTERM);
-        waitpid(openbox, nullptr, 0);
     }
     g_xvfb.stop();
     return result;

@@ -39,6 +39,8 @@ protected:
         g_interface = &facade;
         g_isInConference = false;
         CGlobalInstance::setSessionText(&user_session::server, "meet.example.com");
+        CGlobalInstance::setMeetingText(&meeting_info::conferenceId, "");
+        CGlobalInstance::setMeetingText(&meeting_info::joinPassword, "");
         Clock::setFixed(kNow);
         facade.cameras = {device("cam")};
         facade.microphones = {device("mic")};
@@ -131,6 +133,9 @@ TEST_F(ReservationCardTest, StartJoinsAndTheNextShowingResetsTheButtons)
     button("btnStartMeet")->click();
     ASSERT_EQ(facade.joins.size(), 1u);
     EXPECT_EQ(facade.joins[0], std::make_pair(std::string("9100001"), std::string("1234")));
+    // A call accepted during the meeting sends its number and password.
+    EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), "9100001");
+    EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::joinPassword), "1234");
     EXPECT_FALSE(card.isVisible());
     EXPECT_FALSE(button("btnDeleteMeet")->isEnabled());
     EXPECT_FALSE(button("btnStartMeet")->isEnabled());

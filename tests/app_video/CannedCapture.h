@@ -6,7 +6,9 @@
 
 #include "DesktopCapture.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,13 +23,19 @@ struct CannedDesktop {
     std::vector<CannedSource> screens;
     std::vector<CannedSource> windows;
     std::vector<std::int64_t> selected; // every selectWindow
+    // Rectangles (x, y, width, height) by id; a source without one has none.
+    std::map<std::int64_t, std::array<int, 4>> screenRects;
+    std::map<std::int64_t, std::array<int, 4>> windowRects;
 };
 
 class CannedCapture : public DesktopCaptureInterface {
 public:
     explicit CannedCapture(std::shared_ptr<CannedDesktop> desktop) : m_desktop(std::move(desktop)) {}
 
-    int getScreenRect(std::int64_t, int *, int *, int *, int *) override { return -1; }
+    int getScreenRect(std::int64_t id, int *x, int *y, int *width, int *height) override
+    {
+        return rect(m_desktop->screenRects, id, x, y, width, height);
+    }
     int getSourceList(std::vector<capture_source> *list, bool screens) override
     {
         list->clear();
@@ -41,7 +49,10 @@ public:
         m_desktop->selected.push_back(id);
         return 0;
     }
-    int getWindowRect(std::int64_t, int *, int *, int *, int *) override { return -1; }
+    int getWindowRect(std::int64_t id, int *x, int *y, int *width, int *height) override
+    {
+        return rect(m_desktop->windowRects, id, x, y, width, height);
+    }
     const std::uint8_t *getWindowThumbnail(std::int64_t id, int *size, capture_icon *icon) override
     {
         *icon = capture_icon{2, 2, m_icon};
@@ -53,6 +64,19 @@ public:
     }
 
 private:
+    static int rect(const std::map<std::int64_t, std::array<int, 4>> &rects, std::int64_t id, int *x, int *y,
+                    int *width, int *height)
+    {
+        const auto found = rects.find(id);
+        if (found == rects.end()) {
+            return -1;
+        }
+        *x = found->second[0];
+        *y = found->second[1];
+        *width = found->second[2];
+        *height = found->second[3];
+        return 0;
+    }
     const std::uint8_t *thumbnail(const std::vector<CannedSource> &sources, std::int64_t id, int *size)
     {
         *size = 0;

@@ -98,12 +98,12 @@ bool joinDemoRoom(ConferenceHost &host)
 
 } // namespace
 
-bool signInAndJoin(ConferenceHost &host, DemoService &demo, int *connection)
+bool signInAndJoin(ConferenceHost &host, DemoService &demo, int *connection, const std::string &user)
 {
     TavroInterface *sdk = CGlobalInstance::getInterface();
     CGlobalInstance::setMainWindow(&host);
     const std::string server = demo.server();
-    if (sdk->Login(server, "alice", "alice-demo", server) != 0) {
+    if (sdk->Login(server, user, user + "-demo", server) != 0) {
         return false;
     }
     const std::optional<int> id = demo.service->waitForConnection(std::chrono::seconds(10));

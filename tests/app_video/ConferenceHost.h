@@ -100,11 +100,11 @@ constexpr const char *kDemoRoomJid = "9000001@conference.127.0.0.1";
 // Runs the event loop until pred holds or the limit passes.
 bool pumpUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-// Signs in as alice through the program's facade (CGlobalInstance) with the
-// host as the main window, then joins the demo room; true once the
-// conference window is open. The signalling connection's id goes to
-// *connection.
-bool signInAndJoin(ConferenceHost &host, DemoService &demo, int *connection);
+// Signs in as `user` (alice, the demo room's moderator, by default) through
+// the program's facade (CGlobalInstance) with the host as the main window,
+// then joins the demo room; true once the conference window is open. The
+// signalling connection's id goes to *connection.
+bool signInAndJoin(ConferenceHost &host, DemoService &demo, int *connection, const std::string &user = "alice");
 // The same against a service elsewhere (the demo program): "host:port".
 bool signInAndJoin(ConferenceHost &host, const std::string &server);
 

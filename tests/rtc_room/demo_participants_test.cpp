@@ -183,6 +183,7 @@ TEST(FocusStageOrder, StageFirstThenThePositions)
         {"stage by resource", {kRoom + "/pc-b", false, 0, ""}, "pc-b pc-a ep-x "},
         {"stage no longer in the room", {"10003@h/pc-c", false, 5, ""}, "pc-a pc-b ep-x "},
         {"positions", {"", false, 0, "20001,10001"}, "ep-x pc-a "},
+        {"positions by resource", {"", false, 0, "pc-b,ep-x"}, "pc-b ep-x "},
         {"polling fills in order", {"ep-x", false, 0, "polling,20001,polling"}, "ep-x pc-a pc-b "},
         {"unknown and empty positions stay empty", {"", false, 0, "99999,,10002"}, "pc-b "},
     };

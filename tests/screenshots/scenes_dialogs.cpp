@@ -80,7 +80,7 @@ void announce(const std::vector<std::string> &people, size_t count, int mode)
 QLayoutManagerWidget *layoutDialog(screenshots::SceneContext &ctx)
 {
     auto *dialog = new QLayoutManagerWidget(nullptr);
-    dialog->resize(945, 518);
+    dialog->resize(945, 580);
     dialog->move(480, 260);
     dialog->showLayout();
     ctx.settle(std::chrono::milliseconds(300));

@@ -84,11 +84,41 @@ DeviceTable devicesFrom(const char *text, std::vector<std::string> *problems)
             table.cameras = listOf(kind, names, true);
         } else if (kind == "microphone") {
             table.microphones = listOf(kind, names, false);
+            table.microphonesGiven = true;
         } else {
             table.speakers = listOf(kind, names, false);
+            table.speakersGiven = true;
         }
     }
     return table;
+}
+
+namespace {
+
+std::vector<Device> listOfPulse(const std::string &kind, const std::vector<PulseDevice> &devices)
+{
+    std::vector<Device> list;
+    for (const PulseDevice &pulse : devices) {
+        Device device;
+        device.info.index = static_cast<int>(list.size());
+        device.info.name = listedName(pulse);
+        device.info.id = kind + "-" + std::to_string(list.size());
+        device.pulseName = pulse.name;
+        list.push_back(device);
+    }
+    return list;
+}
+
+} // namespace
+
+void usePulseDevices(DeviceTable *table, const std::vector<PulseDevice> &sinks, const std::vector<PulseDevice> &sources)
+{
+    if (!table->microphonesGiven) {
+        table->microphones = listOfPulse("microphone", sources);
+    }
+    if (!table->speakersGiven) {
+        table->speakers = listOfPulse("speaker", sinks);
+    }
 }
 
 } // namespace tavro_webrtc_media

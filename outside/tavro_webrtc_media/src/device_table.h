@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pulse_audio.h"
 #include "tavro_webrtc_interface.h"
 
 namespace tavro_webrtc_media {
@@ -23,12 +24,16 @@ namespace tavro_webrtc_media {
 struct Device {
     tavro_webrtc::device_info info;
     bool occupied = false;
+    std::string pulseName; // the PulseAudio sink or source behind it; empty for a made-up device
 };
 
 struct DeviceTable {
     std::vector<Device> cameras;
     std::vector<Device> microphones;
     std::vector<Device> speakers;
+    // The variable gave these lists (so the sound server does not replace them).
+    bool microphonesGiven = false;
+    bool speakersGiven = false;
 };
 
 constexpr const char *kDevicesVariable = "TAVRO_MEDIA_DEVICES";
@@ -38,6 +43,11 @@ DeviceTable defaultDevices();
 // The table for a value of TAVRO_MEDIA_DEVICES (null: the defaults). Groups
 // that cannot be read are skipped, each with a line in `problems`.
 DeviceTable devicesFrom(const char *text, std::vector<std::string> *problems);
+
+// Replaces the microphone list by the sound server's sources and the speaker
+// list by its sinks, each unless the variable gave it.
+void usePulseDevices(DeviceTable *table, const std::vector<PulseDevice> &sinks,
+                     const std::vector<PulseDevice> &sources);
 
 } // namespace tavro_webrtc_media
 

@@ -68,6 +68,12 @@ void EventThread::setCapturing(bool capturing)
     m_cond.notify_all();
 }
 
+void EventThread::setLevelMeter(std::shared_ptr<const PulseLevelMeter> meter)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_levelMeter = std::move(meter);
+}
+
 void EventThread::stop()
 {
     {
@@ -76,6 +82,7 @@ void EventThread::stop()
         m_events.clear();
         m_observer = nullptr;
         m_levelObserver = nullptr;
+        m_levelMeter.reset();
         m_cond.notify_all();
     }
     if (!m_thread.joinable()) {
@@ -99,8 +106,11 @@ bool EventThread::levelsActive() const
     return m_capturing && m_levelMode != 0 && m_levelObserver != nullptr;
 }
 
-int EventThread::nextLevel()
+int EventThread::nextLevel(const PulseLevelMeter *meter)
 {
+    if (meter != nullptr) {
+        return meter->level();
+    }
     // A voice-like level: a slow swell with some noise, roughly 40 to 85.
     ++m_levelStep;
     const double swell = std::sin(static_cast<double>(m_levelStep) * 0.05);
@@ -133,8 +143,9 @@ void EventThread::run()
             nextReading = now + kLevelInterval;
             auto *target = m_levelObserver;
             m_levelCallTarget = target;
+            const std::shared_ptr<const PulseLevelMeter> meter = m_levelMeter;
             lock.unlock();
-            target->onCaptureDataDB(nextLevel());
+            target->onCaptureDataDB(nextLevel(meter.get()));
             lock.lock();
             m_levelCallTarget = nullptr;
             m_cond.notify_all();

@@ -12,11 +12,13 @@
 #include <random>
 #include <thread>
 
+#include "pulse_audio.h"
 #include "tavro_webrtc_interface.h"
 
 namespace tavro_webrtc_media {
 
-// Threads: the event thread owns the level generator and is the only thread
+// Threads: the event thread owns the level generator (the meter it reads
+// keeps its own thread) and is the only thread
 // that calls the observers. Every other member is guarded by m_mutex, which
 // is never held while an observer runs. Any thread may call the public
 // operations, the event thread too (from inside an event).
@@ -48,6 +50,8 @@ public:
     void setLevelObserver(tavro_webrtc::tavro_audio_capture_data_db_observer *observer);
     void setLevelMode(int mode);
     void setCapturing(bool capturing);
+    // The meter whose level later readings report; null: made-up readings.
+    void setLevelMeter(std::shared_ptr<const PulseLevelMeter> meter);
 
     // Ends the thread: queued events are dropped, and when this returns no
     // event or reading runs any more (called from the event thread itself,
@@ -61,8 +65,8 @@ public:
 private:
     EventThread();
     void run();
-    bool levelsActive() const; // m_mutex held
-    int nextLevel();           // event thread only
+    bool levelsActive() const;                   // m_mutex held
+    int nextLevel(const PulseLevelMeter *meter); // event thread only
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cond;
@@ -72,6 +76,7 @@ private:
     tavro_webrtc::tavro_audio_capture_data_db_observer *m_levelCallTarget = nullptr;
     int m_levelMode = 0;
     bool m_capturing = false;
+    std::shared_ptr<const PulseLevelMeter> m_levelMeter;
     bool m_stopped = false;
     std::thread m_thread;
     std::thread::id m_threadId;

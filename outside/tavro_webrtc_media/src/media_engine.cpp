@@ -39,6 +39,10 @@ DeviceTable devicesFromEnvironment()
     for (const auto &problem : problems) {
         logLine(problem);
     }
+    std::vector<PulseDevice> sinks, sources;
+    if ((!table.microphonesGiven || !table.speakersGiven) && listPulseDevices(&sinks, &sources)) {
+        usePulseDevices(&table, sinks, sources);
+    }
     return table;
 }
 
@@ -118,6 +122,8 @@ int MediaEngine::deInit()
     // Outside m_mutex: an event that is running may still call in.
     m_events->stop();
     drawers.clear(); // stops and joins each drawing thread
+    std::lock_guard<std::mutex> capture(m_captureMutex);
+    m_meter.reset();
     return 0;
 }
 
@@ -921,6 +927,31 @@ int MediaEngine::initMicrophoneCapture()
 
 int MediaEngine::startMicrophoneCapture()
 {
+    std::lock_guard<std::mutex> capture(m_captureMutex);
+    std::string source;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_microphoneReady || m_deInitialised) {
+            return -1;
+        }
+        source = m_devices.microphones[static_cast<std::size_t>(m_microphone)].pulseName;
+    }
+    // The level of a PulseAudio source is measured; without a server that
+    // records it, the readings are made up.
+    if (source.empty() || source != m_meterSource || !m_meter) {
+        m_events->setLevelMeter(nullptr);
+        m_meter.reset();
+        m_meterSource.clear();
+        if (!source.empty()) {
+            m_meter = PulseLevelMeter::start(source);
+            if (m_meter) {
+                m_meterSource = source;
+            } else {
+                logLine("cannot record " + source + "; the level readings are made up");
+            }
+        }
+        m_events->setLevelMeter(m_meter);
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_microphoneReady || m_deInitialised) {
         return -1;
@@ -932,10 +963,16 @@ int MediaEngine::startMicrophoneCapture()
 
 int MediaEngine::stopMicrophoneCapture()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_capturing = false;
-    m_microphoneReady = false;
-    m_events->setCapturing(false);
+    std::lock_guard<std::mutex> capture(m_captureMutex);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_capturing = false;
+        m_microphoneReady = false;
+        m_events->setCapturing(false);
+    }
+    m_events->setLevelMeter(nullptr);
+    m_meter.reset();
+    m_meterSource.clear();
     return 0;
 }
 

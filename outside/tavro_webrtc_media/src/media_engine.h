@@ -28,9 +28,12 @@ namespace tavro_webrtc_media {
 // caused them. m_events itself is set once in the constructor. Each render
 // that draws has its own drawing thread (WindowRender), started by
 // startRenderStream and ended by stopRenderStream or deInit outside m_mutex.
+// While the microphone captures a PulseAudio source, a PulseLevelMeter
+// records it on its own thread; the event thread reads its level.
 class MediaEngine final : public tavro_webrtc_interface {
 public:
-    // Devices from TAVRO_MEDIA_DEVICES (or the defaults).
+    // Devices from TAVRO_MEDIA_DEVICES, and from the PulseAudio server for
+    // the sound lists it does not give (or the defaults).
     MediaEngine();
     explicit MediaEngine(DeviceTable devices);
     ~MediaEngine() override;
@@ -151,6 +154,12 @@ private:
     int randomAround(int value, int percent);
 
     std::shared_ptr<EventThread> m_events;
+
+    // Serialises starting and stopping the capture, which opens the sound
+    // server outside m_mutex; taken before m_mutex, never inside it.
+    std::mutex m_captureMutex;
+    std::shared_ptr<PulseLevelMeter> m_meter; // m_captureMutex held; null while none records
+    std::string m_meterSource;                // m_captureMutex held
 
     std::mutex m_mutex;
     DeviceTable m_devices;

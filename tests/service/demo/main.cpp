@@ -1,8 +1,11 @@
 // Runs the local conference service in demo mode until SIGINT or SIGTERM.
-//   tavro_conference_service [--demo-participants N] [--demo-rejoin SECONDS] [https-port [wss-port]]
+//   tavro_conference_service [--demo-participants N] [--demo-rejoin SECONDS] [--ca-dir DIR]
+//                            [https-port [wss-port]]
 // Ports default to 8443 and 8444 (0: any free port). N demo participants (0
 // to 8, default 3) fill every joined room; the last of them leaves and comes
-// back every SECONDS (default 20).
+// back every SECONDS (default 20). The test CA is kept in DIR (default:
+// demo-ca beside the program), so that a program that trusts it keeps
+// trusting the service after a restart.
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
 #include "tavro_test/demo_calls.h"
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -53,6 +57,7 @@ int main(int argc, char **argv)
     options.wssPort = 8444;
     options.demoParticipants = 3;
     std::vector<const char *> ports;
+    std::string caDir;
     bool usable = true;
     for (int i = 1; i < argc && usable; ++i) {
         const std::string arg = argv[i];
@@ -63,6 +68,9 @@ int main(int argc, char **argv)
         } else if (arg == "--demo-rejoin" && i + 1 < argc) {
             usable = parseNumber(argv[++i], 1, 86400, value);
             options.demoRejoinInterval = std::chrono::seconds(value);
+        } else if (arg == "--ca-dir" && i + 1 < argc) {
+            caDir = argv[++i];
+            usable = !caDir.empty();
         } else {
             ports.push_back(argv[i]);
         }
@@ -70,8 +78,8 @@ int main(int argc, char **argv)
     if (!usable || ports.size() > 2 || (ports.size() > 0 && !parsePort(ports[0], options.httpsPort)) ||
         (ports.size() > 1 && !parsePort(ports[1], options.wssPort))) {
         std::fprintf(stderr,
-                     "usage: %s [--demo-participants 0-8] [--demo-rejoin SECONDS] [https-port [wss-port]]"
-                     "   (0: any free port)\n",
+                     "usage: %s [--demo-participants 0-8] [--demo-rejoin SECONDS] [--ca-dir DIR]"
+                     " [https-port [wss-port]]   (0: any free port)\n",
                      argv[0]);
         return 2;
     }
@@ -85,6 +93,12 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     try {
+        if (caDir.empty()) {
+            std::error_code ec;
+            const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+            caDir = ec ? std::string("demo-ca") : (self.parent_path() / "demo-ca").string();
+        }
+        tavro_test::keepTestCa(caDir);
         tavro_test::ConferenceService service(options);
         tavro_test::installDemo(service);
         // Rooms and the focus, so that demo clients can meet and start sessions.

@@ -369,8 +369,11 @@ std::vector<FocusStageEntry> stageOrder(const std::vector<FocusStageEntry> &part
         }
         const std::string position = stage.positions.substr(start, comma - start);
         start = comma + 1;
+        const bool polling = position == "polling";
         for (size_t i = 0; i < participants.size(); ++i) {
-            if (!placed[i] && (position == "polling" || (!position.empty() && participants[i].userId == position))) {
+            const bool named = !position.empty() &&
+                               (participants[i].userId == position || participants[i].resource == position);
+            if (!placed[i] && (polling || named)) {
                 place(i);
                 break;
             }

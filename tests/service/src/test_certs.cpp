@@ -1,6 +1,7 @@
 // Test certificates: a test CA, server certificates for the refusal cases and
 // a second CA that no client trusts. Made once per process with OpenSSL into a
-// private temporary folder, which is removed when the process ends.
+// private temporary folder, which is removed when the process ends; the test
+// CA may instead be kept in a folder of the caller's (keepTestCa).
 #include "tavro_test/conference_service.h"
 
 #include <openssl/bn.h>
@@ -10,8 +11,14 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -127,6 +134,81 @@ void writeKey(const std::string &path, EVP_PKEY *key)
     std::fclose(f);
 }
 
+Key readKey(const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return nullptr;
+    Key key(PEM_read_PrivateKey(f, nullptr, nullptr, nullptr));
+    std::fclose(f);
+    return key;
+}
+
+Cert readCert(const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return nullptr;
+    Cert cert(PEM_read_X509(f, nullptr, nullptr, nullptr));
+    std::fclose(f);
+    return cert;
+}
+
+// A kept CA is used while it has a year left and matches its key.
+bool usableCa(X509 *ca, EVP_PKEY *key)
+{
+    if (!ca || !key || X509_check_private_key(ca, key) != 1 || X509_check_ca(ca) == 0)
+        return false;
+    time_t inAYear = time(nullptr) + 365L * 86400L;
+    return X509_cmp_time(X509_get0_notAfter(ca), &inAYear) > 0 && X509_cmp_current_time(X509_get0_notBefore(ca)) < 0;
+}
+
+// Written beside the final name and renamed, so that a reader never sees a
+// half-written file.
+template <typename Write>
+void writeReplacing(const std::string &path, Write write)
+{
+    const std::string part = path + ".part";
+    write(part);
+    if (std::rename(part.c_str(), path.c_str()) != 0)
+        fail("cannot replace " + path);
+}
+
+std::string &keptCaDir()
+{
+    static std::string dir;
+    return dir;
+}
+
+// Reads the kept CA, or makes it; the lock keeps two processes that start
+// together from making two.
+void keptCa(const std::string &dir, Key &caKey, Cert &ca)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const int lock = open((dir + "/ca.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0)
+        fail("cannot use the folder " + dir);
+    flock(lock, LOCK_EX);
+    const std::string keyFile = dir + "/ca.key";
+    const std::string certFile = dir + "/ca.pem";
+    caKey = readKey(keyFile);
+    ca = readCert(certFile);
+    if (!usableCa(ca.get(), caKey.get())) {
+        caKey = makeKey();
+        ca = makeCert({"Tavro Test CA", "", true}, caKey.get(), nullptr, nullptr);
+        writeReplacing(keyFile, [&](const std::string &part) {
+            const int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd >= 0)
+                close(fd);
+            writeKey(part, caKey.get());
+        });
+        writeReplacing(certFile, [&](const std::string &part) { writeCert(part, {ca.get()}); });
+    }
+    flock(lock, LOCK_UN);
+    close(lock);
+}
+
 // Owns the folder; removing it at exit keeps /tmp clean across test runs.
 struct CertFolder {
     TestCerts certs;
@@ -151,10 +233,17 @@ void generate(TestCerts &out)
 
     const std::string localSan = "DNS:localhost,IP:127.0.0.1,IP:::1";
 
-    Key caKey = makeKey();
-    Cert ca = makeCert({"Tavro Test CA", "", true}, caKey.get(), nullptr, nullptr);
-    out.caFile = file("ca.pem");
-    writeCert(out.caFile, {ca.get()});
+    Key caKey;
+    Cert ca;
+    if (!keptCaDir().empty()) {
+        keptCa(keptCaDir(), caKey, ca);
+        out.caFile = std::filesystem::absolute(keptCaDir() + "/ca.pem").string();
+    } else {
+        caKey = makeKey();
+        ca = makeCert({"Tavro Test CA", "", true}, caKey.get(), nullptr, nullptr);
+        out.caFile = file("ca.pem");
+        writeCert(out.caFile, {ca.get()});
+    }
 
     Key serverKey = makeKey();
     Cert server = makeCert({"localhost", localSan}, serverKey.get(), ca.get(), caKey.get());
@@ -200,6 +289,11 @@ const TestCerts &testCerts()
     static std::once_flag once;
     std::call_once(once, [] { generate(folder.certs); });
     return folder.certs;
+}
+
+void keepTestCa(const std::string &dir)
+{
+    keptCaDir() = dir;
 }
 
 void trustTestCa()

@@ -1,5 +1,7 @@
 #include "tavro_test_support/xvfb.h"
 
+#include <xcb/xcb.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,11 +9,44 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace tavro_test {
 
 namespace {
+
+// Waits until someone owns the selection `name` on `display` (a window
+// manager owns WM_S0 and a compositor _NET_WM_CM_S0 once they manage the
+// screen), at most `limit`. Windows mapped before that would go unmanaged.
+bool waitForSelectionOwner(const std::string &display, const char *name, std::chrono::milliseconds limit)
+{
+    xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(connection,
+                                                          xcb_intern_atom(connection, 0,
+                                                                          static_cast<uint16_t>(strlen(name)), name),
+                                                          nullptr);
+    bool owned = false;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (atom != nullptr && !owned && std::chrono::steady_clock::now() < deadline) {
+        xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(connection,
+                                                                               xcb_get_selection_owner(connection,
+                                                                                                       atom->atom),
+                                                                               nullptr);
+        owned = owner != nullptr && owner->owner != XCB_NONE;
+        free(owner);
+        if (!owned) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    free(atom);
+    xcb_disconnect(connection);
+    return owned;
+}
 
 pid_t spawn(const char *path, const std::vector<const char *> &args)
 {
@@ -77,13 +112,16 @@ void Xvfb::startDesktop()
     if (m_pid <= 0) {
         return;
     }
+    // Generous: a loaded machine can take seconds to start either.
+    const std::chrono::seconds limit(30);
     if (access("/usr/bin/openbox", X_OK) == 0) {
         m_desktop.push_back(spawn("/usr/bin/openbox", {"openbox"}));
+        waitForSelectionOwner(m_display, "WM_S0", limit);
     }
     if (access("/usr/bin/xcompmgr", X_OK) == 0) {
         m_desktop.push_back(spawn("/usr/bin/xcompmgr", {"xcompmgr"}));
+        waitForSelectionOwner(m_display, "_NET_WM_CM_S0", limit);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 void Xvfb::stop()

@@ -31,6 +31,14 @@ struct TestCerts {
 };
 const TestCerts &testCerts();
 
+// Called before the first testCerts(): the test CA (ca.pem, and its key
+// ca.key, mode 0600) is read from `dir`, or made there once, and stays there,
+// so that clients that trust it keep trusting a service started again. The
+// server certificates are still made per process. Several processes may
+// share one folder (a lock file orders them). Throws when the folder cannot
+// be used.
+void keepTestCa(const std::string &dir);
+
 // Points TAVRO_CA_FILE at the test CA (process environment).
 void trustTestCa();
 

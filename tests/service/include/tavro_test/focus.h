@@ -71,8 +71,9 @@ struct FocusStage {
     std::string stageJid;
     bool screen = false; // the stage participant's shared screen, not its camera
     int splitScreen = 0; // 0 surround, otherwise tiles
-    // Comma-separated positions, each a user id or "polling" (the next
-    // participant not yet placed); empty: everybody in the default order.
+    // Comma-separated positions, each a user id, a resource or "polling"
+    // (the next participant not yet placed); empty: everybody in the
+    // default order.
     std::string positions;
 };
 

@@ -25,7 +25,8 @@ public:
     // Xvfb is not installed or named no display.
     bool start(const std::string &screen = "1920x1080x24");
     // Starts openbox and xcompmgr on the server (each when installed) and
-    // gives them a moment to take the screen; nothing is asserted on them.
+    // waits (bounded) until each has taken the screen; nothing is asserted
+    // on them.
     void startDesktop();
     // Ends the desktop and the server and waits for them; nothing when none
     // runs.

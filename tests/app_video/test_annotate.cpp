@@ -1,0 +1,544 @@
+// The annotation layer and its handling in the conference window: the point
+// mapping, what a received message asks for, the sharer's palette and
+// drawing, a viewer's layer, and the window's switch and dispatch.
+#include "CannedCapture.h"
+#include "VideoFixture.h"
+
+#include "AnnotateEvents.h"
+#include "CTavroCallback.h" // std::string as a signal argument
+#include "ConferenceActions.h"
+#include "QBaseWidget.h"
+#include "QScreenshareWhiteboard.h"
+#include "QWhiteboardLineEdit.h"
+#include "VideoControlWidget.h"
+#include "WhiteboardMenuWidget.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// ---- the point mapping ---------------------------------------------------------
+
+TEST(MapRemotePoint, MapsLikeEveryReceiver)
+{
+    struct Row {
+        const char *name;
+        QSize layer, sharer;
+        QPoint in;
+        int pen;
+        QPoint out;
+        int outPen;
+    };
+    const Row rows[] = {
+        {"fitted to the width", {816, 490}, {1920, 1080}, {960, 540}, 8, {408, 257}, 3},
+        {"fitted to the height", {976, 579}, {1440, 1080}, {720, 540}, 8, {488, 301}, 4},
+        {"the origin, fitted to the height", {976, 579}, {1440, 1080}, {0, 0}, 8, {128, 31}, 4},
+        {"the origin, fitted to the width", {816, 490}, {1920, 1080}, {0, 0}, 8, {8, 32}, 3},
+        {"same size: nothing shrinks", {1936, 1119}, {1920, 1080}, {100, 50}, 8, {108, 81}, 8},
+        {"larger: the pen keeps its size", {3856, 2199}, {1920, 1080}, {960, 540}, 8, {1928, 1111}, 8},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto mapped = QScreenshareWhiteboard::mapRemotePoint(row.in, row.pen, row.layer, row.sharer);
+        ASSERT_TRUE(mapped.has_value());
+        EXPECT_EQ(mapped->point, row.out);
+        EXPECT_EQ(mapped->penSize, row.outPen);
+    }
+    // No picture area, no sharer size: nothing to map onto.
+    for (const auto &sizes :
+         {std::make_pair(QSize(16, 500), QSize(1920, 1080)), std::make_pair(QSize(800, 39), QSize(1920, 1080)),
+          std::make_pair(QSize(0, 0), QSize(1920, 1080)), std::make_pair(QSize(816, 490), QSize(0, 1080)),
+          std::make_pair(QSize(816, 490), QSize(1920, -5))}) {
+        EXPECT_FALSE(QScreenshareWhiteboard::mapRemotePoint({1, 1}, 8, sizes.first, sizes.second).has_value());
+    }
+}
+
+// ---- what a received message asks for -------------------------------------------
+
+std::string stroke(const char *type, const char *penType = "source-over")
+{
+    return std::string("{\"message\":{\"mouse\":[[1,2],[3,4]],\"penColor\":\"#ff0000\",\"penSize\":8,\"penType\":\"") +
+           penType + "\"},\"type\":\"" + type + "\"}";
+}
+
+TEST(AnnotateEvents, ReadsWhatEachMessageAsksFor)
+{
+    using AnnotateEvents::Kind;
+    struct Row {
+        const char *name;
+        std::string action, data;
+        bool sharing;
+        Kind kind;
+    };
+    const Row rows[] = {
+        {"create", "create", "1280x720", false, Kind::Create},
+        {"create while sharing", "create", "1280x720", true, Kind::None},
+        {"create without x", "create", "1280", false, Kind::None},
+        {"create of size 0", "create", "0x720", false, Kind::None},
+        {"create without digits", "create", "x", false, Kind::None},
+        {"create of a negative size", "create", "-1280x720", false, Kind::None},
+        {"create beyond the bound", "create", "99999x720", false, Kind::None},
+        {"stroke", "message", stroke("Annotate"), false, Kind::Stroke},
+        {"eraser stroke", "message", stroke("Annotate", "destination-out"), false, Kind::Stroke},
+        {"replayed stroke", "message", stroke("init"), false, Kind::Stroke},
+        {"stroke while sharing", "message", stroke("Annotate"), true, Kind::None},
+        {"whiteboard stroke", "message", stroke("Whiteboard"), false, Kind::None},
+        {"text", "message", R"({"message":{"mouse":[5,6],"text":"hi"},"type":"Annotate Text"})", false, Kind::Text},
+        {"init Text", "message", R"({"message":{"mouse":[5,6],"text":"hi"},"type":"init Text"})", false, Kind::None},
+        {"clear", "message", R"({"type":"ClearAnnotate"})", false, Kind::Clear},
+        {"clear while sharing", "message", R"({"type":"ClearAnnotate"})", true, Kind::None},
+        {"getInit", "message", R"({"type":"getInit"})", false, Kind::GetInit},
+        {"getInit while sharing", "message", R"({"type":"getInit"})", true, Kind::GetInit},
+        {"not JSON", "message", "not json", false, Kind::None},
+        {"no type", "message", R"({"message":{}})", false, Kind::None},
+        {"a point beyond the bound", "message",
+         R"({"message":{"mouse":[[1,2],[3,70000]],"penColor":"#ff0000","penSize":8,"penType":"source-over"},"type":"Annotate"})",
+         false, Kind::None},
+        {"destroy", "destroy", "", false, Kind::Destroy},
+        {"destroy while sharing", "destroy", "", true, Kind::None},
+        {"another action", "update", "", false, Kind::None},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(AnnotateEvents::read(row.action, row.data, row.sharing).kind, row.kind);
+    }
+    const AnnotateEvents::Event create = AnnotateEvents::read("create", "1280x720", false);
+    EXPECT_EQ(create.width, 1280);
+    EXPECT_EQ(create.height, 720);
+    const AnnotateEvents::Event erase = AnnotateEvents::read("message", stroke("Annotate", "destination-out"), false);
+    EXPECT_EQ(erase.draw.penType, "destination-out");
+    EXPECT_EQ(erase.draw.start, QPoint(1, 2));
+    EXPECT_EQ(erase.draw.end, QPoint(3, 4));
+    EXPECT_EQ(erase.draw.penSize, 8);
+}
+
+// ---- the layer ------------------------------------------------------------------
+
+struct Sent {
+    std::string action, type, message, to;
+};
+
+class AnnotateFacade : public RenderingFacade {
+public:
+    std::vector<Sent> sent;
+    int result = 0;
+    int SendAnnotate(std::string action, std::string type, std::string message, std::string to) override
+    {
+        annotations.push_back(action);
+        sent.push_back({action, type, message, to});
+        return result;
+    }
+    std::vector<Sent> ofType(const std::string &type) const
+    {
+        std::vector<Sent> out;
+        for (const Sent &one : sent) {
+            if (one.type == type) {
+                out.push_back(one);
+            }
+        }
+        return out;
+    }
+};
+
+void press(QWidget *widget, QPoint at)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+void move(QWidget *widget, QPoint at)
+{
+    QMouseEvent event(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+void release(QWidget *widget, QPoint at)
+{
+    QMouseEvent event(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+template <typename Item>
+std::vector<Item *> itemsOf(QGraphicsScene *scene)
+{
+    std::vector<Item *> out;
+    for (QGraphicsItem *item : scene->items(Qt::AscendingOrder)) {
+        if (auto *typed = qgraphicsitem_cast<Item *>(item)) {
+            out.push_back(typed);
+        }
+    }
+    return out;
+}
+
+class AnnotateLayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_interface = &facade;
+        facade.moderator = true;
+        g_shareScreenId = 0;
+        layer = std::make_unique<QScreenshareWhiteboard>(nullptr);
+    }
+    void TearDown() override
+    {
+        layer.reset();
+        g_shareScreenId = 0;
+        g_interface = nullptr;
+    }
+    void click(const char *button) { layer->palette()->button(button)->click(); }
+    void drag(std::initializer_list<QPoint> points)
+    {
+        press(layer.get(), *points.begin());
+        for (auto it = points.begin() + 1; it != points.end(); ++it) {
+            move(layer.get(), *it);
+        }
+        release(layer.get(), *(points.end() - 1));
+    }
+
+    AnnotateFacade facade;
+    std::shared_ptr<CannedDesktop> desktop = std::make_shared<CannedDesktop>();
+    CannedCaptureScope scope{desktop};
+    std::unique_ptr<QScreenshareWhiteboard> layer;
+};
+
+TEST_F(AnnotateLayerTest, TheSharersLayerCoversTheSharedWindowOrScreenAndAnnouncesItsSize)
+{
+    EXPECT_EQ(layer->windowTitle(), "tavro_screensharewhiteborad");
+    EXPECT_EQ(static_cast<int>(layer->windowFlags()), 264203);
+    EXPECT_FALSE(layer->palette()->isVisible());
+
+    desktop->windowRects[0x500002] = {40, 60, 640, 400};
+    layer->showLocalAnnotate(0x500002, true);
+    EXPECT_EQ(layer->geometry(), QRect(40, 60, 640, 400));
+    EXPECT_EQ(desktop->selected, std::vector<std::int64_t>({0x500002}));
+    EXPECT_EQ(layer->scene()->sceneRect(), QRectF(0, 0, 640, 400));
+    ASSERT_EQ(facade.sent.size(), 1u);
+    EXPECT_EQ(facade.sent[0].action, "create");
+    EXPECT_EQ(facade.sent[0].type, "640x400");
+    EXPECT_EQ(facade.sent[0].to, "");
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_FALSE(layer->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(layer->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    ASSERT_TRUE(layer->palette()->isVisible());
+    EXPECT_EQ(layer->palette()->x(), 100);
+    EXPECT_EQ(layer->palette()->size(), QSize(39, 501));
+
+    // A second screen shared: the layer covers that one, not the primary.
+    desktop->screenRects[1] = {1920, 0, 1280, 1024};
+    g_shareScreenId = 1;
+    layer->showLocalAnnotate(0, false);
+    EXPECT_EQ(layer->geometry(), QRect(1920, 0, 1280, 1024));
+    EXPECT_EQ(facade.sent.size(), 1u);
+    // A newcomer is told the size.
+    layer->slotCreateAnnotate("room@conference/newcomer");
+    EXPECT_EQ(facade.sent.back().type, "1280x1024");
+    EXPECT_EQ(facade.sent.back().to, "room@conference/newcomer");
+}
+
+TEST_F(AnnotateLayerTest, PaletteChoicesSetTheToolColourAndPen)
+{
+    click("btnRed");
+    EXPECT_EQ(layer->colorName(), "#ff0000");
+    click("btnXXXL");
+    EXPECT_EQ(layer->penSize(), 16);
+    QSignalSpy sizes(layer->palette(), &WhiteboardMenuWidget::sigPenSize);
+    emit layer->palette()->findChild<QBaseWidget *>("widgetX")->sigClicked();
+    EXPECT_EQ(layer->penSize(), 4);
+    click("btnErase");
+    EXPECT_EQ(layer->workMode(), 3);
+    EXPECT_EQ(layer->colorName(), "#ffffff");
+    click("btnBlue"); // a colour in erase mode changes nothing
+    EXPECT_EQ(layer->colorName(), "#ffffff");
+    click("btnLine");
+    EXPECT_EQ(layer->workMode(), 2);
+    EXPECT_EQ(layer->colorName(), "#000000");
+
+    drag({{10, 10}, {20, 20}});
+    ASSERT_EQ(layer->items().size(), 1u);
+    click("btnClear");
+    EXPECT_EQ(layer->workMode(), 0);
+    EXPECT_TRUE(layer->items().empty());
+    EXPECT_TRUE(layer->scene()->items().isEmpty());
+    ASSERT_EQ(facade.ofType("Clear Annotate").size(), 1u);
+    EXPECT_EQ(facade.ofType("Clear Annotate")[0].message, "");
+
+    QSignalSpy exits(layer.get(), &QScreenshareWhiteboard::sigAnnotateExit);
+    click("btnExit");
+    EXPECT_EQ(exits.count(), 1);
+}
+
+TEST_F(AnnotateLayerTest, EachMoveIsOneSegmentAndTheReplayGoesToTheAsker)
+{
+    click("btnGreen");
+    drag({{10, 10}, {30, 10}, {30, 40}});
+    const std::vector<Sent> strokes = facade.ofType("Annotate");
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_EQ(strokes[0].message, DrawMessage::strokeBody({10, 10}, {30, 10}, "#00aa00", 8, false));
+    EXPECT_EQ(strokes[1].message, DrawMessage::strokeBody({30, 10}, {30, 40}, "#00aa00", 8, false));
+    EXPECT_EQ(itemsOf<QGraphicsLineItem>(layer->scene()).size(), 2u);
+
+    // A text.
+    click("btnText");
+    press(layer.get(), {50, 60});
+    ASSERT_FALSE(layer->entry()->isHidden());
+    EXPECT_EQ(layer->entry()->pos(), QPoint(50, 60));
+    layer->entry()->setText("Look here");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(layer.get(), &enter);
+    EXPECT_TRUE(layer->entry()->isHidden());
+    ASSERT_EQ(facade.ofType("Annotate Text").size(), 1u);
+    EXPECT_EQ(facade.ofType("Annotate Text")[0].message, DrawMessage::textBody({50, 60}, "Look here"));
+    const auto texts = itemsOf<QGraphicsTextItem>(layer->scene());
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->font().pointSize(), 16);
+
+    facade.sent.clear();
+    layer->slotAnnotateGetInit("room@conference/late");
+    ASSERT_EQ(facade.sent.size(), 3u);
+    EXPECT_EQ(facade.sent[0].type, "init");
+    EXPECT_EQ(facade.sent[0].to, "room@conference/late");
+    EXPECT_EQ(facade.sent[0].message, DrawMessage::strokeBody({10, 10}, {30, 10}, "#00aa00", 8, true));
+    EXPECT_EQ(facade.sent[2].type, "init Text");
+    EXPECT_EQ(facade.sent[2].to, ""); // texts go to the room
+
+    // Without moderator rights nothing is drawn or sent.
+    facade.moderator = false;
+    facade.sent.clear();
+    click("btnLine");
+    drag({{100, 100}, {120, 120}});
+    EXPECT_TRUE(facade.sent.empty());
+    EXPECT_EQ(itemsOf<QGraphicsLineItem>(layer->scene()).size(), 2u);
+}
+
+TEST_F(AnnotateLayerTest, ErasingAtAJointSendsEachSegmentThenTheCursorsPath)
+{
+    click("btnXXXL");
+    drag({{10, 50}, {60, 50}, {110, 50}});
+    ASSERT_EQ(layer->items().size(), 2u);
+    facade.sent.clear();
+    click("btnErase");
+    drag({{60, 90}, {60, 50}});
+    const std::vector<Sent> strokes = facade.ofType("Annotate");
+    ASSERT_EQ(strokes.size(), 3u);
+    std::vector<std::string> bodies = {strokes[0].message, strokes[1].message};
+    std::sort(bodies.begin(), bodies.end());
+    std::vector<std::string> expected = {DrawMessage::strokeBody({10, 50}, {60, 50}, "#ffffff", 16, false),
+                                         DrawMessage::strokeBody({60, 50}, {110, 50}, "#ffffff", 16, false)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(bodies, expected);
+    EXPECT_EQ(strokes[2].message, DrawMessage::strokeBody({60, 90}, {60, 50}, "#ffffff", 16, false));
+    EXPECT_TRUE(layer->items().empty());
+    EXPECT_TRUE(itemsOf<QGraphicsLineItem>(layer->scene()).empty());
+}
+
+TEST_F(AnnotateLayerTest, AViewersLayerDrawsAtTheMappedPointsAndLetsTheMouseThrough)
+{
+    layer->showRemoteAnnotate(QRect(0, 0, 816, 490), 1920, 1080);
+    EXPECT_EQ(layer->sharerSize(), QSize(1920, 1080));
+    EXPECT_FALSE(layer->palette()->isVisible());
+    EXPECT_TRUE(layer->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(layer->acceptsLocalInput());
+
+    layer->slotDrawLine({0, 0}, {960, 540}, "source-over", "#ff0000", 8);
+    EXPECT_FALSE(layer->acceptsLocalInput());
+    auto lines = itemsOf<QGraphicsLineItem>(layer->scene());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]->line(), QLineF(8, 32, 408, 257));
+    EXPECT_EQ(lines[0]->pen().color(), QColor("#ff0000"));
+    EXPECT_EQ(lines[0]->pen().width(), 8);
+    EXPECT_EQ(layer->penSize(), 8); // kept unscaled
+
+    // Every text maps the pen once: 8 -> 3, point size 6, however many
+    // strokes came before.
+    layer->slotDrawLine({0, 0}, {10, 10}, "source-over", "#ff0000", 8);
+    layer->slotDrawText({960, 540}, "<b>plain</b>");
+    layer->slotDrawText({0, 0}, "again");
+    const auto texts = itemsOf<QGraphicsTextItem>(layer->scene());
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->pos(), QPointF(408, 257));
+    EXPECT_EQ(texts[0]->toPlainText(), "<b>plain</b>");
+    EXPECT_EQ(texts[0]->font().pointSize(), 6);
+    EXPECT_EQ(texts[1]->font().pointSize(), 6);
+
+    // An eraser stroke removes the topmost item at its mapped end.
+    const int before = layer->scene()->items().size();
+    layer->slotDrawLine({0, 0}, {0, 0}, "destination-out", "rgba(255,255,255,1.0)", 8);
+    EXPECT_EQ(layer->scene()->items().size(), before - 1);
+    EXPECT_EQ(layer->penSize(), 8);
+
+    // Local input is off until a replay request.
+    press(layer.get(), {100, 100});
+    move(layer.get(), {120, 120});
+    EXPECT_TRUE(facade.sent.empty());
+    layer->slotAnnotateGetInit("x");
+    EXPECT_TRUE(layer->acceptsLocalInput());
+
+    layer->slotClear();
+    EXPECT_TRUE(layer->scene()->items().isEmpty());
+    EXPECT_FALSE(layer->acceptsLocalInput());
+}
+
+// ---- the conference window ------------------------------------------------------
+
+class AnnotateWindowTest : public VideoWindowTest {
+protected:
+    void SetUp() override
+    {
+        VideoWindowTest::SetUp();
+        CTavroCallback::registerMetaTypes();
+        g_interface = &annotateFacade;
+        annotateFacade.moderator = true;
+    }
+    void TearDown() override
+    {
+        VideoWindowTest::TearDown();
+        g_isScreenSharing = false;
+        g_isAnnotating = false;
+    }
+    QRect expectedViewerRect() const
+    {
+        const QPoint at = window->masterArea()->mapToGlobal(QPoint(0, 0));
+        return QRect(at.x() - 8, at.y() - 31, window->masterArea()->width() + 16, window->masterArea()->height() + 39);
+    }
+    int lines() const
+    {
+        return static_cast<int>(itemsOf<QGraphicsLineItem>(window->annotateOverlay()->scene()).size());
+    }
+
+    AnnotateFacade annotateFacade;
+    std::shared_ptr<CannedDesktop> desktop = std::make_shared<CannedDesktop>();
+    CannedCaptureScope scope{desktop};
+    const std::string sharer = occupant("alpha");
+};
+
+TEST_F(AnnotateWindowTest, ReceivedMessagesBuildFeedAndRemoveTheViewersLayer)
+{
+    open();
+    window->slotAnnotate("destroy", "", sharer); // nothing to remove
+    window->slotAnnotate("message", stroke("Annotate"), sharer);
+    EXPECT_EQ(window->annotateOverlay(), nullptr);
+
+    window->slotAnnotate("create", "1280x720", sharer);
+    QPointer<QScreenshareWhiteboard> layer = window->annotateOverlay();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->sharerSize(), QSize(1280, 720));
+    EXPECT_EQ(layer->geometry(), expectedViewerRect());
+    EXPECT_TRUE(layer->isVisible());
+
+    // A second "create" reuses the layer and its connections.
+    window->slotAnnotate("create", "1920x1080", sharer);
+    EXPECT_EQ(window->annotateOverlay(), layer.data());
+    EXPECT_EQ(layer->sharerSize(), QSize(1920, 1080));
+    window->slotAnnotate("message", stroke("Annotate"), sharer);
+    EXPECT_EQ(lines(), 1);
+    window->slotAnnotate("message", stroke("init"), sharer);
+    EXPECT_EQ(lines(), 2);
+    window->slotAnnotate("message", R"({"message":{"mouse":[5,6],"text":"hi"},"type":"init Text"})", sharer);
+    window->slotAnnotate("message", "{not json", sharer);
+    window->slotAnnotate("create", "0x0", sharer);
+    EXPECT_EQ(layer->scene()->items().size(), 2);
+    EXPECT_EQ(layer->sharerSize(), QSize(1920, 1080));
+    window->slotAnnotate("message", R"({"message":{"mouse":[5,6],"text":"hi"},"type":"Annotate Text"})", sharer);
+    EXPECT_EQ(layer->scene()->items().size(), 3);
+    window->slotAnnotate("message", R"({"type":"ClearAnnotate"})", sharer);
+    EXPECT_TRUE(layer->scene()->items().isEmpty());
+
+    window->slotAnnotate("destroy", "", sharer);
+    EXPECT_TRUE(layer.isNull());
+    EXPECT_EQ(window->annotateOverlay(), nullptr);
+}
+
+TEST_F(AnnotateWindowTest, AViewerDropsTheLayerWhenTheSharerOrTheSharedScreenGoes)
+{
+    open();
+    window->slotAnnotate("create", "1280x720", sharer);
+    QPointer<QScreenshareWhiteboard> layer = window->annotateOverlay();
+    window->slotRemoveUser(occupant("bravo"));
+    EXPECT_FALSE(layer.isNull());
+    window->slotRemoveUser(sharer);
+    EXPECT_TRUE(layer.isNull());
+
+    // The master area stops showing the shared screen.
+    window->slotUpdateMasterScreen("label-alpha-screen", "Ann", true);
+    window->slotAnnotate("create", "1280x720", sharer);
+    layer = window->annotateOverlay();
+    window->slotUpdateMasterScreen("label-alpha-screen", "Ann", true);
+    EXPECT_FALSE(layer.isNull());
+    window->slotUpdateMasterScreen("label-alpha", "Ann", false);
+    EXPECT_TRUE(layer.isNull());
+}
+
+TEST_F(AnnotateWindowTest, WhileSharingOnlyTheReplayRequestCounts)
+{
+    open();
+    window->slotAddSecondStream("4711");
+    QSignalSpy replays(window.data(), &VideoWidget::sigAnnotateGetInit);
+    window->slotAnnotate("create", "1280x720", sharer);
+    window->slotAnnotate("message", stroke("Annotate"), sharer);
+    window->slotAnnotate("message", R"({"type":"getInit"})", sharer);
+    EXPECT_EQ(window->annotateOverlay(), nullptr);
+    ASSERT_EQ(replays.count(), 1);
+    EXPECT_EQ(replays.at(0).at(0).value<std::string>(), sharer);
+}
+
+TEST_F(AnnotateWindowTest, TheSwitchOpensTheLayerAndOffClosesItWhateverTheRoomHeard)
+{
+    open();
+    auto *annotate = window->controlBar()->findChild<QToolButton *>("m_btnAnnotate");
+    window->slotAddSecondStream("4711");
+    // No compositing manager offscreen: the layer could not be seen through.
+    EXPECT_FALSE(annotate->isVisibleTo(window->controlBar()));
+
+    desktop->windowRects[0x500002] = {0, 0, 800, 600};
+    g_shareWindowId = 0x500002;
+    window->slotAnnotate(true);
+    EXPECT_TRUE(g_isAnnotating);
+    QPointer<QScreenshareWhiteboard> layer = window->annotateOverlay();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->geometry(), QRect(0, 0, 800, 600));
+    ASSERT_FALSE(annotateFacade.sent.empty());
+    EXPECT_EQ(annotateFacade.sent.back().action, "create");
+    EXPECT_EQ(annotateFacade.sent.back().type, "800x600");
+
+    // A newcomer is told the size; its replay request is answered.
+    emit window->sigCreateAnnotate(occupant("delta"));
+    EXPECT_EQ(annotateFacade.sent.back().to, occupant("delta"));
+
+    // "destroy" refused (not moderator any more): the layer closes anyway.
+    annotateFacade.result = -1;
+    window->slotAnnotate(false);
+    EXPECT_FALSE(g_isAnnotating);
+    EXPECT_EQ(annotateFacade.sent.back().action, "destroy");
+    EXPECT_TRUE(layer.isNull());
+
+    // The palette's exit turns annotation off and the bar's button with it.
+    annotateFacade.result = 0;
+    window->slotAnnotate(true);
+    layer = window->annotateOverlay();
+    layer->palette()->button("btnExit")->click();
+    EXPECT_TRUE(layer.isNull());
+    EXPECT_FALSE(g_isAnnotating);
+    EXPECT_EQ(annotate->styleSheet(), ConferenceActions::toggleStyle(false));
+
+    // Stopping the share turns annotation off first.
+    window->slotAnnotate(true);
+    layer = window->annotateOverlay();
+    annotateFacade.annotations.clear();
+    window->slotShareStream(false);
+    EXPECT_TRUE(layer.isNull());
+    EXPECT_EQ(annotateFacade.annotations, std::vector<std::string>({"destroy"}));
+    EXPECT_EQ(annotateFacade.shareStops, std::vector<std::string>({"4711"}));
+    EXPECT_FALSE(g_isAnnotating);
+}
+
+} // namespace
