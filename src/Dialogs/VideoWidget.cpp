@@ -36,6 +36,8 @@
 #include <QPropertyAnimation>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace {
 
 // The session's shared texts (see CGlobalInstance::sessionText).
@@ -123,6 +125,12 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     connect(this, &VideoWidget::sigSip, m_controlBar, &VideoControlWidget::sigSip);
     connect(this, &VideoWidget::sigHandsUp, m_controlBar, &VideoControlWidget::slotHandsUp);
     connect(this, &VideoWidget::sigLostModerator, m_controlBar, &VideoControlWidget::slotLostModerator);
+
+    // Rows of a crowd of newcomers, a batch per turn of the event loop.
+    m_rowTimer = new QTimer(this);
+    m_rowTimer->setSingleShot(true);
+    m_rowTimer->setInterval(0);
+    connect(m_rowTimer, &QTimer::timeout, this, &VideoWidget::addQueuedRows);
 
     // 6. Hover and idle watchers.
     m_idleTimer = new QTimer(nullptr);
@@ -345,13 +353,59 @@ void VideoWidget::rebuildParticipantList()
     m_tipWidget->hide();
     ui->listWidget->clear();
     m_rowItems.clear();
+    m_rowsByKey.clear();
+    m_queuedRows.clear();
+    m_queuedOrder.clear();
     addItemWidget(sessionJid(), sessionName(), true, g_interface->IsModerator(), g_isVideoMuted, g_isAudioMuted);
     // A copy: the signalling thread keeps changing the map meanwhile.
     for (const auto &entry : CGlobalInstance::getUserList()) {
         const user_info &user = entry.second;
         if (!user.nickname.empty()) {
-            addItemWidget(user.userJid, user.nickname, false, user.isModerator, user.videoMuted, user.audioMuted);
+            addRowOrQueue(user);
         }
+    }
+}
+
+namespace {
+
+// Rows made in one turn of the event loop before the rest wait: a row takes
+// about 2 ms, so a crowd never holds the window much longer than 60 ms.
+constexpr int kRowsPerTurn = 32;
+
+} // namespace
+
+void VideoWidget::addRowOrQueue(const user_info &user)
+{
+    const std::string key = CGlobalInstance::getResource(user.userJid);
+    if (m_queuedRows.empty() && m_rowsThisTurn < kRowsPerTurn) {
+        addItemWidget(user.userJid, user.nickname, false, user.isModerator, user.videoMuted, user.audioMuted);
+        ++m_rowsThisTurn;
+    } else {
+        if (m_queuedRows.emplace(key, user).second) {
+            m_queuedOrder.push_back(key);
+        }
+    }
+    // The count starts again on the next turn.
+    m_rowTimer->start();
+}
+
+void VideoWidget::addQueuedRows()
+{
+    m_rowsThisTurn = 0;
+    while (!m_queuedOrder.empty() && m_rowsThisTurn < kRowsPerTurn) {
+        const std::string key = m_queuedOrder.front();
+        m_queuedOrder.pop_front();
+        const auto queued = m_queuedRows.find(key);
+        if (queued == m_queuedRows.end()) {
+            continue; // left or changed to no row meanwhile
+        }
+        const user_info user = queued->second;
+        m_queuedRows.erase(queued);
+        addItemWidget(user.userJid, user.nickname, false, user.isModerator, user.videoMuted, user.audioMuted);
+        ++m_rowsThisTurn;
+    }
+    if (m_rowsThisTurn > 0) {
+        m_rowTimer->start();
     }
 }
 
@@ -404,25 +458,38 @@ void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool 
     ui->listWidget->addItem(item);
     ui->listWidget->setItemWidget(item, row);
     m_rowItems.push_back(item);
+    if (!isSelf) {
+        m_rowsByKey[CGlobalInstance::getResource(userJid)] = item;
+    }
 }
 
 void VideoWidget::slotAddUser(user_info user)
 {
     qInfo() << "slotAddUser==" << LogHandler::logged(user.nickname) << user.videoMuted;
-    for (QListWidgetItem *item : m_rowItems) {
-        auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(item));
-        if (row != nullptr && row->getUserJid() == user.userJid) {
+    // A known participant: only its row changes.
+    const auto known = m_rowsByKey.find(CGlobalInstance::getResource(user.userJid));
+    if (known != m_rowsByKey.end()) {
+        if (auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(known->second))) {
             row->updateStatus(user.isModerator, user.videoMuted, user.audioMuted);
             row->setNickname(user.nickname);
-            return;
         }
+        return;
+    }
+    if (const auto queued = m_queuedRows.find(CGlobalInstance::getResource(user.userJid));
+        queued != m_queuedRows.end()) {
+        if (user.nickname.empty()) {
+            m_queuedRows.erase(queued);
+        } else {
+            queued->second = user;
+        }
+        return;
     }
     if (g_isWhiteboardOpen) {
         g_interface->SendWhiteboard("create", kWhiteboardUrl, "");
     }
     if (!user.nickname.empty()) {
         emit sigCreateAnnotate(user.userJid);
-        addItemWidget(user.userJid, user.nickname, false, user.isModerator, user.videoMuted, user.audioMuted);
+        addRowOrQueue(user);
     }
 }
 
@@ -435,17 +502,18 @@ void VideoWidget::slotRemoveUser(std::string userJid)
     if (m_controlBar) {
         m_controlBar->slotRemoveUser(userJid);
     }
-    const std::string resource = CGlobalInstance::getResource(userJid);
-    for (auto it = m_rowItems.begin(); it != m_rowItems.end(); ++it) {
-        auto *row = qobject_cast<QUserInfoWidget *>(ui->listWidget->itemWidget(*it));
-        if (row != nullptr && CGlobalInstance::getResource(row->getUserJid()) == resource) {
-            m_tipWidget->hide();
-            ui->listWidget->removeItemWidget(*it);
-            delete *it;
-            m_rowItems.erase(it);
-            return;
-        }
+    const std::string key = CGlobalInstance::getResource(userJid);
+    m_queuedRows.erase(key);
+    const auto known = m_rowsByKey.find(key);
+    if (known == m_rowsByKey.end()) {
+        return;
     }
+    QListWidgetItem *item = known->second;
+    m_rowsByKey.erase(known);
+    m_rowItems.erase(std::find(m_rowItems.begin(), m_rowItems.end(), item));
+    m_tipWidget->hide();
+    ui->listWidget->removeItemWidget(item);
+    delete item;
 }
 
 void VideoWidget::slotChangeNickname(std::string nickname)

@@ -16,6 +16,7 @@
 
 #include <TavroInterface.h> // render_info, user_info
 
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -155,6 +156,10 @@ private:
     // Conference window (VideoWidget.cpp).
     void updateConferenceInfo();
     void rebuildParticipantList();
+    // A row for another participant now, or, in a crowd, on a later turn of
+    // the event loop (at most kRowsPerTurn rows a turn).
+    void addRowOrQueue(const user_info &user);
+    void addQueuedRows();
     void fitRows();
     void sendChatMessage(const QString &text);
     void slideControlBar(bool show);
@@ -226,8 +231,17 @@ private:
     std::vector<SubVideoWidget *> m_tiles;       // children of the video area
     std::vector<QNoticeWidget *> m_notices;      // on screen, in stacking order
     std::vector<QListWidgetItem *> m_rowItems;   // participant rows, in list order
-    QTimer *m_hoverTimer = nullptr;              // owned, 500 ms
-    QTimer *m_idleTimer = nullptr;               // owned, 10000 ms
+    // The other participants' rows by the resource of their address (the
+    // own row is not in it); items owned by the list.
+    std::map<std::string, QListWidgetItem *> m_rowsByKey;
+    // Participants whose rows wait for a later turn, by the same key, and
+    // their keys in arrival order (keys no longer waiting are skipped).
+    std::map<std::string, user_info> m_queuedRows;
+    std::deque<std::string> m_queuedOrder;
+    int m_rowsThisTurn = 0;
+    QTimer *m_rowTimer = nullptr;   // child, single shot, 0 ms
+    QTimer *m_hoverTimer = nullptr; // owned, 500 ms
+    QTimer *m_idleTimer = nullptr;  // owned, 10000 ms
     QPoint m_lastCursorPos;
     std::string m_ownNickname; // own nickname after a change in the conference
     bool m_audioOnly = false;

@@ -8,6 +8,7 @@
 #include "QNicknameWidget.h"
 #include "QNoticeWidget.h"
 #include "QTopWidget.h"
+#include "QUserInfoWidget.h"
 #include "VideoControlWidget.h"
 
 #include <QFontMetrics>
@@ -35,6 +36,37 @@ TEST_F(VideoWindowTest, ALanguageSwitchRebuildsTheListWithOneRowPerParticipant)
     // A participant without a nickname gets no row.
     window->slotAddUser(participant("echo", ""));
     EXPECT_EQ(window->rowItems().size(), 4u);
+}
+
+TEST_F(VideoWindowTest, ACrowdGetsItsRowsOverLaterTurnsAndChangesReachOnlyTheirRows)
+{
+    open();
+    const size_t before = window->rowItems().size();
+    // A crowd at once: more than one turn's worth of rows.
+    for (int i = 0; i < 100; ++i) {
+        window->slotAddUser(participant("crowd-" + std::to_string(i), "P" + std::to_string(i)));
+    }
+    ASSERT_LT(window->rowItems().size(), before + 100) << "every row was made in one turn";
+    // One still waiting leaves, another changes its nickname.
+    window->slotRemoveUser(occupant("crowd-99"));
+    window->slotAddUser(participant("crowd-98", "Renamed"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->rowItems().size() == before + 99; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->rowItems().size(), before + 99);
+    std::map<std::string, int> rowsByJid;
+    for (size_t i = 0; i < window->rowItems().size(); ++i) {
+        ++rowsByJid[window->rowAt(static_cast<int>(i))->getUserJid()];
+    }
+    EXPECT_EQ(rowsByJid.count(occupant("crowd-99")), 0u);
+    EXPECT_EQ(rowsByJid[occupant("crowd-0")], 1);
+    // The renamed one came last, under its new nickname.
+    QUserInfoWidget *last = window->rowAt(static_cast<int>(window->rowItems().size() - 1));
+    EXPECT_EQ(last->getUserJid(), occupant("crowd-98"));
+    bool shown = false;
+    for (const QLabel *label : last->findChildren<QLabel *>()) {
+        shown = shown || label->text().startsWith("Renamed");
+    }
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(VideoWindowTest, TheControlBarFollowsTheWindowAndStillComesAfterAClickOnIt)
