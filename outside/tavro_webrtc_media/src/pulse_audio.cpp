@@ -216,8 +216,8 @@ std::unique_ptr<PulseLevelMeter> PulseLevelMeter::start(const std::string &sourc
         recording.window.reserve(kWindow);
         bool ok = connection.connect(deadline);
         if (ok) {
-            const pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
-            connection.m_stream = pa_stream_new(connection.context(), "level", &spec, nullptr);
+            const pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, kRate, 1};
+            connection.m_stream = pa_stream_new(connection.context(), "level", &sampleFormat, nullptr);
             ok = connection.m_stream != nullptr;
         }
         if (ok) {
