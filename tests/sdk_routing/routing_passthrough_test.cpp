@@ -565,7 +565,9 @@ TEST_F(GateTest, RefusedGrantKeepsTheRole)
     EXPECT_TRUE(sdk->IsModerator());
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(framesWith(connection, {"protocol/grantAdmin"}, framesBefore).empty());
-    EXPECT_TRUE(callback.events().empty());
+    // Late events of the join may still come in; none of them is a grant.
+    EXPECT_EQ(callback.count("onGrantAdmin"), 0);
+    EXPECT_EQ(callback.count("onNetworkError"), 0);
 }
 
 // The recorder that the room reported is the one StopRecord names.
