@@ -176,7 +176,14 @@ void startNotice(const char *code, const char *address)
                           const_cast<char *>(code),
                           const_cast<char *>(address),
                           nullptr};
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's vfork() clears the stack's shadow from the thread's
+    // stack bottom up to the stack pointer, which here lies on the alternate
+    // signal stack: a wild range that takes seconds and gigabytes to clear.
+    const pid_t child = ::fork();
+#else
     const pid_t child = ::vfork();
+#endif
     if (child == 0) {
         ::execve(g_noticeProgram, argv, environ);
         ::_exit(127);
