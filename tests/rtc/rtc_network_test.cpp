@@ -31,7 +31,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-constexpr auto kWait = 5000ms;
+constexpr auto kWait = tavro_test::kWaitLimit;
 // Time given to a second, wrong report to show up after the first one.
 constexpr auto kSettle = 300ms;
 

@@ -36,7 +36,7 @@ using tavro_test::FocusSession;
 
 namespace {
 
-constexpr auto kWait = 5000ms;
+constexpr auto kWait = tavro_test::kWaitLimit;
 const char kRoom[] = "9000001@conference.127.0.0.1";
 
 // A client that stops its transport before its members go. Declared after

@@ -7,8 +7,10 @@
 
 namespace tavro_test {
 
-// The limit a test waits for something that should happen at once.
-constexpr std::chrono::milliseconds kWaitLimit{5000};
+// The limit a test waits for something that should happen at once: it only
+// runs out when the test fails, so it leaves room for a loaded machine and a
+// sanitizer's slowdown together.
+constexpr std::chrono::milliseconds kWaitLimit{30000};
 
 // Polls pred until it holds or the limit has passed; true when it held (pred
 // is asked once more at the limit).
