@@ -74,12 +74,18 @@ std::string caFileIdentity(const std::string &path)
 // anew when TAVRO_CA_FILE names another file or the file has changed (a
 // restarted service with a new CA). Guarded by its mutex; handed out with a
 // reference of its own.
+// The TAVRO_CA_FILE setting, empty when unset.
+std::string caFileSetting()
+{
+    const char *env = std::getenv("TAVRO_CA_FILE");
+    return env ? env : "";
+}
+
 class TrustStoreCache {
 public:
     X509_STORE *acquire()
     {
-        const char *env = std::getenv("TAVRO_CA_FILE");
-        const std::string path = env ? env : "";
+        const std::string path = caFileSetting();
         const std::string extra = caFileIdentity(path);
         std::lock_guard<std::mutex> lock(mutex_);
         if (!store_ || extra != extra_) {
@@ -144,6 +150,11 @@ CURLcode useTrustStore(CURL *, void *sslctx, void *)
 }
 
 } // namespace
+
+std::string trustIdentity()
+{
+    return caFileIdentity(caFileSetting());
+}
 
 int trustedCertificateCount()
 {
