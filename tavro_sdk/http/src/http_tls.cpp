@@ -69,11 +69,6 @@ std::string caFileIdentity(const std::string &path)
            std::to_string(info.st_size);
 }
 
-// Reading the system bundle costs tens of milliseconds with OpenSSL 3, so
-// the trust store is built once and shared by every transfer; it is built
-// anew when TAVRO_CA_FILE names another file or the file has changed (a
-// restarted service with a new CA). Guarded by its mutex; handed out with a
-// reference of its own.
 // The TAVRO_CA_FILE setting, empty when unset.
 std::string caFileSetting()
 {
@@ -81,6 +76,11 @@ std::string caFileSetting()
     return env ? env : "";
 }
 
+// Reading the system bundle costs tens of milliseconds with OpenSSL 3, so
+// the trust store is built once and shared by every transfer; it is built
+// anew when TAVRO_CA_FILE names another file or the file has changed (a
+// restarted service with a new CA). Guarded by its mutex; handed out with a
+// reference of its own.
 class TrustStoreCache {
 public:
     X509_STORE *acquire()
