@@ -72,8 +72,10 @@ public:
             close(fds[0]);
             close(fds[1]);
             const std::string count = std::to_string(participants);
+            // Nobody leaves, and nobody shares a screen: a share that starts
+            // during a join moves the stage away from the tiles.
             execl(TAVRO_DEMO_SERVICE, "tavro_conference_service", "--demo-participants", count.c_str(), "--demo-rejoin",
-                  "3600", "0", "0", static_cast<char *>(nullptr));
+                  "3600", "--demo-share", "0", "0", "0", static_cast<char *>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -1,6 +1,7 @@
 // Transfers that fail: nothing listening, certificates the client must not
 // accept, an old protocol, a service that stops answering, no server at all.
 // Each ends as a failure with status 0 and leaves the held records alone.
+// And the connections that transfers keep open between them.
 #include "http_test_support.h"
 #include "http_tls.h"
 
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <set>
+#include <thread>
 
 namespace http_test {
 namespace {
@@ -209,6 +212,65 @@ TEST(TransferTest, TrustStoreIsSystemCasPlusTheConfiguredFile)
     const int withTestCa = tavro_http::trustedCertificateCount();
     EXPECT_GT(system, 10);
     EXPECT_EQ(system + 1, withTestCa);
+}
+
+// Calls go over the connection an earlier call opened, from either thread
+// that makes them; a service that went away and came back at the same
+// address is reached on a new one; and once the trust store changes, no
+// connection verified under the old one carries another request.
+TEST(TransferTest, ConnectionsAreReusedWhileTheyAndTheirTrustHold)
+{
+    tavro_test::trustTestCa();
+    RecordingCallback callback;
+    TavroHttpSignal client;
+    client.setCallback(&callback);
+    auto login = [&client](uint16_t port) {
+        return client.loginClient("127.0.0.1:" + std::to_string(port), "u", "p", "pc-win", "d", false);
+    };
+    uint16_t port = 0;
+    {
+        tavro_test::ConferenceService service;
+        service.route("GET", "/clientApi/loginClient", kGoodLogin);
+        port = service.httpsPort();
+        ASSERT_EQ(0, login(port));
+        ASSERT_EQ(0, login(port));
+        // The keep-alive thread and the GUI thread at once.
+        int keptAlive = 0;
+        std::thread keepAlive([&] {
+            for (int i = 0; i < 20; ++i)
+                keptAlive += client.keepAlive("U1", "pc-1", std::to_string(i)) == 0 ? 1 : 0;
+        });
+        int loggedIn = 0;
+        for (int i = 0; i < 20; ++i)
+            loggedIn += login(port) == 0 ? 1 : 0;
+        keepAlive.join();
+        EXPECT_EQ(20, keptAlive);
+        EXPECT_EQ(20, loggedIn);
+        const std::vector<tavro_test::HttpRequest> requests = service.requests();
+        ASSERT_EQ(42u, requests.size());
+        EXPECT_EQ(requests[0].connection, requests[1].connection);
+        std::set<int> connections;
+        for (const tavro_test::HttpRequest &r : requests)
+            connections.insert(r.connection);
+        EXPECT_LE(connections.size(), 2u) << "a connection per thread at most";
+    }
+
+    tavro_test::ServiceOptions samePort;
+    samePort.httpsPort = port;
+    tavro_test::ConferenceService restarted(samePort);
+    restarted.route("GET", "/clientApi/loginClient", kGoodLogin);
+    EXPECT_EQ(0, login(port)) << "the connection to the stopped service was used again";
+    ASSERT_EQ(1u, restarted.requests().size());
+
+    ::unsetenv("TAVRO_CA_FILE");
+    LogCapture log;
+    EXPECT_EQ(-1, login(port));
+    tavro_test::trustTestCa();
+    EXPECT_EQ(1u, restarted.requests().size())
+        << "a request went over a connection the trust store no longer vouches for";
+    EXPECT_NE(std::string::npos,
+              log.all().find("cur_easy_perform==" + std::to_string(CURLE_PEER_FAILED_VERIFICATION) + "\n"))
+        << log.all();
 }
 
 TEST(TransferTest, KeepAliveReturnsZeroWhenTheServiceIsUnreachable)

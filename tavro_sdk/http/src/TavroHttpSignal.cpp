@@ -38,6 +38,8 @@ TavroHttpSignal::TavroHttpSignal()
 
 TavroHttpSignal::~TavroHttpSignal()
 {
+    for (const PooledHandle &pooled : m_idleHandles)
+        curl_easy_cleanup(pooled.handle);
     curl_global_cleanup();
 }
 
@@ -89,10 +91,47 @@ size_t TavroHttpSignal::append_capped(void *data, size_t size, size_t nmemb, voi
     return append_response(data, size, nmemb, capped->text);
 }
 
+TavroHttpSignal::PooledHandle TavroHttpSignal::takeHandle()
+{
+    PooledHandle taken;
+    taken.trust = tavro_http::trustIdentity();
+    std::vector<PooledHandle> stale;
+    {
+        std::lock_guard<std::mutex> lock(m_poolMutex);
+        while (!m_idleHandles.empty() && !taken.handle) {
+            PooledHandle candidate = std::move(m_idleHandles.back());
+            m_idleHandles.pop_back();
+            if (candidate.trust == taken.trust)
+                taken.handle = candidate.handle;
+            else
+                stale.push_back(std::move(candidate));
+        }
+    }
+    // Their connections were verified against another trust store.
+    for (const PooledHandle &old : stale)
+        curl_easy_cleanup(old.handle);
+    if (!taken.handle)
+        taken.handle = curl_easy_init();
+    return taken;
+}
+
+void TavroHttpSignal::giveBack(PooledHandle pooled)
+{
+    if (pooled.trust == tavro_http::trustIdentity()) {
+        std::lock_guard<std::mutex> lock(m_poolMutex);
+        if (m_idleHandles.size() < kIdleHandles) {
+            m_idleHandles.push_back(std::move(pooled));
+            return;
+        }
+    }
+    curl_easy_cleanup(pooled.handle);
+}
+
 int TavroHttpSignal::perform_request(const char *url, std::string *response, int kind, std::string body)
 {
     const TransferLimits limits = transferLimits();
-    CURL *curl = curl_easy_init();
+    PooledHandle pooled = takeHandle();
+    CURL *curl = pooled.handle;
     if (!curl) {
         LOG(INFO) << "cur_easy_perform==" << static_cast<int>(CURLE_FAILED_INIT);
         return CURLE_FAILED_INIT;
@@ -156,7 +195,10 @@ int TavroHttpSignal::perform_request(const char *url, std::string *response, int
                      << " ms, or a stall): stopped";
         response->clear(); // a part of an answer is no answer
     }
-    curl_easy_cleanup(curl);
+    // The options point at this call's headers, body and answer, so none is
+    // kept; the handle keeps its open connections and TLS sessions.
+    curl_easy_reset(curl);
+    giveBack(std::move(pooled));
     curl_slist_free_all(headers);
     return rc;
 }

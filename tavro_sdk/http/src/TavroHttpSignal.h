@@ -6,13 +6,20 @@
 // request, never held across a transfer or a callback); the callback pointer
 // is atomic. The four held records are written and read by their own
 // operations on the calling thread only (keepAlive touches none of them).
+// libcurl easy handles are kept between transfers in m_idleHandles, guarded
+// by m_poolMutex (held only to take or give back a handle): a transfer takes
+// one for its whole length, so each handle, with the open connections and
+// TLS sessions libcurl keeps in it, serves one thread at a time.
 #pragma once
 
 #include "TavroHttpSdkInterface.h"
 
+#include <curl/curl.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tavro_http {
 struct Answer;
@@ -113,6 +120,21 @@ private:
                             LogLines lines);
     std::string serverCopy() const;
 
+    // An easy handle and the trust store identity its connections were
+    // verified under (see tavro_http::trustIdentity).
+    struct PooledHandle {
+        CURL *handle = nullptr;
+        std::string trust;
+    };
+    // An idle handle (no options set) whose connections were verified under
+    // the current trust store, else a new one (handle null when libcurl
+    // cannot make one).
+    PooledHandle takeHandle();
+    // Keeps the handle for the next transfer, unless enough are kept already
+    // or the trust store has changed since its connections were made.
+    void giveBack(PooledHandle pooled);
+    static constexpr size_t kIdleHandles = 4;
+
     std::atomic<TavroHttpCallback *> m_callback{nullptr};
     mutable std::mutex m_mutex; // guards m_server and m_limits
     std::string m_server;
@@ -121,4 +143,6 @@ private:
     conference_info m_conferenceInfo;
     account_info m_accountInfo;
     recording_info m_recordingInfo;
+    std::mutex m_poolMutex; // guards m_idleHandles
+    std::vector<PooledHandle> m_idleHandles;
 };

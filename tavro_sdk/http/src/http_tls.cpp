@@ -69,6 +69,13 @@ std::string caFileIdentity(const std::string &path)
            std::to_string(info.st_size);
 }
 
+// The TAVRO_CA_FILE setting, empty when unset.
+std::string caFileSetting()
+{
+    const char *env = std::getenv("TAVRO_CA_FILE");
+    return env ? env : "";
+}
+
 // Reading the system bundle costs tens of milliseconds with OpenSSL 3, so
 // the trust store is built once and shared by every transfer; it is built
 // anew when TAVRO_CA_FILE names another file or the file has changed (a
@@ -78,8 +85,7 @@ class TrustStoreCache {
 public:
     X509_STORE *acquire()
     {
-        const char *env = std::getenv("TAVRO_CA_FILE");
-        const std::string path = env ? env : "";
+        const std::string path = caFileSetting();
         const std::string extra = caFileIdentity(path);
         std::lock_guard<std::mutex> lock(mutex_);
         if (!store_ || extra != extra_) {
@@ -144,6 +150,11 @@ CURLcode useTrustStore(CURL *, void *sslctx, void *)
 }
 
 } // namespace
+
+std::string trustIdentity()
+{
+    return caFileIdentity(caFileSetting());
+}
 
 int trustedCertificateCount()
 {

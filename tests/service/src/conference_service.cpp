@@ -101,6 +101,7 @@ struct Core {
     bool refuseHandshake = false;
     bool stallHandshake = false;
     int nextConnectionId = 1;
+    int nextHttpsConnection = 1;             // I/O thread only
     std::map<int, WsConnection> connections; // every connection that opened
     std::map<int, std::vector<std::string>> frames;
     std::set<int> open;
@@ -135,7 +136,10 @@ using ConnHook = ConferenceService::ConnHook;
 // One HTTPS connection: TLS handshake, then requests answered in turn.
 class HttpSession : public Session, public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(Impl &impl, tcp::socket socket) : impl_(impl), stream_(std::move(socket), impl.tls), timer_(impl.ioc) {}
+    HttpSession(Impl &impl, tcp::socket socket)
+        : impl_(impl), stream_(std::move(socket), impl.tls), timer_(impl.ioc), number_(impl.nextHttpsConnection++)
+    {
+    }
 
     void start()
     {
@@ -207,6 +211,7 @@ private:
                 it->second += ", " + value;
         }
         record.body = std::move(req.body());
+        record.connection = number_;
         {
             std::lock_guard<std::mutex> lock(impl_.mutex);
             impl_.requests.push_back(record);
@@ -307,6 +312,7 @@ private:
     Impl &impl_;
     beast::ssl_stream<beast::tcp_stream> stream_;
     asio::steady_timer timer_;
+    const int number_; // of the HTTPS connections this service accepted, from 1
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::empty_body> continue_;

@@ -67,6 +67,7 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> queryItems; // in order, decoded
     std::map<std::string, std::string> headers;                  // lower-case names
     std::string body;
+    int connection = 0; // the HTTPS connection that carried it, numbered from 1 by the service
 };
 
 struct HttpResponse {
