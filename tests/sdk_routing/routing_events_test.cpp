@@ -223,7 +223,7 @@ TEST_P(EventTableTest, RaisesItsCallbacksWithTheirSideEffects)
     // Everything but the engine's events arrives inside the call.
     for (size_t i = 0; i < row.raised.size(); ++i) {
         const auto &expected = row.raised[i];
-        ASSERT_TRUE(waitUntil([&] { return callback.events().size() > i; })) << "missing " << expected.first;
+        ASSERT_TRUE(waitUntil([&] { return callback.events().size() > i; }, kWait)) << "missing " << expected.first;
     }
     std::vector<std::pair<std::string, std::vector<std::string>>> raised;
     for (const Event &event : callback.events()) {
