@@ -30,9 +30,6 @@ using namespace whiteboardtest;
 
 namespace {
 
-videotest::XServer g_x;
-bool g_started = false;
-
 const char kModeratorJid[] = "9000001@conference.127.0.0.1/pc-10001";
 
 // Generous: on a loaded machine the window manager, the compositor and the
@@ -119,7 +116,7 @@ class WhiteboardOnX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!g_started) {
+        if (QGuiApplication::platformName() != "xcb") {
             GTEST_SKIP() << "no Xvfb to draw on";
         }
         CTavroCallback::registerMetaTypes();
@@ -214,36 +211,3 @@ TEST_F(WhiteboardOnX, TheEntryShowsUnderThePointerAndASavedPictureHasTheBoardsSi
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        return 2;
-    }
-    const QByteArray root = home.path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-session-bus");
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (CTest's discovery) needs no X server.
-    g_started = !::testing::GTEST_FLAG(list_tests) && g_x.start();
-    int result = 0;
-    if (g_started) {
-        g_x.startDesktop();
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
-            qputenv("QT_XCB_GL_INTEGRATION", "none");
-        }
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    g_x.stop();
-    return result;
-}
