@@ -4,6 +4,8 @@
 // fixtures skip what needs one (the platform is not "xcb").
 #include "XServer.h"
 
+#include "TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,12 +17,7 @@ int main(int argc, char **argv)
     if (!home.isValid()) {
         return 2;
     }
-    const QByteArray root = home.path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-session-bus");
+    shelltest::pointHomeAt(home.path());
     ::testing::InitGoogleTest(&argc, argv);
     videotest::XServer x;
     // Listing the tests (CTest's discovery) needs no X server.
