@@ -4,10 +4,12 @@
 #include "AudioIODevice.h"
 #include "CGlobalInstance.h"
 #include "Settings.h"
+#include "TestSound.h"
 
 #include <QAudioInput>
 #include <QAudioOutput>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QSignalBlocker>
 #include <QDebug>
 #include <QLabel>
@@ -15,10 +17,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
-const char kTestSound[] = ":/music/audio_pcm";
 const int kPlayTickMs = 90;
 const int kPlayTicks = 90; // the slider's end: 8.1 s of the sound
 
@@ -50,6 +52,33 @@ QString storedName(const QString &key)
 {
     Settings settings;
     return settings.getString(key);
+}
+
+// Fills `combo` anew through `add`, without a signal (the refresh that
+// called this restarts the device once, afterwards), and selects the entry
+// named as stored under `key` when it is there.
+void refill(QComboBox *combo, const QString &key, const std::function<void()> &add)
+{
+    const QString name = storedName(key);
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    add();
+    const int row = combo->findText(name, Qt::MatchExactly);
+    if (row != -1) {
+        combo->setCurrentIndex(row);
+    }
+}
+
+// The sound devices of one direction, listed in `combo` by name.
+QList<QAudioDeviceInfo> listSoundDevices(QComboBox *combo, QAudio::Mode mode, const QString &key)
+{
+    const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(mode);
+    refill(combo, key, [&]() {
+        for (const QAudioDeviceInfo &device : devices) {
+            combo->addItem(device.deviceName());
+        }
+    });
+    return devices;
 }
 
 } // namespace
@@ -157,49 +186,21 @@ void AVCheckWidget::stopAll()
 
 void AVCheckWidget::loadMicphoneList()
 {
-    const QString name = storedName(QStringLiteral("/Micphone/name"));
-    // The refresh that called this restarts the device once, afterwards.
-    const QSignalBlocker blocker(ui->micphoneComboBox);
-    ui->micphoneComboBox->clear();
-    m_micphoneDevices = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
-    for (const QAudioDeviceInfo &device : m_micphoneDevices) {
-        ui->micphoneComboBox->addItem(device.deviceName());
-    }
-    const int row = ui->micphoneComboBox->findText(name, Qt::MatchExactly);
-    if (row != -1) {
-        ui->micphoneComboBox->setCurrentIndex(row);
-    }
+    m_micphoneDevices = listSoundDevices(ui->micphoneComboBox, QAudio::AudioInput, QStringLiteral("/Micphone/name"));
 }
 
 void AVCheckWidget::loadPlayoutList()
 {
-    const QString name = storedName(QStringLiteral("/Speaker/name"));
-    // The refresh that called this restarts the device once, afterwards.
-    const QSignalBlocker blocker(ui->playoutComboBox);
-    ui->playoutComboBox->clear();
-    m_playoutDevices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
-    for (const QAudioDeviceInfo &device : m_playoutDevices) {
-        ui->playoutComboBox->addItem(device.deviceName());
-    }
-    const int row = ui->playoutComboBox->findText(name, Qt::MatchExactly);
-    if (row != -1) {
-        ui->playoutComboBox->setCurrentIndex(row);
-    }
+    m_playoutDevices = listSoundDevices(ui->playoutComboBox, QAudio::AudioOutput, QStringLiteral("/Speaker/name"));
 }
 
 void AVCheckWidget::loadCameraList()
 {
-    const QString name = storedName(QStringLiteral("/Video/name"));
-    // The refresh that called this restarts the device once, afterwards.
-    const QSignalBlocker blocker(ui->cameraComboBox);
-    ui->cameraComboBox->clear();
-    for (const device_info &camera : g_cameraList) {
-        ui->cameraComboBox->insertItem(camera.index, QString::fromStdString(camera.name));
-    }
-    const int row = ui->cameraComboBox->findText(name, Qt::MatchExactly);
-    if (row != -1) {
-        ui->cameraComboBox->setCurrentIndex(row);
-    }
+    refill(ui->cameraComboBox, QStringLiteral("/Video/name"), [this]() {
+        for (const device_info &camera : g_cameraList) {
+            ui->cameraComboBox->insertItem(camera.index, QString::fromStdString(camera.name));
+        }
+    });
 }
 
 // ---- microphone meter -------------------------------------------------------
@@ -253,20 +254,12 @@ void AVCheckWidget::slotRefreshMicphone()
 
 void AVCheckWidget::startPlayout()
 {
-    QAudioFormat format;
-    format.setSampleRate(44100);
-    format.setChannelCount(2);
-    format.setSampleSize(16);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setSampleType(QAudioFormat::SignedInt);
-
     m_playoutIndex = ui->playoutComboBox->currentIndex();
     if (m_playoutIndex == -1 || m_playoutDevices.isEmpty() || m_playoutIndex >= m_playoutDevices.size()) {
         return;
     }
     stopPlayout();
-    m_audioOutput = new QAudioOutput(m_playoutDevices.at(m_playoutIndex), format, this);
+    m_audioOutput = new QAudioOutput(m_playoutDevices.at(m_playoutIndex), TestSound::format(), this);
     connect(m_audioOutput, &QAudioOutput::stateChanged, this, &AVCheckWidget::slotPlayoutState);
 }
 
@@ -323,9 +316,9 @@ void AVCheckWidget::slotAudioPlay()
     if (m_isPlaying) {
         if (m_audioOutput->state() == QAudio::StoppedState) {
             ui->audioPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
-            m_audioFile.setFileName(QLatin1String(kTestSound));
+            m_audioFile.setFileName(TestSound::path());
             if (!m_audioFile.open(QIODevice::ReadOnly)) {
-                qWarning() << "AVCheckWidget cannot open the test sound" << kTestSound;
+                qWarning() << "AVCheckWidget cannot open the test sound" << TestSound::path();
             }
             m_audioOutput->start(&m_audioFile);
             refreshPlayTimer();

@@ -9,41 +9,22 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCursor>
 #include <QDebug>
-#include <QFontMetrics>
-#include <QPainter>
-#include <QPixmap>
-#include <QTimer>
 
 namespace {
 
-constexpr int kCountdownMs = 1000;
-constexpr int kCloseCheckMs = 2000;
-
-const QString kEnabledStyle = "border:1px solid rgb(113,223,195);border-radius:8px;color:rgb(113,223,195);"
-                              "font-size:16px;font-family:\"Microsoft YaHei\";";
-const QString kDisabledStyle = "border:1px solid rgb(113,113,113);border-radius:8px;color:rgb(113,113,113);"
-                               "font-size:16px;font-family:\"Microsoft YaHei\";";
 const QString kDeleteStyle = "border:1px solid rgb(230,69,46);border-radius:8px;color:rgb(230,69,46);"
                              "font-size:16px;font-family:\"Microsoft YaHei\";";
 
 } // namespace
 
-DetailReservationWidget::DetailReservationWidget(QWidget *parent) : QWidget(parent), ui(new Ui::DetailReservationWidget)
+DetailReservationWidget::DetailReservationWidget(QWidget *parent)
+    : DetailCard(parent, QStringLiteral(":/images/left_detail"), QStringLiteral(":/images/right_detail")),
+      ui(new Ui::DetailReservationWidget)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(405, 528);
+    initCard(QSize(405, 528), ui->btnStartMeet);
     ui->lblPredioc->hide();
-    setStartEnabled(false);
-
-    m_closeTimer = new QTimer(this);
-    m_closeTimer->setInterval(kCloseCheckMs);
-    connect(m_closeTimer, &QTimer::timeout, this, &DetailReservationWidget::onCloseCheck);
-    connect(ui->btnStartMeet, &QPushButton::clicked, this,
-            [this]() { MeetingJoin::checkDevicesThen(this, [this]() { slotJoin(); }); });
     connect(ui->btnEditMeet, &QPushButton::clicked, this, &DetailReservationWidget::onEdit);
     connect(ui->btnShareMeet, &QPushButton::clicked, this, &DetailReservationWidget::onShare);
     connect(ui->btnDeleteMeet, &QPushButton::clicked, this, &DetailReservationWidget::onDelete);
@@ -51,10 +32,6 @@ DetailReservationWidget::DetailReservationWidget(QWidget *parent) : QWidget(pare
 
 DetailReservationWidget::~DetailReservationWidget()
 {
-    m_closeTimer->stop();
-    if (m_countdownTimer != nullptr) {
-        m_countdownTimer->stop();
-    }
     delete ui;
 }
 
@@ -66,18 +43,13 @@ void DetailReservationWidget::setDetail(std::string meetingId, QString title, QS
     m_number = number;
     m_password = meetPassword;
 
-    const int titleWidth = ui->lblTitle->width() - 10;
-    const QFontMetrics metrics(ui->lblTitle->font());
-    if (metrics.horizontalAdvance(title) >= titleWidth) {
-        title = metrics.elidedText(title, Qt::ElideRight, titleWidth);
-    }
-    ui->lblTitle->setText(title);
+    setTitle(ui->lblTitle, title);
     ui->lblId->setText(number);
 
     m_startTime = MeetingLists::startSeconds(startTime.toStdString());
     // A card shown again starts from the meeting it shows now: a join from
     // it before left the buttons disabled.
-    setButtonEnabled(ui->btnEditMeet, true, kEnabledStyle);
+    setButtonEnabled(ui->btnEditMeet, true, enabledStyle());
     setButtonEnabled(ui->btnDeleteMeet, true, kDeleteStyle);
     applyTimeRule();
 
@@ -110,10 +82,7 @@ void DetailReservationWidget::setDetail(std::string meetingId, QString title, QS
         ui->lblPredioc->hide();
     }
 
-    if (m_closeTimer->isActive()) {
-        m_closeTimer->stop();
-    }
-    m_closeTimer->start();
+    restartCloseCheck();
 }
 
 void DetailReservationWidget::applyTimeRule()
@@ -121,36 +90,11 @@ void DetailReservationWidget::applyTimeRule()
     if (!MeetingLists::canStart(m_startTime, Clock::nowSeconds())) {
         setStartEnabled(false);
         ui->btnEditMeet->show();
-        if (m_countdownTimer == nullptr) {
-            m_countdownTimer = new QTimer(this);
-            m_countdownTimer->setInterval(kCountdownMs);
-            connect(m_countdownTimer, &QTimer::timeout, this, &DetailReservationWidget::applyTimeRule);
-            m_countdownTimer->start();
-        }
+        startCountdown();
     } else {
         setStartEnabled(true);
         ui->btnEditMeet->hide();
     }
-}
-
-void DetailReservationWidget::setArrowLeft(int arrowLeft)
-{
-    m_arrowLeft = arrowLeft != 0;
-}
-
-void DetailReservationWidget::setStartEnabled(bool enabled)
-{
-    m_startEnabled = enabled;
-    setButtonEnabled(ui->btnStartMeet, enabled, kEnabledStyle);
-}
-
-void DetailReservationWidget::setButtonEnabled(QPushButton *button, bool enabled, const QString &enabledStyle)
-{
-    const QString &style = enabled ? enabledStyle : kDisabledStyle;
-    if (button->styleSheet() != style) {
-        button->setStyleSheet(style);
-    }
-    button->setEnabled(enabled);
 }
 
 void DetailReservationWidget::slotJoin()
@@ -158,8 +102,8 @@ void DetailReservationWidget::slotJoin()
     if (MeetingJoin::join(m_number, m_password) != 0) {
         return;
     }
-    setButtonEnabled(ui->btnStartMeet, false, kEnabledStyle);
-    setButtonEnabled(ui->btnEditMeet, false, kEnabledStyle);
+    setButtonEnabled(ui->btnStartMeet, false, enabledStyle());
+    setButtonEnabled(ui->btnEditMeet, false, enabledStyle());
     setButtonEnabled(ui->btnDeleteMeet, false, kDeleteStyle);
     close();
 }
@@ -203,13 +147,6 @@ void DetailReservationWidget::onDelete()
     box->showCenter();
 }
 
-void DetailReservationWidget::onCloseCheck()
-{
-    if (isVisible() && !geometry().contains(QCursor::pos())) {
-        close();
-    }
-}
-
 void DetailReservationWidget::setCaptions()
 {
     ui->lblDetail->setText(tr("Meet Details"));
@@ -235,11 +172,4 @@ void DetailReservationWidget::slotTranslatorLanguage()
     ui->lblDuration->clear();
     ui->lblPassword->clear();
     ui->lblModerator->clear();
-}
-
-void DetailReservationWidget::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, QPixmap(m_arrowLeft ? ":/images/left_detail" : ":/images/right_detail"));
 }

@@ -4,19 +4,17 @@
 // beside the main window that shows the meeting and its repeat rule and
 // starts, edits, shares or deletes it. GUI thread.
 
+#include "DetailCard.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <string>
-
-class QPushButton;
-class QTimer;
 
 namespace Ui {
 class DetailReservationWidget;
 }
 
-class DetailReservationWidget : public QWidget {
+class DetailReservationWidget : public DetailCard {
     Q_OBJECT
 
 public:
@@ -28,39 +26,28 @@ public:
     // daily, 1 weekly, 2 monthly.
     void setDetail(std::string meetingId, QString title, QString number, QString startTime, int length,
                    QString meetPassword, QString ownerPassword, int cycle, int cycleDmy, QString cycleEndDay);
-    // 1: the card stands right of the main window (arrow pointing left).
-    void setArrowLeft(int arrowLeft);
-
-    bool isStartEnabled() const { return m_startEnabled; }
 
 signals:
     void sigDeleteConference();
     void sigEditConference(std::string id);
 
 public slots:
-    void slotJoin();
+    void slotJoin() override;
     void slotTranslatorLanguage();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void onCountdown() override { applyTimeRule(); }
 
 private:
     void applyTimeRule(); // Start from 900 s before the start on; Edit until then
-    void setStartEnabled(bool enabled);
-    void setButtonEnabled(QPushButton *button, bool enabled, const QString &enabledStyle);
     void onEdit();
     void onShare();
     void onDelete();
-    void onCloseCheck();
     void setCaptions();
 
-    Ui::DetailReservationWidget *ui;    // owned
-    std::string m_meetingId;            // for Edit and Delete
-    QString m_number;                   // for Start and the share link
-    QString m_password;                 // the meeting password
-    bool m_startEnabled = true;         // mirrors btnStartMeet's enabled state
-    QTimer *m_countdownTimer = nullptr; // child, made when first needed
-    QTimer *m_closeTimer = nullptr;     // child
-    qint64 m_startTime = 0;             // seconds since the epoch
-    bool m_arrowLeft = true;
+    Ui::DetailReservationWidget *ui; // owned
+    std::string m_meetingId;         // for Edit and Delete
+    QString m_number;                // for Start and the share link
+    QString m_password;              // the meeting password
+    qint64 m_startTime = 0;          // seconds since the epoch
 };

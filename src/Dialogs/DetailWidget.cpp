@@ -5,46 +5,17 @@
 #include "Clock.h"
 #include "MeetingJoin.h"
 #include "MeetingLists.h"
-#include "ResourceImages.h"
 
-#include <QCursor>
-#include <QFontMetrics>
-#include <QPainter>
-#include <QPixmap>
-#include <QTimer>
-
-namespace {
-
-constexpr int kCountdownMs = 1000;
-constexpr int kCloseCheckMs = 2000;
-
-const QString kStartEnabledStyle = "border:1px solid rgb(113,223,195);border-radius:8px;color:rgb(113,223,195);"
-                                   "font-size:16px;font-family:\"Microsoft YaHei\";";
-const QString kStartDisabledStyle = "border:1px solid rgb(113,113,113);border-radius:8px;color:rgb(113,113,113);"
-                                    "font-size:16px;font-family:\"Microsoft YaHei\";";
-
-} // namespace
-
-DetailWidget::DetailWidget(QWidget *parent) : QWidget(parent), ui(new Ui::DetailWidget)
+DetailWidget::DetailWidget(QWidget *parent)
+    : DetailCard(parent, QStringLiteral(":/images/left_detail_s"), QStringLiteral(":/images/right_detail_s")),
+      ui(new Ui::DetailWidget)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(382, 391);
-    setStartEnabled(false);
-
-    m_closeTimer = new QTimer(this);
-    m_closeTimer->setInterval(kCloseCheckMs);
-    connect(m_closeTimer, &QTimer::timeout, this, &DetailWidget::onCloseCheck);
-    connect(ui->btnStartMeet, &QPushButton::clicked, this, &DetailWidget::onStartClicked);
+    initCard(QSize(382, 391), ui->btnStartMeet);
 }
 
 DetailWidget::~DetailWidget()
 {
-    m_closeTimer->stop();
-    if (m_countdownTimer != nullptr) {
-        m_countdownTimer->stop();
-    }
     delete ui;
 }
 
@@ -54,16 +25,10 @@ void DetailWidget::setDetail(QString title, QString number, QString type, QStrin
     m_number = number;
     m_password = meetPassword;
 
-    const int titleWidth = ui->lblTitle->width() - 10;
-    ui->lblTitle->ensurePolished(); // the font that the style sheet gives it
-    const QFontMetrics metrics(ui->lblTitle->font());
-    if (metrics.horizontalAdvance(title) >= titleWidth) {
-        title = metrics.elidedText(title, Qt::ElideRight, titleWidth);
-    }
-    for (QLabel *label : {ui->lblTitle, ui->lblId, ui->lblPassword, ui->lblModerator}) {
+    setTitle(ui->lblTitle, title);
+    for (QLabel *label : {ui->lblId, ui->lblPassword, ui->lblModerator}) {
         label->setTextFormat(Qt::PlainText);
     }
-    ui->lblTitle->setText(title);
     ui->lblId->setText(number);
     ui->lblPassword->setText(meetPassword);
 
@@ -87,26 +52,14 @@ void DetailWidget::setDetail(QString title, QString number, QString type, QStrin
         ui->lblDetail_3->setText(tr("Meet Time :"));
         ui->lblDetail_4->show();
         ui->lblDuration->show();
-        if (!MeetingLists::canStart(m_startTime, Clock::nowSeconds()) && m_countdownTimer == nullptr) {
-            m_countdownTimer = new QTimer(this);
-            m_countdownTimer->setInterval(kCountdownMs);
-            connect(m_countdownTimer, &QTimer::timeout, this, &DetailWidget::onCountdown);
-            m_countdownTimer->start();
+        if (!MeetingLists::canStart(m_startTime, Clock::nowSeconds())) {
+            startCountdown();
         }
     }
     // The button follows the meeting shown now, not the one the card showed
     // before (a reused card would otherwise keep it until the next tick).
     setStartEnabled(startAllowedNow());
-
-    if (m_closeTimer->isActive()) {
-        m_closeTimer->stop();
-    }
-    m_closeTimer->start();
-}
-
-void DetailWidget::setArrowLeft(int arrowLeft)
-{
-    m_arrowLeft = arrowLeft != 0;
+    restartCloseCheck();
 }
 
 bool DetailWidget::startAllowedNow() const
@@ -118,31 +71,9 @@ bool DetailWidget::startAllowedNow() const
     return m_length != 0 && MeetingLists::canStart(m_startTime, Clock::nowSeconds());
 }
 
-void DetailWidget::setStartEnabled(bool enabled)
-{
-    if (enabled == m_startEnabled) {
-        return;
-    }
-    m_startEnabled = enabled;
-    ui->btnStartMeet->setStyleSheet(enabled ? kStartEnabledStyle : kStartDisabledStyle);
-    ui->btnStartMeet->setEnabled(enabled);
-}
-
 void DetailWidget::onCountdown()
 {
     setStartEnabled(startAllowedNow());
-}
-
-void DetailWidget::onCloseCheck()
-{
-    if (isVisible() && !geometry().contains(QCursor::pos())) {
-        close();
-    }
-}
-
-void DetailWidget::onStartClicked()
-{
-    MeetingJoin::checkDevicesThen(this, [this]() { slotJoin(); });
 }
 
 void DetailWidget::slotJoin()
@@ -173,13 +104,4 @@ void DetailWidget::slotTranslatorLanguage()
     ui->lblDuration->clear();
     ui->lblPassword->clear();
     ui->lblModerator->clear();
-}
-
-void DetailWidget::paintEvent(QPaintEvent *event)
-{
-    Q_UNUSED(event);
-    QPainter painter(this);
-    painter.drawPixmap(0, 0,
-                       ResourceImages::pixmap(m_arrowLeft ? QStringLiteral(":/images/left_detail_s")
-                                                          : QStringLiteral(":/images/right_detail_s")));
 }

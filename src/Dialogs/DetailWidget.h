@@ -3,16 +3,15 @@
 // The detail card of a meeting of the Meet list: a frameless pop-up beside
 // the main window whose Start button joins the meeting. GUI thread.
 
-#include <QString>
-#include <QWidget>
+#include "DetailCard.h"
 
-class QTimer;
+#include <QString>
 
 namespace Ui {
 class DetailWidget;
 }
 
-class DetailWidget : public QWidget {
+class DetailWidget : public DetailCard {
     Q_OBJECT
 
 public:
@@ -23,34 +22,22 @@ public:
     // seconds. The fixed personal meeting ("CTF1") can always be started.
     void setDetail(QString title, QString number, QString type, QString startTime, int length, QString meetPassword,
                    QString moderatorText);
-    // 1: the card stands right of the main window (arrow pointing left).
-    void setArrowLeft(int arrowLeft);
-
-    bool isStartEnabled() const { return m_startEnabled; }
 
 public slots:
-    void slotJoin();
+    void slotJoin() override;
     void slotTranslatorLanguage();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void onCountdown() override;
 
 private:
-    void setStartEnabled(bool enabled);
     bool startAllowedNow() const;
-    void onStartClicked();
-    void onCountdown();
-    void onCloseCheck();
     void setCaptions();
 
-    Ui::DetailWidget *ui;               // owned
-    QString m_number;                   // the meeting number to join
-    QString m_password;                 // its meeting password
-    bool m_startEnabled = true;         // mirrors btnStartMeet's enabled state
-    QTimer *m_countdownTimer = nullptr; // child, made when first needed
-    QTimer *m_closeTimer = nullptr;     // child
-    qint64 m_startTime = 0;             // seconds since the epoch
-    int m_length = 0;                   // seconds
-    bool m_fixed = false;               // the fixed personal meeting
-    bool m_arrowLeft = true;
+    Ui::DetailWidget *ui;   // owned
+    QString m_number;       // the meeting number to join
+    QString m_password;     // its meeting password
+    qint64 m_startTime = 0; // seconds since the epoch
+    int m_length = 0;       // seconds
+    bool m_fixed = false;   // the fixed personal meeting
 };

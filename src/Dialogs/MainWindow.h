@@ -132,8 +132,7 @@ public:
     void onMeetItemEntered(std::string meetId);
     void onReservationItemEntered(std::string meetId);
     // Beside the window, or left of it near the screen's right edge.
-    void placeDetailCard(DetailWidget *card);
-    void placeDetailCard(DetailReservationWidget *card);
+    void placeDetailCard(DetailCard *card);
     DetailWidget *detailWidget() const { return m_detailWidget; }
     DetailReservationWidget *detailReservationWidget() const { return m_detailReservationWidget; }
     CalendarWidget *calendarWidget() const { return m_calendarWidget; }
@@ -282,7 +281,6 @@ private:
     bool cameraOccupied(); // shows message 100024 when the saved camera cannot be opened
     void startOwnConference();
     void leaveQuietly(); // leaves a conference without showing the window again
-    void placeCard(QWidget *card, const std::function<void(int)> &setArrowLeft);
     void openDatePicker(QWidget *page, QWidget *timeBar, const QDate &minimum, const QDate &day);
     // The receiving board closes, as on "destroy", when the moderator who
     // opened it leaves or no longer holds the role.

@@ -319,22 +319,12 @@ void MainWindow::onReservationItemEntered(std::string meetId)
     placeDetailCard(m_detailReservationWidget);
 }
 
-void MainWindow::placeDetailCard(DetailWidget *card)
-{
-    placeCard(card, [card](int arrowLeft) { card->setArrowLeft(arrowLeft); });
-}
-
-void MainWindow::placeDetailCard(DetailReservationWidget *card)
-{
-    placeCard(card, [card](int arrowLeft) { card->setArrowLeft(arrowLeft); });
-}
-
-void MainWindow::placeCard(QWidget *card, const std::function<void(int)> &setArrowLeft)
+void MainWindow::placeDetailCard(DetailCard *card)
 {
     const MeetingLists::CardPlacement place = MeetingLists::placeDetailCard(QRect(x(), y(), width(), height()),
                                                                             ui->mainStackedWidget->y(), card->width(),
                                                                             CGlobalInstance::getScreenRect().width());
-    setArrowLeft(place.arrowLeft);
+    card->setArrowLeft(place.arrowLeft);
     if (place.show) {
         card->move(place.x, place.y);
         card->show();

@@ -4,6 +4,7 @@
 #include "CGlobalInstance.h"
 #include "MessageBox.h"
 #include "Settings.h"
+#include "TestSound.h"
 
 #include <QAudioFormat>
 #include <QAudioOutput>
@@ -13,11 +14,8 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
-
-const char kTestSound[] = ":/music/audio_pcm";
 
 const int kPreviewWidth = 640;
 const int kPreviewHeight = 480;
@@ -38,35 +36,44 @@ bool engineSays(int (TavroInterface::*query)(bool *))
     return g_interface != nullptr && (g_interface->*query)(&flag) == 0 && flag;
 }
 
-QAudioFormat testSoundFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(44100);
-    format.setChannelCount(2);
-    format.setSampleSize(16);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    format.setSampleType(QAudioFormat::SignedInt);
-    return format;
-}
-
 bool isRowOf(int row, const std::vector<device_info> &devices)
 {
     return row >= 0 && row < static_cast<int>(devices.size());
 }
 
-// Fills the combo with the devices at their own index and returns the list
-// position of the match (the last device for which `matches` holds), -1 when
-// none does.
-int fillDevices(QComboBox *combo, const std::vector<device_info> &devices,
-                const std::function<bool(const device_info &)> &matches)
+// Fills the combo with the devices at their own index, selects the one
+// stored under `group` (the last device of the stored name, and of the
+// stored id too when `byId`), else the first, and stores what it chose: the
+// index of the stored one when it moved, all of the first one. Null when
+// there is no device.
+const device_info *chooseDevice(QComboBox *combo, const std::vector<device_info> &devices, const QString &group,
+                                bool byId)
 {
-    int found = -1;
-    for (std::size_t i = 0; i < devices.size(); ++i) {
-        combo->insertItem(devices[i].index, QString::fromStdString(devices[i].name));
-        if (matches(devices[i])) {
-            found = static_cast<int>(i);
+    Settings settings;
+    const int index = settings.getInt(group + QStringLiteral("/index"));
+    const std::string id = settings.getString(group + QStringLiteral("/id")).toStdString();
+    const std::string name = settings.getString(group + QStringLiteral("/name")).toStdString();
+    const device_info *found = nullptr;
+    for (const device_info &device : devices) {
+        combo->insertItem(device.index, QString::fromStdString(device.name));
+        if (device.name == name && (!byId || device.id == id)) {
+            found = &device;
         }
+    }
+    if (found != nullptr) {
+        if (found->index != index) {
+            settings.setValue(group + QStringLiteral("/index"), found->index);
+        }
+    } else if (!devices.empty()) {
+        found = &devices.front();
+        settings.setValue(group + QStringLiteral("/index"), found->index);
+        if (byId) {
+            settings.setValue(group + QStringLiteral("/id"), QString::fromStdString(found->id));
+        }
+        settings.setValue(group + QStringLiteral("/name"), QString::fromStdString(found->name));
+    }
+    if (found != nullptr) {
+        combo->setCurrentIndex(found->index);
     }
     return found;
 }
@@ -283,47 +290,14 @@ void PreferencesWidget::slotCheckboxToggle(bool checked)
 
 void PreferencesWidget::loadCameras()
 {
-    Settings settings;
-    const int index = settings.getInt(QStringLiteral("/Video/index"));
-    const std::string id = settings.getString(QStringLiteral("/Video/id")).toStdString();
-    const std::string name = settings.getString(QStringLiteral("/Video/name")).toStdString();
-    const int found = fillDevices(ui->videoComboBox, g_cameraList,
-                                  [&](const device_info &d) { return d.name == name && d.id == id; });
-    if (found != -1) {
-        const device_info &camera = g_cameraList[static_cast<std::size_t>(found)];
-        if (camera.index != index) {
-            settings.setValue(QStringLiteral("/Video/index"), camera.index);
-        }
-        ui->videoComboBox->setCurrentIndex(camera.index);
-    } else if (!g_cameraList.empty()) {
-        const device_info &camera = g_cameraList.front();
-        ui->videoComboBox->setCurrentIndex(camera.index);
-        settings.setValue(QStringLiteral("/Video/index"), camera.index);
-        settings.setValue(QStringLiteral("/Video/id"), QString::fromStdString(camera.id));
-        settings.setValue(QStringLiteral("/Video/name"), QString::fromStdString(camera.name));
-    }
+    chooseDevice(ui->videoComboBox, g_cameraList, QStringLiteral("/Video"), true);
 }
 
 void PreferencesWidget::loadMicphones()
 {
-    Settings settings;
-    const int index = settings.getInt(QStringLiteral("/Micphone/index"));
-    const std::string name = settings.getString(QStringLiteral("/Micphone/name")).toStdString();
-    const int found = fillDevices(ui->micphoneComboBox, g_microphoneList,
-                                  [&](const device_info &d) { return d.name == name; });
-    if (found != -1) {
-        const device_info &micphone = g_microphoneList[static_cast<std::size_t>(found)];
-        if (micphone.index != index) {
-            settings.setValue(QStringLiteral("/Micphone/index"), micphone.index);
-        }
-        setAudioMicphoneVolume(micphone.index);
-        ui->micphoneComboBox->setCurrentIndex(micphone.index);
-    } else if (!g_microphoneList.empty()) {
-        const device_info &micphone = g_microphoneList.front();
-        setAudioMicphoneVolume(micphone.index);
-        ui->micphoneComboBox->setCurrentIndex(micphone.index);
-        settings.setValue(QStringLiteral("/Micphone/index"), micphone.index);
-        settings.setValue(QStringLiteral("/Micphone/name"), QString::fromStdString(micphone.name));
+    if (const device_info *micphone = chooseDevice(ui->micphoneComboBox, g_microphoneList, QStringLiteral("/Micphone"),
+                                                   false)) {
+        setAudioMicphoneVolume(micphone->index);
     } else {
         ui->btnTestMicphone->setEnabled(false);
         ui->micphoneVolumeHorizontalSlider->setEnabled(false);
@@ -332,24 +306,9 @@ void PreferencesWidget::loadMicphones()
 
 void PreferencesWidget::loadSpeakers()
 {
-    Settings settings;
-    const int index = settings.getInt(QStringLiteral("/Speaker/index"));
-    const std::string name = settings.getString(QStringLiteral("/Speaker/name")).toStdString();
-    const int found = fillDevices(ui->speakerComboBox, g_speakerList,
-                                  [&](const device_info &d) { return d.name == name; });
-    if (found != -1) {
-        const device_info &speaker = g_speakerList[static_cast<std::size_t>(found)];
-        if (speaker.index != index) {
-            settings.setValue(QStringLiteral("/Speaker/index"), speaker.index);
-        }
-        initAudioOutputFor(speaker.name);
-        ui->speakerComboBox->setCurrentIndex(speaker.index);
-    } else if (!g_speakerList.empty()) {
-        const device_info &speaker = g_speakerList.front();
-        initAudioOutputFor(speaker.name);
-        ui->speakerComboBox->setCurrentIndex(speaker.index);
-        settings.setValue(QStringLiteral("/Speaker/index"), speaker.index);
-        settings.setValue(QStringLiteral("/Speaker/name"), QString::fromStdString(speaker.name));
+    if (const device_info *speaker = chooseDevice(ui->speakerComboBox, g_speakerList, QStringLiteral("/Speaker"),
+                                                  false)) {
+        initAudioOutputFor(speaker->name);
     }
     // Only a player can play the test sound.
     ui->btnTestSpeaker->setEnabled(m_audioOutput != nullptr);
@@ -500,7 +459,7 @@ void PreferencesWidget::initAudioOutput(const QAudioDeviceInfo &device)
             m_audioFile.close();
         }
     }
-    m_audioOutput = new QAudioOutput(device, testSoundFormat(), this);
+    m_audioOutput = new QAudioOutput(device, TestSound::format(), this);
     connect(m_audioOutput, &QAudioOutput::stateChanged, this, &PreferencesWidget::slotOutputState);
     ui->btnTestSpeaker->setEnabled(true);
     applyTestSoundVolume();
@@ -539,9 +498,9 @@ void PreferencesWidget::startSpeakerTest()
     if (m_audioFile.isOpen()) {
         m_audioFile.close();
     }
-    m_audioFile.setFileName(QLatin1String(kTestSound));
+    m_audioFile.setFileName(TestSound::path());
     if (!m_audioFile.open(QIODevice::ReadOnly)) {
-        qWarning() << "PreferencesWidget cannot open the test sound" << kTestSound;
+        qWarning() << "PreferencesWidget cannot open the test sound" << TestSound::path();
         ui->btnTestSpeaker->setEnabled(true);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "CGlobalInstance.h"
 #include "PreferencesWidget.h"
+#include "TemporaryHome.h"
 
 #include "tavro_test_support/wait.h"
 #include "tavro_test_support/xcb_view.h"
@@ -87,12 +88,7 @@ int main(int argc, char **argv)
     if (!home.isValid()) {
         return 2;
     }
-    const QByteArray root = home.path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-session-bus");
+    shelltest::pointHomeAt(home.path());
     if (!g_xvfb.start("1920x1080x24")) {
         std::fprintf(stderr, "Xvfb could not be started\n");
         return 1;

@@ -1,17 +1,14 @@
 // Behaviour of the meeting row, the detail card, the personal meeting
 // settings and the join dialog, offscreen with a scripted facade.
 
-#include "CGlobalInstance.h"
-#include "CTavroCallback.h" // std::string as a meta-type
-#include "Clock.h"
-#include "DetailWidget.h"
+#include "CardTestFrame.h"
 #include "CommonHelper.h"
+#include "DetailWidget.h"
 #include "JoinMeetWidget.h"
 #include "MeetItem.h"
 #include "MeetSetWidget.h"
 #include "MeetingsTestSupport.h"
 #include "QBaseLineEdit.h"
-#include "ShellTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -31,36 +28,17 @@ namespace {
 
 const qint64 kNow = 1'772'415'000; // a fixed instant for the time rules
 
-device_info device(const std::string &name)
-{
-    device_info d;
-    d.name = name;
-    d.id = name;
-    return d;
-}
-
 class MeetingWidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shelltest::clearHome();
-        qRegisterMetaType<std::string>("std::string");
-        g_interface = &facade;
-        g_isInConference = false;
+        shelltest::startCardTest(facade, kNow);
         CGlobalInstance::setMeetingText(&meeting_info::meetPassword, "");
         CGlobalInstance::setMeetingText(&meeting_info::ownerPassword, "");
-        CGlobalInstance::setMeetingText(&meeting_info::conferenceId, "");
-        CGlobalInstance::setMeetingText(&meeting_info::joinPassword, "");
-        Clock::setFixed(kNow);
-        // Every device present: the Start button joins at once.
-        facade.cameras = {device("cam")};
-        facade.microphones = {device("mic")};
-        facade.speakers = {device("spk")};
     }
     void TearDown() override
     {
-        Clock::reset();
-        g_interface = nullptr;
+        shelltest::endCardTest();
         g_mainWindow = nullptr;
     }
 

@@ -5,6 +5,7 @@
 // pointer is moved with xdotool.
 
 #include "CalendarWidget.h"
+#include "tavro_test_support/pointer.h"
 #include "tavro_test_support/wait.h"
 #include "tavro_test_support/xvfb.h"
 
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QProcess>
 #include <QThread>
 
 #include <signal.h>
@@ -49,11 +49,6 @@ void runFor(int ms)
     }
 }
 
-bool movePointer(const QPoint &to)
-{
-    return QProcess::execute("xdotool", {"mousemove", QString::number(to.x()), QString::number(to.y())}) == 0;
-}
-
 } // namespace
 
 TEST(CalendarOnScreen, ClosesOnlyWhenThePointerLeavesIt)
@@ -84,7 +79,7 @@ TEST(CalendarOnScreen, ClosesOnlyWhenThePointerLeavesIt)
         ASSERT_TRUE(waitFor([&] { return calendar->isVisible(); }));
         const QRect shown = calendar->screenRect();
         ASSERT_EQ(shown.topLeft(), onScreen);
-        ASSERT_TRUE(movePointer(QPoint(shown.center().x(), shown.bottom() + row.below)));
+        ASSERT_TRUE(tavro_test::movePointer({shown.center().x(), shown.bottom() + row.below}));
         if (row.staysOpen) {
             runFor(2500); // two ticks of the close check
             ASSERT_FALSE(alive.isNull());

@@ -1,13 +1,10 @@
 // The reservation card offscreen with a recording facade: the 900 s rule on
 // the pinned clock, the repeat rule, and Start, Edit, Share and Delete.
 
-#include "CGlobalInstance.h"
-#include "CTavroCallback.h" // std::string as a meta-type
-#include "Clock.h"
+#include "CardTestFrame.h"
 #include "DetailReservationWidget.h"
 #include "MessageBox.h"
 #include "ReservationTestSupport.h"
-#include "ShellTestEnvironment.h"
 #include "tavro_test_support/wait.h"
 
 #include <gtest/gtest.h>
@@ -22,30 +19,12 @@ namespace {
 
 const qint64 kNow = 1'748'858'400; // 2025-06-02 10:00 UTC
 
-device_info device(const std::string &name)
-{
-    device_info d;
-    d.name = name;
-    d.id = name;
-    return d;
-}
-
 class ReservationCardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shelltest::clearHome();
-        qRegisterMetaType<std::string>("std::string");
-        g_interface = &facade;
-        g_isInConference = false;
+        shelltest::startCardTest(facade, kNow);
         CGlobalInstance::setSessionText(&user_session::server, "meet.example.com");
-        CGlobalInstance::setMeetingText(&meeting_info::conferenceId, "");
-        CGlobalInstance::setMeetingText(&meeting_info::joinPassword, "");
-        Clock::setFixed(kNow);
-        facade.cameras = {device("cam")};
-        facade.microphones = {device("mic")};
-        facade.speakers = {device("spk")};
-        CGlobalInstance::refreshDevices();
     }
     void TearDown() override
     {
@@ -55,8 +34,7 @@ protected:
             }
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Clock::reset();
-        g_interface = nullptr;
+        shelltest::endCardTest();
     }
 
     // A meeting starting `ahead` seconds from the pinned now.

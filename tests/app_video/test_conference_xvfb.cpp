@@ -24,9 +24,6 @@ namespace {
 
 using videotest::pumpUntil;
 
-videotest::XServer g_x;
-bool g_started = false;
-
 std::string renderName(const SubVideoWidget *tile)
 {
     return "tavro-render " + std::to_string(tile->getRenderId()) + " " + tile->getLabel();
@@ -46,7 +43,7 @@ std::map<std::string, SubVideoWidget *> placedTiles(const VideoWidget *view)
 
 TEST(ConferenceWindowOnX, DemoParticipantsFillTheTilesAndLeaveTakesEveryRender)
 {
-    if (!g_started) {
+    if (QGuiApplication::platformName() != "xcb") {
         GTEST_SKIP() << "no Xvfb to draw on";
     }
     // The checking connection is opened before any render connects: libXau
@@ -153,7 +150,7 @@ std::set<std::string> demoParticipantsOnScreen(VideoWidget *view, videotest::XVi
 
 TEST(ConferenceWindowOnX, DemoShowsEveryParticipant)
 {
-    if (!g_started) {
+    if (QGuiApplication::platformName() != "xcb") {
         GTEST_SKIP() << "no Xvfb to draw on";
     }
     videotest::XView x;
@@ -205,39 +202,3 @@ TEST(ConferenceWindowOnX, DemoShowsEveryParticipant)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        return 2;
-    }
-    const QByteArray root = home.path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-session-bus");
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (CTest's discovery) needs no X server.
-    g_started = !::testing::GTEST_FLAG(list_tests) && g_x.start();
-    int result = 0;
-    if (g_started) {
-        g_x.startDesktop();
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        // Nothing here draws with OpenGL; without the GLX integration no GL
-        // driver is loaded and unloaded, whose one allocation LeakSanitizer
-        // reports from an unknown module.
-        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
-            qputenv("QT_XCB_GL_INTEGRATION", "none");
-        }
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    g_x.stop();
-    return result;
-}

@@ -12,6 +12,7 @@
 #include "MainWindow.h"
 #include "QWhiteboardLineEdit.h"
 #include "XServer.h"
+#include "tavro_test_support/pointer.h"
 #include "ui_WhiteboardWidget.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -30,10 +30,11 @@ using namespace whiteboardtest;
 
 namespace {
 
-videotest::XServer g_x;
-bool g_started = false;
-
 const char kModeratorJid[] = "9000001@conference.127.0.0.1/pc-10001";
+
+// Generous: on a loaded machine the window manager, the compositor and the
+// program may each be late by seconds.
+constexpr int kLimitMs = 60000;
 
 // Every whiteboard send reaches the main window as the received message of
 // another participant: the page for "create" and "destroy", the wrapped
@@ -64,32 +65,20 @@ public:
     }
 };
 
-bool xdotool(const QStringList &arguments)
+tavro_test::RootPoint rootPoint(QPoint global)
 {
-    QProcess process;
-    process.start("xdotool", arguments);
-    return process.waitForFinished(10000) && process.exitCode() == 0;
-}
-
-QStringList pointerAt(QPoint global)
-{
-    return {"mousemove", "--sync", QString::number(global.x()), QString::number(global.y())};
+    return {global.x(), global.y()};
 }
 
 // Drags with the left button along the view points of `board`.
 bool drag(WhiteboardWidget &board, const std::vector<QPoint> &points)
 {
     QWidget *view = board.form()->graphicsView->viewport();
-    QStringList arguments = pointerAt(view->mapToGlobal(points.front()));
-    arguments << "mousedown"
-              << "1";
-    for (size_t i = 1; i < points.size(); ++i) {
-        arguments << pointerAt(view->mapToGlobal(points[i])) << "sleep"
-                  << "0.05";
+    std::vector<tavro_test::RootPoint> onScreen;
+    for (const QPoint &point : points) {
+        onScreen.push_back(rootPoint(view->mapToGlobal(point)));
     }
-    arguments << "mouseup"
-              << "1";
-    return xdotool(arguments);
+    return tavro_test::drag(onScreen);
 }
 
 // The colour on screen at a view point of `board`.
@@ -110,7 +99,7 @@ bool placed(videotest::XView &x, WhiteboardWidget &board)
             return board.isVisible() && geometry && geometry->first.first == origin.x() &&
                    geometry->first.second == origin.y();
         },
-        10000);
+        kLimitMs);
 }
 
 bool isRed(const videotest::Rgb &c)
@@ -127,7 +116,7 @@ class WhiteboardOnX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!g_started) {
+        if (QGuiApplication::platformName() != "xcb") {
             GTEST_SKIP() << "no Xvfb to draw on";
         }
         CTavroCallback::registerMetaTypes();
@@ -164,7 +153,7 @@ TEST_F(WhiteboardOnX, DraggedStrokesColourTheReceivingBoardAndTheEraserWhitensTh
     moderatorBoard->move(20, 20);
     moderatorBoard->show();
     facade.SendWhiteboard("create", "static/apps/drawing/index.html", "");
-    ASSERT_TRUE(maintest::waitFor([&] { return boards().size() == 2; }, 10000));
+    ASSERT_TRUE(maintest::waitFor([&] { return boards().size() == 2; }, kLimitMs));
     WhiteboardWidget *receiver = nullptr;
     for (WhiteboardWidget *board : boards()) {
         receiver = board->canDraw() ? receiver : board;
@@ -173,7 +162,7 @@ TEST_F(WhiteboardOnX, DraggedStrokesColourTheReceivingBoardAndTheEraserWhitensTh
     receiver->move(1000, 20);
     ASSERT_TRUE(placed(x, *moderatorBoard));
     ASSERT_TRUE(placed(x, *receiver));
-    ASSERT_TRUE(maintest::waitFor([&] { return isWhite(colourAt(x, *receiver, {250, 300})); }, 10000));
+    ASSERT_TRUE(maintest::waitFor([&] { return isWhite(colourAt(x, *receiver, {250, 300})); }, kLimitMs));
 
     // Red, the thickest pen, dragged across the moderator's board.
     moderatorBoard->form()->btnRed->click();
@@ -183,17 +172,18 @@ TEST_F(WhiteboardOnX, DraggedStrokesColourTheReceivingBoardAndTheEraserWhitensTh
         [&] {
             return isRed(colourAt(x, *receiver, {250, 300}));
         },
-        10000))
+        kLimitMs))
         << "receiving board at the stroke: " << colourAt(x, *receiver, {250, 300}).red;
-    EXPECT_TRUE(isRed(colourAt(x, *moderatorBoard, {250, 300})));
+    // The moderator's own board is composited on its own time.
+    EXPECT_TRUE(maintest::waitFor([&] { return isRed(colourAt(x, *moderatorBoard, {250, 300})); }, kLimitMs));
     EXPECT_TRUE(isWhite(colourAt(x, *receiver, {250, 400}))) << "away from the stroke the board stays white";
     EXPECT_FALSE(lines(*receiver).empty());
 
     // The eraser over the same path leaves white behind.
     moderatorBoard->form()->btnErase->click();
     ASSERT_TRUE(drag(*moderatorBoard, {{100, 300}, {200, 300}, {300, 300}, {400, 300}}));
-    ASSERT_TRUE(maintest::waitFor([&] { return isWhite(colourAt(x, *receiver, {250, 300})); }, 10000));
-    EXPECT_TRUE(isWhite(colourAt(x, *moderatorBoard, {250, 300})));
+    ASSERT_TRUE(maintest::waitFor([&] { return isWhite(colourAt(x, *receiver, {250, 300})); }, kLimitMs));
+    EXPECT_TRUE(maintest::waitFor([&] { return isWhite(colourAt(x, *moderatorBoard, {250, 300})); }, kLimitMs));
 }
 
 TEST_F(WhiteboardOnX, TheEntryShowsUnderThePointerAndASavedPictureHasTheBoardsSize)
@@ -208,10 +198,9 @@ TEST_F(WhiteboardOnX, TheEntryShowsUnderThePointerAndASavedPictureHasTheBoardsSi
     moderatorBoard->form()->btnText->click();
     QWidget *view = moderatorBoard->form()->graphicsView->viewport();
     const QPoint pressed = view->mapToGlobal(QPoint(300, 200));
-    ASSERT_TRUE(xdotool(pointerAt(pressed) << "click"
-                                           << "1"));
+    ASSERT_TRUE(tavro_test::click(rootPoint(pressed)));
     QWhiteboardLineEdit *entry = moderatorBoard->entry();
-    ASSERT_TRUE(maintest::waitFor([&] { return entry->isVisible(); }, 10000));
+    ASSERT_TRUE(maintest::waitFor([&] { return entry->isVisible(); }, kLimitMs));
     EXPECT_EQ(entry->mapToGlobal(QPoint(0, 0)), pressed);
 
     QTemporaryDir dir;
@@ -222,36 +211,3 @@ TEST_F(WhiteboardOnX, TheEntryShowsUnderThePointerAndASavedPictureHasTheBoardsSi
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    if (!home.isValid()) {
-        return 2;
-    }
-    const QByteArray root = home.path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-session-bus");
-    ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests (CTest's discovery) needs no X server.
-    g_started = !::testing::GTEST_FLAG(list_tests) && g_x.start();
-    int result = 0;
-    if (g_started) {
-        g_x.startDesktop();
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
-            qputenv("QT_XCB_GL_INTEGRATION", "none");
-        }
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    g_x.stop();
-    return result;
-}

@@ -87,6 +87,19 @@ public:
         }
         return tavro_webrtc_media::colourOfPixel(*value, 0xff0000, 0x00ff00, 0x0000ff);
     }
+    // Whether the row `fromBottom` pixels above the bottom edge is `colour`
+    // all across (sampled every 8 pixels).
+    bool rowIs(xcb_window_t id, int fromBottom, PatternColour colour)
+    {
+        const auto wh = size(id);
+        for (int x = 0; x < wh.first; x += 8) {
+            const auto value = pixel(id, x, wh.second - fromBottom);
+            if (!value || !(tavro_webrtc_media::colourOfPixel(*value, 0xff0000, 0x00ff00, 0x0000ff) == colour)) {
+                return false;
+            }
+        }
+        return true;
+    }
 
 private:
     int m_nextX = 0;
@@ -145,6 +158,14 @@ TEST_F(WindowRenderTest, DrawsTheLabelColourFollowsTheParentAndIsGoneAfterStop)
     const auto drawn = tavro_webrtc_render_frames(local.renderId);
     ASSERT_TRUE(eventually([&] { return tavro_webrtc_render_frames(local.renderId) > drawn; }));
     EXPECT_EQ(patternColour("4711"), display->centre(*child));
+    // The frame marker is a thin line on the bottom edge: just above it the
+    // picture is the stream's colour all across, in a large window too, read
+    // after read (one read could fall between a frame's fill and its marker).
+    int clearReads = 0;
+    EXPECT_TRUE(eventually([&] {
+        clearReads = display->rowIs(*child, 8, patternColour("4711")) ? clearReads + 1 : 0;
+        return clearReads == 5;
+    }));
 
     // Stopping removes the window at once; the other render goes on.
     ASSERT_TRUE(engine->stopRenderStream(local.renderId, "4711"));

@@ -41,8 +41,8 @@ protected:
     }
 
     // Joins the room with a camera and microphone stream made inside
-    // onJoinConference, and waits for the focus's session to be accepted and
-    // the first room presence.
+    // onJoinConference, and waits for the focus's session to be accepted, the
+    // first room presence and the focus's stage notification.
     void joinWithMedia(const std::string &room = kRoom)
     {
         callback.joinHook = [&](int code, const join_result &) {
@@ -53,6 +53,7 @@ protected:
             }
         };
         const size_t from = service->frames(connection).size();
+        const int stages = callback.count("onConferencePartipants");
         const auto earlier = focus->session(connection);
         const std::string earlierSid = earlier ? earlier->sid : std::string();
         ASSERT_EQ(sdk->JoinConference(room, ""), 0);
@@ -60,6 +61,11 @@ protected:
         ASSERT_TRUE(focus->waitForSession(
             connection, [&](const tavro_test::FocusSession &s) { return s.accepted && s.sid != earlierSid; }, kWait));
         ASSERT_TRUE(waitForFrame(connection, {"<presence", "<stats"}, from));
+        // The stage notification, sent once the session is accepted, is the
+        // last thing of the join on its way (on a loaded machine it may come
+        // after the first presence): what a test records from here on is its
+        // own.
+        ASSERT_TRUE(waitUntil([&] { return callback.count("onConferencePartipants") > stages; }, kWait));
     }
 
     std::unique_ptr<TavroSdk> sdk;

@@ -33,12 +33,7 @@ protected:
     {
         FacadeFixture::SetUp();
         login();
-        joinWithMedia();
-        // The engine announced the session-initiate's remote streams before
-        // its answer; the focus's stage notification, sent once the session
-        // is accepted, is the last thing of the join on its way (on a loaded
-        // machine it may come after the first presence).
-        ASSERT_TRUE(waitUntil([&] { return callback.count("onConferencePartipants") > 0; }, 30000ms));
+        joinWithMedia(); // up to the focus's stage notification, the last thing of the join
         callback.clear();
         rtcEvents = std::make_unique<CTavroRtcCallback>(sdk.get());
         framesBefore = service->frames(connection).size();
@@ -223,7 +218,7 @@ TEST_P(EventTableTest, RaisesItsCallbacksWithTheirSideEffects)
     // Everything but the engine's events arrives inside the call.
     for (size_t i = 0; i < row.raised.size(); ++i) {
         const auto &expected = row.raised[i];
-        ASSERT_TRUE(waitUntil([&] { return callback.events().size() > i; })) << "missing " << expected.first;
+        ASSERT_TRUE(waitUntil([&] { return callback.events().size() > i; }, kWait)) << "missing " << expected.first;
     }
     std::vector<std::pair<std::string, std::vector<std::string>>> raised;
     for (const Event &event : callback.events()) {

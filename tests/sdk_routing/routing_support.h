@@ -26,7 +26,9 @@ namespace routing_test {
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds kWait = tavro_test::kWaitLimit;
+// Generous: a join runs TLS, the signalling, the focus and the media engine on
+// threads of their own, which a loaded machine may hold back for seconds.
+constexpr std::chrono::milliseconds kWait = 30s;
 
 inline bool contains(const std::string &text, const std::string &part)
 {

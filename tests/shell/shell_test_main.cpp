@@ -1,4 +1,5 @@
 #include "ShellTestEnvironment.h"
+#include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,8 @@ int main(int argc, char **argv)
         return 2;
     }
     s_home = &home;
-    const QByteArray root = home.path().toUtf8();
-    qputenv("HOME", root);
-    qputenv("XDG_CONFIG_HOME", root + "/.config");
-    qputenv("XDG_DATA_HOME", root + "/.local/share");
-    qputenv("XDG_CACHE_HOME", root + "/.cache");
+    shelltest::pointHomeAt(home.path());
     qunsetenv("XDG_DOCUMENTS_DIR");
-    // No session bus: no keyring can answer.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + root + "/no-session-bus");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

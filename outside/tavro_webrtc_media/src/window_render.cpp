@@ -30,6 +30,9 @@ struct WindowRender::Shared {
 
 namespace {
 
+// The height of the moving marker at the bottom edge, in pixels.
+constexpr int kMarkerHeight = 3;
+
 void logLine(const std::string &text)
 {
     std::fprintf(stderr, "tavro_webrtc_media: %s\n", text.c_str());
@@ -218,9 +221,11 @@ bool Painter::frame(std::uint64_t number, int streamWidth, int streamHeight)
     setForeground(colour);
     xcb_rectangle_t whole = {0, 0, static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height)};
     xcb_poly_fill_rectangle(m_conn, m_child, m_gc, 1, &whole);
-    // A marker that moves along the bottom edge shows the frames going by;
-    // the middle of the window keeps the stream's colour.
-    const int band = std::max(2, height / 16);
+    // A thin marker that moves along the bottom edge shows the frames going
+    // by; the rest of the window keeps the stream's colour. It stays a line
+    // at any size, so that in a large window it does not read as a box
+    // covering the picture.
+    const int band = std::min(kMarkerHeight, height);
     const int marker = std::max(4, width / 8);
     const int span = std::max(1, width - marker);
     setForeground(text);

@@ -390,6 +390,30 @@ std::string field(const ConferenceService::Fields &fields, const char *key)
     return it == fields.end() ? std::string() : it->second;
 }
 
+// A control notice of the conference component to one member:
+// <iq type="set"><conferenceCtrl xmlns="NS" moderator="true">TEXT</...></iq>,
+// the moderator flag only on a moderator notice.
+std::string controlNotice(int id, const std::string &component, const std::string &to, const char *xmlns,
+                          bool moderatorFlag, const std::string &text)
+{
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *iq = doc.NewElement("iq");
+    doc.InsertEndChild(iq);
+    iq->SetAttribute("xmlns", "jabber:client");
+    iq->SetAttribute("type", "set");
+    iq->SetAttribute("id", ("ctrl" + std::to_string(id)).c_str());
+    iq->SetAttribute("from", component.c_str());
+    iq->SetAttribute("to", to.c_str());
+    tinyxml2::XMLElement *ctrl = doc.NewElement("conferenceCtrl");
+    iq->InsertEndChild(ctrl);
+    ctrl->SetAttribute("xmlns", xmlns);
+    if (moderatorFlag) {
+        ctrl->SetAttribute("moderator", "true");
+    }
+    ctrl->SetText(text.c_str());
+    return print(doc);
+}
+
 } // namespace
 
 void RoomRouter::State::onNotice(const std::string &kind, const ConferenceService::Fields &fields)
@@ -416,20 +440,9 @@ void RoomRouter::State::onNotice(const std::string &kind, const ConferenceServic
                 if (m.room != room) {
                     continue;
                 }
-                tinyxml2::XMLDocument doc;
-                tinyxml2::XMLElement *iq = doc.NewElement("iq");
-                doc.InsertEndChild(iq);
-                iq->SetAttribute("xmlns", "jabber:client");
-                iq->SetAttribute("type", "set");
-                iq->SetAttribute("id", ("ctrl" + std::to_string(++noticeIds)).c_str());
-                iq->SetAttribute("from", component.c_str());
-                iq->SetAttribute("to", m.jid.c_str());
-                tinyxml2::XMLElement *ctrl = doc.NewElement("conferenceCtrl");
-                iq->InsertEndChild(ctrl);
-                ctrl->SetAttribute("xmlns", "http://igniterealtime.org/protocol/moderator");
-                ctrl->SetAttribute("moderator", "true");
-                ctrl->SetText(moderator.c_str());
-                out.emplace_back(m.connection, print(doc));
+                out.emplace_back(m.connection,
+                                 controlNotice(++noticeIds, component, m.jid,
+                                               "http://igniterealtime.org/protocol/moderator", true, moderator));
             }
         } else if (kind == "toClose") {
             // The closing warning goes to the room's moderator only (named by
@@ -439,19 +452,9 @@ void RoomRouter::State::onNotice(const std::string &kind, const ConferenceServic
                 if (m.room != room || (m.jid != moderator && m.occupant != moderator)) {
                     continue;
                 }
-                tinyxml2::XMLDocument doc;
-                tinyxml2::XMLElement *iq = doc.NewElement("iq");
-                doc.InsertEndChild(iq);
-                iq->SetAttribute("xmlns", "jabber:client");
-                iq->SetAttribute("type", "set");
-                iq->SetAttribute("id", ("ctrl" + std::to_string(++noticeIds)).c_str());
-                iq->SetAttribute("from", component.c_str());
-                iq->SetAttribute("to", m.jid.c_str());
-                tinyxml2::XMLElement *ctrl = doc.NewElement("conferenceCtrl");
-                iq->InsertEndChild(ctrl);
-                ctrl->SetAttribute("xmlns", "http://igniterealtime.org/protocol/toClose");
-                ctrl->SetText(field(fields, "value").c_str());
-                out.emplace_back(m.connection, print(doc));
+                out.emplace_back(m.connection, controlNotice(++noticeIds, component, m.jid,
+                                                             "http://igniterealtime.org/protocol/toClose", false,
+                                                             field(fields, "value")));
             }
         } else if (kind == "handsUp") {
             for (const auto &m : members) {

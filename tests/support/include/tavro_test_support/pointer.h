@@ -1,0 +1,26 @@
+// The pointer of the X server that DISPLAY names, driven from outside the
+// program as a user's hand would drive it: through xdotool, a child process
+// waited for (bounded) and ended by its own id when it overruns.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavro_test {
+
+using RootPoint = std::pair<int, int>; // x, y on the root window
+
+// Runs xdotool with `arguments`; true when it ended with 0 within `limit`.
+bool xdotool(const std::vector<std::string> &arguments, std::chrono::milliseconds limit = std::chrono::seconds(20));
+// The arguments that move the pointer to `to` and wait until it is there.
+std::vector<std::string> pointerTo(RootPoint to);
+bool movePointer(RootPoint to);
+// A left click at `at`.
+bool click(RootPoint at);
+// Presses the left button at the first point, moves through the others,
+// pausing `pause` at each, and releases it at the last.
+bool drag(const std::vector<RootPoint> &points, std::chrono::milliseconds pause = std::chrono::milliseconds(50));
+
+} // namespace tavro_test
