@@ -565,9 +565,7 @@ TEST_F(GateTest, RefusedGrantKeepsTheRole)
     EXPECT_TRUE(sdk->IsModerator());
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(framesWith(connection, {"protocol/grantAdmin"}, framesBefore).empty());
-    // Late events of the join may still come in; none of them is a grant.
-    EXPECT_EQ(callback.count("onGrantAdmin"), 0);
-    EXPECT_EQ(callback.count("onNetworkError"), 0);
+    EXPECT_TRUE(callback.events().empty());
 }
 
 // The recorder that the room reported is the one StopRecord names.

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 
 // Generous: a join runs TLS, the signalling, the focus and the media engine on
 // threads of their own, which a loaded machine may hold back for seconds.
-constexpr std::chrono::milliseconds kWait = 30s;
+constexpr std::chrono::milliseconds kWait = tavro_test::kWaitLimit;
 
 inline bool contains(const std::string &text, const std::string &part)
 {
