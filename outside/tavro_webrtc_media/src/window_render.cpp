@@ -1,5 +1,7 @@
 #include "window_render.h"
 
+#include "x_connect.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -89,11 +91,7 @@ bool Painter::open()
 {
     const std::string name = "render " + std::to_string(m_params.renderId) + " " + m_params.label;
     {
-        // libXau, which xcb_connect reads the authority file with, builds the
-        // file's name in a static buffer: renders starting at once must not
-        // connect at the same time.
-        static std::mutex connectMutex;
-        std::lock_guard<std::mutex> lock(connectMutex);
+        std::lock_guard<std::mutex> lock(xConnectMutex());
         m_conn = xcb_connect(m_params.display.c_str(), nullptr);
     }
     if (xcb_connection_has_error(m_conn)) {
