@@ -188,16 +188,18 @@ TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
         makeSdk();
         log = std::make_unique<LogCapture>();
         connection = login(alice());
+        // The connection sends a ping of its own when it opens; the thread's
+        // is the second.
         const size_t framesAtLogin = service->frames(connection).size();
-        std::optional<std::string> ping;
+        long pings = 0;
         ASSERT_TRUE(waitUntil(
             [&] {
-                ping = service->waitForFrame(
-                    connection, [](const std::string &f) { return f == "ping"; }, 0ms, framesAtLogin);
-                return ping || log->count("sendPing over") > 0;
+                const std::vector<std::string> frames = service->frames(connection);
+                pings = std::count(frames.begin() + static_cast<long>(framesAtLogin), frames.end(), "ping");
+                return pings >= 2 || log->count("sendPing over") > 0;
             },
             60000ms));
-        if (ping) {
+        if (pings >= 2) {
             break;
         }
         ASSERT_LT(attempt, 6) << "the signalling connection never opened within " << pingInterval.count() << " ms";
