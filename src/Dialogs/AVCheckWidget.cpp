@@ -327,7 +327,7 @@ void AVCheckWidget::slotAudioPlay()
             m_audioOutput->resume();
             refreshPlayTimer();
         }
-    } else if (m_audioOutput->state() == QAudio::ActiveState) {
+    } else if (m_audioOutput->state() == QAudio::ActiveState || starved()) {
         ui->audioPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
         m_audioOutput->suspend();
         stopPlayTimer();
@@ -336,7 +336,7 @@ void AVCheckWidget::slotAudioPlay()
 
 void AVCheckWidget::slotPlayoutState(QAudio::State state)
 {
-    if (state != QAudio::IdleState || m_audioOutput == nullptr) {
+    if (state != QAudio::IdleState || m_audioOutput == nullptr || starved()) {
         return;
     }
     // The sound has been played to its end; the slider keeps its place.
@@ -346,6 +346,14 @@ void AVCheckWidget::slotPlayoutState(QAudio::State state)
     ui->audioPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_playCount = 0;
     stopPlayTimer();
+}
+
+bool AVCheckWidget::starved() const
+{
+    // The output waits for data that the file still has: a busy machine fed it
+    // late. The sound goes on; it has not ended.
+    return m_audioOutput != nullptr && m_audioOutput->state() == QAudio::IdleState && m_audioFile.isOpen() &&
+           !m_audioFile.atEnd();
 }
 
 void AVCheckWidget::refreshPlayTimer()

@@ -33,6 +33,8 @@ public:
     // Stops the camera preview; nothing when none runs.
     void closeVideo();
     // (Re)starts the 90 ms timer that moves the test sound's slider.
+    // The test sound is still playing, only waiting for data.
+    bool starved() const;
     void refreshPlayTimer();
 
 signals:
