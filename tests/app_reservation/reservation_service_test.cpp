@@ -181,9 +181,12 @@ TEST(ReservationAgainstService, CreateEditRefuseAndDelete)
 
     // A running meeting: its edit shows the service's message and its
     // delete fails visibly.
+    // Tomorrow, so that a run late in the day still finds a start time.
     form = new ReservationMeetWidget("alice");
     form->show();
     form->findChild<QLineEdit *>("edtMeetSubject")->setText("Standup");
+    form->findChild<QAbstractButton *>("btnRight")->click();
+    form->findChild<QComboBox *>("intervalComboBox")->setCurrentText("09:00");
     form->commit();
     ASSERT_TRUE(closed(form));
     conference_item standup;
