@@ -429,12 +429,14 @@ TEST_F(MainWindowRouting, ARightPressOnTheContactsPageOpensTheContactsMenu)
     bool opened = false;
     // A press as the X server delivers it: to the widget under the pointer,
     // passed on to its parents while none takes it.
+    // The menu runs its own event loop: it is noted and closed as it shows.
+    QMenu *menu = m_window->contactsMenu();
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&opened, menu]() {
+        opened = true;
+        QTimer::singleShot(0, menu, &QMenu::close);
+    });
     auto pressRight = [&](QWidget *target, QPoint at, Qt::MouseButtons buttons) {
         opened = false;
-        QTimer::singleShot(50, [&]() {
-            opened = m_window->contactsMenu()->isVisible();
-            m_window->contactsMenu()->close();
-        });
         QWidget *under = target->childAt(at);
         if (under != nullptr) {
             at = under->mapFrom(target, at);
@@ -443,7 +445,7 @@ TEST_F(MainWindowRouting, ARightPressOnTheContactsPageOpensTheContactsMenu)
         QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::RightButton, buttons,
                           Qt::NoModifier);
         QApplication::sendEvent(target, &press);
-        QTest::qWait(100);
+        EXPECT_FALSE(menu->isVisible());
     };
     const QPoint inside = ui()->mainStackedWidget->mapTo(m_window.get(), QPoint(20, 20));
     m_window->selectPage(0);
