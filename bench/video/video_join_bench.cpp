@@ -21,6 +21,8 @@
 //   join_call_*      the JoinConference call (REST join, the conference window)
 //   join_sources_*   from its return until every remote camera is known
 //   join_stage_*     from the tiles layout to the first remote frame drawn
+// A frame's time is when the X server had drawn it, as its render thread
+// saw (not when this loop next looked).
 // Usage: video_join_bench [iterations] (default 10).
 #include "ConferenceHost.h"
 #include "XServer.h"
@@ -153,14 +155,27 @@ bool runUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit
     return true;
 }
 
-// Remote tiles that the stand-in has drawn a frame into.
-int remoteTilesDrawn(const VideoWidget *view, const std::string &ownJid)
+// The remote tiles whose first frame the X server has drawn, and when the
+// first and the last of them was drawn.
+struct Drawn {
+    int tiles = 0;
+    std::chrono::steady_clock::time_point first = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::time_point::min();
+};
+
+Drawn remoteTilesDrawn(const VideoWidget *view, const std::string &ownJid)
 {
-    int drawn = 0;
+    Drawn drawn;
     for (const SubVideoWidget *tile : view->tiles()) {
-        if (tile->getUserJid() != ownJid && tile->getRenderId() != 0 &&
-            tavro_webrtc_render_frames(tile->getRenderId()) > 0) {
-            ++drawn;
+        if (tile->getUserJid() == ownJid || tile->getRenderId() == 0) {
+            continue;
+        }
+        const std::int64_t ns = tavro_webrtc_render_first_frame_ns(tile->getRenderId());
+        if (ns > 0) {
+            const std::chrono::steady_clock::time_point at{std::chrono::nanoseconds(ns)};
+            ++drawn.tiles;
+            drawn.first = std::min(drawn.first, at);
+            drawn.last = std::max(drawn.last, at);
         }
     }
     return drawn;
@@ -242,14 +257,20 @@ Figures joinAndLeave(const std::string &server, int remotes, int iterations)
         if (known) {
             emit host.sigShowSubWidget(ownJid, false, "", SplitScreenTiles, videotest::everyoneOnScreen());
         }
-        const bool first = known && runUntil([&] { return remoteTilesDrawn(view, ownJid) > 0; }, 20s);
-        const Mark firstAt;
-        const bool all = first && runUntil([&] { return remoteTilesDrawn(view, ownJid) == remotes; }, 20s);
-        const Mark allAt;
+        const bool first = known && runUntil([&] { return remoteTilesDrawn(view, ownJid).tiles > 0; }, 20s);
+        Mark firstAt;
+        const bool all = first && runUntil([&] { return remoteTilesDrawn(view, ownJid).tiles == remotes; }, 20s);
         if (!all) {
             figures.error = "not every remote tile was drawn";
             break;
         }
+        // The frames' times are the render threads' own (when the X server
+        // had drawn them); the processor time runs to when the benchmark saw
+        // the first one.
+        const Drawn drawn = remoteTilesDrawn(view, ownJid);
+        firstAt.wall = drawn.first;
+        Mark allAt;
+        allAt.wall = drawn.last;
         figures.firstFrameMs.push_back(wallMs(start, firstAt));
         figures.allTilesMs.push_back(wallMs(start, allAt));
         figures.call.add(start, returned);

@@ -138,6 +138,11 @@ TEST_F(WindowRenderTest, DrawsTheLabelColourFollowsTheParentAndIsGoneAfterStop)
     const xcb_window_t tile = display->window(400, 300);
     const xcb_window_t own = display->window(320, 240);
     tavro_webrtc::render_info local, remote;
+    const auto steadyNs = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    const std::int64_t beforeStart = steadyNs();
     ASSERT_TRUE(engine->startRenderStream(own, &local, "4711", false, false));
     ASSERT_TRUE(engine->startRenderStream(tile, &remote, "streamA", true, false));
 
@@ -147,9 +152,12 @@ TEST_F(WindowRenderTest, DrawsTheLabelColourFollowsTheParentAndIsGoneAfterStop)
     ASSERT_TRUE(eventually([&] { return display->render(windowName(remote, "streamA")).has_value(); }));
     EXPECT_EQ(std::vector<xcb_window_t>{*child}, display->children(own));
 
-    // Frames are drawn in the stream's colour.
+    // Frames are drawn in the stream's colour; the first one's time is kept.
     ASSERT_TRUE(eventually([&] { return tavro_webrtc_render_frames(local.renderId) >= 2; }));
     EXPECT_EQ(patternColour("4711"), display->centre(*child));
+    const std::int64_t firstFrame = tavro_webrtc_render_first_frame_ns(local.renderId);
+    EXPECT_GT(firstFrame, beforeStart);
+    EXPECT_LE(firstFrame, steadyNs());
     EXPECT_EQ(std::make_pair(320, 240), display->size(*child));
 
     // The child follows its parent's size and keeps drawing.
@@ -171,6 +179,7 @@ TEST_F(WindowRenderTest, DrawsTheLabelColourFollowsTheParentAndIsGoneAfterStop)
     ASSERT_TRUE(engine->stopRenderStream(local.renderId, "4711"));
     EXPECT_TRUE(display->children(own).empty());
     EXPECT_EQ(0u, tavro_webrtc_render_frames(local.renderId));
+    EXPECT_EQ(0, tavro_webrtc_render_first_frame_ns(local.renderId));
     EXPECT_TRUE(display->render(windowName(remote, "streamA")).has_value());
 
     // Ending the engine ends the drawing of the renders left.

@@ -12,4 +12,9 @@
 // for a render that has no display to draw on.
 TAVRO_WEBRTC_API std::uint64_t tavro_webrtc_render_frames(std::uint32_t renderId);
 
+// When the X server had drawn the first frame of the running render
+// `renderId`: std::chrono::steady_clock's time since its epoch, in
+// nanoseconds. 0 before that, and for an unknown or stopped render.
+TAVRO_WEBRTC_API std::int64_t tavro_webrtc_render_first_frame_ns(std::uint32_t renderId);
+
 #endif

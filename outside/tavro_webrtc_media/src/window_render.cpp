@@ -28,6 +28,7 @@ struct WindowRender::Shared {
     int width = 0;
     int height = 0;
     std::atomic<std::uint64_t> frames{0};
+    std::atomic<std::int64_t> firstFrameNs{0};
 };
 
 namespace {
@@ -67,6 +68,8 @@ public:
     // Follows the parent's size and draws one frame; false when the render
     // cannot go on (the parent or the connection went away).
     bool frame(std::uint64_t number, int streamWidth, int streamHeight);
+    // Returns once the server has handled every request sent so far.
+    void sync();
     void close();
 
 private:
@@ -262,6 +265,11 @@ bool Painter::frame(std::uint64_t number, int streamWidth, int streamHeight)
     return true;
 }
 
+void Painter::sync()
+{
+    std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+}
+
 void Painter::close()
 {
     if (m_conn == nullptr) {
@@ -302,6 +310,11 @@ void drawLoop(std::shared_ptr<WindowRender::Shared> shared, WindowRender::Params
                     break;
                 }
                 if (shared->frames.fetch_add(1) == 0) {
+                    // Once, for the figures: when the first frame is on screen.
+                    painter.sync();
+                    shared->firstFrameNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                               std::chrono::steady_clock::now().time_since_epoch())
+                                               .count();
                     logLine("render " + std::to_string(params.renderId) + " " + params.label + ": first frame drawn");
                 }
                 std::unique_lock<std::mutex> lock(shared->mutex);
@@ -377,9 +390,21 @@ std::uint64_t renderFramesDrawn(std::uint32_t renderId)
     return found == registry().end() ? 0 : found->second->frames.load();
 }
 
+std::int64_t renderFirstFrameNs(std::uint32_t renderId)
+{
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    auto found = registry().find(renderId);
+    return found == registry().end() ? 0 : found->second->firstFrameNs.load();
+}
+
 } // namespace tavro_webrtc_media
 
 std::uint64_t tavro_webrtc_render_frames(std::uint32_t renderId)
 {
     return tavro_webrtc_media::renderFramesDrawn(renderId);
+}
+
+std::int64_t tavro_webrtc_render_first_frame_ns(std::uint32_t renderId)
+{
+    return tavro_webrtc_media::renderFirstFrameNs(renderId);
 }

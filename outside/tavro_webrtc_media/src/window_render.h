@@ -15,8 +15,8 @@ namespace tavro_webrtc_media {
 // Threads: the engine (any caller thread, under the engine's mutex or not)
 // owns the object and calls setStreamSize and stop; the drawing thread owns
 // the xcb connection, the child window and everything drawn. They share only
-// the state behind m_shared, guarded by its own mutex (the frame count is
-// atomic). The drawing thread holds a reference to that state, never to the
+// the state behind m_shared, guarded by its own mutex (the frame count and
+// the first frame's time are atomic). The drawing thread holds a reference to that state, never to the
 // object, so a thread that does not end in time can be left to finish alone.
 class WindowRender {
 public:
@@ -59,6 +59,9 @@ private:
 // Frames drawn so far by the running render `renderId` (process-wide, as
 // render ids are); 0 for an unknown or stopped render.
 std::uint64_t renderFramesDrawn(std::uint32_t renderId);
+// When the X server had drawn that render's first frame (steady clock,
+// nanoseconds since its epoch); 0 before that or for an unknown render.
+std::int64_t renderFirstFrameNs(std::uint32_t renderId);
 
 } // namespace tavro_webrtc_media
 
