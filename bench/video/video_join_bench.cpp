@@ -1,5 +1,5 @@
 // The conference window's join as a user sees it, on an Xvfb of the
-// benchmark's own, in two conferences, each measured in a process of its own
+// benchmark's own, in conferences each measured in a process of its own
 // with its own local conference service (a separate process, so the memory
 // figure is the program's alone):
 //   four: the demo room with three demo participants; from JoinConference to
@@ -12,9 +12,21 @@
 // tiles and leaves again. The service's focus announces its surround layout;
 // the benchmark raises the main window's stage signal itself with everybody
 // in tiles once every camera is known, as the program would on the focus's
-// notification after a layout change. Prints one line per figure:
+// notification after a layout change.
+//
+// The X server: a desktop's has served programs before this one; a freshly
+// started Xvfb has not, and until a client that showed a window like this
+// one's has come and gone, it takes every new window's first picture into
+// memory fresh from the kernel, page by page (~850 page faults a join, most
+// of them copying the request into its buffer; each costs ~25 us on some
+// virtual machines). So the conference of four runs first on the fresh
+// server, and only its first-frame figure is printed, as the cold server's;
+// the figures after it are the server's with that history.
+//
+// Prints one line per figure:
+//   cold_server_join_first_frame_median_ms=
 //   rss_mb=   join_first_frame_median_ms=   join_first_frame_max_ms=
-//   all_tiles_median_ms=   all_tiles_max_ms=
+//   all_tiles_median_ms=   all_tiles_max_ms=   nine_rss_mb=
 // and, for the conference of four, where the time to the first frame goes,
 // as medians of the wall time and of the processor time the program used
 // (all its threads; meaningful on a busy machine) in each phase:
@@ -298,10 +310,14 @@ double slowest(const std::vector<double> &values)
     return values.empty() ? -1 : *std::max_element(values.begin(), values.end());
 }
 
+// Which figures a conference prints.
+enum class Report { ColdServer, Four, Nine };
+
 // One conference in a process of its own: its service, its application
 // object, its figures. Returns the process's exit code.
-int runConference(int argc, char **argv, int remotes, int iterations)
+int runConference(int argc, char **argv, Report report, int iterations)
 {
+    const int remotes = report == Report::Nine ? 8 : 3;
     ServiceProcess service;
     if (!service.start(remotes)) {
         std::fprintf(stderr, "the local conference service did not start\n");
@@ -323,7 +339,9 @@ int runConference(int argc, char **argv, int remotes, int iterations)
         std::fprintf(stderr, "%d on screen: %s\n", remotes + 1, figures.error.c_str());
         return 1;
     }
-    if (remotes == 3) {
+    if (report == Report::ColdServer) {
+        std::printf("cold_server_join_first_frame_median_ms=%.1f\n", median(figures.firstFrameMs));
+    } else if (report == Report::Four) {
         std::printf("rss_mb=%.1f\n", static_cast<double>(figures.rssKb) / 1024.0);
         std::printf("join_first_frame_median_ms=%.1f\n", median(figures.firstFrameMs));
         std::printf("join_first_frame_max_ms=%.1f\n", slowest(figures.firstFrameMs));
@@ -363,11 +381,11 @@ int main(int argc, char **argv)
         return 1;
     }
     int failed = 0;
-    for (const int remotes : {3, 8}) {
+    for (const Report report : {Report::ColdServer, Report::Four, Report::Nine}) {
         std::fflush(stdout);
         const pid_t child = fork();
         if (child == 0) {
-            _exit(runConference(argc, argv, remotes, iterations));
+            _exit(runConference(argc, argv, report, iterations));
         }
         int status = 0;
         waitpid(child, &status, 0);
