@@ -383,18 +383,28 @@ void WindowRender::stop()
     }
 }
 
-std::uint64_t renderFramesDrawn(std::uint32_t renderId)
+namespace {
+
+// The shared state of the running render `renderId`; null for none.
+std::shared_ptr<WindowRender::Shared> runningRender(std::uint32_t renderId)
 {
     std::lock_guard<std::mutex> lock(g_registryMutex);
     auto found = registry().find(renderId);
-    return found == registry().end() ? 0 : found->second->frames.load();
+    return found == registry().end() ? nullptr : found->second;
+}
+
+} // namespace
+
+std::uint64_t renderFramesDrawn(std::uint32_t renderId)
+{
+    const auto shared = runningRender(renderId);
+    return shared ? shared->frames.load() : 0;
 }
 
 std::int64_t renderFirstFrameNs(std::uint32_t renderId)
 {
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    auto found = registry().find(renderId);
-    return found == registry().end() ? 0 : found->second->firstFrameNs.load();
+    const auto shared = runningRender(renderId);
+    return shared ? shared->firstFrameNs.load() : 0;
 }
 
 } // namespace tavro_webrtc_media

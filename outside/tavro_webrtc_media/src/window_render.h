@@ -16,8 +16,9 @@ namespace tavro_webrtc_media {
 // owns the object and calls setStreamSize and stop; the drawing thread owns
 // the xcb connection, the child window and everything drawn. They share only
 // the state behind m_shared, guarded by its own mutex (the frame count and
-// the first frame's time are atomic). The drawing thread holds a reference to that state, never to the
-// object, so a thread that does not end in time can be left to finish alone.
+// the first frame's time are atomic). The drawing thread holds a reference
+// to that state, never to the object, so a thread that does not end in time
+// can be left to finish alone.
 class WindowRender {
 public:
     struct Params {
