@@ -284,8 +284,7 @@ void Painter::close()
     if (m_font != 0) {
         xcb_close_font(m_conn, m_font);
     }
-    // A round trip: the server has handled the destruction once this returns.
-    std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    sync(); // the server has handled the destruction once this returns
     xcb_disconnect(m_conn);
     m_conn = nullptr;
 }
