@@ -156,6 +156,8 @@ public:
     {
         int drawn = 0;
         int failed = 0;
+        // The program's facade, as the program makes it at its start.
+        m_facade = CGlobalInstance::getInterface();
         for (const char *language : {"zh_CN", "en"}) {
             useLanguage(language);
             for (auto &scene : scenes()) {
@@ -216,12 +218,16 @@ private:
             }
         }
         closeAllWindows();
+        // A scene may have put a fake facade in place; the next one starts
+        // with the program's.
+        g_interface = m_facade;
         return ok;
     }
 
     QString m_outDir;
     SceneContext m_context;
     std::unique_ptr<QTranslator> m_translator;
+    TavroInterface *m_facade = nullptr; // the program's; owned by CGlobalInstance
 };
 
 } // namespace screenshots
