@@ -218,9 +218,11 @@ private:
             }
         }
         closeAllWindows();
-        // A scene may have put a fake facade in place; the next one starts
-        // with the program's.
+        // A scene may have put a fake facade in place or read the language
+        // from the settings (the preferences do); the next one starts with
+        // the program's facade and the pass's language.
         g_interface = m_facade;
+        g_language = m_context.m_language == QLatin1String("en") ? 1 : 0;
         return ok;
     }
 
