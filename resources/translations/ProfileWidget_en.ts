@@ -19,5 +19,9 @@
         <source>Edit</source>
         <translation>Edit</translation>
     </message>
+    <message>
+        <source>No web browser could be started. To edit your profile, open %1 in a browser.</source>
+        <translation>No web browser could be started. To edit your profile, open %1 in a browser.</translation>
+    </message>
 </context>
 </TS>

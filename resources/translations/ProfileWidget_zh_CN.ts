@@ -19,5 +19,9 @@
         <source>Edit</source>
         <translation>编辑</translation>
     </message>
+    <message>
+        <source>No web browser could be started. To edit your profile, open %1 in a browser.</source>
+        <translation>无法启动网页浏览器。如需编辑个人信息，请在浏览器中打开 %1。</translation>
+    </message>
 </context>
 </TS>

@@ -101,6 +101,26 @@ void ContactItem::onPictureFetched(const QString &path, const QImage &picture)
     showPicture(path);
 }
 
+void ContactItem::setOnline(bool online)
+{
+    if (online == m_isOnline) {
+        return;
+    }
+    m_isOnline = online;
+    if (online) {
+        setClientType();
+    }
+    showButtons(online && underMouse());
+    ui->btnDevice->setVisible(online && !underMouse());
+    showPicture(m_photoPath.isEmpty() ? QString(kDefaultPicture) : m_photoPath);
+}
+
+void ContactItem::showButtons(bool callButtons)
+{
+    ui->btnAudio->setVisible(callButtons);
+    ui->btnVideo->setVisible(callButtons);
+}
+
 void ContactItem::call(bool video)
 {
     const UserCalls::Decision decision = UserCalls::decide(video, CGlobalInstance::checkDevices(),
@@ -135,8 +155,7 @@ void ContactItem::slotRingingStatus(std::string userId)
 void ContactItem::enterEvent(QEvent *event)
 {
     if (m_isOnline) {
-        ui->btnAudio->show();
-        ui->btnVideo->show();
+        showButtons(true);
         ui->btnDevice->hide();
     }
     QWidget::enterEvent(event);
@@ -145,8 +164,7 @@ void ContactItem::enterEvent(QEvent *event)
 void ContactItem::leaveEvent(QEvent *event)
 {
     if (m_isOnline) {
-        ui->btnAudio->hide();
-        ui->btnVideo->hide();
+        showButtons(false);
         ui->btnDevice->show();
     }
     QWidget::leaveEvent(event);

@@ -29,6 +29,9 @@ public:
 
     const std::string &userId() const { return m_userId; }
     bool isOnline() const { return m_isOnline; }
+    // The contact came online or went offline: the row shows it where it
+    // stands (picture, client type, call buttons under the pointer).
+    void setOnline(bool online);
     Ui::ContactItem *form() const { return ui; }
 
     // The glyph of a client type: the first of "pc-win", "web", "ios",
@@ -51,6 +54,7 @@ protected:
 private:
     void loadPhoto();
     void setClientType();
+    void showButtons(bool callButtons);
     void showPicture(const QString &path);
     void onPictureFetched(const QString &path, const QImage &picture);
     void call(bool video);

@@ -6,6 +6,7 @@ QBaseListWidget::QBaseListWidget(QWidget *parent) : QListWidget(parent)
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_MouseTracking);
 }
 
 QBaseListWidget::~QBaseListWidget() = default;

@@ -23,6 +23,8 @@ AddContactsWidget::AddContactsWidget(QWidget *parent)
     m_resultList->setMaximumHeight(200);
     m_resultList->setStyleSheet("QListWidget{border:1px solid gray; color:black;font-size:16px;font-family:\"Microsoft "
                                 "YaHei\";}QListWidget::Item{height:20px;}");
+    // The result under the pointer shows before it is chosen.
+    m_resultList->setMouseTracking(true);
     m_resultList->hide();
 
     m_searchTimer->setSingleShot(true);

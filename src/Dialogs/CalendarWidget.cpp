@@ -3,7 +3,9 @@
 
 #include "CGlobalInstance.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QTimer>
 
@@ -30,6 +32,9 @@ CalendarWidget::CalendarWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Ca
 CalendarWidget::~CalendarWidget()
 {
     m_closeTimer->stop();
+    if (m_watching) {
+        qApp->removeEventFilter(this);
+    }
     delete ui;
 }
 
@@ -65,7 +70,75 @@ QRect CalendarWidget::screenRect() const
 
 void CalendarWidget::onCloseCheck()
 {
-    if (isVisible() && !screenRect().contains(QCursor::pos())) {
+    if (!isVisible()) {
+        return;
+    }
+    if (screenRect().contains(QCursor::pos())) {
+        m_pointerWasOver = true;
+    } else if (m_pointerWasOver) {
         close();
     }
+}
+
+void CalendarWidget::enterEvent(QEvent *event)
+{
+    m_pointerWasOver = true;
+    QWidget::enterEvent(event);
+}
+
+void CalendarWidget::showEvent(QShowEvent *event)
+{
+    m_pointerWasOver = false;
+    if (!m_watching) {
+        qApp->installEventFilter(this);
+        m_watching = true;
+    }
+    QWidget::showEvent(event);
+}
+
+void CalendarWidget::hideEvent(QHideEvent *event)
+{
+    if (m_watching) {
+        qApp->removeEventFilter(this);
+        m_watching = false;
+    }
+    QWidget::hideEvent(event);
+}
+
+bool CalendarWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!isVisible()) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto *target = qobject_cast<QWidget *>(watched);
+        // Presses in the pop-up, or in a menu that it opened (the month
+        // list), are its own.
+        if (target != nullptr && target != this && !isAncestorOf(target) &&
+            target->window()->windowType() != Qt::Popup) {
+            close();
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        // Escape in the window that holds it; other windows keep their keys.
+        auto *target = qobject_cast<QWidget *>(watched);
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && target != nullptr &&
+            target->window() == window()) {
+            close();
+            return true;
+        }
+        break;
+    }
+    case QEvent::WindowDeactivate:
+        if (watched == window()) {
+            close();
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
 }

@@ -2,7 +2,9 @@
 
 // The small date pop-up over a calendar: a frameless child of the window
 // that opens it. A chosen day is reported and closes it; so does the pointer
-// leaving it. GUI thread.
+// leaving it once it has been over it (the pointer on its way from the
+// opening button does not), a press anywhere else in the program, Escape, or
+// the program's window losing the focus. GUI thread.
 
 #include <QDate>
 #include <QPoint>
@@ -34,8 +36,17 @@ public:
     // Where the pop-up really stands on the screen: the close check's area.
     QRect screenRect() const;
 
+    // The pointer has been over it since it was shown.
+    bool pointerWasOver() const { return m_pointerWasOver; }
+
 signals:
     void sigSelectedDate(QDate date);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void enterEvent(QEvent *event) override;
 
 private:
     void applyLocale();
@@ -44,4 +55,6 @@ private:
     Ui::CalendarWidget *ui; // owned
     QPoint m_showPosition;
     QTimer *m_closeTimer = nullptr; // child
+    bool m_pointerWasOver = false;
+    bool m_watching = false; // the application's events are watched while shown
 };

@@ -245,6 +245,11 @@ void MainWindow::initMenu()
     m_userMenu->addSeparator();
     m_userMenu->addAction(m_actPreference);
     m_userMenu->addAction(m_actUpdate);
+    if (!SystemTray::isAvailable()) {
+        // Without a tray its menu is out of reach: its language entries are
+        // offered here (the tray keeps them; Exit is here already).
+        m_userMenu->addAction(m_systemTray->switchLanguageAction());
+    }
     m_userMenu->addSeparator();
     m_userMenu->addAction(m_actLogout);
     m_userMenu->addAction(m_actExit);

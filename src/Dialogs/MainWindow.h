@@ -86,8 +86,8 @@ public:
     void updateConferenceList(int count, std::string date, QListWidget *list, int page, QString status);
     void clearListWidget(QListWidget *list);
     void searchContacts(QString text);
-    // One contact row at the end of the contacts list.
-    void addContactRow(const contact_item &contact, bool online, bool followsRingingStatus);
+    // One contact row, at row `at` of the contacts list (-1: at the end).
+    void addContactRow(const contact_item &contact, bool online, bool followsRingingStatus, int at = -1);
     void initContactsPresence();
     void addCallRecord(std::string userId, std::string nickname, int direction);
     void finishCallRecord(std::string userId, bool answered);
@@ -126,6 +126,8 @@ public:
     void onMeetNextDay();
     void onReservationPreviousDay();
     void onReservationNextDay();
+    // Shows that day on the Reservation page and asks for its meetings.
+    void showReservationDay(const QDate &day);
     void onMeetCalendar();
     void onReservationCalendar();
     void onDatePicked(QDate date);
@@ -276,6 +278,12 @@ private:
     // whose answer then reaches nobody.
     void stopCheckNetwork();
     void onContactsSearch(const QString &text);
+    // Builds the contacts list anew from the kept contacts, with the search.
+    void showContactRows(const QString &search);
+    QString contactsSearchText() const;
+    // One contact's presence changed (userId lower-cased): its row follows
+    // in place.
+    void updateContactPresence(const std::string &userId, bool onLine);
     void showUserPicture(const QPixmap &picture);
     void showDefaultPicture();
     bool cameraOccupied(); // shows message 100024 when the saved camera cannot be opened
@@ -321,6 +329,8 @@ private:
     CalendarWidget *m_calendarWidget = nullptr;                  // child: the pages' date picker
     QPointer<DetailWidget> m_detailWidget;                       // owned, made on first use
     QPointer<DetailReservationWidget> m_detailReservationWidget; // owned, made on first use
+    QPointer<QWidget> m_preferences;                             // the open preferences window, if any
+    QPointer<QWidget> m_addContact;                              // the open add-contact window, if any
     QWidget *m_searchWidget = nullptr;                           // owned
     QVBoxLayout *m_searchLayout = nullptr;
     QBaseSearchLineEdit *m_searchLineEdit = nullptr;

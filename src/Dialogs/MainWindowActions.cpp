@@ -145,17 +145,46 @@ void MainWindow::showProfile()
     profile->show();
 }
 
+// A window of which one is open at a time: the open one comes to the front.
+static bool raiseOpen(QWidget *window)
+{
+    if (window == nullptr || !window->isVisible()) {
+        return false;
+    }
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
 void MainWindow::showPreferences()
 {
-    auto *preferences = new PreferencesWidget(nullptr);
+    // One window: the level observer and the microphone test are the
+    // engine's, one at a time.
+    if (raiseOpen(m_preferences)) {
+        return;
+    }
+    const bool showOffline = g_showOffline;
+    auto *preferences = new PreferencesWidget(nullptr); // reads the settings file again
+    m_preferences = preferences;
     connect(this, SIGNAL(sigNetworkError()), preferences, SLOT(close()));
     connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), preferences, SLOT(slotTranslatorLanguage()));
+    // The contacts list and the window's box show one value.
+    connect(preferences, &PreferencesWidget::sigShowOfflineChanged, this,
+            [this]() { showContactRows(contactsSearchText()); });
+    if (g_showOffline != showOffline) {
+        showContactRows(contactsSearchText());
+    }
     preferences->show();
 }
 
 void MainWindow::showAddContact()
 {
+    // One window: the search answers reach every open one.
+    if (raiseOpen(m_addContact)) {
+        return;
+    }
     auto *add = new AddContactsWidget(nullptr);
+    m_addContact = add;
     connect(this, SIGNAL(sigNetworkError()), add, SLOT(close()));
     connect(this, SIGNAL(sigGetSearchContacts(conference_contacts &)), add,
             SLOT(slotGetSearchContacts(conference_contacts &)));

@@ -17,6 +17,7 @@
 #include "MeetingLists.h"
 #include "MessageBox.h"
 #include "QBaseContactsWidget.h"
+#include "QBaseSearchLineEdit.h"
 #include "RecentsItem.h"
 #include "Sqlite3.h"
 #include "SystemTray.h"
@@ -68,23 +69,84 @@ void MainWindow::slotUpdateMyConferences(conferences data)
 
 void MainWindow::slotShowContacts(conference_contacts &data)
 {
-    QListWidget *list = m_contactsWidget->listWidget();
-    clearListWidget(list);
-    const int total = static_cast<int>(data.size());
-    m_contactsWidget->setListHeight(total * kContactRowHeight);
-
     conference_contacts sorted = data;
     MeetingLists::sortContacts(sorted);
     m_contactList = sorted;
     initContactsPresence();
+    // A search in effect stays applied to the new list.
+    showContactRows(contactsSearchText());
+}
 
+void MainWindow::showContactRows(const QString &search)
+{
+    QListWidget *list = m_contactsWidget->listWidget();
+    clearListWidget(list);
+    const int total = static_cast<int>(m_contactList.size());
+    m_contactsWidget->setListHeight(total * kContactRowHeight);
     const MeetingLists::ContactRows rows = MeetingLists::contactRows(
         m_contactList, [](const std::string &userId) { return CGlobalInstance::getUserPresence(userId); },
-        g_showOffline);
+        g_showOffline, search);
     for (const MeetingLists::ContactRow &row : rows.rows) {
         addContactRow(*row.contact, row.online, row.followsRingingStatus);
     }
     m_contactsWidget->setCount(rows.onlineCount, total);
+}
+
+QString MainWindow::contactsSearchText() const
+{
+    return m_searchLineEdit != nullptr ? m_searchLineEdit->edit()->text() : QString();
+}
+
+void MainWindow::updateContactPresence(const std::string &userId, bool onLine)
+{
+    bool known = false;
+    for (contact_item &contact : m_contactList) {
+        if (MeetingLists::lowerId(contact.mUserId) == userId) {
+            contact.onLine = onLine;
+            known = true;
+        }
+    }
+    if (!known) {
+        return;
+    }
+    // The next build of the list (a search, a new answer) puts the contact in
+    // its place; the rows on screen stay where they are.
+    MeetingLists::sortContacts(m_contactList);
+
+    QListWidget *list = m_contactsWidget->listWidget();
+    std::vector<std::string> shown;
+    for (int i = 0; i < list->count(); ++i) {
+        auto *row = qobject_cast<ContactItem *>(list->itemWidget(list->item(i)));
+        shown.push_back(row != nullptr ? row->userId() : std::string());
+    }
+    const MeetingLists::ContactRows wanted = MeetingLists::contactRows(
+        m_contactList, [](const std::string &id) { return CGlobalInstance::getUserPresence(id); }, g_showOffline,
+        contactsSearchText());
+    const MeetingLists::RowUpdate update = MeetingLists::presenceUpdate(shown, wanted, userId);
+    switch (update.kind) {
+    case MeetingLists::RowUpdate::Restate: {
+        auto *row = qobject_cast<ContactItem *>(list->itemWidget(list->item(update.row)));
+        row->setOnline(update.online);
+        if (update.followsRingingStatus) {
+            connect(this, &MainWindow::sigRingingStatus, row, &ContactItem::slotRingingStatus, Qt::UniqueConnection);
+        }
+        break;
+    }
+    case MeetingLists::RowUpdate::Insert:
+        addContactRow(*update.contact, update.online, update.followsRingingStatus, update.row);
+        break;
+    case MeetingLists::RowUpdate::Remove: {
+        QListWidgetItem *item = list->item(update.row);
+        QWidget *row = list->itemWidget(item);
+        list->removeItemWidget(item);
+        delete row;
+        delete list->takeItem(update.row);
+        break;
+    }
+    case MeetingLists::RowUpdate::None:
+        break;
+    }
+    m_contactsWidget->setCount(wanted.onlineCount, static_cast<int>(m_contactList.size()));
 }
 
 void MainWindow::slotUpdateRecentItem(RECENTITEM item)
@@ -99,7 +161,7 @@ void MainWindow::slotUpdateRecentItem(RECENTITEM item)
     ui->recentsListWidget->setItemWidget(listItem, row);
 }
 
-void MainWindow::addContactRow(const contact_item &contact, bool online, bool followsRingingStatus)
+void MainWindow::addContactRow(const contact_item &contact, bool online, bool followsRingingStatus, int at)
 {
     QListWidget *list = m_contactsWidget->listWidget();
     auto *row = new ContactItem(contact.mUserId, QString::fromStdString(contact.photo),
@@ -109,8 +171,9 @@ void MainWindow::addContactRow(const contact_item &contact, bool online, bool fo
     if (followsRingingStatus) {
         connect(this, &MainWindow::sigRingingStatus, row, &ContactItem::slotRingingStatus);
     }
-    auto *item = new QListWidgetItem(list);
+    auto *item = new QListWidgetItem();
     item->setSizeHint(QSize(width() - ui->sideWidget->width(), kContactRowHeight));
+    list->insertItem(at < 0 || at > list->count() ? list->count() : at, item);
     list->setItemWidget(item, row);
 }
 
@@ -128,11 +191,12 @@ void MainWindow::slotPresence(std::string userId, bool onLine)
 {
     // The presence map is the one the rows read: it learns the change before
     // anything is redrawn, under the lower-cased id that lookups use.
-    CGlobalInstance::setUserPresence(MeetingLists::lowerId(userId), onLine);
+    const std::string key = MeetingLists::lowerId(userId);
+    CGlobalInstance::setUserPresence(key, onLine);
     emit sigUpdateRecentItemStatus(userId, onLine);
-    if (m_currentPage == 4) {
-        CGlobalInstance::getInterface()->GetFriendList();
-    }
+    // The contact's row changes where it stands: a list rebuilt for every
+    // coming and going would move the rows under the pointer.
+    updateContactPresence(key, onLine);
 }
 
 // ---- reloads -------------------------------------------------------------------
@@ -198,25 +262,26 @@ void MainWindow::onMeetNextDay()
 
 void MainWindow::onReservationPreviousDay()
 {
-    // No day before today.
+    // No day before today (the day may have turned since the arrow was set).
     if (MeetingLists::reservationBackBlocked(m_reservationDate, Clock::now().date())) {
         ui->btnLeft_2->setEnabled(false);
         return;
     }
-    m_reservationDate = m_reservationDate.addDays(-1);
-    ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
-    m_reservationDateText = m_reservationDate.toString(kDayText);
-    reloadReservations();
+    showReservationDay(m_reservationDate.addDays(-1));
 }
 
 void MainWindow::onReservationNextDay()
 {
-    if (!ui->btnLeft_2->isEnabled()) {
-        ui->btnLeft_2->setEnabled(true);
-    }
-    m_reservationDate = m_reservationDate.addDays(1);
+    showReservationDay(m_reservationDate.addDays(1));
+}
+
+void MainWindow::showReservationDay(const QDate &day)
+{
+    m_reservationDate = day;
     ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
     m_reservationDateText = m_reservationDate.toString(kDayText);
+    // The back arrow follows the day shown, however it was reached.
+    ui->btnLeft_2->setEnabled(!MeetingLists::reservationBackBlocked(m_reservationDate, Clock::now().date()));
     reloadReservations();
 }
 
@@ -256,10 +321,7 @@ void MainWindow::onDatePicked(QDate date)
         m_meetDateText = m_meetDate.toString(kDayText);
         reloadMeetings();
     } else if (m_currentPage == 2) {
-        m_reservationDate = date;
-        ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
-        m_reservationDateText = m_reservationDate.toString(kDayText);
-        reloadReservations();
+        showReservationDay(date);
     }
 }
 

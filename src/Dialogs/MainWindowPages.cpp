@@ -26,10 +26,6 @@
 #include <algorithm>
 #include <cctype>
 
-namespace {
-const int kContactRowHeight = 45;
-} // namespace
-
 void MainWindow::initHomePage()
 {
     ui->btnInstantMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/Conference_big")));
@@ -134,6 +130,8 @@ void MainWindow::onContactsSearch(const QString &text)
 {
     if (text.isEmpty()) {
         m_contactsWidget->setBarVisible(true);
+        // The whole list at once, also when the new one does not come.
+        showContactRows(QString());
         CGlobalInstance::getInterface()->GetFriendList();
         return;
     }
@@ -143,19 +141,7 @@ void MainWindow::onContactsSearch(const QString &text)
 
 void MainWindow::searchContacts(QString text)
 {
-    QListWidget *list = m_contactsWidget->listWidget();
-    clearListWidget(list);
-    m_contactsWidget->setListHeight(kContactRowHeight * static_cast<int>(m_contactList.size()));
-    for (const contact_item &contact : m_contactList) {
-        const QString name = QString::fromStdString(contact.userName);
-        if (!name.contains(text, Qt::CaseSensitive)) {
-            continue;
-        }
-        if (!contact.onLine && !g_showOffline) {
-            continue;
-        }
-        addContactRow(contact, contact.onLine, contact.onLine);
-    }
+    showContactRows(text);
 }
 
 void MainWindow::initContactsPresence()

@@ -94,7 +94,7 @@ PreferencesWidget::PreferencesWidget(QWidget *parent) : QWidget(parent), ui(new 
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                     Qt::WindowCloseButtonHint) &
                    ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    // The main window keeps no pointer to it and makes a new one each time.
+    // The main window raises an open one and makes a new one after a close.
     setAttribute(Qt::WA_DeleteOnClose);
 
     ui->preferencesStackedWidget->setCurrentWidget(ui->generalPage);
@@ -284,6 +284,9 @@ void PreferencesWidget::slotCheckboxToggle(bool checked)
         return;
     }
     CGlobalInstance::saveSettings();
+    if (box == ui->offlineContactsCheckBox) {
+        emit sigShowOfflineChanged();
+    }
 }
 
 // ---- device lists ------------------------------------------------------------------

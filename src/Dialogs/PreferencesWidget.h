@@ -51,6 +51,8 @@ public:
 signals:
     // One microphone level reading; raised on the media engine's thread.
     void sigCaptureDataDB(int db);
+    // The user changed "Display the offline contacts" (g_showOffline).
+    void sigShowOfflineChanged();
 
 public slots:
     void slotTranslatorLanguage();

@@ -3,6 +3,7 @@
 
 #include "CGlobalInstance.h"
 #include "IconHelper.h"
+#include "MessageBox.h"
 #include "Sqlite3.h"
 
 #include <QDebug>
@@ -73,10 +74,16 @@ QUrl ProfileWidget::editUrl(const QString &server)
 void ProfileWidget::editProfile()
 {
     const QUrl url = editUrl(QString::fromStdString(CGlobalInstance::sessionText(&user_session::server)));
-    if (url.isValid()) {
-        QDesktopServices::openUrl(url);
-    } else {
+    if (!url.isValid()) {
         qWarning() << "profile: no valid account page address";
+    } else if (!QDesktopServices::openUrl(url)) {
+        // The card stays, and the user learns where the page is.
+        qWarning() << "profile: no browser could be started for the account page";
+        auto *box = new MessageBox(0, true);
+        box->setError(
+            tr("No web browser could be started. To edit your profile, open %1 in a browser.").arg(url.toString()));
+        box->showCenter();
+        return;
     }
     close();
 }

@@ -2,7 +2,8 @@
 
 // The user's own profile card: picture, login name, e-mail address, display
 // name and telephone, and "Edit", which opens the account page of the
-// service in the browser. Modal, deleted when closed. GUI thread only.
+// service in the browser (and says so when no browser can be started).
+// Modal, deleted when closed. GUI thread only.
 
 #include <QString>
 #include <QUrl>

@@ -9,7 +9,10 @@
 #include "MeetingLists.h"
 #include "MessageBox.h"
 
+#include <QLineEdit>
 #include <QRegExpValidator>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -20,6 +23,22 @@ constexpr int kRepeatRowsHeight = 70;
 QString dayText(const QDate &day)
 {
     return MeetingLists::dayLabel(day);
+}
+
+// A field's least width is one that shows its whole placeholder: the text,
+// the frame and the field's own margins (QLineEdit keeps 2 px on each side).
+void fitPlaceholder(QLineEdit *edit)
+{
+    edit->ensurePolished();
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = QRect(0, 0, 1000, qMax(edit->height(), edit->minimumHeight()));
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    const int chrome = option.rect.width() - contents.width() + margins.left() + margins.right() + 2 * 2;
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) + chrome + 1);
 }
 
 } // namespace
@@ -106,6 +125,8 @@ void ReservationMeetWidget::setPlaceholders()
     ui->edtMeetPassword->setPlaceholderText(tr("Please input 4-8 digit password") + "(" + tr("Optional") + ")");
     ui->edtModeratorPassword->setPlaceholderText(tr("Random Generation"));
     ui->edtMaxVideoNum->setPlaceholderText(tr("Optional"));
+    // The longest of them, in either language; the window widens for it.
+    fitPlaceholder(ui->edtMeetPassword);
 }
 
 void ReservationMeetWidget::showDays()

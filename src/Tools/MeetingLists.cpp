@@ -72,19 +72,73 @@ void sortContacts(conference_contacts &contacts)
     });
 }
 
+bool matchesSearch(const contact_item &contact, const QString &search)
+{
+    return search.isEmpty() || QString::fromStdString(contact.userName).contains(search, Qt::CaseSensitive);
+}
+
 ContactRows contactRows(const conference_contacts &sorted, const std::function<bool(const std::string &)> &presence,
-                        bool showOffline)
+                        bool showOffline, const QString &search)
 {
     ContactRows result;
     for (const contact_item &contact : sorted) {
-        if (presence(contact.mUserId)) {
+        const bool online = presence(contact.mUserId);
+        if (online) {
             ++result.onlineCount;
+        }
+        if (!matchesSearch(contact, search)) {
+            continue;
+        }
+        if (online) {
             result.rows.push_back({&contact, true, true});
         } else if (showOffline) {
             result.rows.push_back({&contact, contact.onLine, false});
         }
     }
     return result;
+}
+
+RowUpdate presenceUpdate(const std::vector<std::string> &shown, const ContactRows &wanted, const std::string &userId)
+{
+    const std::string key = lowerId(userId);
+    const auto shownAt = [&shown](const std::string &id) {
+        const auto it = std::find(shown.begin(), shown.end(), id);
+        return it == shown.end() ? -1 : static_cast<int>(it - shown.begin());
+    };
+    const int row = shownAt(key);
+    size_t wantedAt = 0;
+    while (wantedAt < wanted.rows.size() && lowerId(wanted.rows[wantedAt].contact->mUserId) != key) {
+        ++wantedAt;
+    }
+
+    RowUpdate update;
+    if (wantedAt == wanted.rows.size()) {
+        if (row >= 0) {
+            update.kind = RowUpdate::Remove;
+            update.row = row;
+        }
+        return update;
+    }
+    const ContactRow &entry = wanted.rows[wantedAt];
+    update.online = entry.online;
+    update.followsRingingStatus = entry.followsRingingStatus;
+    update.contact = entry.contact;
+    if (row >= 0) {
+        update.kind = RowUpdate::Restate;
+        update.row = row;
+        return update;
+    }
+    // Above the first row shown that the new list has after it.
+    update.kind = RowUpdate::Insert;
+    update.row = static_cast<int>(shown.size());
+    for (size_t next = wantedAt + 1; next < wanted.rows.size(); ++next) {
+        const int at = shownAt(lowerId(wanted.rows[next].contact->mUserId));
+        if (at >= 0) {
+            update.row = at;
+            break;
+        }
+    }
+    return update;
 }
 
 CardPlacement placeDetailCard(const QRect &mainWindow, int pageAreaY, int cardWidth, int screenWidth)

@@ -63,10 +63,34 @@ struct ContactRows {
     int onlineCount = 0;
 };
 
+// Whether a contact passes the contacts search: every contact passes an
+// empty search; otherwise its user name must contain the text, case-sensitive.
+bool matchesSearch(const contact_item &contact, const QString &search);
+
 // The rows of a sorted contacts list: contacts that presence() reports
-// online, and offline contacts (with their own flag) only when showOffline.
+// online, and offline contacts (with their own flag) only when showOffline;
+// of those, the ones that pass the search. onlineCount counts every online
+// contact, searched or not.
 ContactRows contactRows(const conference_contacts &sorted, const std::function<bool(const std::string &)> &presence,
-                        bool showOffline);
+                        bool showOffline, const QString &search = QString());
+
+// What one contact's presence change does to the contacts list on screen,
+// which keeps its rows where they are: the contact's row shows its new state
+// in place, comes (at its place among the rows of `wanted`) or goes; no
+// other row moves.
+struct RowUpdate {
+    enum Kind { None, Restate, Insert, Remove };
+    Kind kind = None;
+    int row = -1;        // the row restated or removed, or where the new row goes
+    bool online = false; // the state a restated or new row shows
+    bool followsRingingStatus = false;
+    const contact_item *contact = nullptr; // of a new row
+};
+
+// shown: the user ids of the list's rows, top to bottom, lower-cased;
+// wanted: the rows the list would have if it were built now (contactRows
+// after the change); userId: the contact whose presence changed.
+RowUpdate presenceUpdate(const std::vector<std::string> &shown, const ContactRows &wanted, const std::string &userId);
 
 // Where a detail card stands beside the main window.
 struct CardPlacement {

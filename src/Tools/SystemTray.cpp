@@ -13,6 +13,17 @@
 
 namespace {
 constexpr int kLanguageChangedCode = 100029; // "Set up successfully, restart and take effect."
+int g_availableForTests = -1;
+} // namespace
+
+bool SystemTray::isAvailable()
+{
+    return g_availableForTests >= 0 ? g_availableForTests != 0 : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void SystemTray::setAvailableForTests(int available)
+{
+    g_availableForTests = available;
 }
 
 SystemTray::SystemTray(QWidget *parent) : QWidget(parent), ui(new Ui::SystemTray)
@@ -47,9 +58,10 @@ SystemTray::SystemTray(QWidget *parent) : QWidget(parent), ui(new Ui::SystemTray
     m_trayIcon->setContextMenu(m_menu);
 
     m_trayIcon->setIcon(ResourceImages::icon(QStringLiteral(":/images/logo")));
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        // The window stays reachable: a second start brings it to the front.
-        qDebug() << "no system tray is available; a second start brings the window to the front";
+    if (!isAvailable()) {
+        // The window stays reachable: a second start brings it to the front,
+        // and its user menu offers the language entries.
+        qDebug() << "no system tray is available; the main window's user menu offers its entries";
     }
     m_trayIcon->setVisible(true);
 

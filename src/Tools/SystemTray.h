@@ -22,6 +22,12 @@ public:
     explicit SystemTray(QWidget *parent = nullptr);
     ~SystemTray() override;
 
+    // Whether the desktop has a system tray to show the icon in; without
+    // one, the main window offers the menu's entries itself.
+    static bool isAvailable();
+    // For tests: 1 a tray, 0 none, -1 (the default) asks the desktop.
+    static void setAvailableForTests(int available);
+
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     QMenu *contextMenu() const { return m_menu; }
     QMenu *languageMenu() const { return m_languageMenu; }

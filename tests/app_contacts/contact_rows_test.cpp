@@ -4,24 +4,37 @@
 #include "ContactsTestSupport.h"
 #include "ShellTestEnvironment.h"
 
+#include "AddContactsWidget.h"
 #include "CGlobalInstance.h"
+#include "CommonHelper.h"
 #include "ContactItem.h"
 #include "MessageCodes.h"
 #include "ProfileWidget.h"
+#include "QBaseElidedLabel.h"
 #include "RecentsItem.h"
 #include "Sqlite3.h"
+#include "ui_AddContactsWidget.h"
 #include "ui_ContactItem.h"
 #include "ui_ProfileWidget.h"
 #include "ui_RecentsItem.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QSignalSpy>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
+#include <QUrl>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -249,6 +262,100 @@ TEST_F(ContactRows, ARecentCallRowFollowsThePeersPresence)
     EXPECT_FALSE(CGlobalInstance::getUserPresence("Bob02"));
 }
 
+TEST_F(ContactRows, ALongRecentCallNameEndsInAnEllipsisAndShowsWholeAsItsTooltip)
+{
+    const QString longName = QStringLiteral("Joanna Featherstonehaugh-Cholmondeley");
+    const struct {
+        QString name;
+        int duration; // 0: a missed call, its name in red
+        bool cut;
+    } rows[] = {{"Ann", 20, false}, {longName, 20, true}, {longName, 0, true}};
+    for (const auto &c : rows) {
+        SCOPED_TRACE(c.name.toStdString() + " " + std::to_string(c.duration));
+        RecentsItem row("10007", c.name, c.duration, 1772443800, 1, true);
+        row.resize(300, 55); // as wide as in the main window's list
+        row.show();
+        QCoreApplication::processEvents();
+        QBaseElidedLabel *name = row.form()->lblRecentsName;
+        EXPECT_EQ(name->text(), c.name);
+        // The name ends before the date column, which shows whole.
+        EXPECT_LT(name->geometry().right(), row.form()->lblRecentsDate->geometry().left());
+        EXPECT_EQ(row.form()->lblRecentsDate->width(), row.form()->lblRecentsDate->sizeHint().width());
+        const QString shown = name->shownText();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(shown), name->width());
+        if (c.cut) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(c.name.startsWith(shown.chopped(1)));
+            EXPECT_EQ(name->toolTip(), c.name);
+        } else {
+            EXPECT_EQ(shown, c.name);
+            EXPECT_TRUE(name->toolTip().isEmpty());
+        }
+    }
+}
+
+TEST(AddContactWindow, TakesItsStyleRulesAndItsResultsFollowTheMouse)
+{
+    CommonHelper::setStyle(":/qss/style.qss");
+    {
+        AddContactsWidget window;
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.palette().color(window.backgroundRole()), QColor(250, 250, 250));
+        for (QWidget *text : {static_cast<QWidget *>(window.form()->lblAddContacts_1),
+                              static_cast<QWidget *>(window.form()->lblAddContacts_2),
+                              static_cast<QWidget *>(window.form()->btnAddContact)}) {
+            EXPECT_EQ(text->font().pixelSize(), 16) << text->objectName().toStdString();
+        }
+        // The bordered fields draw their own frame from the rules.
+        QStyleOptionFrame option;
+        option.initFrom(window.form()->edtContactName);
+        EXPECT_EQ(window.form()->edtContactName->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option,
+                                                                      window.form()->edtContactName),
+                  1);
+        EXPECT_TRUE(window.resultList()->hasMouseTracking());
+        EXPECT_TRUE(window.resultList()->viewport()->testAttribute(Qt::WA_Hover));
+    }
+    qApp->setStyleSheet(QString());
+}
+
+// Stands in for the desktop's browser.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+
+public:
+    std::vector<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.push_back(url); }
+};
+
+TEST(ProfileCard, EditOpensTheAccountPageOrSaysThatNoBrowserStarted)
+{
+    CGlobalInstance::setSessionText(&user_session::server, "127.0.0.1:8443");
+    const QUrl page("https://127.0.0.1:8443/index.html");
+
+    // No browser to start (the offscreen desktop has none): the card stays
+    // and says where the page is.
+    QPointer<ProfileWidget> card = new ProfileWidget("ann", "ann@example.com", "Ann", "138", nullptr);
+    card->show();
+    card->form()->btnEdit->click();
+    const std::vector<QString> said = takeMessages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].contains(page.toString())) << said[0].toStdString();
+    ASSERT_FALSE(card.isNull());
+    EXPECT_TRUE(card->isVisible());
+
+    // A browser opens the page, and the card closes.
+    BrowserStandIn browser;
+    QDesktopServices::setUrlHandler("https", &browser, "open");
+    card->form()->btnEdit->click();
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(browser.opened, std::vector<QUrl>{page});
+    EXPECT_TRUE(takeMessages().empty());
+    EXPECT_TRUE(waitFor([&] { return card.isNull(); }));
+}
+
 TEST(ProfileCard, ShowsTheTextsPlainAndTheGlyphWithoutAPicture)
 {
     CGlobalInstance::setSessionText(&user_session::userJid, "nopicture@127.0.0.1/pc");
@@ -281,3 +388,5 @@ TEST(ProfileCard, ShowsTheTextsPlainAndTheGlyphWithoutAPicture)
 }
 
 } // namespace
+
+#include "contact_rows_test.moc"

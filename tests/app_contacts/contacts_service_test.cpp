@@ -11,6 +11,7 @@
 #include "MainWindow.h"
 #include "PictureFetcher.h"
 #include "QBaseContactsWidget.h"
+#include "QBaseSearchLineEdit.h"
 #include "RecentsItem.h"
 #include "Sqlite3.h"
 #include "ui_AddContactsWidget.h"
@@ -279,7 +280,7 @@ TEST_F(ContactsService, FindChooseAndAddAContact)
     EXPECT_EQ(oscar->form()->lblContactName->text(), "Oscar");
 }
 
-TEST_F(ContactsService, RowsFollowThePeerSigningInAndOut)
+TEST_F(ContactsService, RowsFollowThePeerSigningInAndOutWhereTheyStandAndTheSearchStays)
 {
     signIn("demo");
     RECENTITEM call;
@@ -295,16 +296,41 @@ TEST_F(ContactsService, RowsFollowThePeerSigningInAndOut)
     ASSERT_NE(contactRow("10010"), nullptr);
     EXPECT_FALSE(contactRow("10010")->isOnline());
 
-    // Nina signs in with a client of her own, and out again.
+    // Searched for "a": the rows, their widgets and their order.
+    QListWidget *list = m_window->contactsWidget()->listWidget();
+    m_window->searchLineEdit()->edit()->setText("a");
+    auto rows = [list] {
+        std::vector<std::pair<QString, QWidget *>> shown;
+        for (int i = 0; i < list->count(); ++i) {
+            shown.emplace_back(maintest::contactName(list, i), list->itemWidget(list->item(i)));
+        }
+        return shown;
+    };
+    const auto searched = rows();
+    ASSERT_GE(searched.size(), 2u);
+    for (const auto &row : searched) {
+        EXPECT_TRUE(row.first.contains("a")) << row.first.toStdString();
+    }
+    QPointer<ContactItem> ninaRow = contactRow("10010");
+    ASSERT_FALSE(ninaRow.isNull());
+    const int asked = requestsFor("/clientApi/friends/10009");
+
+    // Nina signs in with a client of her own, and out again: her row shows
+    // it where it stands, no row moves, the search stays.
     tavro_test::IgnoringCallback ignore;
     std::unique_ptr<TavroInterface> nina(getTavroInterface());
     nina->SetCallback(&ignore);
     ASSERT_EQ(nina->Login(server(), "nina", "nina-demo", server()), 0);
     ASSERT_TRUE(waitFor([&] { return recent->isOnline(); }, 20000));
-    ASSERT_TRUE(waitFor([&] { return contactRow("10010") != nullptr && contactRow("10010")->isOnline(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !ninaRow.isNull() && ninaRow->isOnline(); }, 20000));
+    EXPECT_EQ(rows(), searched);
     nina->Logout();
     ASSERT_TRUE(waitFor([&] { return !recent->isOnline(); }, 20000));
-    ASSERT_TRUE(waitFor([&] { return contactRow("10010") != nullptr && !contactRow("10010")->isOnline(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !ninaRow.isNull() && !ninaRow->isOnline(); }, 20000));
+    EXPECT_EQ(rows(), searched);
+    EXPECT_EQ(m_window->searchLineEdit()->edit()->text(), "a");
+    EXPECT_FALSE(m_window->contactsWidget()->isBarVisible());
+    EXPECT_EQ(requestsFor("/clientApi/friends/10009"), asked);
     nina.reset();
 }
 

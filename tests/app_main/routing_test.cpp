@@ -5,6 +5,8 @@
 #include "MainTestSupport.h"
 #include "ShellTestEnvironment.h"
 
+#include "AddContactsWidget.h"
+#include "ContactItem.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "PreferencesWidget.h"
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -420,6 +424,7 @@ TEST_F(MainWindowRouting, ARightPressOnTheContactsPageOpensTheContactsMenu)
     bob.userName = "Bob";
     bob.onLine = true;
     m_window->contactList() = {bob};
+    m_window->initContactsPresence();
     m_window->searchContacts("Bob");
     QListWidget *list = m_window->contactsWidget()->listWidget();
     ASSERT_EQ(list->count(), 1);
@@ -473,7 +478,7 @@ TEST_F(MainWindowRouting, ARightPressOnTheContactsPageOpensTheContactsMenu)
     EXPECT_EQ(m_window->contactsMenu()->actions().size(), 1);
 }
 
-TEST_F(MainWindowRouting, PreferenceEntryOpensAWindowThatANetworkErrorCloses)
+TEST_F(MainWindowRouting, PreferenceAndAddContactRaiseTheOpenWindowAndANetworkErrorClosesIt)
 {
     auto preferences = [] {
         QList<QPointer<PreferencesWidget>> open;
@@ -490,15 +495,112 @@ TEST_F(MainWindowRouting, PreferenceEntryOpensAWindowThatANetworkErrorCloses)
     }
     ASSERT_NE(entry, nullptr);
     entry->trigger();
-    entry->trigger(); // a new window each time
-    const auto open = preferences();
-    ASSERT_EQ(open.size(), 2);
-    EXPECT_TRUE(open[0]->isVisible() && open[1]->isVisible());
+    entry->trigger(); // the open window, not a second one
+    auto open = preferences();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_TRUE(open[0]->isVisible());
+    open[0]->close();
+    settle();
+    EXPECT_TRUE(open[0].isNull());
+    entry->trigger(); // a new one once closed
+    open = preferences();
+    ASSERT_EQ(open.size(), 1);
     emit m_window->sigNetworkError();
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return open[0].isNull() && open[1].isNull();
+        return open[0].isNull();
     }));
+
+    // The add-contact window likewise: one window takes the search answers.
+    m_window->showAddContact();
+    m_window->showAddContact();
+    int adds = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        adds += qobject_cast<AddContactsWidget *>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(adds, 1);
+    emit m_window->sigNetworkError();
+    settle();
+}
+
+TEST_F(MainWindowRouting, TheOfflineBoxAndTheContactsListFollowOneValue)
+{
+    // A first start shows offline contacts; the file that other settings
+    // created since then holds no such key.
+    g_showOffline = true;
+    QFile::remove(CGlobalInstance::getIniPath());
+    Settings().setValue("/Language/language", 0);
+    contact_item ann, hannah;
+    ann.mUserId = "an02";
+    ann.userName = "Ann";
+    ann.onLine = true;
+    hannah.mUserId = "ha03";
+    hannah.userName = "Hannah";
+    conference_contacts friends = {ann, hannah};
+    m_bridge.onGetContacts(200, &friends);
+    QListWidget *list = m_window->contactsWidget()->listWidget();
+    ASSERT_EQ(list->count(), 2);
+
+    m_window->showPreferences();
+    PreferencesWidget *preferences = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        preferences = preferences != nullptr ? preferences : qobject_cast<PreferencesWidget *>(widget);
+    }
+    ASSERT_NE(preferences, nullptr);
+    auto *box = preferences->findChild<QCheckBox *>("offlineContactsCheckBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(list->count(), 1);
+
+    box->setChecked(true);
+    EXPECT_EQ(list->count(), 2);
+    m_window->searchLineEdit()->edit()->setText("nn"); // Ann and Hannah
+    box->setChecked(false);
+    EXPECT_EQ(maintest::contactName(list, 0), "Ann");
+    EXPECT_EQ(list->count(), 1);
+    preferences->close();
+    settle();
+}
+
+TEST_F(MainWindowRouting, WithoutATrayTheUserMenuOffersTheLanguages)
+{
+    struct TrayBack {
+        ~TrayBack() { SystemTray::setAvailableForTests(-1); }
+    } trayBack;
+    auto languagesEntry = [this]() -> QAction * {
+        for (QAction *action : m_window->userMenu()->actions()) {
+            if (action->menu() != nullptr && action->menu() == m_window->systemTray()->languageMenu()) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    for (int tray : {1, 0}) {
+        SCOPED_TRACE(tray);
+        SystemTray::setAvailableForTests(tray);
+        m_bridge.setTarget(nullptr);
+        g_mainWindow = nullptr;
+        m_window.reset();
+        settle();
+        m_window = std::make_unique<MainWindow>();
+        g_mainWindow = m_window.get();
+        m_bridge.setTarget(m_window.get());
+        m_window->loginWidget()->hide();
+        EXPECT_EQ(languagesEntry() != nullptr, tray == 0);
+        EXPECT_EQ(m_window->userMenu()->actions().size(), tray == 0 ? 8 : 7); // with the separators
+    }
+
+    // English from the user menu: stored for the next start, and said so.
+    QAction *languages = languagesEntry();
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(languages->text(), SystemTray::tr("Switch Languages"));
+    const QList<QAction *> choices = languages->menu()->actions();
+    ASSERT_EQ(choices.size(), 2);
+    choices[1]->trigger();
+    EXPECT_EQ(g_language.load(), 1);
+    EXPECT_EQ(Settings().getInt("/Language/language"), 1);
+    EXPECT_TRUE(maintest::showsMessage(100029));
+    CGlobalInstance::setLanguage(0);
 }
 
 TEST_F(MainWindowRouting, LogoutSignsOutForTheRestOfTheRun)
@@ -621,6 +723,11 @@ TEST_F(MainWindowRouting, ContactSearchMatchesNamesCaseSensitively)
     for (int i = 0; i < 17; ++i) {
         contacts.push_back(contact("x", "Xavier", true));
     }
+    // The search shows what the list would, by the presence that the first
+    // list seeds.
+    m_window->initContactsPresence();
+    EXPECT_TRUE(CGlobalInstance::getUserPresence("alice01"));
+    EXPECT_FALSE(CGlobalInstance::getUserPresence("3"));
     QListWidget *list = m_window->contactsWidget()->listWidget();
     auto names = [&] {
         QStringList shown;
@@ -643,10 +750,78 @@ TEST_F(MainWindowRouting, ContactSearchMatchesNamesCaseSensitively)
     m_window->searchLineEdit()->clearButton()->click();
     EXPECT_TRUE(m_window->contactsWidget()->isBarVisible());
     EXPECT_EQ(m_facade.friendListCalls, asked + 1);
+    EXPECT_EQ(list->count(), 20); // the whole list, also before an answer comes
+}
 
-    m_window->initContactsPresence();
-    EXPECT_TRUE(CGlobalInstance::getUserPresence("alice01"));
-    EXPECT_FALSE(CGlobalInstance::getUserPresence("3"));
+TEST_F(MainWindowRouting, APresenceChangeKeepsTheRowsAndTheSearch)
+{
+    auto contact = [](const char *id, const char *name, bool online) {
+        contact_item c;
+        c.mUserId = id;
+        c.userName = name;
+        c.onLine = online;
+        return c;
+    };
+    conference_contacts friends = {contact("Jo01", "Joanna", true), contact("an02", "Ann", true),
+                                   contact("HA03", "Hannah", false), contact("xa04", "Xavier", true),
+                                   contact("ma05", "Marianne", false)};
+    m_bridge.onGetContacts(200, &friends);
+    QListWidget *list = m_window->contactsWidget()->listWidget();
+    auto rows = [&] {
+        std::vector<std::pair<QString, QWidget *>> shown;
+        for (int i = 0; i < list->count(); ++i) {
+            shown.emplace_back(maintest::contactName(list, i), list->itemWidget(list->item(i)));
+        }
+        return shown;
+    };
+    auto names = [&] {
+        QStringList shown;
+        for (const auto &row : rows()) {
+            shown << row.first;
+        }
+        return shown;
+    };
+    auto presence = [&](const char *id, bool online) {
+        const std::string userId = id;
+        m_facade.raiseFromSignallingThread(
+            [userId, online](CTavroCallback *bridge) { bridge->onPresence(userId, online); });
+        settle();
+    };
+    const int asked = m_facade.friendListCalls;
+
+    // Every change with the search "ann" in effect: the rows that stay keep
+    // their widgets and places, and the search stays applied.
+    m_window->searchLineEdit()->edit()->setText("ann");
+    ASSERT_EQ(names(), QStringList({"Joanna"}));
+    const auto before = rows();
+    presence("ha03", true); // Hannah comes, at her place by name
+    EXPECT_EQ(names(), QStringList({"Hannah", "Joanna"}));
+    EXPECT_EQ(rows()[1].second, before[0].second);
+    presence("xa04", false); // Xavier, not searched for, goes: nothing shown changes
+    presence("an02", false);
+    EXPECT_EQ(names(), QStringList({"Hannah", "Joanna"}));
+    presence("JO01", false); // Joanna goes, offline contacts hidden
+    EXPECT_EQ(names(), QStringList({"Hannah"}));
+    EXPECT_EQ(m_window->contactsWidget()->countText(), "1/5");
+    EXPECT_FALSE(m_window->contactsWidget()->isBarVisible());
+
+    // With offline contacts shown a row changes its state where it stands.
+    g_showOffline = true;
+    m_window->searchContacts("ann");
+    EXPECT_EQ(names(), QStringList({"Hannah", "Joanna", "Marianne"}));
+    const auto shown = rows();
+    presence("ma05", true);
+    presence("jo01", true);
+    EXPECT_EQ(rows(), shown);
+    auto *marianne = qobject_cast<ContactItem *>(shown[2].second);
+    ASSERT_NE(marianne, nullptr);
+    EXPECT_TRUE(marianne->isOnline());
+    EXPECT_EQ(m_window->contactsWidget()->countText(), "3/5");
+
+    // A friend list that arrives meanwhile is searched too.
+    m_bridge.onGetContacts(200, &friends);
+    EXPECT_EQ(names(), QStringList({"Joanna", "Hannah", "Marianne"}));
+    EXPECT_EQ(m_facade.friendListCalls, asked);
 }
 
 TEST_F(MainWindowRouting, AnEmptyPictureAddressShowsTheGlyph)

@@ -161,6 +161,73 @@ TEST(ContactRules, RowsFollowPresenceAndTheOfflineSetting)
     EXPECT_EQ(MeetingLists::lowerId("Alice01-\xc3\x84Z"), "alice01-\xc3\x84z");
 }
 
+TEST(ContactRules, APresenceChangeMovesNoOtherRowAndKeepsTheSearch)
+{
+    using Kind = MeetingLists::RowUpdate::Kind;
+    // Ann, Joanna and Xavier online, Hannah offline, until the change.
+    const std::set<std::string> before = {"an", "jo", "xa"};
+    const struct {
+        const char *name;
+        std::vector<std::string> shown; // the rows on screen, top to bottom
+        const char *changed;            // the contact whose presence changed
+        bool online;                    // its new presence
+        bool showOffline;
+        const char *search;
+        Kind kind;
+        int row;
+        bool rowOnline;
+    } cases[] = {
+        {"goes offline, offline rows shown", {"an", "jo", "xa", "ha"}, "jo", false, true, "", Kind::Restate, 1, false},
+        {"comes online, offline rows shown", {"an", "jo", "xa", "ha"}, "HA", true, true, "", Kind::Restate, 3, true},
+        {"goes offline, offline rows hidden", {"an", "jo", "xa"}, "jo", false, false, "", Kind::Remove, 1, false},
+        {"comes online at its place by name", {"an", "jo", "xa"}, "ha", true, false, "", Kind::Insert, 1, true},
+        {"comes online, searched for", {"jo"}, "ha", true, false, "ann", Kind::Insert, 0, true},
+        {"goes offline, not searched for", {"jo"}, "xa", false, false, "ann", Kind::None, -1, false},
+        {"goes offline, searched for", {"jo"}, "jo", false, false, "ann", Kind::Remove, 0, false},
+        {"comes online, searched for, shown", {"jo", "ha"}, "ha", true, true, "ann", Kind::Restate, 1, true},
+        {"comes online above rows that moved", {"xa", "an"}, "jo", true, false, "", Kind::Insert, 0, true},
+        {"no contact", {"an", "jo", "xa"}, "zz", true, false, "", Kind::None, -1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<std::string> online = before;
+        const std::string changed = MeetingLists::lowerId(c.changed);
+        if (c.online) {
+            online.insert(changed);
+        } else {
+            online.erase(changed);
+        }
+        // The kept list after the change: records follow the presence, sorted.
+        conference_contacts list = {contact("an", "Ann", false), contact("jo", "Joanna", false),
+                                    contact("xa", "Xavier", false), contact("ha", "Hannah", false)};
+        for (contact_item &item : list) {
+            item.onLine = online.count(item.mUserId) != 0;
+        }
+        MeetingLists::sortContacts(list);
+        const auto presence = [&online](const std::string &id) { return online.count(id) != 0; };
+        const MeetingLists::ContactRows wanted = MeetingLists::contactRows(list, presence, c.showOffline, c.search);
+        const MeetingLists::RowUpdate update = MeetingLists::presenceUpdate(c.shown, wanted, c.changed);
+        EXPECT_EQ(update.kind, c.kind);
+        EXPECT_EQ(update.row, c.row);
+        if (c.kind == Kind::Restate || c.kind == Kind::Insert) {
+            EXPECT_EQ(update.online, c.rowOnline);
+            EXPECT_EQ(update.followsRingingStatus, c.rowOnline);
+        }
+        if (c.kind == Kind::Insert) {
+            ASSERT_NE(update.contact, nullptr);
+            EXPECT_EQ(update.contact->mUserId, changed);
+        }
+    }
+
+    // The search filters the rows, not the count of who is online.
+    const conference_contacts list = {contact("an", "Ann", true), contact("jo", "Joanna", true)};
+    const auto all = [](const std::string &) { return true; };
+    const MeetingLists::ContactRows searched = MeetingLists::contactRows(list, all, false, "ann");
+    ASSERT_EQ(searched.rows.size(), 1u);
+    EXPECT_EQ(searched.rows[0].contact->mUserId, "jo");
+    EXPECT_EQ(searched.onlineCount, 2);
+}
+
 TEST(CardRules, CardStandsBesideTheWindow)
 {
     const int card = 382;

@@ -176,6 +176,7 @@ TEST_F(MeetingPagesTest, ReservationDaysNeverGoBeforeToday)
     ui()->btnLeft_2->click();
     EXPECT_EQ(m_facade.listRequests.back().date, today.toStdString());
     EXPECT_TRUE(ui()->lblDateTime_2->text().startsWith(today));
+    EXPECT_FALSE(ui()->btnLeft_2->isEnabled()); // back at today
 }
 
 TEST_F(MeetingPagesTest, PickedDaysAndPagingOfBothPages)
@@ -190,11 +191,19 @@ TEST_F(MeetingPagesTest, PickedDaysAndPagingOfBothPages)
     EXPECT_EQ(m_facade.listRequests[m_facade.listRequests.size() - 3].type, "CTF1");
     EXPECT_EQ(m_facade.listRequests[m_facade.listRequests.size() - 3].date, "");
 
-    // A day picked on the Reservation page is asked for, and so is a refresh.
+    // A day picked on the Reservation page is asked for, and so is a refresh;
+    // its back arrow follows the picked day.
     m_window->selectPage(2);
+    EXPECT_FALSE(ui()->btnLeft_2->isEnabled());
     m_window->onDatePicked(QDate(2030, 5, 6));
     EXPECT_EQ(m_facade.listRequests.back().date, "2030-05-06");
     EXPECT_TRUE(ui()->lblDateTime_2->text().startsWith("2030-05-06"));
+    EXPECT_TRUE(ui()->btnLeft_2->isEnabled());
+    ui()->btnLeft_2->click();
+    EXPECT_EQ(m_facade.listRequests.back().date, "2030-05-05");
+    m_window->onDatePicked(Clock::now().date());
+    EXPECT_FALSE(ui()->btnLeft_2->isEnabled());
+    m_window->onDatePicked(QDate(2030, 5, 6));
     const size_t asked = m_facade.listRequests.size();
     ui()->btnRefresh_2->click();
     ASSERT_EQ(m_facade.listRequests.size(), asked + 1);
@@ -221,15 +230,20 @@ TEST_F(MeetingPagesTest, ContactsFollowPresence)
     EXPECT_EQ(panel->countText(), "2/3");
     EXPECT_EQ(m_facade.presenceAtFriendList.size(), 1u);
 
-    // Alice goes offline: recorded under the lower-cased id before the list
-    // is asked again, and the next answer (still saying online) does not
-    // reset it.
+    // Alice goes offline: recorded under the lower-cased id, her row leaves
+    // without the list being asked again, and the next answer (still saying
+    // online) does not reset it.
+    QWidget *bob = list->itemWidget(list->item(0));
     m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onPresence("ALICE01", false); });
-    ASSERT_TRUE(waitFor([&] { return m_facade.presenceAtFriendList.size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return list->count() == 1; }));
+    EXPECT_EQ(list->itemWidget(list->item(0)), bob);
+    EXPECT_EQ(panel->countText(), "1/3");
+    EXPECT_EQ(m_facade.presenceAtFriendList.size(), 1u);
+    m_window->selectPage(0);
+    m_window->selectPage(4);
     EXPECT_FALSE(m_facade.presenceAtFriendList.back());
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(maintest::contactName(list, 0), "Bob");
-    EXPECT_EQ(panel->countText(), "1/3");
 
     // With offline contacts shown, alice is listed again with her record's flag.
     g_showOffline = true;

@@ -1,8 +1,9 @@
 // The date pop-up's close check on a real X server with a window manager
-// (Xvfb and openbox, which give the opening window a frame): the pointer on
-// the calendar's last row keeps it open, 10 px below it closes it. The
-// suite starts its own Xvfb (1920 x 1080) and runs on the xcb platform; the
-// pointer is moved with xdotool.
+// (Xvfb and openbox, which give the opening window a frame): it stays open
+// while the pointer travels to it from the button that opened it, and while
+// the pointer is on its last row; 10 px below it, having been over it, it
+// closes. The suite starts its own Xvfb (1920 x 1080) and runs on the xcb
+// platform; the pointer is moved with xdotool.
 
 #include "CalendarWidget.h"
 #include "tavro_test_support/pointer.h"
@@ -51,10 +52,10 @@ void runFor(int ms)
 
 } // namespace
 
-TEST(CalendarOnScreen, ClosesOnlyWhenThePointerLeavesIt)
+TEST(CalendarOnScreen, StaysOpenOnThePointersWayAndClosesWhenItLeaves)
 {
     // A framed window, as the meeting form is, holding the pop-up below its
-    // top edge.
+    // top edge and the button that opens it above.
     QWidget window;
     window.resize(485, 536);
     window.move(300, 200);
@@ -62,34 +63,32 @@ TEST(CalendarOnScreen, ClosesOnlyWhenThePointerLeavesIt)
     ASSERT_TRUE(waitFor([&] { return window.isVisible() && window.frameGeometry() != window.geometry(); }));
 
     const QPoint inside(60, 200);
-    const struct {
-        const char *name;
-        int below; // pointer this far below the last row's bottom pixel
-        bool staysOpen;
-    } rows[] = {{"on the last row", -4, true}, {"10 px below", 10, false}};
-    for (const auto &row : rows) {
-        SCOPED_TRACE(row.name);
-        auto *calendar = new CalendarWidget(&window);
-        calendar->setAttribute(Qt::WA_DeleteOnClose);
-        calendar->move(inside);
-        const QPoint onScreen = window.mapToGlobal(inside);
-        calendar->setShowPosition(onScreen.x(), onScreen.y());
-        calendar->show();
-        QPointer<CalendarWidget> alive = calendar;
-        ASSERT_TRUE(waitFor([&] { return calendar->isVisible(); }));
-        const QRect shown = calendar->screenRect();
-        ASSERT_EQ(shown.topLeft(), onScreen);
-        ASSERT_TRUE(tavro_test::movePointer({shown.center().x(), shown.bottom() + row.below}));
-        if (row.staysOpen) {
-            runFor(2500); // two ticks of the close check
-            ASSERT_FALSE(alive.isNull());
-            EXPECT_TRUE(alive->isVisible());
-            alive->close();
-        } else {
-            EXPECT_TRUE(waitFor([&] { return alive.isNull(); }));
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QPoint button = window.mapToGlobal(QPoint(320, 40));
+    ASSERT_TRUE(tavro_test::movePointer({button.x(), button.y()}));
+    auto *calendar = new CalendarWidget(&window);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    calendar->move(inside);
+    const QPoint onScreen = window.mapToGlobal(inside);
+    calendar->setShowPosition(onScreen.x(), onScreen.y());
+    calendar->show();
+    QPointer<CalendarWidget> alive = calendar;
+    ASSERT_TRUE(waitFor([&] { return calendar->isVisible(); }));
+    const QRect shown = calendar->screenRect();
+    ASSERT_EQ(shown.topLeft(), onScreen);
+
+    // On the way from the button: two ticks of the close check at each step.
+    const QPoint halfway = (button + shown.topRight()) / 2;
+    for (const QPoint &at : {button, halfway, QPoint(shown.center().x(), shown.bottom() - 4)}) {
+        ASSERT_TRUE(tavro_test::movePointer({at.x(), at.y()}));
+        runFor(2500);
+        ASSERT_FALSE(alive.isNull()) << at.x() << "," << at.y();
+        EXPECT_TRUE(alive->isVisible());
     }
+    EXPECT_TRUE(alive->pointerWasOver());
+
+    // Out again, below it.
+    ASSERT_TRUE(tavro_test::movePointer({shown.center().x(), shown.bottom() + 10}));
+    EXPECT_TRUE(waitFor([&] { return alive.isNull(); }));
 }
 
 int main(int argc, char **argv)

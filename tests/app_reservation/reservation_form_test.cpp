@@ -23,7 +23,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTranslator>
 
+#include <memory>
 #include <optional>
 
 using resvtest::Zone;
@@ -344,6 +348,32 @@ TEST_F(ReservationFormTest, RefusalsShowTheirMessageAndSendNothing)
     late->commit();
     EXPECT_EQ(messages(), std::vector<QString>{"No start time is left today, please choose another day"});
     EXPECT_TRUE(facade.created.empty());
+}
+
+TEST_F(ReservationFormTest, ThePasswordHintShowsWholeInBothLanguages)
+{
+    QTranslator translator;
+    for (const char *language : {":/i18n/en", ":/i18n/cn"}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(translator.load(language));
+        QCoreApplication::installTranslator(&translator);
+        auto form = std::make_unique<ReservationMeetWidget>("alice");
+        form->show();
+        auto *edit = child<QLineEdit>(form.get(), "edtMeetPassword");
+        const QString hint = edit->placeholderText();
+        EXPECT_TRUE(hint.endsWith(QCoreApplication::translate("ReservationMeetWidget", "Optional") + ")"));
+        // Where the field draws its text: inside its frame and text margins,
+        // 2 px in from each side.
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+        option.state |= QStyle::State_Sunken;
+        const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const int room = contents.width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+        EXPECT_EQ(edit->fontMetrics().elidedText(hint, Qt::ElideRight, room), hint) << room;
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 TEST_F(ReservationFormTest, LanguageSwitchKeepsATypedSubject)

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
+#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -168,6 +170,43 @@ TEST_F(ReservationPagesTest, DatePickerOpensUnderTheDayBarOfEitherPage)
         EXPECT_FALSE(picker->isVisible());
         EXPECT_EQ(m_facade.listRequests.back().date, "2025-09-07");
     }
+}
+
+TEST_F(ReservationPagesTest, DatePickerClosesOnAPressElsewhereEscapeOrLeavingTheWindow)
+{
+    m_window->show();
+    m_window->selectPage(2);
+    CalendarWidget *picker = m_window->calendarWidget();
+    auto *calendar = picker->findChild<QCalendarWidget *>("calendarWidget");
+    auto *nextMonth = calendar->findChild<QToolButton *>("qt_calendar_nextmonth");
+    ASSERT_NE(nextMonth, nullptr);
+    const struct {
+        const char *what;
+        std::function<void()> act;
+        bool staysOpen;
+    } cases[] = {
+        {"a press in it", [&] { QTest::mouseClick(nextMonth, Qt::LeftButton); }, true},
+        {"a press on the page", [&] { QTest::mouseClick(ui()->lblDateTime_2, Qt::LeftButton); }, false},
+        {"a key other than Escape", [&] { QTest::keyClick(m_window.get(), Qt::Key_A); }, true},
+        {"Escape", [&] { QTest::keyClick(m_window.get(), Qt::Key_Escape); }, false},
+        {"the window losing the focus",
+         [&] {
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QApplication::sendEvent(m_window.get(), &deactivate);
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!picker->isVisible()) {
+            ui()->btnCalendar_2->click();
+        }
+        ASSERT_TRUE(picker->isVisible());
+        c.act();
+        EXPECT_EQ(picker->isVisible(), c.staysOpen);
+    }
+    // Nothing picked: the page shows its day still.
+    EXPECT_EQ(m_facade.listRequests.back().date, "2025-09-05");
 }
 
 TEST_F(ReservationPagesTest, FormFromThePagesAndACardFromAReservationRow)

@@ -18,6 +18,7 @@
 #include "ui_AddContactsWidget.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QListWidget>
 #include <QPushButton>
@@ -67,7 +68,8 @@ TAVRO_SCREENSHOT_SCENE(contacts_page)
     return window;
 }
 
-// A recent call of every kind: missed, outgoing, incoming, CJK, no picture.
+// A recent call of every kind: missed, outgoing, incoming, CJK, no picture,
+// and a name too long for its row.
 TAVRO_SCREENSHOT_SCENE(recents_page)
 {
     MainWindow *window = demoUserOnPage(ctx, 0);
@@ -80,8 +82,11 @@ TAVRO_SCREENSHOT_SCENE(recents_page)
         qint64 ago;
         int type;
     } calls[] = {
-        {"10010", "Nina", 0, 3 * 24 * 3600, 1}, {"Lee2A", "\xe6\x9d\x8e\xe6\x98\x8e", 3725, 26 * 3600, 0},
-        {"10005", "Erin", 0, 5 * 3600, 0},      {"10004", "Dave", 95, 2 * 3600, 1},
+        {"10007", "Joanna Featherstonehaugh-Cholmondeley", 310, 4 * 24 * 3600, 1},
+        {"10010", "Nina", 0, 3 * 24 * 3600, 1},
+        {"Lee2A", "\xe6\x9d\x8e\xe6\x98\x8e", 3725, 26 * 3600, 0},
+        {"10005", "Erin", 0, 5 * 3600, 0},
+        {"10004", "Dave", 95, 2 * 3600, 1},
         {"10003", "Carol", 640, 1800, 0},
     };
     for (const auto &c : calls) {
@@ -132,6 +137,18 @@ TAVRO_SCREENSHOT_SCENE(add_contact_results)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QCoreApplication::sendEvent(add->form()->edtContactName, &press);
     ctx.waitUntil([add] { return add->resultList()->isVisible() && add->resultList()->count() > 0; });
+    // The pointer on the second result, which the list marks.
+    QListWidget *results = add->resultList();
+    if (results->count() > 1) {
+        const QRect second = results->visualItemRect(results->item(1));
+        const QPoint onSecond = results->viewport()->mapToGlobal(second.center());
+        // Moved twice: a list filled again since the first move marks the
+        // row on the next.
+        QCursor::setPos(onSecond - QPoint(4, 0));
+        ctx.settle(std::chrono::milliseconds(500));
+        QCursor::setPos(onSecond);
+        ctx.settle(std::chrono::milliseconds(300));
+    }
     return add;
 }
 
