@@ -17,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <memory>
@@ -501,6 +503,61 @@ TEST_F(CallRouting, HangUpTimeoutAndCloseEachWithdrawTheCallOnce)
     settle();
     EXPECT_EQ(outgoing(), nullptr);
     EXPECT_EQ(m_facade.sent.size(), 2u);
+}
+
+TEST_F(CallRouting, LongNamesAreCutAndTheCallWindowsKeepTheirSize)
+{
+    // A caller outside the contacts is named by its user id, which the
+    // address carries whole.
+    const std::string id = "Maximiliana-Alexandrina-Konstantinopoulou-Wolfeschlegelsteinhausen" + std::string(200, 'x');
+    arrive(id + "@meet.example/pc", "invite", "", "Alice", 1);
+    ASSERT_EQ(popups().size(), 1u);
+    RingCallWidget *popup = popups()[0];
+    settle();
+    EXPECT_EQ(popup->size(), QSize(287, 155));
+    auto *title = popup->findChild<QLabel *>("lblRingTitle");
+    const QString text = title->text();
+    EXPECT_TRUE(text.startsWith("Maximiliana")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString::fromUtf8("\u2026 Audio call"))) << text.toStdString();
+    EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(text), title->contentsRect().width());
+    for (const char *name : {"btnAccept", "btnReject", "btnClose"}) {
+        QWidget *button = popup->findChild<QWidget *>(name);
+        const QRect placed(button->mapTo(popup, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(popup->rect().contains(placed)) << name;
+    }
+    // The whole name is the tool tip, shown as written.
+    const auto shownAs = [](const QString &tip) {
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    };
+    EXPECT_EQ(shownAs(title->toolTip()).toStdString(), id);
+    const QString markup = "<b>Bob</b><img src=\"https://example.com/x.png\">";
+    EXPECT_TRUE(Qt::mightBeRichText(RingCallWidget::plainToolTip(markup)));
+    EXPECT_EQ(shownAs(RingCallWidget::plainToolTip(markup)), markup);
+
+    // A callee with a long name: the outgoing window stays within the
+    // screen, with the waiting line and the busy answer; the name is cut to
+    // half the screen's width.
+    const QString name = QString::fromStdString("Maximiliana Alexandrina " + std::string(200, 'y'));
+    m_window->slotRinging("10002", 1, name.toStdString(), 0);
+    RingingWidget *window = outgoing();
+    ASSERT_NE(window, nullptr);
+    settle();
+    auto *line = window->findChild<QLabel *>("lblWaiting");
+    const QFontMetrics lineMetrics(line->font());
+    const int nameRoom = CGlobalInstance::getAvailableRect().width() / 2;
+    const QString waiting = "Calling " + lineMetrics.elidedText(name, Qt::ElideRight, nameRoom) + ",Please waiting...";
+    EXPECT_EQ(line->text(), waiting);
+    EXPECT_TRUE(line->text().contains(QString::fromUtf8("\u2026")));
+    EXPECT_LE(window->width(), CGlobalInstance::getAvailableRect().width());
+    EXPECT_EQ(shownAs(line->toolTip()), name);
+    arrive(kBob, "busy", "", "Bob");
+    EXPECT_EQ(line->text(), lineMetrics.elidedText(name, Qt::ElideRight, nameRoom) + "is busy,Please ring later");
+    // An ordinary name is not cut.
+    RingingWidget plain("10003", 1, "Alexandra Konstantinou-Papadopoulou", 0);
+    EXPECT_EQ(plain.findChild<QLabel *>("lblWaiting")->text(),
+              "Calling Alexandra Konstantinou-Papadopoulou,Please waiting...");
 }
 
 } // namespace
