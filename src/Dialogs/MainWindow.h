@@ -295,6 +295,9 @@ private:
     void sendProcessedNotice();
     std::string callerName(const std::string &userId) const; // the contact's name, else the id
     std::string ownDomain() const;
+    // A call with userId that is going (ringing either way, or accepted):
+    // raises its window and returns true; false when a call may start.
+    bool raiseCallWith(const std::string &userId);
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart
@@ -338,6 +341,9 @@ private:
     QString m_reservationDateText;
     std::map<std::string, call_record> m_callRecords;
     CallBook m_callBook;
+    // By call-book key: the outgoing window of the current call, the caller's pop-up.
+    std::map<std::string, QPointer<QWidget>> m_outgoingWindows;
+    std::map<std::string, QPointer<QWidget>> m_ringingPopups;
     PictureFetcher *m_pictureFetcher = nullptr; // child, made for the first picture to fetch
     QTimer *m_networkTimer = nullptr;           // child
     QProcess *m_ping = nullptr;                 // child; the running reachability test

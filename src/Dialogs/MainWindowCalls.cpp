@@ -54,6 +54,26 @@ void MainWindow::finishCall(const std::string &peer, bool answered)
     }
 }
 
+bool MainWindow::raiseCallWith(const std::string &userId)
+{
+    const std::string peer = CallBook::keyOf(userId, ownDomain());
+    const CallBook::Call *call = m_callBook.find(peer);
+    if (call == nullptr || call->state == CallBook::State::Answered) {
+        return false;
+    }
+    const std::map<std::string, QPointer<QWidget>> &windows = call->state == CallBook::State::Calling
+                                                                  ? m_outgoingWindows
+                                                                  : m_ringingPopups;
+    auto found = windows.find(peer);
+    if (call->state != CallBook::State::Accepted && found != windows.end() && !found->second.isNull()) {
+        QWidget *window = found->second;
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    return true;
+}
+
 void MainWindow::finishAnsweredCalls()
 {
     for (const CallBook::Call &call : m_callBook.finishAll(CallBook::State::Answered)) {
@@ -119,6 +139,7 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
         connect(this, SIGNAL(sigCloseRingCallWidget(std::string)), popup, SLOT(slotCloseRingCallWidget(std::string)));
         connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), popup, SLOT(slotTranslatorLanguage()));
         connect(popup, &RingCallWidget::sigRingCallEnded, this, &MainWindow::onRingCallEnded);
+        m_ringingPopups[event.peer] = popup;
         popup->showAndRing();
         return;
     }
@@ -195,6 +216,16 @@ void MainWindow::onRingCallEnded(std::string userJid, bool accepted)
 
 void MainWindow::slotRinging(std::string userId, int callType, std::string nickName, int64_t time)
 {
+    // One window per callee: a call with that user that is going keeps its window.
+    if (raiseCallWith(userId)) {
+        qDebug() << "slotRinging: a call with this user is going; its window is raised";
+        return;
+    }
+    const std::string peer = CallBook::keyOf(userId, ownDomain());
+    // An earlier call with the same user that reached a conference ends here.
+    if (m_callBook.find(peer) != nullptr) {
+        finishCall(peer, true);
+    }
     auto *window = new RingingWidget(userId, callType, nickName, time, nullptr);
     connect(this, SIGNAL(sigNetworkError()), window, SLOT(close()));
     connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), window, SLOT(slotTranslatorLanguage()));
@@ -203,6 +234,7 @@ void MainWindow::slotRinging(std::string userId, int callType, std::string nickN
     connect(this, SIGNAL(sigRingClose(std::string, std::string)), window,
             SLOT(slotRingClose(std::string, std::string)));
     connect(window, &RingingWidget::sigRingingEnded, this, &MainWindow::onRingingEnded);
+    m_outgoingWindows[peer] = window;
     window->show();
     addCallRecord(userId, nickName, 1);
     m_callBook.callOut(userId, ownDomain(), nickName);
@@ -212,6 +244,13 @@ void MainWindow::onRingingEnded(std::string userId, bool accepted)
 {
     Q_UNUSED(accepted)
     const std::string peer = CallBook::keyOf(userId, ownDomain());
+    // A window that closes after its call ended (an answer shown for a
+    // moment) must not end a newer call with the same user.
+    auto window = m_outgoingWindows.find(peer);
+    if (window == m_outgoingWindows.end() || window->second.data() != sender()) {
+        return;
+    }
+    m_outgoingWindows.erase(window);
     const CallBook::Call *call = m_callBook.find(peer);
     if (call == nullptr || call->state != CallBook::State::Calling) {
         return;

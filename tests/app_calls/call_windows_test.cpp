@@ -13,6 +13,7 @@
 #include "MusicPlayer.h"
 #include "RingCallWidget.h"
 #include "RingingWidget.h"
+#include "UserCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -96,14 +97,21 @@ std::vector<RingCallWidget *> popups()
     return found;
 }
 
-RingingWidget *outgoing()
+std::vector<RingingWidget *> outgoingWindows()
 {
+    std::vector<RingingWidget *> found;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *r = qobject_cast<RingingWidget *>(w); r != nullptr && r->isVisible()) {
-            return r;
+            found.push_back(r);
         }
     }
-    return nullptr;
+    return found;
+}
+
+RingingWidget *outgoing()
+{
+    const std::vector<RingingWidget *> found = outgoingWindows();
+    return found.empty() ? nullptr : found.front();
 }
 
 class CallRouting : public ::testing::Test {
@@ -503,6 +511,56 @@ TEST_F(CallRouting, HangUpTimeoutAndCloseEachWithdrawTheCallOnce)
     settle();
     EXPECT_EQ(outgoing(), nullptr);
     EXPECT_EQ(m_facade.sent.size(), 2u);
+}
+
+TEST_F(CallRouting, OneCalleeHasOneOutgoingWindowAndOneInvitation)
+{
+    int64_t time = 0;
+    ASSERT_TRUE(UserCalls::ring("10002", "Bob", 1, time));
+    m_window->slotRinging("10002", 1, "Bob", time);
+    QPointer<RingingWidget> first = outgoing();
+    ASSERT_NE(first, nullptr);
+
+    // Both call buttons again: no second invitation, no second window.
+    EXPECT_FALSE(UserCalls::ring("10002", "Bob", 1, time));
+    EXPECT_FALSE(UserCalls::ring("10002", "Bob", 0, time));
+    m_window->slotRinging("10002", 0, "Bob", time);
+    settle();
+    EXPECT_EQ(outgoingWindows().size(), 1u);
+    EXPECT_EQ(m_facade.sentOf("invite").size(), 1u);
+
+    // Carol is ringing here: her call buttons bring her pop-up forward and
+    // send nothing. Someone else can still be called.
+    arrive(kCarol, "invite");
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_FALSE(UserCalls::ring("10003", "Carol", 1, time));
+    EXPECT_TRUE(UserCalls::ring("10004", "Dan", 1, time));
+    EXPECT_EQ(m_facade.sentOf("invite").size(), 2u);
+    EXPECT_EQ(popups().size(), 1u);
+
+    // Hanging up leaves nothing ringing: one withdrawal, and Bob can be
+    // called again.
+    QTest::mouseClick(first->findChild<QPushButton *>("btnHangup"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(outgoingWindows().empty());
+    EXPECT_EQ(m_facade.sentOf("reject").size(), 1u);
+    EXPECT_TRUE(UserCalls::ring("10002", "Bob", 1, time));
+    m_window->slotRinging("10002", 1, "Bob", time);
+
+    // Bob is busy; while his answer shows, Bob is called once more. The
+    // answered window closing later ends nothing of the new call.
+    QPointer<RingingWidget> answered = outgoing();
+    arrive(kBob, "busy", "", "Bob");
+    ASSERT_TRUE(UserCalls::ring("10002", "Bob", 1, time));
+    m_window->slotRinging("10002", 1, "Bob", time);
+    ASSERT_EQ(outgoingWindows().size(), 2u);
+    ASSERT_TRUE(waitFor([&] { return answered.isNull(); }, 10000));
+    ASSERT_EQ(outgoingWindows().size(), 1u);
+    const CallBook::Call *call = m_window->callBook().find("10002@meet.example");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->state, CallBook::State::Calling);
+    EXPECT_FALSE(UserCalls::ring("10002", "Bob", 1, time));
 }
 
 TEST_F(CallRouting, LongNamesAreCutAndTheCallWindowsKeepTheirSize)

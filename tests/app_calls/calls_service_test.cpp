@@ -3,7 +3,7 @@
 // demo accounts that accept and join, answer busy, refuse and never answer,
 // and a second real client calls the program; both ends reach their
 // meeting, the words of a third party change nothing, and every call lands
-// in the program's recent calls.
+// in the program's recent calls. A repeated call press rings once.
 
 #include "MainTestSupport.h"
 #include "ShellTestEnvironment.h"
@@ -208,6 +208,28 @@ protected:
         return rows;
     }
 
+    // The call words of `type` that the program sent to `to` (a full address,
+    // or a bare one for every device), as the service received them.
+    int sentWords(const std::string &type, const std::string &to) const
+    {
+        const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+        int count = 0;
+        for (int id : m_service->connections()) {
+            const std::optional<tavro_test::WsConnection> conn = m_service->connection(id);
+            if (!conn || tavro_test::RoomRouter::connectionJid(*conn) != programJid) {
+                continue;
+            }
+            for (const std::string &frame : m_service->frames(id)) {
+                if (frame.find("type=\"" + type + "\"") != std::string::npos &&
+                    (frame.find("to=\"" + to + "\"") != std::string::npos ||
+                     frame.find("to=\"" + to + "/") != std::string::npos)) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+
     // Retries a join that the just-opened connection refuses with -2.
     static int whenOpen(const std::function<int()> &join, const std::function<void()> &undo)
     {
@@ -372,6 +394,42 @@ TEST_F(CallsService, ACallFromInsideAConferenceBringsTheCalleeIntoThatConference
     EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().userid, "10021");
     EXPECT_FALSE(annPresent());
     EXPECT_TRUE(g_isInConference);
+}
+
+TEST_F(CallsService, ARepeatedCallPressOpensOneWindowAndSendsOneInvite)
+{
+    signIn("demo", "demo-demo");
+    const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string programBare = programJid.substr(0, programJid.find('/'));
+    const std::string nora = "10024@" + programBare.substr(programBare.find('@') + 1);
+    call("10024", false);
+    QPointer<RingingWidget> window = outgoing();
+    ASSERT_NE(window, nullptr);
+    ContactItem *row = nullptr;
+    for (ContactItem *item : m_window->findChildren<ContactItem *>()) {
+        if (item->userId() == "10024") {
+            row = item;
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    for (int press = 0; press < 3; ++press) {
+        row->findChild<QToolButton *>("btnAudio")->click();
+        row->findChild<QToolButton *>("btnVideo")->click();
+    }
+    maintest::settle();
+    int windows = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        windows += qobject_cast<RingingWidget *>(w) != nullptr && w->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(windows, 1);
+
+    // Hang up: one withdrawal follows the one invite on the wire.
+    QTest::mouseClick(window->findChild<QPushButton *>("btnHangup"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return sentWords("reject", nora) == 1; }, 10000));
+    EXPECT_EQ(sentWords("invite", nora), 1);
+    maintest::settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(outgoing(), nullptr);
 }
 
 } // namespace
