@@ -144,6 +144,27 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
         return;
     }
 
+    case CallBook::Action::AnswerCrossing: {
+        // The peer's invite crossed this user's call: "accept" answers it,
+        // the peer takes that as the answer to its own call, starts the
+        // meeting and sends its room. This user's outgoing window closes as
+        // an answered one (it withdraws nothing).
+        const std::string userName = CGlobalInstance::sessionText(&user_session::userName);
+        if (facade->RingCall(userJid, "accept", roomId, userName, 0, 0, "", "") != 0) {
+            qDebug() << "slotRingCall invite: the crossing call could not be answered; still calling";
+            return;
+        }
+        m_callBook.acceptedCrossing(event);
+        emit sigRingingStatus(event.userId);
+        emit sigRingClose("accept", userJid);
+        return;
+    }
+
+    case CallBook::Action::AwaitCrossing:
+        // The peer answers the crossing calls: its "accept" comes next.
+        m_callBook.crossed(event.peer);
+        return;
+
     case CallBook::Action::StartAndJoin: {
         emit sigRingingStatus(event.userId);
         if (!g_isInConference) {
@@ -158,8 +179,15 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
         const std::string password = CGlobalInstance::meetingText(&meeting_info::joinPassword);
         const std::string userName = CGlobalInstance::sessionText(&user_session::userName);
         if (facade->RingCall(userJid, "join", room, userName, 0, 0, "", password) == 0) {
+            const CallBook::Call *call = m_callBook.find(event.peer);
+            const bool crossed = call != nullptr && call->crossed;
             m_callBook.answered(event.peer, userJid);
             emit sigRingClose("accept", userJid);
+            // The peer's crossing invite also rang this user's other
+            // devices: they stop, as when a device takes a call.
+            if (crossed) {
+                sendProcessedNotice();
+            }
         }
         return;
     }

@@ -563,6 +563,62 @@ TEST_F(CallRouting, OneCalleeHasOneOutgoingWindowAndOneInvitation)
     EXPECT_FALSE(UserCalls::ring("10002", "Bob", 1, time));
 }
 
+// This user (10001) and Bob (10002) call each other at the same moment. This
+// user's address sorts first: Bob's invite answers its call.
+TEST_F(CallRouting, TheSideThatSortsFirstAnswersACrossingInviteAndJoinsThePeersMeeting)
+{
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    m_window->slotRinging("10002", 1, "Bob", 0);
+    QPointer<RingingWidget> window = outgoing();
+    ASSERT_NE(window, nullptr);
+    arrive(kBob, "invite", "", "Alice", 0);
+    EXPECT_TRUE(popups().empty());
+    ASSERT_EQ(m_facade.sent.size(), 1u);
+    EXPECT_EQ(m_facade.sent[0].type, "accept");
+    EXPECT_EQ(m_facade.sent[0].target, kBob);
+    EXPECT_EQ(m_facade.sent[0].nickname, "Alice");
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(m_facade.sentOf("reject").empty()); // the own call is answered, not withdrawn
+
+    // Bob takes the accept as the answer to his call and sends his room.
+    arrive(kBob, "join", "8000002", "Bob", 0, 0, "bob-pw");
+    ASSERT_EQ(m_facade.joins.size(), 1u);
+    EXPECT_EQ(m_facade.joins[0], std::make_pair(std::string("8000002"), std::string("bob-pw")));
+    EXPECT_EQ(m_facade.sentOf("processed").size(), 1u);
+    EXPECT_FALSE(maintest::showsMessage(600111));
+
+    // One call in the recent calls: this user's own, answered.
+    Clock::setFixed(1700000020);
+    m_window->slotRemoveUser("8000002@conference.meet.example/pc-b");
+    ASSERT_EQ(recents.count(), 1);
+    EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().calltype, 1);
+    EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().duration, 20);
+}
+
+// The same crossing seen from the side whose address sorts last: it waits for
+// the peer's accept and then goes on as the caller.
+TEST_F(CallRouting, TheSideThatSortsLastWaitsForTheAcceptAndStartsTheMeeting)
+{
+    CGlobalInstance::setSessionText(&user_session::userJid, "10005@meet.example/pc-e");
+    m_window->slotRinging("10002", 1, "Bob", 0);
+    QPointer<RingingWidget> window = outgoing();
+    arrive(kBob, "invite", "", "Erin", 0);
+    EXPECT_TRUE(popups().empty());
+    EXPECT_TRUE(m_facade.sent.empty());
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+
+    arrive(kBob, "accept", "", "Bob");
+    EXPECT_EQ(m_facade.startCalls, 1);
+    ASSERT_EQ(m_facade.sentOf("join").size(), 1u);
+    EXPECT_EQ(m_facade.sentOf("join")[0].target, kBob);
+    // Bob's invite also rang this user's other devices: they stop.
+    ASSERT_EQ(m_facade.sentOf("processed").size(), 1u);
+    EXPECT_EQ(m_facade.sentOf("processed")[0].target, "10005@meet.example");
+    EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(m_facade.sentOf("reject").empty());
+}
+
 TEST_F(CallRouting, LongNamesAreCutAndTheCallWindowsKeepTheirSize)
 {
     // A caller outside the contacts is named by its user id, which the

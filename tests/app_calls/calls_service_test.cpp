@@ -3,7 +3,8 @@
 // demo accounts that accept and join, answer busy, refuse and never answer,
 // and a second real client calls the program; both ends reach their
 // meeting, the words of a third party change nothing, and every call lands
-// in the program's recent calls. A repeated call press rings once.
+// in the program's recent calls. The program and a second client that call
+// each other at once meet in one meeting; a repeated call press rings once.
 
 #include "MainTestSupport.h"
 #include "ShellTestEnvironment.h"
@@ -96,6 +97,8 @@ RingingWidget *outgoing()
     }
     return nullptr;
 }
+
+struct Crossing;
 
 class CallsService : public ::testing::Test {
 protected:
@@ -243,6 +246,9 @@ protected:
         });
         return result;
     }
+
+    // Both sides call at once (below).
+    void crossingCall(const Crossing &c);
 
     std::unique_ptr<tavro_test::ConferenceService> m_service;
     std::unique_ptr<tavro_test::RoomRouter> m_router;
@@ -430,6 +436,93 @@ TEST_F(CallsService, ARepeatedCallPressOpensOneWindowAndSendsOneInvite)
     maintest::settle();
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(outgoing(), nullptr);
+}
+
+// The program and a second client call each other at the same moment. The
+// second client speaks as this program does: the side whose address sorts
+// first answers the other's invite with "accept"; the other side takes it as
+// the answer to its own call and sends its meeting. Either way round, both
+// end in one meeting and nobody waits for the time-out.
+struct Crossing {
+    const char *program; // signs in the program
+    const char *programId;
+    const char *peer; // signs in the second client
+    const char *peerId;
+    const char *peerRoom; // the second client's own meeting
+    bool programAnswers;  // the program's address sorts first
+};
+
+void CallsService::crossingCall(const Crossing &c)
+{
+    signIn(c.program, std::string(c.program) + "-demo");
+    signInPeer(c.peer);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+
+    // Both press call.
+    call(c.peerId, true);
+    ASSERT_EQ(whenOpen([&] { return m_peer->RingCall(c.programId, "invite", "", "Peer", 0, 0, "1700000000", ""); },
+                       [] {}),
+              0);
+    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("invite").has_value(); }, 10000));
+    const std::string programJid = m_peerWords.find("invite")->from;
+
+    std::string room;
+    if (c.programAnswers) {
+        // The program answers the crossing invite; the peer starts its
+        // meeting and sends the room.
+        ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }, 10000));
+        EXPECT_EQ(m_peerWords.find("accept")->from, programJid);
+        ASSERT_EQ(whenOpen([&] { return m_peer->StartOwnConference(); }, [&] { m_peer->LeaveConference(); }), 0);
+        room = c.peerRoom;
+        ASSERT_EQ(m_peer->RingCall(programJid, "join", room, c.peer, 0, 0, "", ""), 0);
+    } else {
+        // The peer answers; the program starts its meeting and sends the room.
+        ASSERT_EQ(m_peer->RingCall(programJid, "accept", "", c.peer, 0, 0, "", ""), 0);
+        ASSERT_TRUE(waitFor([&] { return m_peerWords.find("join").has_value(); }, 20000));
+        const WordLog::Word join = *m_peerWords.find("join");
+        room = join.room;
+        ASSERT_EQ(whenOpen([&] { return m_peer->JoinConference(join.room, join.password); },
+                           [&] { m_peer->LeaveConference(); }),
+                  0);
+    }
+    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
+    EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), room);
+    ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }, 10000));
+    EXPECT_EQ(popup(), nullptr);
+
+    // One room holds both.
+    auto together = [&] {
+        for (const std::string &r : m_router->rooms()) {
+            if (r.rfind(room + "@", 0) != 0) {
+                continue;
+            }
+            bool program = false, peer = false;
+            for (const tavro_test::RoomMember &m : m_router->members(r)) {
+                program = program || m.jid.rfind(std::string(c.programId) + "@", 0) == 0;
+                peer = peer || m.jid.rfind(std::string(c.peerId) + "@", 0) == 0;
+            }
+            return program && peer;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor(together, 20000));
+    // Nothing was withdrawn or refused, and no call ended unanswered.
+    for (const WordLog::Word &w : m_peerWords.words()) {
+        EXPECT_NE(w.type, "reject");
+        EXPECT_NE(w.type, "busy");
+    }
+    EXPECT_EQ(recents.count(), 0);
+    EXPECT_FALSE(maintest::showsMessage(600111));
+}
+
+TEST_F(CallsService, CrossingCallsMeetInThePeersMeetingWhenTheProgramSortsFirst)
+{
+    crossingCall({"carol", "10003", "demo", "10009", "8000009", true});
+}
+
+TEST_F(CallsService, CrossingCallsMeetInTheProgramsMeetingWhenThePeerSortsFirst)
+{
+    crossingCall({"demo", "10009", "carol", "10003", "8000003", false});
 }
 
 } // namespace
