@@ -23,6 +23,7 @@
 #include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
 
 #include "CallBook.h"
+#include "CallLimits.h"
 #include "DetailReservationWidget.h"
 #include "DetailWidget.h"
 #include "Sqlite3.h" // RECENTITEM
@@ -298,6 +299,10 @@ private:
     // A call with userId that is going (ringing either way, or accepted):
     // raises its window and returns true; false when a call may start.
     bool raiseCallWith(const std::string &userId);
+    int ringingPopups(); // incoming pop-ups on screen
+    // Ends an incoming call's record that was not answered: a missed-call
+    // row within the flood limits, else dropped.
+    void finishMissedRecord(const std::string &peer, const std::string &userId);
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart
@@ -341,6 +346,7 @@ private:
     QString m_reservationDateText;
     std::map<std::string, call_record> m_callRecords;
     CallBook m_callBook;
+    CallLimits m_callLimits;
     // By call-book key: the outgoing window of the current call, the caller's pop-up.
     std::map<std::string, QPointer<QWidget>> m_outgoingWindows;
     std::map<std::string, QPointer<QWidget>> m_ringingPopups;

@@ -50,8 +50,35 @@ void MainWindow::sendProcessedNotice()
 void MainWindow::finishCall(const std::string &peer, bool answered)
 {
     if (std::optional<CallBook::Call> call = m_callBook.finish(peer)) {
-        finishCallRecord(call->userId, answered);
+        if (!answered && call->direction == 0) {
+            finishMissedRecord(peer, call->userId);
+        } else {
+            finishCallRecord(call->userId, answered);
+        }
     }
+}
+
+void MainWindow::finishMissedRecord(const std::string &peer, const std::string &userId)
+{
+    if (m_callLimits.admitMissedRow(peer)) {
+        finishCallRecord(userId, false);
+    } else {
+        m_callRecords.erase(userId);
+    }
+}
+
+int MainWindow::ringingPopups()
+{
+    int ringing = 0;
+    for (auto it = m_ringingPopups.begin(); it != m_ringingPopups.end();) {
+        if (it->second.isNull()) {
+            it = m_ringingPopups.erase(it);
+            continue;
+        }
+        ringing += it->second->isVisible() ? 1 : 0;
+        ++it;
+    }
+    return ringing;
 }
 
 bool MainWindow::raiseCallWith(const std::string &userId)
@@ -88,6 +115,27 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
     if (event.word == RingWord::None) {
         return;
     }
+    const std::string ownJid = CGlobalInstance::sessionText(&user_session::userJid);
+    CallBook::Action action = m_callBook.decide(event, g_isInConference, ownJid);
+
+    // An invite that would ring or be answered "busy" passes the flood
+    // limits first; one over them does nothing at all.
+    if (action == CallBook::Action::ShowPopup || action == CallBook::Action::AnswerBusy) {
+        const CallLimits::Invite admitted = action == CallBook::Action::ShowPopup
+                                                ? m_callLimits.admitPopup(event.peer, ringingPopups())
+                                                : m_callLimits.admitBusy(event.peer);
+        if (admitted == CallLimits::Invite::Drop) {
+            if (const int dropped = m_callLimits.noteDropped()) {
+                qDebug().noquote() << "slotRingCall: invites over the call limits dropped: " +
+                                          QString::number(dropped) + ", the latest from " + LogHandler::logged(userJid);
+            }
+            return;
+        }
+        if (admitted == CallLimits::Invite::Busy) {
+            action = CallBook::Action::AnswerBusy;
+        }
+    }
+
     if (event.word == RingWord::Processed) {
         qDebug() << "slotRingCall processed";
     } else if (event.word == RingWord::Join) {
@@ -99,8 +147,6 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
                                   "== " + LogHandler::logged(userJid) + ",nickName==" + LogHandler::logged(nickName);
     }
 
-    const std::string ownJid = CGlobalInstance::sessionText(&user_session::userJid);
-    const CallBook::Action action = m_callBook.decide(event, g_isInConference, ownJid);
     TavroInterface *facade = CGlobalInstance::getInterface();
     switch (action) {
     case CallBook::Action::Ignore:
@@ -114,7 +160,7 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
         addCallRecord(event.userId, callerName(event.userId), 0);
         facade->RingCall(userJid, "busy", roomId, nickName, 0, 0, "", "");
         if (!open) {
-            finishCallRecord(event.userId, false);
+            finishMissedRecord(event.peer, event.userId);
         }
         return;
     }

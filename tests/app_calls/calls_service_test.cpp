@@ -4,7 +4,8 @@
 // and a second real client calls the program; both ends reach their
 // meeting, the words of a third party change nothing, and every call lands
 // in the program's recent calls. The program and a second client that call
-// each other at once meet in one meeting; a repeated call press rings once.
+// each other at once meet in one meeting; a repeated call press rings once;
+// invite floods cost a bounded number of pop-ups, answers and rows.
 
 #include "MainTestSupport.h"
 #include "ShellTestEnvironment.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -87,6 +89,23 @@ RingCallWidget *popup()
     }
     return nullptr;
 }
+
+// Counts the incoming pop-ups that were shown.
+class PopupShows : public QObject {
+public:
+    PopupShows() { qApp->installEventFilter(this); }
+    ~PopupShows() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<RingCallWidget *>(watched) != nullptr) {
+            ++count;
+        }
+        return false;
+    }
+};
 
 RingingWidget *outgoing()
 {
@@ -523,6 +542,100 @@ TEST_F(CallsService, CrossingCallsMeetInThePeersMeetingWhenTheProgramSortsFirst)
 TEST_F(CallsService, CrossingCallsMeetInTheProgramsMeetingWhenThePeerSortsFirst)
 {
     crossingCall({"demo", "10009", "carol", "10003", "8000003", false});
+}
+
+// Invite floods through the service, from strangers that the room router
+// delivers as any address: what each sender x stanza costs the program.
+TEST_F(CallsService, InviteFloodsCostABoundedNumberOfPopupsAnswersAndRows)
+{
+    signIn("demo", "demo-demo");
+    const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string programBare = programJid.substr(0, programJid.find('/'));
+    const std::string domain = programBare.substr(programBare.find('@') + 1);
+    const std::string nora = tavro_test::DemoCalls::deviceOf("10024", domain);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    auto rowsOf = [&](const std::string &userId) {
+        int rows = 0;
+        for (const QList<QVariant> &r : recents) {
+            rows += r.at(0).value<RECENTITEM>().userid.toStdString() == userId ? 1 : 0;
+        }
+        return rows;
+    };
+
+    const struct {
+        const char *name;
+        std::vector<std::string> senders; // user ids
+        int repeat;                       // invites per sender
+        bool withdraw;                    // each invite followed by the caller's "reject"
+        bool inConference;
+        int popupsShown;
+        int onScreen;
+        std::vector<int> busy; // "busy" answers per sender
+        std::vector<int> rows; // missed-call rows per sender
+    } cases[] = {
+        {"one caller, 20 invite/withdraw pairs", {"10101"}, 20, true, false, 3, 0, {1}, {1}},
+        {"six callers at once",
+         {"10111", "10112", "10113", "10114", "10115", "10116"},
+         1,
+         false,
+         false,
+         3,
+         3,
+         {0, 0, 0, 1, 1, 1},
+         {0, 0, 0, 1, 1, 1}},
+        {"one caller, 20 invites during a conference", {"10121"}, 20, false, true, 0, 0, {1}, {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inConference && !g_isInConference) {
+            TavroInterface *facade = CGlobalInstance::getInterface();
+            ASSERT_EQ(whenOpen([&] { return facade->JoinConference("9000091", ""); },
+                               [&] { facade->LeaveConference(); }),
+                      0);
+            ASSERT_TRUE(g_isInConference);
+        }
+        // The program calls Nora (who never answers); her "busy" after the
+        // flood marks the end of it: words are handled in order.
+        call("10024", false);
+        QPointer<RingingWidget> marker = outgoing();
+        ASSERT_NE(marker, nullptr);
+        const int processedBefore = sentWords("processed", programBare);
+
+        PopupShows shows;
+        for (int i = 0; i < c.repeat; ++i) {
+            for (const std::string &sender : c.senders) {
+                const std::string from = sender + "@" + domain + "/pc-flood";
+                m_calls->sendWord(from, programBare, "invite", "", "Demo User", 0, 0);
+                if (c.withdraw) {
+                    m_calls->sendWord(from, programBare, "reject", "", "Demo User", 0, 1);
+                }
+            }
+        }
+        m_calls->sendWord(nora, programBare, "busy", "", "Nora Silent");
+        auto *text = marker->findChild<QLabel *>("lblWaiting");
+        ASSERT_TRUE(waitFor([&] { return marker.isNull() || text->text().contains("busy"); }, 20000));
+        // The program's answers before the marker's reached the service.
+        ASSERT_TRUE(waitFor([&] { return sentWords("processed", programBare) > processedBefore; }, 10000));
+
+        EXPECT_EQ(shows.count, c.popupsShown);
+        int onScreen = 0;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            onScreen += qobject_cast<RingCallWidget *>(w) != nullptr && w->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(onScreen, c.onScreen);
+        for (size_t i = 0; i < c.senders.size(); ++i) {
+            SCOPED_TRACE(c.senders[i]);
+            EXPECT_EQ(sentWords("busy", c.senders[i] + "@" + domain), c.busy[i]);
+            EXPECT_EQ(rowsOf(c.senders[i]), c.rows[i]);
+        }
+        // The pop-ups still ringing go, as the user closes them.
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<RingCallWidget *>(w) != nullptr && w->isVisible()) {
+                w->close();
+            }
+        }
+        ASSERT_TRUE(waitFor([&] { return marker.isNull(); }, 10000));
+    }
 }
 
 } // namespace
