@@ -16,6 +16,7 @@
 #include "Settings.h"
 #include "SystemTray.h"
 #include "TavroUpdate.h"
+#include "UserCalls.h"
 #include "ResourceImages.h"
 
 #include <QAction>
@@ -152,6 +153,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(this, SIGNAL(sigRemoveUser(std::string)), this, SLOT(slotRemoveUser(std::string)));
     connect(this, SIGNAL(sigLeaveConference()), this, SLOT(slotLeaveConference()));
     connect(this, SIGNAL(sigNetworkError()), this, SLOT(slotNetworkError()));
+    // A call button pressed while a call with that user is going sends no
+    // second invitation: it brings the call's window forward.
+    UserCalls::setCallGate([this](const std::string &userId) { return raiseCallWith(userId); });
 }
 
 MainWindow::~MainWindow()
@@ -160,6 +164,7 @@ MainWindow::~MainWindow()
     if (g_mainWindow == this) {
         CGlobalInstance::setMainWindow(nullptr);
     }
+    UserCalls::setCallGate({});
     closeWhiteboard();
     // A reachability test that ends now must not run into a window that is
     // going.

@@ -23,6 +23,7 @@
 #include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
 
 #include "CallBook.h"
+#include "CallLimits.h"
 #include "DetailReservationWidget.h"
 #include "DetailWidget.h"
 #include "Sqlite3.h" // RECENTITEM
@@ -303,6 +304,13 @@ private:
     void sendProcessedNotice();
     std::string callerName(const std::string &userId) const; // the contact's name, else the id
     std::string ownDomain() const;
+    // A call with userId that is going (ringing either way, or accepted):
+    // raises its window and returns true; false when a call may start.
+    bool raiseCallWith(const std::string &userId);
+    int ringingPopups(); // incoming pop-ups on screen
+    // Ends an incoming call's record that was not answered: a missed-call
+    // row within the flood limits, else dropped.
+    void finishMissedRecord(const std::string &peer, const std::string &userId);
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart
@@ -348,6 +356,10 @@ private:
     QString m_reservationDateText;
     std::map<std::string, call_record> m_callRecords;
     CallBook m_callBook;
+    CallLimits m_callLimits;
+    // By call-book key: the outgoing window of the current call, the caller's pop-up.
+    std::map<std::string, QPointer<QWidget>> m_outgoingWindows;
+    std::map<std::string, QPointer<QWidget>> m_ringingPopups;
     PictureFetcher *m_pictureFetcher = nullptr; // child, made for the first picture to fetch
     QTimer *m_networkTimer = nullptr;           // child
     QProcess *m_ping = nullptr;                 // child; the running reachability test

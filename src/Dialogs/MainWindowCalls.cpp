@@ -50,8 +50,55 @@ void MainWindow::sendProcessedNotice()
 void MainWindow::finishCall(const std::string &peer, bool answered)
 {
     if (std::optional<CallBook::Call> call = m_callBook.finish(peer)) {
-        finishCallRecord(call->userId, answered);
+        if (!answered && call->direction == 0) {
+            finishMissedRecord(peer, call->userId);
+        } else {
+            finishCallRecord(call->userId, answered);
+        }
     }
+}
+
+void MainWindow::finishMissedRecord(const std::string &peer, const std::string &userId)
+{
+    if (m_callLimits.admitMissedRow(peer)) {
+        finishCallRecord(userId, false);
+    } else {
+        m_callRecords.erase(userId);
+    }
+}
+
+int MainWindow::ringingPopups()
+{
+    int ringing = 0;
+    for (auto it = m_ringingPopups.begin(); it != m_ringingPopups.end();) {
+        if (it->second.isNull()) {
+            it = m_ringingPopups.erase(it);
+            continue;
+        }
+        ringing += it->second->isVisible() ? 1 : 0;
+        ++it;
+    }
+    return ringing;
+}
+
+bool MainWindow::raiseCallWith(const std::string &userId)
+{
+    const std::string peer = CallBook::keyOf(userId, ownDomain());
+    const CallBook::Call *call = m_callBook.find(peer);
+    if (call == nullptr || call->state == CallBook::State::Answered) {
+        return false;
+    }
+    const std::map<std::string, QPointer<QWidget>> &windows = call->state == CallBook::State::Calling
+                                                                  ? m_outgoingWindows
+                                                                  : m_ringingPopups;
+    auto found = windows.find(peer);
+    if (call->state != CallBook::State::Accepted && found != windows.end() && !found->second.isNull()) {
+        QWidget *window = found->second;
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    return true;
 }
 
 void MainWindow::finishAnsweredCalls()
@@ -68,6 +115,27 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
     if (event.word == RingWord::None) {
         return;
     }
+    const std::string ownJid = CGlobalInstance::sessionText(&user_session::userJid);
+    CallBook::Action action = m_callBook.decide(event, g_isInConference, ownJid);
+
+    // An invite that would ring or be answered "busy" passes the flood
+    // limits first; one over them does nothing at all.
+    if (action == CallBook::Action::ShowPopup || action == CallBook::Action::AnswerBusy) {
+        const CallLimits::Invite admitted = action == CallBook::Action::ShowPopup
+                                                ? m_callLimits.admitPopup(event.peer, ringingPopups())
+                                                : m_callLimits.admitBusy(event.peer);
+        if (admitted == CallLimits::Invite::Drop) {
+            if (const int dropped = m_callLimits.noteDropped()) {
+                qDebug().noquote() << "slotRingCall: invites over the call limits dropped: " +
+                                          QString::number(dropped) + ", the latest from " + LogHandler::logged(userJid);
+            }
+            return;
+        }
+        if (admitted == CallLimits::Invite::Busy) {
+            action = CallBook::Action::AnswerBusy;
+        }
+    }
+
     if (event.word == RingWord::Processed) {
         qDebug() << "slotRingCall processed";
     } else if (event.word == RingWord::Join) {
@@ -79,8 +147,6 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
                                   "== " + LogHandler::logged(userJid) + ",nickName==" + LogHandler::logged(nickName);
     }
 
-    const std::string ownJid = CGlobalInstance::sessionText(&user_session::userJid);
-    const CallBook::Action action = m_callBook.decide(event, g_isInConference, ownJid);
     TavroInterface *facade = CGlobalInstance::getInterface();
     switch (action) {
     case CallBook::Action::Ignore:
@@ -94,7 +160,7 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
         addCallRecord(event.userId, callerName(event.userId), 0);
         facade->RingCall(userJid, "busy", roomId, nickName, 0, 0, "", "");
         if (!open) {
-            finishCallRecord(event.userId, false);
+            finishMissedRecord(event.peer, event.userId);
         }
         return;
     }
@@ -119,9 +185,31 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
         connect(this, SIGNAL(sigCloseRingCallWidget(std::string)), popup, SLOT(slotCloseRingCallWidget(std::string)));
         connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), popup, SLOT(slotTranslatorLanguage()));
         connect(popup, &RingCallWidget::sigRingCallEnded, this, &MainWindow::onRingCallEnded);
+        m_ringingPopups[event.peer] = popup;
         popup->showAndRing();
         return;
     }
+
+    case CallBook::Action::AnswerCrossing: {
+        // The peer's invite crossed this user's call: "accept" answers it,
+        // the peer takes that as the answer to its own call, starts the
+        // meeting and sends its room. This user's outgoing window closes as
+        // an answered one (it withdraws nothing).
+        const std::string userName = CGlobalInstance::sessionText(&user_session::userName);
+        if (facade->RingCall(userJid, "accept", roomId, userName, 0, 0, "", "") != 0) {
+            qDebug() << "slotRingCall invite: the crossing call could not be answered; still calling";
+            return;
+        }
+        m_callBook.acceptedCrossing(event);
+        emit sigRingingStatus(event.userId);
+        emit sigRingClose("accept", userJid);
+        return;
+    }
+
+    case CallBook::Action::AwaitCrossing:
+        // The peer answers the crossing calls: its "accept" comes next.
+        m_callBook.crossed(event.peer);
+        return;
 
     case CallBook::Action::StartAndJoin: {
         emit sigRingingStatus(event.userId);
@@ -137,8 +225,15 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
         const std::string password = CGlobalInstance::meetingText(&meeting_info::joinPassword);
         const std::string userName = CGlobalInstance::sessionText(&user_session::userName);
         if (facade->RingCall(userJid, "join", room, userName, 0, 0, "", password) == 0) {
+            const CallBook::Call *call = m_callBook.find(event.peer);
+            const bool crossed = call != nullptr && call->crossed;
             m_callBook.answered(event.peer, userJid);
             emit sigRingClose("accept", userJid);
+            // The peer's crossing invite also rang this user's other
+            // devices: they stop, as when a device takes a call.
+            if (crossed) {
+                sendProcessedNotice();
+            }
         }
         return;
     }
@@ -195,6 +290,16 @@ void MainWindow::onRingCallEnded(std::string userJid, bool accepted)
 
 void MainWindow::slotRinging(std::string userId, int callType, std::string nickName, int64_t time)
 {
+    // One window per callee: a call with that user that is going keeps its window.
+    if (raiseCallWith(userId)) {
+        qDebug() << "slotRinging: a call with this user is going; its window is raised";
+        return;
+    }
+    const std::string peer = CallBook::keyOf(userId, ownDomain());
+    // An earlier call with the same user that reached a conference ends here.
+    if (m_callBook.find(peer) != nullptr) {
+        finishCall(peer, true);
+    }
     auto *window = new RingingWidget(userId, callType, nickName, time, nullptr);
     connect(this, SIGNAL(sigNetworkError()), window, SLOT(close()));
     connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), window, SLOT(slotTranslatorLanguage()));
@@ -203,6 +308,7 @@ void MainWindow::slotRinging(std::string userId, int callType, std::string nickN
     connect(this, SIGNAL(sigRingClose(std::string, std::string)), window,
             SLOT(slotRingClose(std::string, std::string)));
     connect(window, &RingingWidget::sigRingingEnded, this, &MainWindow::onRingingEnded);
+    m_outgoingWindows[peer] = window;
     window->show();
     addCallRecord(userId, nickName, 1);
     m_callBook.callOut(userId, ownDomain(), nickName);
@@ -212,6 +318,13 @@ void MainWindow::onRingingEnded(std::string userId, bool accepted)
 {
     Q_UNUSED(accepted)
     const std::string peer = CallBook::keyOf(userId, ownDomain());
+    // A window that closes after its call ended (an answer shown for a
+    // moment) must not end a newer call with the same user.
+    auto window = m_outgoingWindows.find(peer);
+    if (window == m_outgoingWindows.end() || window->second.data() != sender()) {
+        return;
+    }
+    m_outgoingWindows.erase(window);
     const CallBook::Call *call = m_callBook.find(peer);
     if (call == nullptr || call->state != CallBook::State::Calling) {
         return;

@@ -8,6 +8,8 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QPropertyAnimation>
 #include <QStyle>
 #include <QTimer>
@@ -20,6 +22,13 @@ constexpr ushort kAudioGlyph = 0xF130;
 constexpr ushort kVideoGlyph = 0xF03D;
 
 } // namespace
+
+QString RingCallWidget::plainToolTip(const QString &text)
+{
+    // A tool tip takes text that looks like markup for rich text: escaped
+    // inside an explicit rich-text frame it shows as written.
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
 
 void RingCallWidget::setGiveUpMsForTesting(int ms)
 {
@@ -54,6 +63,10 @@ RingCallWidget::RingCallWidget(std::string userJid, std::string roomId, int call
     m_animation->start();
 
     ui->btnClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    // The title never asks for room: a long name is cut to the width the
+    // pop-up gives it, so the pop-up keeps its size and its buttons.
+    ui->lblRingTitle->setSizePolicy(QSizePolicy::Ignored, ui->lblRingTitle->sizePolicy().verticalPolicy());
+    ui->lblRingTitle->installEventFilter(this);
     setTitle();
 
     connect(ui->btnClose, &QToolButton::clicked, this, [this]() { finish(false); });
@@ -69,14 +82,30 @@ RingCallWidget::~RingCallWidget()
         m_ringing = false;
         MusicPlayer::instance()->stop();
     }
+    ui->lblRingTitle->removeEventFilter(this);
     delete ui;
 }
 
 void RingCallWidget::setTitle()
 {
     const bool audio = m_callType == 1;
-    ui->lblRingTitle->setText(QString::fromStdString(m_nickName) + (audio ? tr(" Audio call") : tr(" Video call")));
+    const QString suffix = audio ? tr(" Audio call") : tr(" Video call");
+    const QString name = QString::fromStdString(m_nickName);
+    QLabel *title = ui->lblRingTitle;
+    const QFontMetrics metrics(title->font());
+    const int room = qMax(0, title->contentsRect().width() - metrics.horizontalAdvance(suffix));
+    title->setText(metrics.elidedText(name, Qt::ElideRight, room) + suffix);
+    title->setToolTip(plainToolTip(name));
     IconHelper::Instance()->setIcon(ui->lblAudioVideo, QChar(audio ? kAudioGlyph : kVideoGlyph), 40);
+}
+
+bool RingCallWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The name is cut again whenever the title's width or font changes.
+    if (watched == ui->lblRingTitle && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+        setTitle();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RingCallWidget::showAndRing()

@@ -38,6 +38,9 @@ public:
     static QRect slideStart(const QRect &available, const QSize &size);
     static QRect slideEnd(const QRect &available, const QSize &size);
 
+    // `text` as a tool tip that shows it as written, never as markup.
+    static QString plainToolTip(const QString &text);
+
     // Tests shorten the give-up time; 0 restores kGiveUpMs.
     static void setGiveUpMsForTesting(int ms);
 
@@ -54,8 +57,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The caller's name, cut with "…" to the title's width (the whole name
+    // as its tool tip), then the kind of call.
     void setTitle();
     void accept();
     void reject();

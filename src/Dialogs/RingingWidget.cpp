@@ -4,9 +4,11 @@
 #include "CGlobalInstance.h"
 #include "CallBook.h"
 #include "IconHelper.h"
+#include "RingCallWidget.h"
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QTimer>
 
@@ -36,6 +38,7 @@ RingingWidget::RingingWidget(std::string userId, int callType, std::string nickN
     // that the window manager adds no minimise or maximise button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     IconHelper::Instance()->setIcon(ui->lblAudioVideo, QChar(m_callType == 1 ? kAudioGlyph : kVideoGlyph), 60);
+    m_nameWidth = CGlobalInstance::getAvailableRect().width() / 2;
     showWaiting();
     connect(ui->btnHangup, &QPushButton::clicked, this, &RingingWidget::hangUp);
     QTimer::singleShot(s_timeoutMs > 0 ? s_timeoutMs : kTimeoutMs, this, &RingingWidget::timeOut);
@@ -48,7 +51,20 @@ RingingWidget::~RingingWidget()
 
 void RingingWidget::showWaiting()
 {
-    ui->lblWaiting->setText(tr("Calling ") + QString::fromStdString(m_nickName) + tr(",Please waiting..."));
+    showLine(tr("Calling "), tr(",Please waiting..."));
+}
+
+void RingingWidget::showLine(const QString &before, const QString &after)
+{
+    // The callee's name takes at most half the screen's width: an ordinary
+    // name shows whole, a long one is cut and cannot push the window off
+    // the screen. The whole name is the tool tip.
+    QLabel *line = ui->lblWaiting;
+    line->ensurePolished();
+    const QFontMetrics metrics(line->font());
+    const QString name = QString::fromStdString(m_nickName);
+    line->setText(before + metrics.elidedText(name, Qt::ElideRight, m_nameWidth) + after);
+    line->setToolTip(RingCallWidget::plainToolTip(name));
 }
 
 bool RingingWidget::withdraw()
@@ -103,7 +119,7 @@ void RingingWidget::slotRingClose(std::string type, std::string userJid)
     if (type == "busy" || type == "reject") {
         m_answered = true;
         const QString text = type == "busy" ? tr("is busy,Please ring later") : tr("is rejected,Please ring later");
-        ui->lblWaiting->setText(QString::fromStdString(m_nickName) + text);
+        showLine(QString(), text);
         ui->btnHangup->setText(tr("Close"));
         QTimer::singleShot(kAnswerShownMs, this, [this]() {
             if (isVisible()) {

@@ -3,8 +3,8 @@
 // The outgoing-call window: shows that this user is calling someone, offers
 // Hang up, shows a busy or refused answer for a moment, and gives up after
 // a minute without an answer. Closing it without an accepted answer
-// withdraws the call. It deletes itself when it closes, its timers with it.
-// GUI thread only.
+// withdraws the call. A long callee name is cut to half the screen's width.
+// It deletes itself when it closes, its timers with it. GUI thread only.
 
 #include <QWidget>
 
@@ -50,6 +50,8 @@ private:
     void timeOut();
     bool withdraw(); // sends the caller's "reject"; true when it went out
     void showWaiting();
+    // The line under the glyph: before + the callee's name + after.
+    void showLine(const QString &before, const QString &after);
 
     Ui::RingingWidget *ui; // owned
     std::string m_userId;
@@ -59,4 +61,5 @@ private:
     bool m_accepted = false; // the callee took the call
     bool m_answered = false; // the callee answered busy or refused
     bool m_ended = false;    // sigRingingEnded was raised
+    int m_nameWidth = 0;     // the most the callee's name takes in the line (pixels)
 };

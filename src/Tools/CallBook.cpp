@@ -101,6 +101,15 @@ bool CallBook::joinWindowOpen(const Call &call) const
     return since >= 0 && since <= kJoinWindowSeconds;
 }
 
+bool CallBook::answersCrossing(const RingEvent &event, const std::string &ownJid)
+{
+    const std::string own = bareKey(ownJid);
+    if (own.empty() || own == event.peer) {
+        return false;
+    }
+    return event.callType == 2 || own < event.peer;
+}
+
 CallBook::Action CallBook::decide(const RingEvent &event, bool inConference, const std::string &ownJid) const
 {
     if (event.peer.empty()) {
@@ -119,7 +128,7 @@ CallBook::Action CallBook::decide(const RingEvent &event, bool inConference, con
         case State::Ringing:
             return Action::KeepPopup;
         case State::Calling:
-            return Action::Ignore;
+            return answersCrossing(event, ownJid) ? Action::AnswerCrossing : Action::AwaitCrossing;
         case State::Accepted:
             return joinWindowOpen(*call) ? Action::Ignore : Action::ShowPopup;
         case State::Answered:
@@ -193,6 +202,24 @@ void CallBook::accepted(const std::string &peer)
     if (it != m_calls.end()) {
         it->second.state = State::Accepted;
         it->second.acceptedAt = m_clock();
+    }
+}
+
+void CallBook::acceptedCrossing(const RingEvent &event)
+{
+    auto it = m_calls.find(event.peer);
+    if (it != m_calls.end()) {
+        it->second.state = State::Accepted;
+        it->second.acceptedAt = m_clock();
+        it->second.userJid = event.userJid;
+    }
+}
+
+void CallBook::crossed(const std::string &peer)
+{
+    auto it = m_calls.find(peer);
+    if (it != m_calls.end()) {
+        it->second.crossed = true;
     }
 }
 

@@ -8,6 +8,15 @@
 // who may do what: an answer counts only from the peer of a call in the
 // matching state, a "join" only shortly after this client accepted, and a
 // "processed" only from another device of this user.
+//
+// Two users who call each other at the same moment: each receives the
+// other's "invite" while its own call rings. Exactly one side answers the
+// crossing invite with "accept", which the other side takes as the answer to
+// its own call (it starts the meeting and sends "join"); the other side only
+// waits for that accept. The side that answers is the one outside a
+// conference when the peer calls from inside one (call type 2: only that
+// conference can take both), else the one whose bare address sorts first. A
+// side in a conference answers "busy" as to any invite.
 // Lives on the GUI thread. The clock is injected (seconds since the epoch).
 
 #include <cstdint>
@@ -70,6 +79,7 @@ public:
         int direction = 0;    // 0 incoming, 1 outgoing
         State state = State::Calling;
         int64_t acceptedAt = 0; // when this client sent "accept"
+        bool crossed = false;   // the peer's invite crossed this user's call; the peer answers it
     };
 
     // What an arriving word may do.
@@ -78,6 +88,8 @@ public:
         AnswerBusy,     // this user is in a conference: answer "busy"
         ShowPopup,      // a new incoming call: open the pop-up
         KeepPopup,      // the caller rings again: its pop-up is already open
+        AnswerCrossing, // the peer calls while this user calls it, and this side answers: send "accept"
+        AwaitCrossing,  // the peer calls while this user calls it, and the peer answers: wait for its accept
         StartAndJoin,   // the callee accepted: make sure a conference runs, send "join"
         ShowBusy,       // the callee is busy
         ShowRejected,   // the callee refused
@@ -99,6 +111,11 @@ public:
     void ringIn(const RingEvent &event);
     // This client sent "accept" to peer.
     void accepted(const std::string &peer);
+    // This client answered the peer's crossing invite (event) with "accept":
+    // its own call becomes an accepted one, the peer's "join" awaited.
+    void acceptedCrossing(const RingEvent &event);
+    // The peer's invite crossed this user's call and the peer answers it.
+    void crossed(const std::string &peer);
     // The call with peer reached a conference (the peer's full address is
     // kept to know its occupant).
     void answered(const std::string &peer, const std::string &userJid);
@@ -121,6 +138,8 @@ public:
     size_t size() const { return m_calls.size(); }
 
 private:
+    // Whether this side answers a crossing invite (see the top of this file).
+    static bool answersCrossing(const RingEvent &event, const std::string &ownJid);
     bool joinWindowOpen(const Call &call) const;
 
     ClockFunction m_clock;

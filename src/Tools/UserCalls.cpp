@@ -4,8 +4,18 @@
 #include "CommonHelper.h"
 
 #include <QDateTime>
+#include <QDebug>
 
 namespace UserCalls {
+
+namespace {
+CallGate s_gate;
+} // namespace
+
+void setCallGate(CallGate gate)
+{
+    s_gate = std::move(gate);
+}
 
 Decision decide(bool video, int deviceCode, bool inConference)
 {
@@ -36,6 +46,10 @@ bool ring(const std::string &userId, const std::string &nickname, int callType, 
 {
     TavroInterface *facade = CGlobalInstance::getInterface();
     if (facade == nullptr) {
+        return false;
+    }
+    if (s_gate && s_gate(userId)) {
+        qDebug() << "UserCalls: a call with this user is going; no second invitation";
         return false;
     }
     time = QDateTime::currentSecsSinceEpoch();

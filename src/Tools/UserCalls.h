@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace UserCalls {
@@ -28,8 +29,16 @@ Decision decide(bool video, int deviceCode, bool inConference);
 // join the conference the caller is in (callType 2).
 std::string invitePassword(int callType, const std::string &meetPassword);
 
-// Sends the "invite" to `userId`; true when the facade took it. `time`
-// receives the invitation's time (seconds since 1970).
+// Asked before an invitation goes out: true when a call with `userId` is
+// already going (ringing either way, or accepted), and then no invitation is
+// sent; the gate shows that call's window instead. The main window sets it
+// for its lifetime; while none is set every invitation goes out.
+using CallGate = std::function<bool(const std::string &userId)>;
+void setCallGate(CallGate gate);
+
+// Sends the "invite" to `userId`; true when the facade took it, false also
+// when the call gate held it back. `time` receives the invitation's time
+// (seconds since 1970).
 bool ring(const std::string &userId, const std::string &nickname, int callType, int64_t &time);
 
 // The picture at `path`: unchanged for an online peer, grey for an offline

@@ -131,7 +131,13 @@ TEST(CallBookDecisions, EachWordActsOnlyFromThePeerOfACallInTheMatchingState)
          0,
          false,
          Action::KeepPopup},
-        {"invite while calling that user", {State::Calling}, kBob, "invite", 0, false, Action::Ignore},
+        {"invite while calling that user (crossing calls)",
+         {State::Calling},
+         kBob,
+         "invite",
+         0,
+         false,
+         Action::AnswerCrossing},
         {"invite while its join is awaited", {State::Accepted, 1030}, kBob, "invite", 0, false, Action::Ignore},
         {"invite after an accept that never led anywhere",
          {State::Accepted, 1061},
@@ -181,6 +187,89 @@ TEST(CallBookDecisions, EachWordActsOnlyFromThePeerOfACallInTheMatchingState)
         Book book(c.given);
         EXPECT_EQ(book.book().decide(word(c.from, c.type, c.isCaller), c.inConference, kOwn), c.expected);
     }
+}
+
+// Two users call each other at once: each side holds its own call
+// (Calling) when the other's invite arrives. Exactly one of them answers it.
+TEST(CallBookCrossing, ExactlyOneOfTwoCrossingCallsIsAnswered)
+{
+    const struct {
+        const char *name;
+        std::string own;  // this client
+        std::string peer; // the caller whose invite crosses this client's call
+        int callType;     // of the peer's invite: 2 when the peer calls from a conference
+        bool inConference;
+        Action expected;
+    } cases[] = {
+        {"own address sorts first", "10001@meet.example/pc", "10002@meet.example/pc", 0, false, Action::AnswerCrossing},
+        {"own address sorts last", "10003@meet.example/pc", "10002@meet.example/pc", 1, false, Action::AwaitCrossing},
+        {"case does not count", "Alice@Meet.Example/pc", "bob@meet.example/pc", 0, false, Action::AnswerCrossing},
+        {"case does not count, other way", "bob@meet.example/pc", "ALICE@meet.example/pc", 0, false,
+         Action::AwaitCrossing},
+        {"the domain counts after the user id", "10002@a.example/pc", "10002@b.example/pc", 0, false,
+         Action::AnswerCrossing},
+        {"the peer calls from its conference: this side answers", "10003@meet.example/pc", "10002@meet.example/pc", 2,
+         false, Action::AnswerCrossing},
+        {"this side is in a conference: busy, as to any invite", "10001@meet.example/pc", "10002@meet.example/pc", 0,
+         true, Action::AnswerBusy},
+        {"both in conferences: both answer busy", "10003@meet.example/pc", "10002@meet.example/pc", 2, true,
+         Action::AnswerBusy},
+        {"own address unknown: wait", "", "10002@meet.example/pc", 0, false, Action::AwaitCrossing},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CallBook book([] { return int64_t(1000); });
+        book.callOut(c.peer, "", "Peer");
+        const RingEvent invite = readRingEvent(c.peer, "invite", "", "Me", c.callType, 0, "");
+        EXPECT_EQ(book.decide(invite, c.inConference, c.own), c.expected);
+    }
+
+    // Both sides of every pair, outside conferences: one answers, one waits.
+    const std::string users[] = {"10002@meet.example/a", "10010@meet.example/b", "Zed@meet.example/c",
+                                 "ann@other.example/d"};
+    for (const std::string &a : users) {
+        for (const std::string &b : users) {
+            if (a == b) {
+                continue;
+            }
+            SCOPED_TRACE(a + " and " + b);
+            CallBook atA([] { return int64_t(1000); });
+            CallBook atB([] { return int64_t(1000); });
+            atA.callOut(b, "", "B");
+            atB.callOut(a, "", "A");
+            const Action actA = atA.decide(readRingEvent(b, "invite", "", "A", 0, 0, ""), false, a);
+            const Action actB = atB.decide(readRingEvent(a, "invite", "", "B", 1, 0, ""), false, b);
+            EXPECT_NE(actA, actB);
+            EXPECT_TRUE(actA == Action::AnswerCrossing || actA == Action::AwaitCrossing);
+            EXPECT_TRUE(actB == Action::AnswerCrossing || actB == Action::AwaitCrossing);
+        }
+    }
+}
+
+// The side that answered takes the peer's "join" like a callee; the side that
+// waited takes the peer's "accept" like a caller.
+TEST(CallBookCrossing, BothSidesGoOnAsCalleeAndCaller)
+{
+    int64_t now = 1000;
+    CallBook answering([&now] { return now; });
+    answering.callOut("10002", "meet.example", "Bob");
+    const RingEvent invite = word(kBob, "invite");
+    answering.acceptedCrossing(invite);
+    const CallBook::Call *call = answering.find("10002@meet.example");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->state, State::Accepted);
+    EXPECT_EQ(call->userJid, kBob);
+    EXPECT_EQ(call->direction, 1); // still this user's own call in the recent calls
+    now = 1030;
+    EXPECT_EQ(answering.decide(word(kBob, "join"), false, kOwn), Action::JoinConference);
+    EXPECT_EQ(answering.decide(word(kBob, "accept"), false, kOwn), Action::Ignore);
+    EXPECT_EQ(answering.decide(word(kBob, "busy"), false, kOwn), Action::Ignore); // its own call was busy meanwhile
+
+    CallBook waiting([&now] { return now; });
+    waiting.callOut("10001", "meet.example", "Alice");
+    waiting.crossed("10001@meet.example");
+    EXPECT_TRUE(waiting.find("10001@meet.example")->crossed);
+    EXPECT_EQ(waiting.decide(word(kOwnOther, "accept"), false, kBob), Action::StartAndJoin);
 }
 
 TEST(CallBookDecisions, KeysIgnoreTheCaseOfTheAddress)

@@ -13,15 +13,18 @@
 #include "MusicPlayer.h"
 #include "RingCallWidget.h"
 #include "RingingWidget.h"
+#include "UserCalls.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <memory>
@@ -94,14 +97,21 @@ std::vector<RingCallWidget *> popups()
     return found;
 }
 
-RingingWidget *outgoing()
+std::vector<RingingWidget *> outgoingWindows()
 {
+    std::vector<RingingWidget *> found;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *r = qobject_cast<RingingWidget *>(w); r != nullptr && r->isVisible()) {
-            return r;
+            found.push_back(r);
         }
     }
-    return nullptr;
+    return found;
+}
+
+RingingWidget *outgoing()
+{
+    const std::vector<RingingWidget *> found = outgoingWindows();
+    return found.empty() ? nullptr : found.front();
 }
 
 class CallRouting : public ::testing::Test {
@@ -501,6 +511,167 @@ TEST_F(CallRouting, HangUpTimeoutAndCloseEachWithdrawTheCallOnce)
     settle();
     EXPECT_EQ(outgoing(), nullptr);
     EXPECT_EQ(m_facade.sent.size(), 2u);
+}
+
+TEST_F(CallRouting, OneCalleeHasOneOutgoingWindowAndOneInvitation)
+{
+    int64_t time = 0;
+    ASSERT_TRUE(UserCalls::ring("10002", "Bob", 1, time));
+    m_window->slotRinging("10002", 1, "Bob", time);
+    QPointer<RingingWidget> first = outgoing();
+    ASSERT_NE(first, nullptr);
+
+    // Both call buttons again: no second invitation, no second window.
+    EXPECT_FALSE(UserCalls::ring("10002", "Bob", 1, time));
+    EXPECT_FALSE(UserCalls::ring("10002", "Bob", 0, time));
+    m_window->slotRinging("10002", 0, "Bob", time);
+    settle();
+    EXPECT_EQ(outgoingWindows().size(), 1u);
+    EXPECT_EQ(m_facade.sentOf("invite").size(), 1u);
+
+    // Carol is ringing here: her call buttons bring her pop-up forward and
+    // send nothing. Someone else can still be called.
+    arrive(kCarol, "invite");
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_FALSE(UserCalls::ring("10003", "Carol", 1, time));
+    EXPECT_TRUE(UserCalls::ring("10004", "Dan", 1, time));
+    EXPECT_EQ(m_facade.sentOf("invite").size(), 2u);
+    EXPECT_EQ(popups().size(), 1u);
+
+    // Hanging up leaves nothing ringing: one withdrawal, and Bob can be
+    // called again.
+    QTest::mouseClick(first->findChild<QPushButton *>("btnHangup"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(outgoingWindows().empty());
+    EXPECT_EQ(m_facade.sentOf("reject").size(), 1u);
+    EXPECT_TRUE(UserCalls::ring("10002", "Bob", 1, time));
+    m_window->slotRinging("10002", 1, "Bob", time);
+
+    // Bob is busy; while his answer shows, Bob is called once more. The
+    // answered window closing later ends nothing of the new call.
+    QPointer<RingingWidget> answered = outgoing();
+    arrive(kBob, "busy", "", "Bob");
+    ASSERT_TRUE(UserCalls::ring("10002", "Bob", 1, time));
+    m_window->slotRinging("10002", 1, "Bob", time);
+    ASSERT_EQ(outgoingWindows().size(), 2u);
+    ASSERT_TRUE(waitFor([&] { return answered.isNull(); }, 10000));
+    ASSERT_EQ(outgoingWindows().size(), 1u);
+    const CallBook::Call *call = m_window->callBook().find("10002@meet.example");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->state, CallBook::State::Calling);
+    EXPECT_FALSE(UserCalls::ring("10002", "Bob", 1, time));
+}
+
+// This user (10001) and Bob (10002) call each other at the same moment. This
+// user's address sorts first: Bob's invite answers its call.
+TEST_F(CallRouting, TheSideThatSortsFirstAnswersACrossingInviteAndJoinsThePeersMeeting)
+{
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    m_window->slotRinging("10002", 1, "Bob", 0);
+    QPointer<RingingWidget> window = outgoing();
+    ASSERT_NE(window, nullptr);
+    arrive(kBob, "invite", "", "Alice", 0);
+    EXPECT_TRUE(popups().empty());
+    ASSERT_EQ(m_facade.sent.size(), 1u);
+    EXPECT_EQ(m_facade.sent[0].type, "accept");
+    EXPECT_EQ(m_facade.sent[0].target, kBob);
+    EXPECT_EQ(m_facade.sent[0].nickname, "Alice");
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(m_facade.sentOf("reject").empty()); // the own call is answered, not withdrawn
+
+    // Bob takes the accept as the answer to his call and sends his room.
+    arrive(kBob, "join", "8000002", "Bob", 0, 0, "bob-pw");
+    ASSERT_EQ(m_facade.joins.size(), 1u);
+    EXPECT_EQ(m_facade.joins[0], std::make_pair(std::string("8000002"), std::string("bob-pw")));
+    EXPECT_EQ(m_facade.sentOf("processed").size(), 1u);
+    EXPECT_FALSE(maintest::showsMessage(600111));
+
+    // One call in the recent calls: this user's own, answered.
+    Clock::setFixed(1700000020);
+    m_window->slotRemoveUser("8000002@conference.meet.example/pc-b");
+    ASSERT_EQ(recents.count(), 1);
+    EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().calltype, 1);
+    EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().duration, 20);
+}
+
+// The same crossing seen from the side whose address sorts last: it waits for
+// the peer's accept and then goes on as the caller.
+TEST_F(CallRouting, TheSideThatSortsLastWaitsForTheAcceptAndStartsTheMeeting)
+{
+    CGlobalInstance::setSessionText(&user_session::userJid, "10005@meet.example/pc-e");
+    m_window->slotRinging("10002", 1, "Bob", 0);
+    QPointer<RingingWidget> window = outgoing();
+    arrive(kBob, "invite", "", "Erin", 0);
+    EXPECT_TRUE(popups().empty());
+    EXPECT_TRUE(m_facade.sent.empty());
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+
+    arrive(kBob, "accept", "", "Bob");
+    EXPECT_EQ(m_facade.startCalls, 1);
+    ASSERT_EQ(m_facade.sentOf("join").size(), 1u);
+    EXPECT_EQ(m_facade.sentOf("join")[0].target, kBob);
+    // Bob's invite also rang this user's other devices: they stop.
+    ASSERT_EQ(m_facade.sentOf("processed").size(), 1u);
+    EXPECT_EQ(m_facade.sentOf("processed")[0].target, "10005@meet.example");
+    EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(m_facade.sentOf("reject").empty());
+}
+
+TEST_F(CallRouting, LongNamesAreCutAndTheCallWindowsKeepTheirSize)
+{
+    // A caller outside the contacts is named by its user id, which the
+    // address carries whole.
+    const std::string id = "Maximiliana-Alexandrina-Konstantinopoulou-Wolfeschlegelsteinhausen" + std::string(200, 'x');
+    arrive(id + "@meet.example/pc", "invite", "", "Alice", 1);
+    ASSERT_EQ(popups().size(), 1u);
+    RingCallWidget *popup = popups()[0];
+    settle();
+    EXPECT_EQ(popup->size(), QSize(287, 155));
+    auto *title = popup->findChild<QLabel *>("lblRingTitle");
+    const QString text = title->text();
+    EXPECT_TRUE(text.startsWith("Maximiliana")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QString::fromUtf8("\u2026 Audio call"))) << text.toStdString();
+    EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(text), title->contentsRect().width());
+    for (const char *name : {"btnAccept", "btnReject", "btnClose"}) {
+        QWidget *button = popup->findChild<QWidget *>(name);
+        const QRect placed(button->mapTo(popup, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(popup->rect().contains(placed)) << name;
+    }
+    // The whole name is the tool tip, shown as written.
+    const auto shownAs = [](const QString &tip) {
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    };
+    EXPECT_EQ(shownAs(title->toolTip()).toStdString(), id);
+    const QString markup = "<b>Bob</b><img src=\"https://example.com/x.png\">";
+    EXPECT_TRUE(Qt::mightBeRichText(RingCallWidget::plainToolTip(markup)));
+    EXPECT_EQ(shownAs(RingCallWidget::plainToolTip(markup)), markup);
+
+    // A callee with a long name: the outgoing window stays within the
+    // screen, with the waiting line and the busy answer; the name is cut to
+    // half the screen's width.
+    const QString name = QString::fromStdString("Maximiliana Alexandrina " + std::string(200, 'y'));
+    m_window->slotRinging("10002", 1, name.toStdString(), 0);
+    RingingWidget *window = outgoing();
+    ASSERT_NE(window, nullptr);
+    settle();
+    auto *line = window->findChild<QLabel *>("lblWaiting");
+    const QFontMetrics lineMetrics(line->font());
+    const int nameRoom = CGlobalInstance::getAvailableRect().width() / 2;
+    const QString waiting = "Calling " + lineMetrics.elidedText(name, Qt::ElideRight, nameRoom) + ",Please waiting...";
+    EXPECT_EQ(line->text(), waiting);
+    EXPECT_TRUE(line->text().contains(QString::fromUtf8("\u2026")));
+    EXPECT_LE(window->width(), CGlobalInstance::getAvailableRect().width());
+    EXPECT_EQ(shownAs(line->toolTip()), name);
+    arrive(kBob, "busy", "", "Bob");
+    EXPECT_EQ(line->text(), lineMetrics.elidedText(name, Qt::ElideRight, nameRoom) + "is busy,Please ring later");
+    // An ordinary name is not cut.
+    RingingWidget plain("10003", 1, "Alexandra Konstantinou-Papadopoulou", 0);
+    EXPECT_EQ(plain.findChild<QLabel *>("lblWaiting")->text(),
+              "Calling Alexandra Konstantinou-Papadopoulou,Please waiting...");
 }
 
 } // namespace

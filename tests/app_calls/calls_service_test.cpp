@@ -3,7 +3,9 @@
 // demo accounts that accept and join, answer busy, refuse and never answer,
 // and a second real client calls the program; both ends reach their
 // meeting, the words of a third party change nothing, and every call lands
-// in the program's recent calls.
+// in the program's recent calls. The program and a second client that call
+// each other at once meet in one meeting; a repeated call press rings once;
+// invite floods cost a bounded number of pop-ups, answers and rows.
 
 #include "MainTestSupport.h"
 #include "ShellTestEnvironment.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -87,6 +90,23 @@ RingCallWidget *popup()
     return nullptr;
 }
 
+// Counts the incoming pop-ups that were shown.
+class PopupShows : public QObject {
+public:
+    PopupShows() { qApp->installEventFilter(this); }
+    ~PopupShows() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<RingCallWidget *>(watched) != nullptr) {
+            ++count;
+        }
+        return false;
+    }
+};
+
 RingingWidget *outgoing()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -96,6 +116,8 @@ RingingWidget *outgoing()
     }
     return nullptr;
 }
+
+struct Crossing;
 
 class CallsService : public ::testing::Test {
 protected:
@@ -208,6 +230,28 @@ protected:
         return rows;
     }
 
+    // The call words of `type` that the program sent to `to` (a full address,
+    // or a bare one for every device), as the service received them.
+    int sentWords(const std::string &type, const std::string &to) const
+    {
+        const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+        int count = 0;
+        for (int id : m_service->connections()) {
+            const std::optional<tavro_test::WsConnection> conn = m_service->connection(id);
+            if (!conn || tavro_test::RoomRouter::connectionJid(*conn) != programJid) {
+                continue;
+            }
+            for (const std::string &frame : m_service->frames(id)) {
+                if (frame.find("type=\"" + type + "\"") != std::string::npos &&
+                    (frame.find("to=\"" + to + "\"") != std::string::npos ||
+                     frame.find("to=\"" + to + "/") != std::string::npos)) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    }
+
     // Retries a join that the just-opened connection refuses with -2.
     static int whenOpen(const std::function<int()> &join, const std::function<void()> &undo)
     {
@@ -221,6 +265,9 @@ protected:
         });
         return result;
     }
+
+    // Both sides call at once (below).
+    void crossingCall(const Crossing &c);
 
     std::unique_ptr<tavro_test::ConferenceService> m_service;
     std::unique_ptr<tavro_test::RoomRouter> m_router;
@@ -372,6 +419,223 @@ TEST_F(CallsService, ACallFromInsideAConferenceBringsTheCalleeIntoThatConference
     EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().userid, "10021");
     EXPECT_FALSE(annPresent());
     EXPECT_TRUE(g_isInConference);
+}
+
+TEST_F(CallsService, ARepeatedCallPressOpensOneWindowAndSendsOneInvite)
+{
+    signIn("demo", "demo-demo");
+    const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string programBare = programJid.substr(0, programJid.find('/'));
+    const std::string nora = "10024@" + programBare.substr(programBare.find('@') + 1);
+    call("10024", false);
+    QPointer<RingingWidget> window = outgoing();
+    ASSERT_NE(window, nullptr);
+    ContactItem *row = nullptr;
+    for (ContactItem *item : m_window->findChildren<ContactItem *>()) {
+        if (item->userId() == "10024") {
+            row = item;
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    for (int press = 0; press < 3; ++press) {
+        row->findChild<QToolButton *>("btnAudio")->click();
+        row->findChild<QToolButton *>("btnVideo")->click();
+    }
+    maintest::settle();
+    int windows = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        windows += qobject_cast<RingingWidget *>(w) != nullptr && w->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(windows, 1);
+
+    // Hang up: one withdrawal follows the one invite on the wire.
+    QTest::mouseClick(window->findChild<QPushButton *>("btnHangup"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return sentWords("reject", nora) == 1; }, 10000));
+    EXPECT_EQ(sentWords("invite", nora), 1);
+    maintest::settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(outgoing(), nullptr);
+}
+
+// The program and a second client call each other at the same moment. The
+// second client speaks as this program does: the side whose address sorts
+// first answers the other's invite with "accept"; the other side takes it as
+// the answer to its own call and sends its meeting. Either way round, both
+// end in one meeting and nobody waits for the time-out.
+struct Crossing {
+    const char *program; // signs in the program
+    const char *programId;
+    const char *peer; // signs in the second client
+    const char *peerId;
+    const char *peerRoom; // the second client's own meeting
+    bool programAnswers;  // the program's address sorts first
+};
+
+void CallsService::crossingCall(const Crossing &c)
+{
+    signIn(c.program, std::string(c.program) + "-demo");
+    signInPeer(c.peer);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+
+    // Both press call.
+    call(c.peerId, true);
+    ASSERT_EQ(whenOpen([&] { return m_peer->RingCall(c.programId, "invite", "", "Peer", 0, 0, "1700000000", ""); },
+                       [] {}),
+              0);
+    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("invite").has_value(); }, 10000));
+    const std::string programJid = m_peerWords.find("invite")->from;
+
+    std::string room;
+    if (c.programAnswers) {
+        // The program answers the crossing invite; the peer starts its
+        // meeting and sends the room.
+        ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }, 10000));
+        EXPECT_EQ(m_peerWords.find("accept")->from, programJid);
+        ASSERT_EQ(whenOpen([&] { return m_peer->StartOwnConference(); }, [&] { m_peer->LeaveConference(); }), 0);
+        room = c.peerRoom;
+        ASSERT_EQ(m_peer->RingCall(programJid, "join", room, c.peer, 0, 0, "", ""), 0);
+    } else {
+        // The peer answers; the program starts its meeting and sends the room.
+        ASSERT_EQ(m_peer->RingCall(programJid, "accept", "", c.peer, 0, 0, "", ""), 0);
+        ASSERT_TRUE(waitFor([&] { return m_peerWords.find("join").has_value(); }, 20000));
+        const WordLog::Word join = *m_peerWords.find("join");
+        room = join.room;
+        ASSERT_EQ(whenOpen([&] { return m_peer->JoinConference(join.room, join.password); },
+                           [&] { m_peer->LeaveConference(); }),
+                  0);
+    }
+    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
+    EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), room);
+    ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }, 10000));
+    EXPECT_EQ(popup(), nullptr);
+
+    // One room holds both.
+    auto together = [&] {
+        for (const std::string &r : m_router->rooms()) {
+            if (r.rfind(room + "@", 0) != 0) {
+                continue;
+            }
+            bool program = false, peer = false;
+            for (const tavro_test::RoomMember &m : m_router->members(r)) {
+                program = program || m.jid.rfind(std::string(c.programId) + "@", 0) == 0;
+                peer = peer || m.jid.rfind(std::string(c.peerId) + "@", 0) == 0;
+            }
+            return program && peer;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor(together, 20000));
+    // Nothing was withdrawn or refused, and no call ended unanswered.
+    for (const WordLog::Word &w : m_peerWords.words()) {
+        EXPECT_NE(w.type, "reject");
+        EXPECT_NE(w.type, "busy");
+    }
+    EXPECT_EQ(recents.count(), 0);
+    EXPECT_FALSE(maintest::showsMessage(600111));
+}
+
+TEST_F(CallsService, CrossingCallsMeetInThePeersMeetingWhenTheProgramSortsFirst)
+{
+    crossingCall({"carol", "10003", "demo", "10009", "8000009", true});
+}
+
+TEST_F(CallsService, CrossingCallsMeetInTheProgramsMeetingWhenThePeerSortsFirst)
+{
+    crossingCall({"demo", "10009", "carol", "10003", "8000003", false});
+}
+
+// Invite floods through the service, from strangers that the room router
+// delivers as any address: what each sender x stanza costs the program.
+TEST_F(CallsService, InviteFloodsCostABoundedNumberOfPopupsAnswersAndRows)
+{
+    signIn("demo", "demo-demo");
+    const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string programBare = programJid.substr(0, programJid.find('/'));
+    const std::string domain = programBare.substr(programBare.find('@') + 1);
+    const std::string nora = tavro_test::DemoCalls::deviceOf("10024", domain);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    auto rowsOf = [&](const std::string &userId) {
+        int rows = 0;
+        for (const QList<QVariant> &r : recents) {
+            rows += r.at(0).value<RECENTITEM>().userid.toStdString() == userId ? 1 : 0;
+        }
+        return rows;
+    };
+
+    const struct {
+        const char *name;
+        std::vector<std::string> senders; // user ids
+        int repeat;                       // invites per sender
+        bool withdraw;                    // each invite followed by the caller's "reject"
+        bool inConference;
+        int popupsShown;
+        int onScreen;
+        std::vector<int> busy; // "busy" answers per sender
+        std::vector<int> rows; // missed-call rows per sender
+    } cases[] = {
+        {"one caller, 20 invite/withdraw pairs", {"10101"}, 20, true, false, 3, 0, {1}, {1}},
+        {"six callers at once",
+         {"10111", "10112", "10113", "10114", "10115", "10116"},
+         1,
+         false,
+         false,
+         3,
+         3,
+         {0, 0, 0, 1, 1, 1},
+         {0, 0, 0, 1, 1, 1}},
+        {"one caller, 20 invites during a conference", {"10121"}, 20, false, true, 0, 0, {1}, {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inConference && !g_isInConference) {
+            TavroInterface *facade = CGlobalInstance::getInterface();
+            ASSERT_EQ(whenOpen([&] { return facade->JoinConference("9000091", ""); },
+                               [&] { facade->LeaveConference(); }),
+                      0);
+            ASSERT_TRUE(g_isInConference);
+        }
+        // The program calls Nora (who never answers); her "busy" after the
+        // flood marks the end of it: words are handled in order.
+        call("10024", false);
+        QPointer<RingingWidget> marker = outgoing();
+        ASSERT_NE(marker, nullptr);
+        const int processedBefore = sentWords("processed", programBare);
+
+        PopupShows shows;
+        for (int i = 0; i < c.repeat; ++i) {
+            for (const std::string &sender : c.senders) {
+                const std::string from = sender + "@" + domain + "/pc-flood";
+                m_calls->sendWord(from, programBare, "invite", "", "Demo User", 0, 0);
+                if (c.withdraw) {
+                    m_calls->sendWord(from, programBare, "reject", "", "Demo User", 0, 1);
+                }
+            }
+        }
+        m_calls->sendWord(nora, programBare, "busy", "", "Nora Silent");
+        auto *text = marker->findChild<QLabel *>("lblWaiting");
+        ASSERT_TRUE(waitFor([&] { return marker.isNull() || text->text().contains("busy"); }, 20000));
+        // The program's answers before the marker's reached the service.
+        ASSERT_TRUE(waitFor([&] { return sentWords("processed", programBare) > processedBefore; }, 10000));
+
+        EXPECT_EQ(shows.count, c.popupsShown);
+        int onScreen = 0;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            onScreen += qobject_cast<RingCallWidget *>(w) != nullptr && w->isVisible() ? 1 : 0;
+        }
+        EXPECT_EQ(onScreen, c.onScreen);
+        for (size_t i = 0; i < c.senders.size(); ++i) {
+            SCOPED_TRACE(c.senders[i]);
+            EXPECT_EQ(sentWords("busy", c.senders[i] + "@" + domain), c.busy[i]);
+            EXPECT_EQ(rowsOf(c.senders[i]), c.rows[i]);
+        }
+        // The pop-ups still ringing go, as the user closes them.
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<RingCallWidget *>(w) != nullptr && w->isVisible()) {
+                w->close();
+            }
+        }
+        ASSERT_TRUE(waitFor([&] { return marker.isNull(); }, 10000));
+    }
 }
 
 } // namespace

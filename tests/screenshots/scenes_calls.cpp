@@ -1,5 +1,6 @@
-// Scenes of calls between users: the incoming pop-up (audio, video), the
-// outgoing window (ringing, busy, refused) and the recent calls after them,
+// Scenes of calls between users: the incoming pop-up (audio, video, a caller
+// with a long name), the outgoing window (ringing, busy, refused, a callee
+// with a long name) and the recent calls after them,
 // signed in to the demo service as the demo user, whose contacts include
 // the demo accounts that answer calls. GUI thread.
 #include "SceneSession.h"
@@ -105,10 +106,28 @@ TAVRO_SCREENSHOT_SCENE(ring_incoming_video)
     return incoming(ctx, "10003", 0);
 }
 
+// A caller outside the contacts is named by its user id, here 89 characters.
+TAVRO_SCREENSHOT_SCENE(ring_incoming_long_name)
+{
+    return incoming(ctx, "Maximiliana-Alexandrina-Konstantinopoulou-Wolfeschlegelsteinhausenbergerdorff-von-Ostheim",
+                    1);
+}
+
 TAVRO_SCREENSHOT_SCENE(ringing_calling)
 {
     MainWindow *window = demoWindow(ctx);
     return calling(window, "10024", "Nora Silent", 1);
+}
+
+// A callee whose name is as long as the library lets one be (256 characters).
+TAVRO_SCREENSHOT_SCENE(ringing_calling_long_name)
+{
+    MainWindow *window = demoWindow(ctx);
+    std::string name;
+    while (name.size() < 256) {
+        name += "Maximiliana Alexandrina Konstantinopoulou Wolfeschlegelsteinhausenbergerdorff von Ostheim ";
+    }
+    return calling(window, "10024", name.substr(0, 256), 1);
 }
 
 TAVRO_SCREENSHOT_SCENE(ringing_busy)

@@ -1,0 +1,74 @@
+#include "CallLimits.h"
+
+#include "Clock.h"
+
+CallLimits::CallLimits(ClockFunction clock) : m_clock(clock ? std::move(clock) : ClockFunction(&Clock::nowSeconds)) {}
+
+bool CallLimits::Window::allows(int64_t now, int max)
+{
+    // A clock that went back counts as now: the window forgets nothing early.
+    while (!times.empty() && now - times.front() >= kWindowSeconds) {
+        times.pop_front();
+    }
+    return static_cast<int>(times.size()) < max;
+}
+
+void CallLimits::prune(int64_t now)
+{
+    if (now < m_nextPrune) {
+        return;
+    }
+    m_nextPrune = now + kWindowSeconds;
+    for (auto it = m_callers.begin(); it != m_callers.end();) {
+        Caller &c = it->second;
+        const bool idle = c.popups.allows(now, 1) && c.busy.allows(now, 1) && c.missed.allows(now, 1);
+        it = idle ? m_callers.erase(it) : std::next(it);
+    }
+}
+
+bool CallLimits::admit(const std::string &peer, Window Caller::*kind, int perCaller, Window &overall, int overallMax)
+{
+    const int64_t now = m_clock();
+    prune(now);
+    auto found = m_callers.find(peer);
+    if (found != m_callers.end() && !(found->second.*kind).allows(now, perCaller)) {
+        return false;
+    }
+    if (!overall.allows(now, overallMax)) {
+        return false;
+    }
+    overall.take(now);
+    (m_callers[peer].*kind).take(now);
+    return true;
+}
+
+CallLimits::Invite CallLimits::admitPopup(const std::string &peer, int ringing)
+{
+    if (ringing < kPopupsOnScreen && admit(peer, &Caller::popups, kPopupsPerCaller, m_popups, kPopupsOverall)) {
+        return Invite::Popup;
+    }
+    return admitBusy(peer);
+}
+
+CallLimits::Invite CallLimits::admitBusy(const std::string &peer)
+{
+    return admit(peer, &Caller::busy, kBusyPerCaller, m_busy, kBusyOverall) ? Invite::Busy : Invite::Drop;
+}
+
+bool CallLimits::admitMissedRow(const std::string &peer)
+{
+    return admit(peer, &Caller::missed, kMissedPerCaller, m_missed, kMissedOverall);
+}
+
+int CallLimits::noteDropped()
+{
+    ++m_dropped;
+    const int64_t now = m_clock();
+    if (m_lastReport != 0 && now - m_lastReport < kWindowSeconds && now >= m_lastReport) {
+        return 0;
+    }
+    m_lastReport = now;
+    const int report = m_dropped;
+    m_dropped = 0;
+    return report;
+}
