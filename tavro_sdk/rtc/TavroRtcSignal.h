@@ -6,7 +6,8 @@
 // their frames are handed to the I/O thread, which alone writes to the
 // connection (the transport waits for the result within a limit). m_mutex guards every text, record and list field
 // below (m_server ... m_recorders): read them through the getters, or take m_mutex for a short copy or update. m_mutex
-// is never held across a callback, a send or a call of another member that takes it. m_callback is atomic.
+// is never held across a callback, a send or a call of another member that takes it. m_callback is atomic;
+// m_repeats has its own lock.
 //
 // Source files: the client's lifecycle and transport operations are in
 // TavroRtcSignal.cpp, stanza helpers in rtc_stanza.cpp (and the shared XML
@@ -18,6 +19,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -29,6 +31,7 @@
 
 #include "CWebsocket.h"
 #include "TavroRtcSdk/TavroRtcSdkInterface.h"
+#include "tavro_text/repeated_lines.h"
 
 class TavroRtcSignal : public TavroRtcSdkInterface {
 public:
@@ -118,6 +121,14 @@ public:
     // True when informational log lines are written at all (lines that are
     // not written are not built either).
     static bool InfoLogged();
+    // Whether a log line that repeats (a kind of refusal, a kind of inbound
+    // stanza) about this sender is written now: once per sender, kind and
+    // interval (tavro_text::kRepeatInterval), the next one with the count of
+    // those left out. An occupant of the joined room is told apart by its
+    // address in the room, any other sender by its bare address.
+    tavro_text::RepeatedLine Repeated(const std::string &from, const std::string &kind) const;
+    // How often a repeating line is written (tests).
+    void SetRepeatInterval(std::chrono::steady_clock::duration interval) { m_repeats.SetInterval(interval); }
     // Hands one frame to the transport: 0, -1 or -2. Virtual so that tests
     // can take the frames without a connection.
     virtual int SendStanza(const std::string &text);
@@ -281,4 +292,5 @@ protected:
     // Each participant's index in m_users, by resource (its identity).
     std::unordered_map<std::string, size_t> m_userIndex;
     std::vector<std::string> m_recorders;
+    mutable tavro_text::RepeatedLines m_repeats; // its own lock
 };

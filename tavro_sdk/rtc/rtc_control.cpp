@@ -363,7 +363,10 @@ void TavroRtcSignal::HandleConferenceKickout(const tinyxml2::XMLElement *iq, con
         return;
     }
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleConferenceKickout: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "kick-out refused")) {
+            LOG(WARNING) << "HandleConferenceKickout: ignored, sent by " << Clip(from) << ", who is no moderator"
+                         << line;
+        }
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -375,7 +378,9 @@ void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const 
 {
     const std::string from = Attr(iq, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleConferenceCtrl: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "conference control refused")) {
+            LOG(WARNING) << "HandleConferenceCtrl: ignored, sent by " << Clip(from) << ", who is no moderator" << line;
+        }
         return;
     }
     const std::string ns = Attr(ctrl, "xmlns");
@@ -458,7 +463,9 @@ void TavroRtcSignal::HandleMute(const tinyxml2::XMLElement *iq, const tinyxml2::
 {
     const std::string from = Attr(iq, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleMute: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "mute refused")) {
+            LOG(WARNING) << "HandleMute: ignored, sent by " << Clip(from) << ", who is no moderator" << line;
+        }
         return;
     }
     const std::string ns = Attr(mute, "xmlns");
@@ -545,8 +552,10 @@ void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *message, const tinyx
         }
     }
     if (!known) {
-        LOG(WARNING) << "HandleChat: " << (group ? "group chat" : "chat") << " from \"" << Clip(from)
-                     << "\", who is no participant of the joined room, ignored";
+        if (const auto line = Repeated(from, group ? "group chat refused" : "chat refused")) {
+            LOG(WARNING) << "HandleChat: " << (group ? "group chat" : "chat") << " from \"" << Clip(from)
+                         << "\", who is no participant of the joined room, ignored" << line;
+        }
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -580,12 +589,17 @@ void TavroRtcSignal::HandleRingCall(const tinyxml2::XMLElement *message, const t
         }
     }
     if ((kind == "accept" || kind == "join") && !pending) {
-        LOG(WARNING) << "HandleRingCall: " << kind << " from " << Clip(from) << ", to which this client "
-                     << (kind == "accept" ? "sent no invite" : "accepted no invite") << ", ignored";
+        if (const auto line = Repeated(from, "call " + kind + " refused")) {
+            LOG(WARNING) << "HandleRingCall: " << kind << " from " << Clip(from) << ", to which this client "
+                         << (kind == "accept" ? "sent no invite" : "accepted no invite") << ", ignored" << line;
+        }
         return;
     }
     if (kind == "processed" && peer != BareJid(OwnJid())) {
-        LOG(WARNING) << "HandleRingCall: processed from " << Clip(from) << ", not this user's own address, ignored";
+        if (const auto line = Repeated(from, "call processed refused")) {
+            LOG(WARNING) << "HandleRingCall: processed from " << Clip(from) << ", not this user's own address, ignored"
+                         << line;
+        }
         return;
     }
     TavroRtcCallback *callback = Callback();
@@ -624,7 +638,9 @@ void TavroRtcSignal::HandleGrantAdmin(const tinyxml2::XMLElement *message, const
     }
     const bool handedOn = ResourceOf(moderator) == Endpoint() && IsModerator(from, previous);
     if (!MayControl(from) && !handedOn) {
-        LOG(WARNING) << "HandleGrantAdmin: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "grant refused")) {
+            LOG(WARNING) << "HandleGrantAdmin: ignored, sent by " << Clip(from) << ", who is no moderator" << line;
+        }
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -637,7 +653,9 @@ void TavroRtcSignal::HandleEject(const tinyxml2::XMLElement *message, const tiny
 {
     const std::string from = Attr(message, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleEject: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "eject refused")) {
+            LOG(WARNING) << "HandleEject: ignored, sent by " << Clip(from) << ", who is no moderator" << line;
+        }
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -649,12 +667,16 @@ void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *message, c
 {
     const std::string from = Attr(message, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleChangeNickname: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "rename refused")) {
+            LOG(WARNING) << "HandleChangeNickname: ignored, sent by " << Clip(from) << ", who is no moderator" << line;
+        }
         return;
     }
     const std::string nickname = tavro_text::CutCharacters(Text(body));
     if (HasLineBreak({&nickname})) {
-        LOG(WARNING) << "HandleChangeNickname: ignored, the nickname holds a line break";
+        if (const auto line = Repeated(from, "rename with a line break refused")) {
+            LOG(WARNING) << "HandleChangeNickname: ignored, the nickname holds a line break" << line;
+        }
         return;
     }
     {
@@ -672,7 +694,9 @@ void TavroRtcSignal::HandleHandsUp(const tinyxml2::XMLElement *message, const ti
     // Hands go up over REST; the service relays them as its own messages.
     const std::string from = Attr(message, "from");
     if (!IsService(from)) {
-        LOG(WARNING) << "HandleHandsUp: ignored, sent by " << Clip(from) << ", which is not the service";
+        if (const auto line = Repeated(from, "hands up refused")) {
+            LOG(WARNING) << "HandleHandsUp: ignored, sent by " << Clip(from) << ", which is not the service" << line;
+        }
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {

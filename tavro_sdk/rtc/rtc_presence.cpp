@@ -249,8 +249,9 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
             if (callback) {
                 callback->onPresence(from.substr(0, from.find('@')), record.kind == Kind::Available);
             }
-        } else {
-            LOG(WARNING) << "HandlePresence: presence from \"" << Clip(from) << "\", outside the joined room, ignored";
+        } else if (const auto line = Repeated(from, "presence outside the room refused")) {
+            LOG(WARNING) << "HandlePresence: presence from \"" << Clip(from) << "\", outside the joined room, ignored"
+                         << line;
         }
         return true;
     }
@@ -259,8 +260,10 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     // announces itself with the recording child.
     if (record.kind == Kind::Recording) {
         if (!IsService(from)) {
-            LOG(WARNING) << "HandlePresence: recording presence from \"" << Clip(from)
-                         << "\", which is not the service, ignored";
+            if (const auto line = Repeated(from, "recording presence refused")) {
+                LOG(WARNING) << "HandlePresence: recording presence from \"" << Clip(from)
+                             << "\", which is not the service, ignored" << line;
+            }
             return true;
         }
         {
@@ -350,10 +353,14 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
         }
     }
     if (!known) {
-        LOG(INFO) << "====precense====AddUserList";
+        if (const auto line = Repeated(from, "participant added")) {
+            LOG(INFO) << "====precense====AddUserList" << line;
+        }
         AddUserList(incoming);
     } else if (changed) {
-        LOG(INFO) << "====precense====UpdateUserList";
+        if (const auto line = Repeated(from, "participant changed")) {
+            LOG(INFO) << "====precense====UpdateUserList" << line;
+        }
         UpdateUserList(merged);
     }
     return true;
@@ -457,13 +464,15 @@ void TavroRtcSignal::AddUserList(const user_info &user)
                 it->audioMuted = user.audioMuted;
                 it->videoMuted = user.videoMuted;
             }
-            LOG(INFO) << "AddUserList==label==" << Clip(it->video.label);
             // The whole merged entry is reported, so that a stream that
             // arrives after the presence keeps the nickname and flags.
             report = *it;
         }
     }
-    LOG(INFO) << "AddUserList====" << Clip(user.userJid) << ",name==" << Clip(user.nickname);
+    if (const auto line = Repeated(user.userJid, "participant listed")) {
+        LOG(INFO) << "AddUserList====" << Clip(user.userJid) << ",name==" << Clip(user.nickname)
+                  << ",label==" << Clip(report.video.label) << line;
+    }
     UpdateUserList(report);
 }
 

@@ -170,8 +170,10 @@ bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
         const std::string action = Attr(appshare, "action");
         const std::string url = Attr(appshare, "url");
         if (!MayDraw(from, false, action, url)) {
-            LOG(WARNING) << "HandleAppShare: whiteboard " << Clip(action) << " from \"" << Clip(from)
-                         << "\", who is no moderator, ignored";
+            if (const auto line = Repeated(from, "whiteboard refused")) {
+                LOG(WARNING) << "HandleAppShare: whiteboard " << Clip(action) << " from \"" << Clip(from)
+                             << "\", who is no moderator, ignored" << line;
+            }
             return true;
         }
         if (callback) {
@@ -187,8 +189,10 @@ bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
         const std::string action = Attr(annotate, "action");
         const std::string url = Attr(annotate, "url");
         if (!MayDraw(from, true, action, url)) {
-            LOG(WARNING) << "HandleAppShare: annotation " << Clip(action) << " from \"" << Clip(from)
-                         << "\", who neither moderates nor shares the screen, ignored";
+            if (const auto line = Repeated(from, "annotation refused")) {
+                LOG(WARNING) << "HandleAppShare: annotation " << Clip(action) << " from \"" << Clip(from)
+                             << "\", who neither moderates nor shares the screen, ignored" << line;
+            }
             return true;
         }
         if (callback) {
