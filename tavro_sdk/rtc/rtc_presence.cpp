@@ -230,6 +230,14 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     }
     const std::string &from = record.from;
     TavroRtcCallback *callback = Callback();
+    if (record.conflictingItems && record.kind != Kind::Unavailable) {
+        // Who the occupant is cannot be told; only its leaving is taken.
+        if (const auto line = Repeated(from, "presence with conflicting items refused")) {
+            LOG(WARNING) << "HandlePresence: presence from \"" << Clip(from)
+                         << "\" whose room items name different addresses, ignored" << line;
+        }
+        return true;
+    }
     const bool occupant = IsOccupant(from);
 
     bool listedRecorder = false;

@@ -494,6 +494,31 @@ TEST_F(RoomInbound, ACallIsAnsweredOnlyWhilePending)
                             }));
 }
 
+// A room that keeps an item the occupant wrote adds its own: an occupant
+// whose items name the moderator and itself is not taken for the moderator.
+TEST_F(RoomInbound, AWrittenItemVouchesForNoOne)
+{
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "NONE");
+    const std::string eve = kRoom + "/eve";
+    client.feed("<presence from='" + eve +
+                "'><x xmlns='http://igniterealtime.org/protocol/ofmeet'><nick "
+                "xmlns='http://jabber.org/protocol/nick'>Eve</nick></x><x "
+                "xmlns='http://jabber.org/protocol/muc#user'><item jid='" +
+                kModOwn +
+                "'/></x><x xmlns='http://jabber.org/protocol/muc#user'><item jid='u5@example.org/eve'/></x>"
+                "</presence>");
+    client.feed(MuteIq(eve, kAudioNs, "true"));
+    client.feed("<message type='groupchat' from='" + eve + "'><appshare action='create' url='u'/></message>");
+    EXPECT_TRUE(log.events().empty());
+    // Its leaving is still taken.
+    client.feed("<presence type='unavailable' from='" + eve +
+                "'><x xmlns='http://jabber.org/protocol/muc#user'><item jid='" + kModOwn +
+                "'/><item jid='u5@example.org/eve'/></x></presence>");
+    EXPECT_EQ(log.events(), std::vector<std::string>{"onPresence|9001|0"});
+}
+
 TEST_F(RoomInbound, TheScreenSharerAnnotates)
 {
     CapturingSignal client;
