@@ -5,8 +5,8 @@
 // operations are called from the facade's threads (GUI, ping, media engine);
 // their frames are handed to the I/O thread, which alone writes to the
 // connection (the transport waits for the result within a limit). m_mutex guards every text, record and list field
-// below (m_server ... m_recorders): read them through the getters, or take m_mutex for a short copy or update. m_mutex
-// is never held across a callback, a send or a call of another member that takes it. m_callback is atomic;
+// below (m_server ... m_awaitedEchoes): read them through the getters, or take m_mutex for a short copy or update.
+// m_mutex is never held across a callback, a send or a call of another member that takes it. m_callback is atomic;
 // m_repeats has its own lock.
 //
 // Source files: the client's lifecycle and transport operations are in
@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -209,6 +210,26 @@ public:
     // A role that a participant declares in its own presence counts for
     // nothing here.
     bool MayControl(const std::string &from) const;
+    // This client's own address in the joined room (the room's address and
+    // the own endpoint). The room hands this client's group chat, whiteboard
+    // and annotation messages back from it, and those alone are the user's:
+    // a second member that the room let take the same endpoint speaks from
+    // it too. So the address vouches for no one (RealJidOf gives nothing for
+    // it), and a message from it counts as the user's only when it is the
+    // echo of a sending that this client noted (TakeOwnEcho).
+    bool IsOwnOccupant(const std::string &from) const;
+    // What tells an echo from another message: the kind of the message's
+    // chat body, whiteboard or annotation child and that child's texts;
+    // empty for any other message.
+    static std::string EchoKey(const tinyxml2::XMLElement *message);
+    // Sends a group chat, whiteboard or annotation message to the room,
+    // noting it first as one whose echo is awaited (at most kAwaitedEchoes
+    // are kept, the oldest dropped); a failed sending is forgotten again.
+    int SendNotedToRoom(const std::string &text);
+    // True, once per noted sending, when a group chat from the own address in
+    // the room is the echo of it.
+    bool TakeOwnEcho(const tinyxml2::XMLElement *message);
+    static constexpr size_t kAwaitedEchoes = 256;
     // Sets each participant's isModerator to whether it is the named
     // moderator and reports those that changed.
     void RefreshModeratorMarks();
@@ -245,7 +266,10 @@ public:
     // this sender reaches the program: a latecomer's "getInit" from any
     // occupant; anything else from the named moderator, an annotation also
     // from the participant whose sources show a shared screen.
-    bool MayDraw(const std::string &from, bool annotation, const std::string &action, const std::string &url) const;
+    // The echo of this client's own drawing (ownEcho) is judged as the
+    // user's.
+    bool MayDraw(const std::string &from, bool annotation, const std::string &action, const std::string &url,
+                 bool ownEcho = false) const;
     // The url of an action "message" (type T, message M).
     static std::string WrapDrawMessage(const std::string &element, const std::string &type, const std::string &message);
 
@@ -292,5 +316,8 @@ protected:
     // Each participant's index in m_users, by resource (its identity).
     std::unordered_map<std::string, size_t> m_userIndex;
     std::vector<std::string> m_recorders;
+    // The echo keys of this client's sendings to the room whose echo has not
+    // come back yet, oldest first.
+    std::deque<std::string> m_awaitedEchoes;
     mutable tavro_text::RepeatedLines m_repeats; // its own lock
 };

@@ -111,6 +111,7 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         m_initiator.clear();
         m_sid.clear();
         m_occupantJids.clear();
+        m_awaitedEchoes.clear();
     }
 
     tinyxml2::XMLDocument doc;
@@ -169,6 +170,7 @@ int TavroRtcSignal::leave()
         m_users.clear();
         m_userIndex.clear();
         m_occupantJids.clear();
+        m_awaitedEchoes.clear();
         m_initiator.clear();
         m_sid.clear();
     }
