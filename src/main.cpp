@@ -69,9 +69,6 @@ int main(int argc, char *argv[])
     fixTimeZone();
     qInstallMessageHandler(messageHandler);
     qDebug() << "===============Main===============";
-    // The libraries' glog files go to the program's log folder, which holds
-    // them and the program's own files under one cap.
-    LogFolder::start(argv[0], CGlobalInstance::getLogPath());
     skipOpenGlUnlessAsked();
     skipSharedMemoryImages();
 
@@ -80,6 +77,11 @@ int main(int argc, char *argv[])
         app.sendMessage(QLatin1String(kInstanceMessage));
         return 0;
     }
+    // The libraries' glog files go to the program's log folder, which holds
+    // them and the program's own files under one cap. Only the running
+    // instance looks after the folder: it alone knows which files it holds
+    // open.
+    LogFolder::start(argv[0], CGlobalInstance::getLogPath());
     app.setQuitOnLastWindowClosed(false);
     QuitWithoutTray quitWithoutTray;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
