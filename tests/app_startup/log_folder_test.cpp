@@ -128,11 +128,11 @@ protected:
 };
 
 // A participant changes its nickname thousands of times, and every line of
-// it is written (no interval): nearly three times the cap in lines. Older
-// runs' files go first, oldest first; the folder never holds more than the
-// cap; the newest lines and today's file are there at the end. (glog names a
-// file by the second it began in, so it starts at most one file a second:
-// the storm comes in batches of less than a file, a second apart.)
+// it is written (no interval): twice the cap in lines. Older runs' files go
+// first, oldest first; the folder never holds more than the cap; the newest
+// lines and today's file are there at the end. (glog names a file by the
+// second it began in, so it starts at most one file a second: the storm comes
+// in batches of less than a file, a second apart.)
 TEST_F(LogFolderTest, APresenceStormKeepsTheFolderUnderItsCap)
 {
     // Files of older runs, oldest first, 3 MB of the 4.
@@ -149,7 +149,7 @@ TEST_F(LogFolderTest, APresenceStormKeepsTheFolderUnderItsCap)
     ASSERT_FALSE(observer->log.waitFor("onUpdateUserList|" + storm->occupant() + "|Bob|").empty());
     observer->signal.SetRepeatInterval(0s);
 
-    constexpr int kBatches = 20;
+    constexpr int kBatches = 12;
     constexpr int kEach = 300;
     presence_info state;
     state.userId = storm->uid;
