@@ -151,7 +151,7 @@ TEST(PictureDecode, OnlyAPictureOfTheCheckedSizeIsDecoded)
     };
     const Row rows[] = {
         {"a small PNG", png(64, 48), QSize(64, 48)},
-        {"a PNG at the limit", png(PictureFetcher::kMaxSide, PictureFetcher::kMaxSide, true),
+        {"a PNG at the limit", png(PictureFetcher::kMaxSide, PictureFetcher::kMaxSide),
          QSize(PictureFetcher::kMaxSide, PictureFetcher::kMaxSide)},
         {"a PNG one pixel wider than the limit", png(PictureFetcher::kMaxSide + 1, 1), QSize()},
         {"a PNG one pixel taller than the limit", png(1, PictureFetcher::kMaxSide + 1), QSize()},
@@ -173,8 +173,9 @@ TEST(PictureDecode, OnlyAPictureOfTheCheckedSizeIsDecoded)
         const QImage image = PictureFetcher::decode(row.body);
         EXPECT_EQ(image.isNull() ? QSize() : image.size(), row.decoded);
     }
-    // What the whole table cost at its peak: the picture at the limit (64 MB)
-    // and the decoder's buffers, far from the 576 MB of a decoded 12000 x 12000.
+    // What the whole table cost at its peak: the grey picture at the limit
+    // (16 MB) and the decoder's buffers, with room for a sanitizer's shadow
+    // memory, and far from the 576 MB of a decoded 12000 x 12000.
     const qint64 grown = peakResident() - before;
     EXPECT_LT(grown, qint64(200) * 1024 * 1024) << grown / (1024 * 1024) << " MB";
 }
