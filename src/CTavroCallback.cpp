@@ -381,9 +381,11 @@ void CTavroCallback::onUpdateUserList(user_info user)
         return;
     }
     std::lock_guard<std::mutex> lock(m_userMutex);
-    qDebug() << "updateUserList==" << LogHandler::logged(user.nickname) << "," << LogHandler::logged(user.userJid)
-             << user.audioMuted << user.videoMuted;
-    qDebug() << "mainstream_label == " << LogHandler::logged(user.video.label);
+    if (const auto line = m_repeats.Take(user.userJid, "participant report")) {
+        qDebug() << "updateUserList==" << LogHandler::logged(user.nickname) << "," << LogHandler::logged(user.userJid)
+                 << user.audioMuted << user.videoMuted << "mainstream_label ==" << LogHandler::logged(user.video.label)
+                 << line;
+    }
     CGlobalInstance::updateUserList(user);
     raise("sigAddUser", Q_ARG(user_info, user));
     raise("sigUpdateRecentItemStatus", Q_ARG(std::string, CGlobalInstance::getUserId(user.userJid)), Q_ARG(bool, true));
@@ -401,7 +403,9 @@ void CTavroCallback::onRemoveUserList(std::string jid)
     if (!g_isInConference) {
         return;
     }
-    qDebug() << "remove user list ==" << LogHandler::logged(jid);
+    if (const auto line = m_repeats.Take(jid, "participant left")) {
+        qDebug() << "remove user list ==" << LogHandler::logged(jid) << line;
+    }
     CGlobalInstance::removeUserFromList(jid);
     raise("sigRemoveUser", Q_ARG(std::string, jid));
     raise("sigUpdateRecentItemStatus", Q_ARG(std::string, CGlobalInstance::getUserId(jid)), Q_ARG(bool, false));

@@ -67,6 +67,8 @@
 
 #include <TavroInterface.h>
 
+#include "tavro_text/repeated_lines.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -156,6 +158,8 @@ private:
     int m_inFlight = 0;               // emissions running into m_target, on any thread
     std::condition_variable m_idle;   // signalled when m_inFlight drops
     std::mutex m_userMutex;           // serialises participant reports
+    // The participant report lines: once per participant and interval.
+    tavro_text::RepeatedLines m_repeats; // its own lock
 };
 
 // The one callback object of the run, made by CGlobalInstance::getInterface;

@@ -5,6 +5,7 @@
 #include "CommonHelper.h"
 #include "CrashHandler.h"
 #include "Graphics.h"
+#include "LogFolder.h"
 #include "LogHandler.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
@@ -16,8 +17,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTranslator>
-
-#include <glog/logging.h>
 
 #include <sys/stat.h>
 
@@ -39,18 +38,6 @@ void fixTimeZone()
         ::setenv("TZ", ":/etc/localtime", 1);
     }
     ::tzset();
-}
-
-// The libraries' glog files go to the program's log folder.
-void startLibraryLog(const char *program)
-{
-    FLAGS_log_dir = CGlobalInstance::getLogPath().toStdString();
-    FLAGS_logtostderr = false;
-    // Each library log file holds 50 MB at most, and nothing is written to
-    // a full disk.
-    FLAGS_max_log_size = 50;
-    FLAGS_stop_logging_if_full_disk = true;
-    google::InitGoogleLogging(program);
 }
 
 // Without a system tray nothing can bring a hidden window back: a close of
@@ -82,7 +69,6 @@ int main(int argc, char *argv[])
     fixTimeZone();
     qInstallMessageHandler(messageHandler);
     qDebug() << "===============Main===============";
-    startLibraryLog(argv[0]);
     skipOpenGlUnlessAsked();
     skipSharedMemoryImages();
 
@@ -91,6 +77,11 @@ int main(int argc, char *argv[])
         app.sendMessage(QLatin1String(kInstanceMessage));
         return 0;
     }
+    // The libraries' glog files go to the program's log folder, which holds
+    // them and the program's own files under one cap. Only the running
+    // instance looks after the folder: it alone knows which files it holds
+    // open.
+    LogFolder::start(argv[0], CGlobalInstance::getLogPath());
     app.setQuitOnLastWindowClosed(false);
     QuitWithoutTray quitWithoutTray;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {

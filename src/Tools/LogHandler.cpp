@@ -1,6 +1,7 @@
 #include "LogHandler.h"
 
 #include "CGlobalInstance.h"
+#include "LogFolder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include "tavro_text/outside_text.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace LogHandler {
@@ -28,8 +30,11 @@ QString logged(const QString &text)
     return logged(text.toStdString());
 }
 
-bool appendLine(const QString &path, const QString &line, qint64 cap)
+bool appendLine(const QString &path, const QString &line, qint64 cap, qint64 *written)
 {
+    qint64 ignored = 0;
+    written = written != nullptr ? written : &ignored;
+    *written = 0;
     static const QByteArray kFull = QByteArrayLiteral("log file full: the rest of today's messages are dropped\r\n");
     // A line holds at most kLineCap UTF-16 units, three bytes each at most,
     // plus its cut mark and line end: every line fits below the cap.
@@ -47,11 +52,13 @@ bool appendLine(const QString &path, const QString &line, qint64 cap)
         if (size >= kFull.size() && file.seek(size - kFull.size()) && file.read(kFull.size()) == kFull) {
             return false;
         }
-        return file.write(kFull) == kFull.size();
+        *written = std::max<qint64>(file.write(kFull), 0);
+        return *written == kFull.size();
     }
     QByteArray bytes = (line.size() > kLineCap ? line.left(kLineCap) + QStringLiteral(" ... (cut)") : line).toUtf8();
     bytes += "\r\n";
-    return file.write(bytes) == bytes.size();
+    *written = std::max<qint64>(file.write(bytes), 0);
+    return *written == bytes.size();
 }
 
 QString logFilePath(const QDateTime &moment)
@@ -69,7 +76,10 @@ void messageHandler(QtMsgType, const QMessageLogContext &context, const QString 
     std::lock_guard<std::mutex> lock(*mutex);
 
     const QDateTime now = QDateTime::currentDateTime();
+    qint64 written = 0;
     LogHandler::appendLine(LogHandler::logFilePath(now),
                            LogHandler::formatLine(now.toString(QStringLiteral("hh:mm:ss")), context.file, context.line,
-                                                  message));
+                                                  message),
+                           LogHandler::kDailyLogCap, &written);
+    LogFolder::noteWritten(written);
 }

@@ -26,24 +26,25 @@ QString shownUrl(const QUrl &url)
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo).left(100);
 }
 
-// Decodes an answer within the size bounds, scales it and writes it to
-// `path` (pool thread; touches nothing shared). A null image on failure.
-QImage decodeAndSave(const QByteArray &body, const QString &path)
+// Formats whose header gives the size that the decoder then makes, and that
+// hold one picture. An icon or cursor file is a folder of pictures whose
+// directory may name one size while the picture in it has another; those and
+// every format not named here are refused.
+bool isCheckedFormat(const QByteArray &format)
 {
-    QBuffer buffer;
-    buffer.setData(body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > PictureFetcher::kMaxSide || size.height() > PictureFetcher::kMaxSide) {
-        qWarning() << "picture refused: size" << size;
-        return QImage();
+    static const char *const kFormats[] = {"png", "jpeg", "jpg", "gif", "bmp"};
+    for (const char *known : kFormats) {
+        if (format == known) {
+            return true;
+        }
     }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        qWarning() << "picture refused:" << reader.errorString();
-        return QImage();
-    }
+    return false;
+}
+
+// Scales a decoded picture and writes it to `path` (pool thread; touches
+// nothing shared). A null image on failure.
+QImage scaleAndSave(QImage image, const QString &path)
+{
     image = image.scaled(PictureFetcher::kSavedSide, PictureFetcher::kSavedSide, Qt::IgnoreAspectRatio,
                          Qt::SmoothTransformation);
     QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
@@ -59,6 +60,37 @@ QImage decodeAndSave(const QByteArray &body, const QString &path)
 }
 
 } // namespace
+
+QImage PictureFetcher::decode(const QByteArray &body)
+{
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The picture as stored: a turn that the file asks for would give it
+    // another size than the one checked.
+    reader.setAutoTransform(false);
+    const QByteArray format = reader.format().toLower();
+    if (!isCheckedFormat(format)) {
+        qWarning() << "picture refused: format" << (format.isEmpty() ? QByteArray("unknown") : format.left(20));
+        return QImage();
+    }
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) {
+        qWarning() << "picture refused: size" << size;
+        return QImage();
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        qWarning() << "picture refused:" << reader.errorString();
+        return QImage();
+    }
+    if (image.size() != size) {
+        qWarning() << "picture refused: its header says" << size << "but it decodes to" << image.size();
+        return QImage();
+    }
+    return image;
+}
 
 PictureFetcher::PictureFetcher(QObject *parent)
     : QObject(parent), m_manager(new QNetworkAccessManager(this)), m_limit(new QTimer(this))
@@ -163,7 +195,10 @@ void PictureFetcher::onReplyFinished(QNetworkReply *reply)
     m_decoding = true;
     QPointer<PictureFetcher> self(this);
     QThreadPool::globalInstance()->start([self = std::move(self), body, path, userId, serial]() mutable {
-        const QImage picture = decodeAndSave(body, path);
+        QImage picture = decode(body);
+        if (!picture.isNull()) {
+            picture = scaleAndSave(std::move(picture), path);
+        }
         // Back on the GUI thread; the fetcher may have gone meanwhile.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

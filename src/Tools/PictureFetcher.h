@@ -8,8 +8,9 @@
 //
 // What an answer must be to be kept: an "https" address (the peer verified
 // against the system CAs and those of TAVRO_CA_FILE), the whole answer within
-// kLimitMs and at most kMaxBytes, and an image whose size, read before it is
-// decoded, is at most kMaxSide on each side. A failed fetch records nothing.
+// kLimitMs and at most kMaxBytes, and an image (see decode) whose size, read
+// before it is decoded, is at most kMaxSide on each side. A failed fetch
+// records nothing.
 
 #include <QImage>
 #include <QNetworkReply>
@@ -40,6 +41,14 @@ public:
     // The stored picture of the user when it is the one of `url` and its file
     // is there; empty otherwise (nothing stored, an older address, a file gone).
     static QString cachedPicture(const QString &userId, const QString &url);
+
+    // The picture of an answer, or a null image with a log line. Only PNG,
+    // JPEG, GIF and BMP are decoded: formats whose header gives the size that
+    // the decoder makes, and which hold one picture (an icon file, whose
+    // directory may say 1 x 1 and hold a picture of 30000 x 30000, is
+    // refused). The header's size must be at most kMaxSide on each side, and
+    // the decoded picture must have that size. Any thread.
+    static QImage decode(const QByteArray &body);
 
     // Starts fetching; a fetch already running is abandoned. Ends with one
     // finished() unless the object goes first.

@@ -5,8 +5,9 @@
 // operations are called from the facade's threads (GUI, ping, media engine);
 // their frames are handed to the I/O thread, which alone writes to the
 // connection (the transport waits for the result within a limit). m_mutex guards every text, record and list field
-// below (m_server ... m_recorders): read them through the getters, or take m_mutex for a short copy or update. m_mutex
-// is never held across a callback, a send or a call of another member that takes it. m_callback is atomic.
+// below (m_server ... m_awaitedEchoes): read them through the getters, or take m_mutex for a short copy or update.
+// m_mutex is never held across a callback, a send or a call of another member that takes it. m_callback is atomic;
+// m_repeats has its own lock.
 //
 // Source files: the client's lifecycle and transport operations are in
 // TavroRtcSignal.cpp, stanza helpers in rtc_stanza.cpp (and the shared XML
@@ -18,6 +19,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -29,6 +32,7 @@
 
 #include "CWebsocket.h"
 #include "TavroRtcSdk/TavroRtcSdkInterface.h"
+#include "tavro_text/repeated_lines.h"
 
 class TavroRtcSignal : public TavroRtcSdkInterface {
 public:
@@ -118,6 +122,14 @@ public:
     // True when informational log lines are written at all (lines that are
     // not written are not built either).
     static bool InfoLogged();
+    // Whether a log line that repeats (a kind of refusal, a kind of inbound
+    // stanza) about this sender is written now: once per sender, kind and
+    // interval (tavro_text::kRepeatInterval), the next one with the count of
+    // those left out. An occupant of the joined room is told apart by its
+    // address in the room, any other sender by its bare address.
+    tavro_text::RepeatedLine Repeated(const std::string &from, const std::string &kind) const;
+    // How often a repeating line is written (tests).
+    void SetRepeatInterval(std::chrono::steady_clock::duration interval) { m_repeats.SetInterval(interval); }
     // Hands one frame to the transport: 0, -1 or -2. Virtual so that tests
     // can take the frames without a connection.
     virtual int SendStanza(const std::string &text);
@@ -198,6 +210,26 @@ public:
     // A role that a participant declares in its own presence counts for
     // nothing here.
     bool MayControl(const std::string &from) const;
+    // This client's own address in the joined room (the room's address and
+    // the own endpoint). The room hands this client's group chat, whiteboard
+    // and annotation messages back from it, and those alone are the user's:
+    // a second member that the room let take the same endpoint speaks from
+    // it too. So the address vouches for no one (RealJidOf gives nothing for
+    // it), and a message from it counts as the user's only when it is the
+    // echo of a sending that this client noted (TakeOwnEcho).
+    bool IsOwnOccupant(const std::string &from) const;
+    // What tells an echo from another message: the kind of the message's
+    // chat body, whiteboard or annotation child and that child's texts;
+    // empty for any other message.
+    static std::string EchoKey(const tinyxml2::XMLElement *message);
+    // Sends a group chat, whiteboard or annotation message to the room,
+    // noting it first as one whose echo is awaited (at most kAwaitedEchoes
+    // are kept, the oldest dropped); a failed sending is forgotten again.
+    int SendNotedToRoom(const std::string &text);
+    // True, once per noted sending, when a group chat from the own address in
+    // the room is the echo of it.
+    bool TakeOwnEcho(const tinyxml2::XMLElement *message);
+    static constexpr size_t kAwaitedEchoes = 256;
     // Sets each participant's isModerator to whether it is the named
     // moderator and reports those that changed.
     void RefreshModeratorMarks();
@@ -234,7 +266,10 @@ public:
     // this sender reaches the program: a latecomer's "getInit" from any
     // occupant; anything else from the named moderator, an annotation also
     // from the participant whose sources show a shared screen.
-    bool MayDraw(const std::string &from, bool annotation, const std::string &action, const std::string &url) const;
+    // The echo of this client's own drawing (ownEcho) is judged as the
+    // user's.
+    bool MayDraw(const std::string &from, bool annotation, const std::string &action, const std::string &url,
+                 bool ownEcho = false) const;
     // The url of an action "message" (type T, message M).
     static std::string WrapDrawMessage(const std::string &element, const std::string &type, const std::string &message);
 
@@ -281,4 +316,8 @@ protected:
     // Each participant's index in m_users, by resource (its identity).
     std::unordered_map<std::string, size_t> m_userIndex;
     std::vector<std::string> m_recorders;
+    // The echo keys of this client's sendings to the room whose echo has not
+    // come back yet, oldest first.
+    std::deque<std::string> m_awaitedEchoes;
+    mutable tavro_text::RepeatedLines m_repeats; // its own lock
 };

@@ -7,6 +7,7 @@
 // m_mutex and resent after the lock is released.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include <glog/logging.h>
 
@@ -67,13 +68,12 @@ std::string TavroRtcSignal::RealJidOfLocked(const std::string &from) const
     if (m_roomJid.empty() || BareJid(from) != m_roomJid || ResourceOf(from).empty()) {
         return from;
     }
-    const auto found = m_occupantJids.find(std::string(ParticipantKey(from)));
-    if (found != m_occupantJids.end()) {
-        return found->second;
+    if (ResourceOf(from) == m_endpoint) {
+        // The own address in the room vouches for no one (IsOwnOccupant).
+        return std::string();
     }
-    // The room echoes this client's own stanzas from its own endpoint, and
-    // sends no presence of it back: that occupant is this client.
-    return !m_endpoint.empty() && ResourceOf(from) == m_endpoint ? m_ownJid : std::string();
+    const auto found = m_occupantJids.find(std::string(ParticipantKey(from)));
+    return found != m_occupantJids.end() ? found->second : std::string();
 }
 
 bool TavroRtcSignal::IsModeratorLocked(const std::string &from, const std::string &moderator) const
@@ -132,6 +132,80 @@ bool TavroRtcSignal::MayControl(const std::string &from) const
     return IsService(from) || IsNamedModerator(from);
 }
 
+bool TavroRtcSignal::IsOwnOccupant(const std::string &from) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_roomJid.empty() && !m_endpoint.empty() && BareJid(from) == m_roomJid && ResourceOf(from) == m_endpoint;
+}
+
+// ---- own echoes ----
+
+std::string TavroRtcSignal::EchoKey(const tinyxml2::XMLElement *message)
+{
+    if (!message) {
+        return std::string();
+    }
+    for (const char *name : {"appshare", "annotate"}) {
+        if (const tinyxml2::XMLElement *child = message->FirstChildElement(name)) {
+            return std::string(name) + '\n' + Attr(child, "action") + '\n' + Attr(child, "url");
+        }
+    }
+    const tinyxml2::XMLElement *body = message->FirstChildElement("body");
+    const tinyxml2::XMLElement *nick = message->FirstChildElement("nick");
+    if (!body || !nick || body->Attribute("xmlns")) {
+        return std::string();
+    }
+    return "chat\n" + Text(nick) + '\n' + Text(body);
+}
+
+int TavroRtcSignal::SendNotedToRoom(const std::string &text)
+{
+    // The key as the echo will give it: read from the text that goes out.
+    tinyxml2::XMLDocument doc;
+    std::string key;
+    if (doc.Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS) {
+        key = EchoKey(doc.FirstChildElement("message"));
+    }
+    if (!key.empty()) {
+        // Noted before it goes: the echo may be handled before the send returns.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_awaitedEchoes.push_back(key);
+        if (m_awaitedEchoes.size() > kAwaitedEchoes) {
+            m_awaitedEchoes.pop_front();
+        }
+    }
+    const int ret = SendStanza(text);
+    if (ret != 0 && !key.empty()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = std::find(m_awaitedEchoes.rbegin(), m_awaitedEchoes.rend(), key);
+        if (found != m_awaitedEchoes.rend()) {
+            m_awaitedEchoes.erase(std::next(found).base());
+        }
+    }
+    return ret;
+}
+
+bool TavroRtcSignal::TakeOwnEcho(const tinyxml2::XMLElement *message)
+{
+    std::string type = Attr(message, "type");
+    std::transform(type.begin(), type.end(), type.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (type != "groupchat" || !IsOwnOccupant(Attr(message, "from"))) {
+        return false;
+    }
+    const std::string key = EchoKey(message);
+    if (key.empty()) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = std::find(m_awaitedEchoes.begin(), m_awaitedEchoes.end(), key);
+    if (found == m_awaitedEchoes.end()) {
+        return false;
+    }
+    m_awaitedEchoes.erase(found);
+    return true;
+}
+
 // ---- outbound ----
 
 int TavroRtcSignal::ResendPresence()
@@ -154,7 +228,7 @@ int TavroRtcSignal::SendGroupMessage(const std::string &body, const std::string 
     tinyxml2::XMLElement *message = NewGroupChat(doc, RoomJid(), OwnJid());
     AddChild(message, "body", nullptr, &body);
     AddChild(message, "nick", rtc_ns::kNick, &nickname);
-    return SendStanza(PrintStanza(doc));
+    return SendNotedToRoom(PrintStanza(doc));
 }
 
 int TavroRtcSignal::SendChatMessage(const std::string &nickname, const std::string &body)
@@ -169,7 +243,7 @@ int TavroRtcSignal::SendChatMessage(const std::string &nickname, const std::stri
     AddChild(message, "nick", rtc_ns::kNick, &nickname);
     const std::string text = PrintStanza(doc);
     LOG(INFO) << "RtcSDK SendChatMessage====" << text;
-    return SendStanza(text);
+    return SendNotedToRoom(text);
 }
 
 int TavroRtcSignal::SendHardRemove(const std::string &label)
@@ -363,7 +437,10 @@ void TavroRtcSignal::HandleConferenceKickout(const tinyxml2::XMLElement *iq, con
         return;
     }
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleConferenceKickout: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "kick-out refused")) {
+            LOG(WARNING) << "HandleConferenceKickout: ignored, sent by " << Clip(from) << ", who is no moderator"
+                         << line;
+        }
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -375,7 +452,9 @@ void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const 
 {
     const std::string from = Attr(iq, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleConferenceCtrl: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "conference control refused")) {
+            LOG(WARNING) << "HandleConferenceCtrl: ignored, sent by " << Clip(from) << ", who is no moderator" << line;
+        }
         return;
     }
     const std::string ns = Attr(ctrl, "xmlns");
@@ -392,9 +471,11 @@ void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const 
     // A moderator named by its address in the room is kept by the real
     // address that the room gave it, so that a later occupant of that
     // endpoint is not taken for it.
+    // The service naming this client's own address in the room names the
+    // user.
     std::string named = value;
     if (fromService && IsOccupant(value)) {
-        const std::string real = RealJidOf(value);
+        const std::string real = IsOwnOccupant(value) ? OwnJid() : RealJidOf(value);
         if (!real.empty()) {
             named = real;
         }
@@ -458,7 +539,9 @@ void TavroRtcSignal::HandleMute(const tinyxml2::XMLElement *iq, const tinyxml2::
 {
     const std::string from = Attr(iq, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleMute: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "mute refused")) {
+            LOG(WARNING) << "HandleMute: ignored, sent by " << Clip(from) << ", who is no moderator" << line;
+        }
         return;
     }
     const std::string ns = Attr(mute, "xmlns");
@@ -518,9 +601,10 @@ void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *message, const tinyx
     bool known = false;
     if (IsOccupant(from)) {
         // Under the nickname that the room presence gave the occupant; the
-        // own echo under the own.
+        // echo of the own sending under the own.
+        const bool echo = group && TakeOwnEcho(message);
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (ResourceOf(from) == m_endpoint) {
+        if (echo) {
             known = true;
             nickname = m_presence.nick;
         } else if (const user_info *user = FindUserLocked(from); user && !user->nickname.empty()) {
@@ -545,8 +629,10 @@ void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *message, const tinyx
         }
     }
     if (!known) {
-        LOG(WARNING) << "HandleChat: " << (group ? "group chat" : "chat") << " from \"" << Clip(from)
-                     << "\", who is no participant of the joined room, ignored";
+        if (const auto line = Repeated(from, group ? "group chat refused" : "chat refused")) {
+            LOG(WARNING) << "HandleChat: " << (group ? "group chat" : "chat") << " from \"" << Clip(from)
+                         << "\", who is no participant of the joined room, ignored" << line;
+        }
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -580,12 +666,17 @@ void TavroRtcSignal::HandleRingCall(const tinyxml2::XMLElement *message, const t
         }
     }
     if ((kind == "accept" || kind == "join") && !pending) {
-        LOG(WARNING) << "HandleRingCall: " << kind << " from " << Clip(from) << ", to which this client "
-                     << (kind == "accept" ? "sent no invite" : "accepted no invite") << ", ignored";
+        if (const auto line = Repeated(from, "call " + kind + " refused")) {
+            LOG(WARNING) << "HandleRingCall: " << kind << " from " << Clip(from) << ", to which this client "
+                         << (kind == "accept" ? "sent no invite" : "accepted no invite") << ", ignored" << line;
+        }
         return;
     }
     if (kind == "processed" && peer != BareJid(OwnJid())) {
-        LOG(WARNING) << "HandleRingCall: processed from " << Clip(from) << ", not this user's own address, ignored";
+        if (const auto line = Repeated(from, "call processed refused")) {
+            LOG(WARNING) << "HandleRingCall: processed from " << Clip(from) << ", not this user's own address, ignored"
+                         << line;
+        }
         return;
     }
     TavroRtcCallback *callback = Callback();
@@ -624,7 +715,9 @@ void TavroRtcSignal::HandleGrantAdmin(const tinyxml2::XMLElement *message, const
     }
     const bool handedOn = ResourceOf(moderator) == Endpoint() && IsModerator(from, previous);
     if (!MayControl(from) && !handedOn) {
-        LOG(WARNING) << "HandleGrantAdmin: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "grant refused")) {
+            LOG(WARNING) << "HandleGrantAdmin: ignored, sent by " << Clip(from) << ", who is no moderator" << line;
+        }
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -637,7 +730,9 @@ void TavroRtcSignal::HandleEject(const tinyxml2::XMLElement *message, const tiny
 {
     const std::string from = Attr(message, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleEject: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "eject refused")) {
+            LOG(WARNING) << "HandleEject: ignored, sent by " << Clip(from) << ", who is no moderator" << line;
+        }
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
@@ -649,12 +744,16 @@ void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *message, c
 {
     const std::string from = Attr(message, "from");
     if (!MayControl(from)) {
-        LOG(WARNING) << "HandleChangeNickname: ignored, sent by " << Clip(from) << ", who is no moderator";
+        if (const auto line = Repeated(from, "rename refused")) {
+            LOG(WARNING) << "HandleChangeNickname: ignored, sent by " << Clip(from) << ", who is no moderator" << line;
+        }
         return;
     }
     const std::string nickname = tavro_text::CutCharacters(Text(body));
     if (HasLineBreak({&nickname})) {
-        LOG(WARNING) << "HandleChangeNickname: ignored, the nickname holds a line break";
+        if (const auto line = Repeated(from, "rename with a line break refused")) {
+            LOG(WARNING) << "HandleChangeNickname: ignored, the nickname holds a line break" << line;
+        }
         return;
     }
     {
@@ -672,7 +771,9 @@ void TavroRtcSignal::HandleHandsUp(const tinyxml2::XMLElement *message, const ti
     // Hands go up over REST; the service relays them as its own messages.
     const std::string from = Attr(message, "from");
     if (!IsService(from)) {
-        LOG(WARNING) << "HandleHandsUp: ignored, sent by " << Clip(from) << ", which is not the service";
+        if (const auto line = Repeated(from, "hands up refused")) {
+            LOG(WARNING) << "HandleHandsUp: ignored, sent by " << Clip(from) << ", which is not the service" << line;
+        }
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {

@@ -23,21 +23,46 @@ bool TavroRtcSignal::IsKeepAliveAnswer(const std::string &text)
     return text.find("pong") != std::string::npos;
 }
 
+namespace {
+
+// The kind of an inbound stanza, as its log line is repeated: its name, type,
+// first child and that child's action or type ("iq/set/jingle/source-add",
+// "presence//x/").
+std::string StanzaKind(const tinyxml2::XMLElement *root)
+{
+    const tinyxml2::XMLElement *child = root ? root->FirstChildElement() : nullptr;
+    std::string action = Attr(child, "action");
+    if (action.empty()) {
+        action = Attr(child, "type");
+    }
+    return Clip(Name(root)) + '/' + Clip(Attr(root, "type")) + '/' + Clip(Name(child)) + '/' + Clip(action);
+}
+
+} // namespace
+
 void TavroRtcSignal::on_message(const std::string &text)
 {
     if (IsKeepAliveAnswer(text)) {
         return;
     }
-    // The frame is redacted only when its line is written.
-    LOG_IF(INFO, InfoLogged()) << "====on_message====" << RedactForLog(text);
-
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLError parsed = doc.Parse(text.data(), text.size());
     if (parsed != tinyxml2::XML_SUCCESS) {
-        LOG(WARNING) << "on_message: the frame is no XML stanza (" << tinyxml2::XMLDocument::ErrorIDToName(parsed)
-                     << "), dropped";
+        if (const auto line = Repeated(std::string(), "unreadable frame")) {
+            LOG(WARNING) << "on_message: the frame is no XML stanza (" << tinyxml2::XMLDocument::ErrorIDToName(parsed)
+                         << "), dropped" << line;
+        }
         return;
     }
+    // A stanza of one kind from one sender is logged once per interval; the
+    // frame is redacted only when its line is written.
+    if (InfoLogged()) {
+        const tinyxml2::XMLElement *root = doc.RootElement();
+        if (const auto line = Repeated(Attr(root, "from"), StanzaKind(root))) {
+            LOG(INFO) << "====on_message====" << RedactForLog(text) << line;
+        }
+    }
+
     if (HandleIq(doc)) {
         return;
     }
@@ -53,7 +78,9 @@ void TavroRtcSignal::on_message(const std::string &text)
     if (HandleMessage(doc)) {
         return;
     }
-    LOG(INFO) << "on_message: no handler took the stanza, dropped";
+    if (const auto line = Repeated(Attr(doc.RootElement(), "from"), "stanza no handler took")) {
+        LOG(INFO) << "on_message: no handler took the stanza, dropped" << line;
+    }
 }
 
 bool TavroRtcSignal::HandleIq(const tinyxml2::XMLDocument &doc)
@@ -79,8 +106,9 @@ bool TavroRtcSignal::HandleIq(const tinyxml2::XMLDocument &doc)
             if (IsOccupant(from)) {
                 RemoveUser(from);
                 ForgetOccupant(from, true);
-            } else {
-                LOG(WARNING) << "HandleIq: leave from \"" << Clip(from) << "\", outside the joined room, ignored";
+            } else if (const auto line = Repeated(from, "leave outside the room refused")) {
+                LOG(WARNING) << "HandleIq: leave from \"" << Clip(from) << "\", outside the joined room, ignored"
+                             << line;
             }
             return true;
         }
@@ -102,7 +130,10 @@ bool TavroRtcSignal::HandleIq(const tinyxml2::XMLDocument &doc)
         }
         // Rayo answers, the recorder's among them, come from the service.
         if (!IsService(from)) {
-            LOG(WARNING) << "HandleIq: Rayo reference from \"" << Clip(from) << "\", which is not the service, ignored";
+            if (const auto line = Repeated(from, "Rayo reference refused")) {
+                LOG(WARNING) << "HandleIq: Rayo reference from \"" << Clip(from)
+                             << "\", which is not the service, ignored" << line;
+            }
             return true;
         }
         int uri = 0;
@@ -150,9 +181,12 @@ bool TavroRtcSignal::HandleMessage(const tinyxml2::XMLDocument &doc)
         if (ns && Contains(ns, "stage")) {
             // Only the focus sets the stage, not an address that merely
             // contains the word.
-            if (!IsFocus(Attr(message, "from"))) {
-                LOG(WARNING) << "HandleMessage: stage message from \"" << Clip(Attr(message, "from"))
-                             << "\", which is not the focus, ignored";
+            const std::string from = Attr(message, "from");
+            if (!IsFocus(from)) {
+                if (const auto line = Repeated(from, "stage refused")) {
+                    LOG(WARNING) << "HandleMessage: stage message from \"" << Clip(from)
+                                 << "\", which is not the focus, ignored" << line;
+                }
                 return false;
             }
             HandleStage(message, body);

@@ -25,13 +25,26 @@ PresenceRecord ReadPresence(const tinyxml2::XMLDocument &doc)
     // The presence's x children: the room's own record and the sender's state,
     // in either order.
     const XMLElement *x = nullptr;
+    bool anyItem = false;
     for (const XMLElement *child = presence->FirstChildElement("x"); child; child = child->NextSiblingElement("x")) {
         const std::string ns = Attr(child, "xmlns");
-        if (ns == rtc_ns::kMucUser && record.realJid.empty()) {
-            record.realJid = Attr(child->FirstChildElement("item"), "jid");
+        if (ns == rtc_ns::kMucUser) {
+            for (const XMLElement *item = child->FirstChildElement("item"); item;
+                 item = item->NextSiblingElement("item")) {
+                const std::string jid = Attr(item, "jid");
+                if (!anyItem) {
+                    anyItem = true;
+                    record.realJid = jid;
+                } else if (jid != record.realJid) {
+                    record.conflictingItems = true;
+                }
+            }
         } else if (ns == rtc_ns::kOfmeet && !x) {
             x = child;
         }
+    }
+    if (record.conflictingItems) {
+        record.realJid.clear();
     }
     const std::string type = Attr(presence, "type");
     const XMLElement *recording = presence->FirstChildElement("refIqStatus");

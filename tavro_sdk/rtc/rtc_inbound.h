@@ -29,7 +29,13 @@ struct PresenceRecord {
     std::string from;
     // The occupant's real address as the room vouches for it: the jid of the
     // item in the room's own x (muc#user); empty when the room names none.
+    // A room adds its item to what the occupant sent, and a room that keeps
+    // an item the occupant wrote puts its own after it: when the items of the
+    // presence (in every muc#user x) do not all name the same address (an
+    // item without jid names none), nothing is vouched for, realJid stays
+    // empty and conflictingItems is set; the presence is refused.
     std::string realJid;
+    bool conflictingItems = false;
     // Participant: userJid (the sender), nickname and the three flags.
     user_info user;
     // Participant: the statistics, when the x has a stats child. In order

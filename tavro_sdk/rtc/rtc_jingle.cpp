@@ -201,8 +201,10 @@ bool TavroRtcSignal::HandleJingle(const tinyxml2::XMLDocument &doc, const std::s
     // Only the focus that the conference record named negotiates media:
     // from its own address, or as the room occupant whose real address it is.
     if (!IsFocus(from)) {
-        LOG(WARNING) << "HandleJingle: " << action << " from \"" << Clip(from) << "\", which is not the focus \""
-                     << Clip(FocusJid()) << "\", dropped";
+        if (const auto line = Repeated(from, "Jingle refused")) {
+            LOG(WARNING) << "HandleJingle: " << action << " from \"" << Clip(from) << "\", which is not the focus \""
+                         << Clip(FocusJid()) << "\", dropped" << line;
+        }
         return true;
     }
 

@@ -111,6 +111,7 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         m_initiator.clear();
         m_sid.clear();
         m_occupantJids.clear();
+        m_awaitedEchoes.clear();
     }
 
     tinyxml2::XMLDocument doc;
@@ -169,6 +170,7 @@ int TavroRtcSignal::leave()
         m_users.clear();
         m_userIndex.clear();
         m_occupantJids.clear();
+        m_awaitedEchoes.clear();
         m_initiator.clear();
         m_sid.clear();
     }
@@ -230,6 +232,14 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     }
     const std::string &from = record.from;
     TavroRtcCallback *callback = Callback();
+    if (record.conflictingItems && record.kind != Kind::Unavailable) {
+        // Who the occupant is cannot be told; only its leaving is taken.
+        if (const auto line = Repeated(from, "presence with conflicting items refused")) {
+            LOG(WARNING) << "HandlePresence: presence from \"" << Clip(from)
+                         << "\" whose room items name different addresses, ignored" << line;
+        }
+        return true;
+    }
     const bool occupant = IsOccupant(from);
 
     bool listedRecorder = false;
@@ -249,8 +259,9 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
             if (callback) {
                 callback->onPresence(from.substr(0, from.find('@')), record.kind == Kind::Available);
             }
-        } else {
-            LOG(WARNING) << "HandlePresence: presence from \"" << Clip(from) << "\", outside the joined room, ignored";
+        } else if (const auto line = Repeated(from, "presence outside the room refused")) {
+            LOG(WARNING) << "HandlePresence: presence from \"" << Clip(from) << "\", outside the joined room, ignored"
+                         << line;
         }
         return true;
     }
@@ -259,8 +270,10 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
     // announces itself with the recording child.
     if (record.kind == Kind::Recording) {
         if (!IsService(from)) {
-            LOG(WARNING) << "HandlePresence: recording presence from \"" << Clip(from)
-                         << "\", which is not the service, ignored";
+            if (const auto line = Repeated(from, "recording presence refused")) {
+                LOG(WARNING) << "HandlePresence: recording presence from \"" << Clip(from)
+                             << "\", which is not the service, ignored" << line;
+            }
             return true;
         }
         {
@@ -350,10 +363,14 @@ bool TavroRtcSignal::HandlePresence(const tinyxml2::XMLDocument &doc)
         }
     }
     if (!known) {
-        LOG(INFO) << "====precense====AddUserList";
+        if (const auto line = Repeated(from, "participant added")) {
+            LOG(INFO) << "====precense====AddUserList" << line;
+        }
         AddUserList(incoming);
     } else if (changed) {
-        LOG(INFO) << "====precense====UpdateUserList";
+        if (const auto line = Repeated(from, "participant changed")) {
+            LOG(INFO) << "====precense====UpdateUserList" << line;
+        }
         UpdateUserList(merged);
     }
     return true;
@@ -457,13 +474,15 @@ void TavroRtcSignal::AddUserList(const user_info &user)
                 it->audioMuted = user.audioMuted;
                 it->videoMuted = user.videoMuted;
             }
-            LOG(INFO) << "AddUserList==label==" << Clip(it->video.label);
             // The whole merged entry is reported, so that a stream that
             // arrives after the presence keeps the nickname and flags.
             report = *it;
         }
     }
-    LOG(INFO) << "AddUserList====" << Clip(user.userJid) << ",name==" << Clip(user.nickname);
+    if (const auto line = Repeated(user.userJid, "participant listed")) {
+        LOG(INFO) << "AddUserList====" << Clip(user.userJid) << ",name==" << Clip(user.nickname)
+                  << ",label==" << Clip(report.video.label) << line;
+    }
     UpdateUserList(report);
 }
 

@@ -11,6 +11,7 @@
 
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
+#include "rtc_xml.h"
 
 namespace {
 
@@ -186,6 +187,12 @@ std::string TavroRtcSignal::RedactForLog(const std::string &text)
 bool TavroRtcSignal::InfoLogged()
 {
     return FLAGS_minloglevel <= google::GLOG_INFO;
+}
+
+tavro_text::RepeatedLine TavroRtcSignal::Repeated(const std::string &from, const std::string &kind) const
+{
+    // A user outside the room may open many connections; an occupant is one.
+    return m_repeats.Take(IsOccupant(from) ? from : rtc_xml::BareJid(from), kind);
 }
 
 std::string TavroRtcSignal::RedactSecrets(const std::string &text)

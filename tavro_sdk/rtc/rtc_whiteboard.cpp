@@ -108,7 +108,7 @@ int TavroRtcSignal::SendWhiteboard(const std::string &action, const std::string 
         LOG(WARNING) << "RtcSDK SendWhiteboard== refused: the body is no JSON value or a text holds a line break";
         return -1;
     }
-    return SendStanza(BuildDrawStanza("appshare", rtc_ns::kAppshare, RoomJid(), OwnJid(), action, url));
+    return SendNotedToRoom(BuildDrawStanza("appshare", rtc_ns::kAppshare, RoomJid(), OwnJid(), action, url));
 }
 
 int TavroRtcSignal::SendAnnotate(const std::string &action, const std::string &type, const std::string &message,
@@ -119,10 +119,12 @@ int TavroRtcSignal::SendAnnotate(const std::string &action, const std::string &t
         LOG(WARNING) << "====RtcSDK SendAnnotate==== refused: the body is no JSON value or a text holds a line break";
         return -1;
     }
-    const std::string text = BuildDrawStanza("annotate", rtc_ns::kAnnotate, to.empty() ? RoomJid() : to, OwnJid(),
-                                             action, url);
+    const std::string room = RoomJid();
+    const std::string text = BuildDrawStanza("annotate", rtc_ns::kAnnotate, to.empty() ? room : to, OwnJid(), action,
+                                             url);
     LOG(INFO) << "====RtcSDK SendAnnotate====" << text;
-    return SendStanza(text);
+    // Only what goes to the whole room comes back.
+    return to.empty() || to == room ? SendNotedToRoom(text) : SendStanza(text);
 }
 
 namespace {
@@ -145,10 +147,15 @@ bool IsGetInit(const std::string &action, const std::string &url)
 } // namespace
 
 bool TavroRtcSignal::MayDraw(const std::string &from, bool annotation, const std::string &action,
-                             const std::string &url) const
+                             const std::string &url, bool ownEcho) const
 {
     if (IsGetInit(action, url)) {
         return IsOccupant(from);
+    }
+    if (ownEcho) {
+        // The user's own drawing: as the user's, whose own presence is not in
+        // the participant list.
+        return IsModerator(OwnJid(), ModeratorJid());
     }
     if (IsNamedModerator(from)) {
         return true;
@@ -166,12 +173,20 @@ bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
     }
     const std::string from = Attr(message, "from");
     TavroRtcCallback *callback = Callback();
-    if (const tinyxml2::XMLElement *appshare = message->FirstChildElement("appshare")) {
+    const tinyxml2::XMLElement *appshare = message->FirstChildElement("appshare");
+    const tinyxml2::XMLElement *annotate = appshare ? nullptr : message->FirstChildElement("annotate");
+    if (!appshare && !annotate) {
+        return false;
+    }
+    const bool ownEcho = TakeOwnEcho(message);
+    if (appshare) {
         const std::string action = Attr(appshare, "action");
         const std::string url = Attr(appshare, "url");
-        if (!MayDraw(from, false, action, url)) {
-            LOG(WARNING) << "HandleAppShare: whiteboard " << Clip(action) << " from \"" << Clip(from)
-                         << "\", who is no moderator, ignored";
+        if (!MayDraw(from, false, action, url, ownEcho)) {
+            if (const auto line = Repeated(from, "whiteboard refused")) {
+                LOG(WARNING) << "HandleAppShare: whiteboard " << Clip(action) << " from \"" << Clip(from)
+                             << "\", who is no moderator, ignored" << line;
+            }
             return true;
         }
         if (callback) {
@@ -183,21 +198,20 @@ bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
         }
         return true;
     }
-    if (const tinyxml2::XMLElement *annotate = message->FirstChildElement("annotate")) {
-        const std::string action = Attr(annotate, "action");
-        const std::string url = Attr(annotate, "url");
-        if (!MayDraw(from, true, action, url)) {
+    const std::string action = Attr(annotate, "action");
+    const std::string url = Attr(annotate, "url");
+    if (!MayDraw(from, true, action, url, ownEcho)) {
+        if (const auto line = Repeated(from, "annotation refused")) {
             LOG(WARNING) << "HandleAppShare: annotation " << Clip(action) << " from \"" << Clip(from)
-                         << "\", who neither moderates nor shares the screen, ignored";
-            return true;
-        }
-        if (callback) {
-            callback->onAnnotate(action, url, from);
-        }
-        if (Contains(action, "create")) {
-            SendAnnotate("message", "getInit", "", "");
+                         << "\", who neither moderates nor shares the screen, ignored" << line;
         }
         return true;
     }
-    return false;
+    if (callback) {
+        callback->onAnnotate(action, url, from);
+    }
+    if (Contains(action, "create")) {
+        SendAnnotate("message", "getInit", "", "");
+    }
+    return true;
 }

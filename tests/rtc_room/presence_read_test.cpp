@@ -104,4 +104,40 @@ TEST(PresenceRead, StanzaInRecordOut)
     }
 }
 
+// The occupant's real address: the room's item. A presence whose items name
+// different addresses (a room that kept the one the occupant wrote and added
+// its own) vouches for no one and is marked so.
+TEST(PresenceRead, TheRealAddressIsOnlyWhatEveryItemSays)
+{
+    const std::string muc = "<x xmlns='http://jabber.org/protocol/muc#user'>";
+    const std::string room = muc + "<item jid='u2@c/ep2' role='participant'/></x>";
+    struct Row {
+        const char *name;
+        std::string children;
+        std::string real; // "!" when the items conflict
+    };
+    const Row rows[] = {
+        {"no item", "", ""},
+        {"the room's item", room, "u2@c/ep2"},
+        {"an item without an address", muc + "<item role='participant'/></x>", ""},
+        {"a written item naming the focus before the room's", muc + "<item jid='focus@auth.c/focus'/></x>" + room, "!"},
+        {"a written item naming the focus after the room's", room + muc + "<item jid='focus@auth.c/focus'/></x>", "!"},
+        {"two items in one x", muc + "<item jid='mod@c/ep1'/><item jid='u2@c/ep2'/></x>", "!"},
+        {"a written item beside a room item without an address",
+         muc + "<item jid='mod@c/ep1'/></x>" + muc + "<item role='participant'/></x>", "!"},
+        {"the same address twice", room + room, "u2@c/ep2"},
+        {"an item in another namespace does not count", "<x xmlns='urn:other'><item jid='mod@c/ep1'/></x>" + room,
+         "u2@c/ep2"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        tinyxml2::XMLDocument doc;
+        const std::string xml = "<presence from='r@c/ep2'>" + kX + kNick + "Bob</nick></x>" + row.children +
+                                "</presence>";
+        ASSERT_EQ(doc.Parse(xml.c_str()), tinyxml2::XML_SUCCESS);
+        const PresenceRecord record = rtc_inbound::ReadPresence(doc);
+        EXPECT_EQ(record.conflictingItems ? "!" : record.realJid, row.real);
+    }
+}
+
 } // namespace

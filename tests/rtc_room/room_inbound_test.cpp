@@ -1,5 +1,6 @@
 // Inbound control, chat, ringing, stage, whiteboard and annotation frames:
 // the callbacks each raises and the stanzas it answers with.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -269,9 +270,9 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
          "<message type='groupchat' from='" + kBobJid + "'><body>x</body><nick>Mod</nick></message>",
          {"onChat|Bob|x"},
          {}},
-        {"own group chat, echoed by the room",
+        {"group chat from the own address in the room that this client did not send",
          "<message type='groupchat' from='" + kRoom + "/ep1'><body>x</body><nick>Alice</nick></message>",
-         {"onChat|Alice|x"},
+         {},
          {}},
         {"group chat from an occupant without presence",
          "<message type='groupchat' from='" + kRoom + "/eve'><body>x</body><nick>Eve</nick></message>",
@@ -492,6 +493,95 @@ TEST_F(RoomInbound, ACallIsAnsweredOnlyWhilePending)
                                 "onRingCall|u2@example.org/ep9|busy|8000001||0|0|",
                                 "onRingCall|u3@example.org/ep3|invite|8000003||1|0|",
                             }));
+}
+
+// The room hands this client's group chat, whiteboard and annotation
+// messages back from the own address in the room; each sending is taken back
+// once, and nothing else from that address is the user's, even when the
+// user is the moderator that the service named.
+TEST_F(RoomInbound, OnlyTheEchoOfTheOwnSendingIsTheUsers)
+{
+    const std::string own = kRoom + "/ep1";
+    const std::string chat = "<message type='groupchat' from='" + own + "'><body>hi</body><nick>Alice</nick></message>";
+    const std::string board = "<message type='groupchat' from='" + own +
+                              "'><appshare action='create' url='board'/></message>";
+    struct Row {
+        const char *name;
+        std::function<void(CapturingSignal &)> send; // what this client sent first
+        std::vector<std::string> frames;
+        std::vector<std::string> events;
+    };
+    const std::vector<Row> rows = {
+        {"a chat sent, its echo",
+         [](CapturingSignal &c) { c.SendChatMessage("Alice", "hi"); },
+         {chat},
+         {"onChat|Alice|hi"}},
+        {"a chat sent once, two echoes",
+         [](CapturingSignal &c) { c.SendChatMessage("Alice", "hi"); },
+         {chat, chat},
+         {"onChat|Alice|hi"}},
+        {"another text from the own address",
+         [](CapturingSignal &c) { c.SendChatMessage("Alice", "hello"); },
+         {chat},
+         {}},
+        {"a failed sending awaits no echo",
+         [](CapturingSignal &c) {
+             c.sendResult = -1;
+             c.SendChatMessage("Alice", "hi");
+             c.sendResult = 0;
+         },
+         {chat},
+         {}},
+        {"a whiteboard sent, its echo",
+         [](CapturingSignal &c) { c.SendWhiteboard("create", "board", ""); },
+         {board},
+         {"onWhiteBoard|create|board|" + kRoom + "/ep1"}},
+        {"a whiteboard not sent", nullptr, {board}, {}},
+        {"control from the own address",
+         nullptr,
+         {MuteIq(own, kAudioNs, "true"), ChatBody(own, kEjectNs, "jid='" + own + "'", "true"),
+          ChatBody(own, "http://x/changeNickname", "", "Eve"), Ctrl(own, "lock", "", "true")},
+         {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CapturingSignal client;
+        EventLog log;
+        Prepare(client, log, "CRUO");
+        client.setModerator("u1@example.org/ep1");
+        if (row.send) {
+            row.send(client);
+        }
+        for (const std::string &frame : row.frames) {
+            client.feed(frame);
+        }
+        EXPECT_EQ(log.events(), row.events);
+    }
+}
+
+// A room that keeps an item the occupant wrote adds its own: an occupant
+// whose items name the moderator and itself is not taken for the moderator.
+TEST_F(RoomInbound, AWrittenItemVouchesForNoOne)
+{
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "NONE");
+    const std::string eve = kRoom + "/eve";
+    client.feed("<presence from='" + eve +
+                "'><x xmlns='http://igniterealtime.org/protocol/ofmeet'><nick "
+                "xmlns='http://jabber.org/protocol/nick'>Eve</nick></x><x "
+                "xmlns='http://jabber.org/protocol/muc#user'><item jid='" +
+                kModOwn +
+                "'/></x><x xmlns='http://jabber.org/protocol/muc#user'><item jid='u5@example.org/eve'/></x>"
+                "</presence>");
+    client.feed(MuteIq(eve, kAudioNs, "true"));
+    client.feed("<message type='groupchat' from='" + eve + "'><appshare action='create' url='u'/></message>");
+    EXPECT_TRUE(log.events().empty());
+    // Its leaving is still taken.
+    client.feed("<presence type='unavailable' from='" + eve +
+                "'><x xmlns='http://jabber.org/protocol/muc#user'><item jid='" + kModOwn +
+                "'/><item jid='u5@example.org/eve'/></x></presence>");
+    EXPECT_EQ(log.events(), std::vector<std::string>{"onPresence|9001|0"});
 }
 
 TEST_F(RoomInbound, TheScreenSharerAnnotates)

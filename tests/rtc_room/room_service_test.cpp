@@ -648,6 +648,103 @@ TEST_F(PermissiveRoom, StanzasActOnlyFromWhomTheServiceVouchesFor)
     }
 }
 
+// A member that the room let take the user's own endpoint, and that sends no
+// presence, speaks from the user's own address in the room. Only the room's
+// echo of what the user sent is the user's; the twin is a stranger, also
+// when the user is the moderator that the service named.
+TEST_F(PermissiveRoom, AMemberOnTheUsersOwnEndpointIsAStranger)
+{
+    auto alice = Join("10001", "pc-a", "Alice", "CRUO"); // the named moderator
+    auto twin = Connect("10007", "pc-a");
+    EXPECT_EQ(rest().createOrJoinConference(kRoomNumber, "", "", twin->jid()), 0);
+    const conference_info conf = answers.conference;
+    ASSERT_EQ(twin->signal.JoinConference(twin->jid(), kRoom, "Twin", &conf), 0);
+    ASSERT_TRUE(router.waitForMembers(kRoom, 2, 5s));
+
+    const std::string whiteboard = "<appshare xmlns=\"http://igniterealtime.org/protocol/appshare\" action=\"create\" "
+                                   "url=\"static/apps/drawing/index.html\"/>";
+    const std::string annotation =
+        "<annotate xmlns=\"http://igniterealtime.org/protocol/annotate\" action=\"create\" url=\"640x480\"/>";
+    const std::string own = alice->occupant(); // the twin's address in the room too
+    struct Row {
+        const char *name;
+        bool fromTwin; // otherwise alice sends it through her own operations
+        std::function<void(Client &from)> send;
+        std::string effect;         // the event that shows it acted; empty: none may
+        std::string forbidden = {}; // checked when effect is empty
+    };
+    const std::vector<Row> rows = {
+        {"the user's own group chat, handed back by the room", false,
+         [](Client &a) { ASSERT_EQ(a.signal.SendChatMessage("Alice", "hello"), 0); }, "onChat|Alice|hello"},
+        {"the twin's group chat under the user's nickname", true,
+         [](Client &t) { ASSERT_EQ(t.signal.SendStanza(PlainChatTo(kRoom, "groupchat", "Alice", "forged")), 0); }, "",
+         "onChat"},
+        {"the twin replaying the user's message", true,
+         [](Client &t) { ASSERT_EQ(t.signal.SendStanza(PlainChatTo(kRoom, "groupchat", "Alice", "hello")), 0); }, "",
+         "onChat"},
+        {"the twin's direct chat", true,
+         [own](Client &t) { ASSERT_EQ(t.signal.SendStanza(PlainChatTo(own, "chat", "Alice", "psst")), 0); }, "",
+         "onChat"},
+        {"the twin's mute", true, [own](Client &t) { ASSERT_EQ(t.signal.SendStanza(MuteTo(own)), 0); }, "",
+         "onMuteAudio"},
+        {"the twin's kick-out", true,
+         [own](Client &t) {
+             ASSERT_EQ(t.signal.SendStanza(
+                           ChatTo(own, "http://igniterealtime.org/protocol/eject", "jid=\"" + own + "\"", "true")),
+                       0);
+         },
+         "", "onKickout"},
+        {"the twin's rename", true,
+         [own](Client &t) { ASSERT_EQ(t.signal.SendStanza(ChatTo(own, "urn:x:changeNickname", "", "Dupe")), 0); }, "",
+         "onChangeNickname"},
+        {"the twin's moderator grant", true,
+         [own](Client &t) {
+             ASSERT_EQ(t.signal.SendStanza(ChatTo(kRoom, "http://igniterealtime.org/protocol/grantAdmin",
+                                                  "jid=\"" + own + "\"", "true")),
+                       0);
+         },
+         "", "onGrantAdmin"},
+        {"the twin's conference control", true, [own](Client &t) { ASSERT_EQ(t.signal.SendStanza(CtrlTo(own)), 0); },
+         "", "onControlMsg"},
+        {"the twin's whiteboard", true,
+         [whiteboard](Client &t) { ASSERT_EQ(t.signal.SendStanza(GroupChatTo(kRoom, whiteboard)), 0); }, "",
+         "onWhiteBoard"},
+        {"the twin's annotation", true,
+         [annotation](Client &t) { ASSERT_EQ(t.signal.SendStanza(GroupChatTo(kRoom, annotation)), 0); }, "",
+         "onAnnotate"},
+        {"the user's own whiteboard, handed back by the room", false,
+         [](Client &a) { ASSERT_EQ(a.signal.SendWhiteboard("create", "static/apps/drawing/index.html", ""), 0); },
+         "onWhiteBoard|create|static/apps/drawing/index.html|" + own},
+    };
+
+    int marker = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        alice->log.clear();
+        Client &from = row.fromTwin ? *twin : *alice;
+        row.send(from);
+        // Then something that arrives on the same road and shows itself: the
+        // stanza before it has been handled once it has.
+        const std::string mark = "mark" + std::to_string(++marker);
+        std::string arrived;
+        if (row.fromTwin) {
+            ASSERT_EQ(twin->signal.SendStanza("<presence xmlns=\"jabber:client\" type=\"available\" to=\"" +
+                                              alice->uid + "@127.0.0.1\"/>"),
+                      0);
+            arrived = "onPresence|" + twin->uid + "|1";
+        } else {
+            ASSERT_EQ(alice->signal.SendChatMessage("Alice", mark), 0);
+            arrived = "onChat|Alice|" + mark;
+        }
+        ASSERT_FALSE(alice->log.waitFor(arrived).empty());
+        if (!row.effect.empty()) {
+            EXPECT_TRUE(alice->log.has(row.effect));
+        } else {
+            EXPECT_FALSE(alice->log.has(row.forbidden));
+        }
+    }
+}
+
 // The room refuses a join whose endpoint a member holds, and the endpoint
 // "focus", as a multi-user room refuses a nickname in use.
 TEST_F(RoomService, TheRoomRefusesATakenEndpointAndTheFocusEndpoint)
