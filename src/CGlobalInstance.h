@@ -204,6 +204,10 @@ public:
     static bool isTelUser(const std::string &jid);
     static std::string getVideoLabel(const std::string &resource, const std::string &ssrc, std::string &jid,
                                      std::string &nickname, bool &videoMuted);
+    // The participant under `resource` (used as the key as it is), whatever
+    // streams it has: its address, nickname and video-muted flag; false, and
+    // the out-parameters untouched, when there is none.
+    static bool getParticipant(const std::string &resource, std::string &jid, std::string &nickname, bool &videoMuted);
     static int getLabelBySsrc(const std::string &ssrc, std::string &label, std::string &nickname, bool screen);
     static bool isVideoMuted(const std::string &label);
     static bool isLostModerator();

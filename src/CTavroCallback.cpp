@@ -2,6 +2,7 @@
 #include "LogHandler.h"
 
 #include "CGlobalInstance.h"
+#include "CallOut.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -102,6 +103,8 @@ thread_local int t_raiseDepth = 0;
 
 void CTavroCallback::setTarget(QWidget *target)
 {
+    // Reports on their way to the old target go with it.
+    dropReports();
     std::unique_lock<std::mutex> lock(m_targetMutex);
     m_target = target;
     // Emissions that other threads started into the old target end first;
@@ -272,6 +275,7 @@ void CTavroCallback::onLeaveConference()
     qDebug() << "=onLeaveConference=";
     g_isInConference = false;
     CGlobalInstance::clearUserList();
+    dropReports();
     raise("sigLeaveConference");
 }
 
@@ -333,8 +337,14 @@ void CTavroCallback::onStat(std::string jid, unsigned, unsigned, int packetLossT
     if (!g_isInConference) {
         return;
     }
-    raise("sigStat", Q_ARG(std::string, jid), Q_ARG(int, lossRatio(packetLossDownload, packetLossTotal)),
-          Q_ARG(int, lossRatio(packetLossUpload, packetLossTotal)));
+    const int download = lossRatio(packetLossDownload, packetLossTotal);
+    const int upload = lossRatio(packetLossUpload, packetLossTotal);
+    queueReport(CGlobalInstance::getResource(jid), [&](ParticipantReport &report) {
+        report.hasStat = true;
+        report.statJid = jid;
+        report.download = download;
+        report.upload = upload;
+    });
 }
 
 void CTavroCallback::onAddStream(const std::string &) {}
@@ -380,22 +390,11 @@ void CTavroCallback::onUpdateUserList(user_info user)
     if (!g_isInConference) {
         return;
     }
-    std::lock_guard<std::mutex> lock(m_userMutex);
-    if (const auto line = m_repeats.Take(user.userJid, "participant report")) {
-        qDebug() << "updateUserList==" << LogHandler::logged(user.nickname) << "," << LogHandler::logged(user.userJid)
-                 << user.audioMuted << user.videoMuted << "mainstream_label ==" << LogHandler::logged(user.video.label)
-                 << line;
-    }
-    CGlobalInstance::updateUserList(user);
-    raise("sigAddUser", Q_ARG(user_info, user));
-    raise("sigUpdateRecentItemStatus", Q_ARG(std::string, CGlobalInstance::getUserId(user.userJid)), Q_ARG(bool, true));
-    if (user.nickname.find("sip:") != std::string::npos || user.nickname.find("h323:") != std::string::npos) {
-        raise("sigSip", Q_ARG(std::string, user.nickname));
-    }
-    const bool moderator = g_interface != nullptr && g_interface->IsModerator();
-    if (!moderator) {
-        raise("sigLostModerator", Q_ARG(bool, CGlobalInstance::isLostModerator()));
-    }
+    queueReport(CGlobalInstance::getResource(user.userJid), [&](ParticipantReport &report) {
+        CGlobalInstance::updateUserList(user);
+        report.hasUser = true;
+        report.user = user;
+    });
 }
 
 void CTavroCallback::onRemoveUserList(std::string jid)
@@ -403,12 +402,122 @@ void CTavroCallback::onRemoveUserList(std::string jid)
     if (!g_isInConference) {
         return;
     }
-    if (const auto line = m_repeats.Take(jid, "participant left")) {
-        qDebug() << "remove user list ==" << LogHandler::logged(jid) << line;
+    queueReport(CGlobalInstance::getResource(jid), [&](ParticipantReport &report) {
+        CGlobalInstance::removeUserFromList(jid);
+        // What it did before it left is of no use any more.
+        report = ParticipantReport();
+        report.removed = true;
+        report.removedJid = jid;
+    });
+}
+
+// ---- merged participant reports -------------------------------------------------
+
+void CTavroCallback::queueReport(const std::string &key, const std::function<void(ParticipantReport &)> &change)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        auto found = m_reports.find(key);
+        if (found == m_reports.end()) {
+            found = m_reports.emplace(key, ParticipantReport()).first;
+            m_reportOrder.push_back(key);
+        }
+        change(found->second);
+        post = !m_applyPosted;
+        m_applyPosted = true;
     }
-    CGlobalInstance::removeUserFromList(jid);
-    raise("sigRemoveUser", Q_ARG(std::string, jid));
-    raise("sigUpdateRecentItemStatus", Q_ARG(std::string, CGlobalInstance::getUserId(jid)), Q_ARG(bool, false));
+    if (post) {
+        postApply();
+    }
+}
+
+void CTavroCallback::postApply()
+{
+    std::lock_guard<std::mutex> lock(m_targetMutex);
+    if (m_target == nullptr) {
+        qDebug() << "participant reports without a main window dropped";
+        dropReports();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        m_target, [this] { applyParticipantReports(); }, Qt::QueuedConnection);
+}
+
+void CTavroCallback::dropReports()
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    m_reportOrder.clear();
+    m_reports.clear();
+    m_applyPosted = false;
+}
+
+size_t CTavroCallback::waitingReports() const
+{
+    std::lock_guard<std::mutex> lock(m_reportMutex);
+    return m_reports.size();
+}
+
+void CTavroCallback::applyParticipantReports()
+{
+    std::vector<ParticipantReport> batch;
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        while (!m_reportOrder.empty() && static_cast<int>(batch.size()) < kReportsPerTurn) {
+            const auto found = m_reports.find(m_reportOrder.front());
+            m_reportOrder.pop_front();
+            if (found != m_reports.end()) {
+                batch.push_back(std::move(found->second));
+                m_reports.erase(found);
+            }
+        }
+        more = !m_reportOrder.empty();
+        m_applyPosted = more;
+    }
+    for (const ParticipantReport &report : batch) {
+        applyReport(report);
+    }
+    // The rest on a later turn, after what else waits.
+    if (more) {
+        postApply();
+    }
+}
+
+void CTavroCallback::applyReport(const ParticipantReport &report)
+{
+    if (!g_isInConference) {
+        return;
+    }
+    if (report.removed) {
+        if (const auto line = m_repeats.Take(report.removedJid, "participant left")) {
+            qDebug() << "remove user list ==" << LogHandler::logged(report.removedJid) << line;
+        }
+        raise("sigRemoveUser", Q_ARG(std::string, report.removedJid));
+        raise("sigUpdateRecentItemStatus", Q_ARG(std::string, CGlobalInstance::getUserId(report.removedJid)),
+              Q_ARG(bool, false));
+    }
+    if (report.hasUser) {
+        const user_info &user = report.user;
+        if (const auto line = m_repeats.Take(user.userJid, "participant report")) {
+            qDebug() << "updateUserList==" << LogHandler::logged(user.nickname) << ","
+                     << LogHandler::logged(user.userJid) << user.audioMuted << user.videoMuted
+                     << "mainstream_label ==" << LogHandler::logged(user.video.label) << line;
+        }
+        raise("sigAddUser", Q_ARG(user_info, user));
+        raise("sigUpdateRecentItemStatus", Q_ARG(std::string, CGlobalInstance::getUserId(user.userJid)),
+              Q_ARG(bool, true));
+        if (CallOut::namesCalledParty(user.nickname)) {
+            raise("sigSip", Q_ARG(std::string, user.nickname));
+        }
+        const bool moderator = g_interface != nullptr && g_interface->IsModerator();
+        if (!moderator) {
+            raise("sigLostModerator", Q_ARG(bool, CGlobalInstance::isLostModerator()));
+        }
+    }
+    if (report.hasStat) {
+        raise("sigStat", Q_ARG(std::string, report.statJid), Q_ARG(int, report.download), Q_ARG(int, report.upload));
+    }
 }
 
 void CTavroCallback::onControlMsg(std::string type, bool flag, std::string value)

@@ -17,6 +17,20 @@
 // by value, so a queued delivery owns its data. registerMetaTypes() makes every
 // argument type known to the meta-type system (the constructor calls it).
 //
+// Participant reports (onUpdateUserList, onRemoveUserList, onStat) are merged
+// instead: the participants map changes at once on the reporting thread, and
+// the report waits, one per participant, until the GUI thread applies it, so
+// a participant that changes faster than the window can follow costs the
+// window one application of its latest state. A waiting report keeps its
+// place; a removal followed by a return is applied as the removal and then
+// the latest state. The GUI thread applies at most kReportsPerTurn of them
+// per turn of its event loop (applyParticipantReports, posted to the target)
+// and emits their signals there: sigRemoveUser and sigUpdateRecentItemStatus
+// for a removal; sigAddUser, sigUpdateRecentItemStatus, sigSip and
+// sigLostModerator for a state; sigStat for the latest statistics.
+// m_reportMutex guards the waiting reports (and is held while the
+// participants map changes for one), never while a signal is emitted.
+//
 // The target (the main window) must declare these signals with exactly these
 // argument types; raisedSignals() lists them for tests:
 //   sigStartConference()
@@ -70,8 +84,11 @@
 #include "tavro_text/repeated_lines.h"
 
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::string)
@@ -146,6 +163,13 @@ public:
     // coming back from the room (its resource is the own endpoint).
     static bool isOwnEcho(const std::string &from);
 
+    // Participant reports that the GUI thread applies in one turn of its
+    // event loop; the rest wait for the next turn.
+    static constexpr int kReportsPerTurn = 32;
+    // Participants whose reports wait (for tests); a report being merged on
+    // another thread is in when this returns.
+    size_t waitingReports() const;
+
 private:
     // Emits the target's signal `name` with the arguments on this thread.
     void raise(const char *name, QGenericArgument a0 = QGenericArgument(nullptr),
@@ -153,11 +177,36 @@ private:
                QGenericArgument a3 = QGenericArgument(), QGenericArgument a4 = QGenericArgument(),
                QGenericArgument a5 = QGenericArgument(), QGenericArgument a6 = QGenericArgument());
 
-    QWidget *m_target = nullptr;      // not owned: the main window
-    mutable std::mutex m_targetMutex; // guards m_target and m_inFlight
-    int m_inFlight = 0;               // emissions running into m_target, on any thread
-    std::condition_variable m_idle;   // signalled when m_inFlight drops
-    std::mutex m_userMutex;           // serialises participant reports
+    // What waits to be applied for one participant (see the top).
+    struct ParticipantReport {
+        bool removed = false;         // it left; applied before `user`
+        std::string removedJid;       // the address that left
+        bool hasUser = false;         // its latest state, in `user`
+        user_info user;               //
+        bool hasStat = false;         // its latest statistics
+        std::string statJid;          //
+        int download = 0, upload = 0; // loss ratios
+    };
+    // Merges a change into the participant's waiting report and has the GUI
+    // thread apply it, on any thread. `change` runs under m_reportMutex, so
+    // a change of the participants map made there and its report are one
+    // step for the GUI thread (and for a test that waits on the map).
+    void queueReport(const std::string &key, const std::function<void(ParticipantReport &)> &change);
+    // GUI thread: applies the oldest waiting reports, at most kReportsPerTurn.
+    void applyParticipantReports();
+    void applyReport(const ParticipantReport &report);
+    // Has the target's thread run applyParticipantReports.
+    void postApply();
+    void dropReports();
+
+    QWidget *m_target = nullptr;           // not owned: the main window
+    mutable std::mutex m_targetMutex;      // guards m_target and m_inFlight
+    int m_inFlight = 0;                    // emissions running into m_target, on any thread
+    std::condition_variable m_idle;        // signalled when m_inFlight drops
+    mutable std::mutex m_reportMutex;      // serialises participant reports; guards the three fields below
+    std::deque<std::string> m_reportOrder; // participants' keys, oldest report first
+    std::unordered_map<std::string, ParticipantReport> m_reports; // by key (the address's resource)
+    bool m_applyPosted = false;                                   // an application is on its way to the target
     // The participant report lines: once per participant and interval.
     tavro_text::RepeatedLines m_repeats; // its own lock
 };

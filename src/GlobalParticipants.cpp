@@ -97,6 +97,20 @@ std::string CGlobalInstance::getVideoLabel(const std::string &resource, const st
     return it->second.video.label;
 }
 
+bool CGlobalInstance::getParticipant(const std::string &resource, std::string &jid, std::string &nickname,
+                                     bool &videoMuted)
+{
+    std::lock_guard<std::mutex> lock(g_userListMutex);
+    const auto it = g_userList.find(resource);
+    if (it == g_userList.end()) {
+        return false;
+    }
+    jid = it->second.userJid;
+    nickname = it->second.nickname;
+    videoMuted = it->second.videoMuted;
+    return true;
+}
+
 int CGlobalInstance::getLabelBySsrc(const std::string &ssrc, std::string &label, std::string &nickname, bool screen)
 {
     std::lock_guard<std::mutex> lock(g_userListMutex);

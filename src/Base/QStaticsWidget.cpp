@@ -7,6 +7,7 @@
 #include "IconHelper.h"
 #include "ResourceImages.h"
 
+#include <QDebug>
 #include <QEvent>
 
 using ConferenceActions::RefusalLook;
@@ -59,6 +60,15 @@ QStaticsWidget::~QStaticsWidget()
 bool QStaticsWidget::isOwnTile() const
 {
     return m_userJid == CGlobalInstance::sessionText(&user_session::userJid);
+}
+
+bool QStaticsWidget::hasParticipant(const char *action) const
+{
+    if (m_userJid.empty()) {
+        qInfo() << "QStaticsWidget:" << action << "for no participant, nothing sent";
+        return false;
+    }
+    return true;
 }
 
 // ---- contents ----------------------------------------------------------------------
@@ -163,6 +173,9 @@ void QStaticsWidget::leaveEvent(QEvent *event)
 void QStaticsWidget::onAudio()
 {
     close();
+    if (!hasParticipant("microphone")) {
+        return;
+    }
     if (isOwnTile()) {
         if (!g_meetingInfo.withAudio && !ConferenceActions::userIsModerator()) {
             ConferenceActions::showRefusal(100004, RefusalLook::Important);
@@ -188,6 +201,9 @@ void QStaticsWidget::onAudio()
 void QStaticsWidget::onVideo()
 {
     close();
+    if (!hasParticipant("camera")) {
+        return;
+    }
     if (isOwnTile()) {
         if (!g_meetingInfo.withVideo && !ConferenceActions::userIsModerator()) {
             ConferenceActions::showRefusal(100004, RefusalLook::Important);
@@ -212,7 +228,7 @@ void QStaticsWidget::onVideo()
 
 void QStaticsWidget::onTransfer()
 {
-    if (!ConferenceActions::userIsModerator()) {
+    if (!ConferenceActions::userIsModerator() || !hasParticipant("transfer")) {
         return;
     }
     if (g_isScreenSharing) {
@@ -233,7 +249,7 @@ void QStaticsWidget::onTransfer()
 
 void QStaticsWidget::onShowscreen()
 {
-    if (!ConferenceActions::userIsModerator() || g_isScreenSharing) {
+    if (!ConferenceActions::userIsModerator() || g_isScreenSharing || !hasParticipant("stage")) {
         return;
     }
     g_interface->SetStage(m_userJid, false);
@@ -241,7 +257,7 @@ void QStaticsWidget::onShowscreen()
 
 void QStaticsWidget::onKickout()
 {
-    if (!ConferenceActions::userIsModerator()) {
+    if (!ConferenceActions::userIsModerator() || !hasParticipant("kick-out")) {
         return;
     }
     const std::string jid = m_userJid;

@@ -66,6 +66,9 @@ private:
     void onShowscreen();
     void onKickout();
     bool isOwnTile() const;
+    // False, with a log line, when the overlay shows no participant (a
+    // tile that nobody fills): its buttons then send nothing.
+    bool hasParticipant(const char *action) const;
 
     std::string m_userJid;
     bool m_audioMuted = false;

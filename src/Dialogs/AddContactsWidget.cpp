@@ -3,6 +3,7 @@
 
 #include "CGlobalInstance.h"
 #include "MessageBox.h"
+#include "tavro_text/outside_text.h"
 
 #include <QDebug>
 #include <QListWidget>
@@ -110,10 +111,16 @@ void AddContactsWidget::addContact()
         box->showCenter();
         return;
     }
+    // The remark names the contact in the calls made to it: a control
+    // character there would go out in every ringing message.
+    const std::string nickname = ui->edtContactNickname->text().toStdString();
+    if (tavro_text::HasControlCharacter(nickname)) {
+        ui->edtContactNickname->setStyleSheet("border:1px solid red;");
+        return;
+    }
+    ui->edtContactNickname->setStyleSheet(QString());
     TavroInterface *facade = CGlobalInstance::getInterface();
-    const int result = facade != nullptr
-                           ? facade->AddFriend(m_selectedUserId, ui->edtContactNickname->text().toStdString())
-                           : -1;
+    const int result = facade != nullptr ? facade->AddFriend(m_selectedUserId, nickname) : -1;
     if (result == 0) {
         emit sigRefreshContacts();
         close();

@@ -3,6 +3,7 @@
 #include "ui_CallWidget.h"
 
 #include "CGlobalInstance.h"
+#include "CallOut.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -47,8 +48,8 @@ void CallWidget::hangUp()
 void CallWidget::slotCallSuccess(std::string sip)
 {
     // Only the dialled party itself: another room system joining says
-    // nothing about this call.
-    if (sip == m_number) {
+    // nothing about this call ("sip:1001" is not "sip:100").
+    if (CallOut::isCalledParty(m_number, sip)) {
         close();
     }
 }

@@ -1,8 +1,10 @@
 // A call-out indicator: "Calling:" and the dialled text with a hang-up
 // button, stacked by the control bar at the bottom right of the screen. It
-// closes on hang-up, when a participant whose nickname is exactly the dialled
-// text joins, or by itself after a minute; every close raises
-// sigCallWidgetClose, and the control bar then deletes it. GUI thread only.
+// closes on hang-up, when the dialled party joins (a participant whose
+// nickname holds the dialled text standing on its own, or for a phone dial
+// names the same number: CallOut::isCalledParty), or by itself after a
+// minute; every close raises sigCallWidgetClose, and the control bar then
+// deletes it. GUI thread only.
 #pragma once
 
 #include <QTimer>
@@ -27,7 +29,8 @@ public:
     const QTimer &giveUpTimer() const { return m_giveUp; }
 
 public slots:
-    // A participant whose nickname holds "sip:" or "h323:" joined or changed.
+    // A participant that may be a called party (CallOut::namesCalledParty)
+    // joined or changed; `sip` is its nickname.
     void slotCallSuccess(std::string sip);
 
 signals:

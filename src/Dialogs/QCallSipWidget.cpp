@@ -3,44 +3,11 @@
 #include "ui_QCallSipWidget.h"
 
 #include "CGlobalInstance.h"
+#include "CallOut.h"
 #include "ConferenceActions.h"
 
 #include <QKeyEvent>
 #include <QtDebug>
-
-namespace {
-
-constexpr int kMaxPhoneLength = 32;
-
-bool isPhoneNumber(const QString &text)
-{
-    if (text.isEmpty() || text.size() > kMaxPhoneLength) {
-        return false;
-    }
-    const int start = text.startsWith('+') ? 1 : 0;
-    if (start == text.size()) {
-        return false;
-    }
-    for (int i = start; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!(c >= '0' && c <= '9') && c != '*' && c != '#') {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool hasControlCharacter(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 QCallSipWidget::QCallSipWidget(int mode, QWidget *parent)
     : QWidget(parent), ui(new Ui::QCallSipWidget), m_mode(mode == Phone ? Phone : Sip)
@@ -89,17 +56,7 @@ QCallSipWidget::~QCallSipWidget()
 
 std::optional<std::string> QCallSipWidget::dialText(int mode, const QString &typed, const QString &protocol)
 {
-    const QString number = typed.trimmed();
-    if (mode == Phone) {
-        if (!isPhoneNumber(number)) {
-            return std::nullopt;
-        }
-        return number.toStdString();
-    }
-    if (number.isEmpty() || hasControlCharacter(number)) {
-        return std::nullopt;
-    }
-    return (protocol.toLower() + ":" + number).toUtf8().toStdString();
+    return mode == Phone ? CallOut::phoneDial(typed) : CallOut::sipDial(typed, protocol);
 }
 
 void QCallSipWidget::dial()

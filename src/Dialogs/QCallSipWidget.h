@@ -25,10 +25,9 @@ public:
     ~QCallSipWidget() override;
 
     // What to dial for the typed text (trimmed at both ends), or nothing when
-    // it cannot be dialled. Phone: an optional "+" then digits, "*" and "#",
-    // at most 32 characters in all, dialled as typed. SIP: any text without a
-    // control character, dialled as the protocol in lower case, ":" and the
-    // text ("h323:1001@10.0.0.1").
+    // it cannot be dialled (CallOut::phoneDial and CallOut::sipDial): a phone
+    // number as typed, separators and all; a SIP or H.323 text after the
+    // protocol in lower case and ":". A refused text gets the red border.
     static std::optional<std::string> dialText(int mode, const QString &typed, const QString &protocol);
 
     int mode() const { return m_mode; }

@@ -32,12 +32,17 @@ QLayoutManagerWidget::QLayoutManagerWidget(QWidget *parent) : QWidget(parent), u
     m_subLayout = new QHBoxLayout(ui->subVideoWidget);
     m_subLayout->setContentsMargins(0, 0, 0, 0);
 
-    connect(ui->tabManagerWidget, &QTabWidget::tabBarClicked, this, &QLayoutManagerWidget::onTabClicked);
+    // The tab changes by click, wheel, Ctrl+Tab or arrow keys: whatever made
+    // it, the pickers and what OK sends follow the page shown.
+    connect(ui->tabManagerWidget, &QTabWidget::currentChanged, this, &QLayoutManagerWidget::onTabChanged);
     connect(ui->btnOk, &QPushButton::clicked, this, &QLayoutManagerWidget::onOk);
 }
 
 QLayoutManagerWidget::~QLayoutManagerWidget()
 {
+    // The tab widget goes after this part of the dialog; the pages it drops
+    // then change its current tab.
+    disconnect(ui->tabManagerWidget, nullptr, this, nullptr);
     clearPickers();
     delete ui; // the row layouts go with their widgets
 }
@@ -157,7 +162,7 @@ void QLayoutManagerWidget::onPickerChanged(QPickCandiateWidget *picker, const QS
     }
 }
 
-void QLayoutManagerWidget::onTabClicked(int index)
+void QLayoutManagerWidget::onTabChanged(int index)
 {
     if (index == m_tabIndex || index < 0) {
         return;

@@ -29,7 +29,7 @@ public:
     // show, so that the Tiles grid uses the real size of its area).
     void showLayout();
 
-    // 0 Surround, 1 Tiles.
+    // 0 Surround, 1 Tiles: the tab shown, whose pickers are built.
     int tabIndex() const { return m_tabIndex; }
     const std::vector<QPickCandiateWidget *> &pickers() const { return m_pickers; }
 
@@ -48,7 +48,7 @@ private:
     QString getParticipantId(int index) const;
     static bool storedPolling(int position);
     void onPickerChanged(QPickCandiateWidget *picker, const QString &endpoint);
-    void onTabClicked(int index);
+    void onTabChanged(int index);
     void onOk();
 
     Ui::QLayoutManagerWidget *ui; // owned

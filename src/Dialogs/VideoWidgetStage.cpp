@@ -239,6 +239,12 @@ void VideoWidget::slotShowSubWidget(std::string stageJid, bool screen, std::stri
         } else {
             bool videoMuted = false;
             const std::string label = CGlobalInstance::getVideoLabel(resource, ssrc, jid, nickname, videoMuted);
+            if (jid.empty()) {
+                // No camera of its own announced (or under another source):
+                // the tile still knows whose place it is, so that its panel
+                // shows that participant and acts on it.
+                CGlobalInstance::getParticipant(resource, jid, nickname, videoMuted);
+            }
             tile = getVideoWidgetByJid(jid);
             if (tile != nullptr && !tile->hasStream()) {
                 tile->showVideo(label, videoMuted);

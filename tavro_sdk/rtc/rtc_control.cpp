@@ -294,8 +294,8 @@ int TavroRtcSignal::SendGrantAdmin(const std::string &jid)
 
 int TavroRtcSignal::SendSip(const std::string &gatewayJid, const std::string &number, const std::string &password)
 {
-    if (HasLineBreak({&gatewayJid, &number, &password})) {
-        LOG(WARNING) << "RtcSDK SendSip== refused: a value holds a line break";
+    if (HasControlCharacter({&gatewayJid, &number, &password})) {
+        LOG(WARNING) << "RtcSDK SendSip== refused: a value holds a control character";
         return -1;
     }
     const std::string roomJid = RoomJid();
@@ -316,8 +316,8 @@ int TavroRtcSignal::SendSip(const std::string &gatewayJid, const std::string &nu
 
 int TavroRtcSignal::SendEndSip(const std::string &gatewayJid, const std::string &number)
 {
-    if (HasLineBreak({&gatewayJid, &number})) {
-        LOG(WARNING) << "RtcSDK SendEndSip== refused: a value holds a line break";
+    if (HasControlCharacter({&gatewayJid, &number})) {
+        LOG(WARNING) << "RtcSDK SendEndSip== refused: a value holds a control character";
         return -1;
     }
     tinyxml2::XMLDocument doc;
@@ -380,8 +380,8 @@ int TavroRtcSignal::SendRingCall(const std::string &to, const std::string &type,
                                  const std::string &nickname, int callType, int isCaller, const std::string &createTime,
                                  const std::string &meetPassword)
 {
-    if (HasLineBreak({&to, &type, &roomID, &nickname, &createTime, &meetPassword})) {
-        LOG(WARNING) << "RtcSDK SendRingCall == refused: a value holds a line break";
+    if (HasControlCharacter({&to, &type, &roomID, &nickname, &createTime, &meetPassword})) {
+        LOG(WARNING) << "RtcSDK SendRingCall == refused: a value holds a control character";
         return -1;
     }
     const std::string server = Server();
@@ -613,7 +613,7 @@ void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *message, const tinyx
         }
     } else if (!group && IsService(from)) {
         known = true;
-        nickname = tavro_text::CutCharacters(Text(nick));
+        nickname = tavro_text::Name(Text(nick));
     } else if (!group) {
         // A participant writing from its own address.
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -635,8 +635,16 @@ void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *message, const tinyx
         }
         return;
     }
+    // A long message is cut: kept whole, a few of them hold the window for
+    // seconds.
+    const std::string text = Text(body);
+    const std::string kept = tavro_text::ChatBody(text);
+    if (kept.size() != text.size()) {
+        LOG(WARNING) << "HandleChat: a message of " << text.size() << " bytes from \"" << Clip(from) << "\" cut to "
+                     << tavro_text::kChatBodyLimit << " characters";
+    }
     if (TavroRtcCallback *callback = Callback()) {
-        callback->onChat(nickname, Text(body));
+        callback->onChat(nickname, kept);
     }
 }
 
@@ -645,7 +653,7 @@ void TavroRtcSignal::HandleRingCall(const tinyxml2::XMLElement *message, const t
     const std::string word = Attr(call, "type");
     const std::string from = Attr(message, "from");
     const std::string roomId = Attr(call, "roomID");
-    const std::string nickname = tavro_text::CutCharacters(Attr(call, "nickname"));
+    const std::string nickname = tavro_text::Name(Attr(call, "nickname"));
     const std::string kind = RingWord(word);
     if (kind.empty()) {
         return;
@@ -749,7 +757,7 @@ void TavroRtcSignal::HandleChangeNickname(const tinyxml2::XMLElement *message, c
         }
         return;
     }
-    const std::string nickname = tavro_text::CutCharacters(Text(body));
+    const std::string nickname = tavro_text::Name(Text(body));
     if (HasLineBreak({&nickname})) {
         if (const auto line = Repeated(from, "rename with a line break refused")) {
             LOG(WARNING) << "HandleChangeNickname: ignored, the nickname holds a line break" << line;
@@ -777,6 +785,6 @@ void TavroRtcSignal::HandleHandsUp(const tinyxml2::XMLElement *message, const ti
         return;
     }
     if (TavroRtcCallback *callback = Callback()) {
-        callback->onHandsUp(Attr(body, "type"), Text(body), Attr(body, "nickname"));
+        callback->onHandsUp(Attr(body, "type"), Text(body), tavro_text::Name(Attr(body, "nickname")));
     }
 }

@@ -71,7 +71,7 @@ PresenceRecord ReadPresence(const tinyxml2::XMLDocument &doc)
     record.kind = PresenceRecord::Kind::Participant;
     user_info &user = record.user;
     user.userJid = record.from;
-    user.nickname = tavro_text::CutCharacters(Text(nick));
+    user.nickname = tavro_text::Name(Text(nick));
     const XMLElement *role = x->FirstChildElement("configRole");
     user.isModerator = role && Text(role) != "NONE";
     const XMLElement *audio = x->FirstChildElement("audiomuted");

@@ -77,6 +77,19 @@ inline bool HasLineBreak(std::initializer_list<const std::string *> texts)
     return false;
 }
 
+// True when any of the texts holds a control character (line breaks too,
+// see tavro_text::HasControlCharacter). Values of the call-out and ringing
+// stanzas, which come from what a user typed, are refused with one.
+inline bool HasControlCharacter(std::initializer_list<const std::string *> texts)
+{
+    for (const std::string *text : texts) {
+        if (tavro_text::HasControlCharacter(*text)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- addresses ----
 
 // The address up to its first "/" (the whole text when it has none).

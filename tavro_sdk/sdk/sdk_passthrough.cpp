@@ -150,6 +150,26 @@ int TavroSdk::GrantAdmin(std::string jid)
 
 // ---- SIP, H.323 and telephone call-out ---------------------------------------------
 
+namespace {
+
+// The digits of a phone number typed with the usual separators ("(010)
+// 1234-5678" gives "01012345678"), as the service's answer holds them; empty
+// for any other text (a SIP or H.323 address, a number with letters).
+std::string PhoneDigits(const std::string &number)
+{
+    std::string digits;
+    for (const char c : number) {
+        if ((c >= '0' && c <= '9') || c == '*' || c == '#') {
+            digits += c;
+        } else if (c != ' ' && c != '-' && c != '(' && c != ')' && c != '.' && c != '+') {
+            return std::string();
+        }
+    }
+    return digits;
+}
+
+} // namespace
+
 int TavroSdk::SipCallOut(std::string number)
 {
     if (!m_rtcSdk) {
@@ -193,8 +213,10 @@ int TavroSdk::SipHangUp(std::string number)
         return ret;
     }
     const std::string phoneText = m_phoneText.Get();
-    const std::string &target = phoneText.find(number) != std::string::npos ? phoneText : number;
-    return m_rtcSdk->SendEndSip(gateway, target);
+    const std::string digits = PhoneDigits(number);
+    const bool dialledByPhone = phoneText.find(number) != std::string::npos ||
+                                (!digits.empty() && phoneText.find(digits) != std::string::npos);
+    return m_rtcSdk->SendEndSip(gateway, dialledByPhone ? phoneText : number);
 }
 
 // ---- signalling --------------------------------------------------------------------

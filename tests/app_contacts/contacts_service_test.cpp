@@ -267,9 +267,15 @@ TEST_F(ContactsService, FindChooseAndAddAContact)
     EXPECT_TRUE(maintest::showsMessage(130));
     maintest::closeMessageBoxes();
 
-    // Chosen again, added with an empty remark: the window closes.
+    // Chosen again: a remark with a control character (it would go out in
+    // every call to the contact) gets the red border and is not sent; added
+    // with an empty remark, the window closes.
     ASSERT_TRUE(waitFor([&] { return add->resultList()->isVisible() && shown().size() == 1; }));
     add->resultList()->setCurrentRow(0);
+    add->form()->edtContactNickname->setText("Os\x1b[2Jcar");
+    add->form()->btnAddContact->click();
+    EXPECT_EQ(requestsFor("/clientApi/friends/10001/10011"), 0);
+    EXPECT_EQ(add->form()->edtContactNickname->styleSheet(), "border:1px solid red;");
     add->form()->edtContactNickname->clear();
     add->form()->btnAddContact->click();
     EXPECT_EQ(requestsFor("/clientApi/friends/10001/10011"), 1);

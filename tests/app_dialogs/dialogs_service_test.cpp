@@ -235,7 +235,7 @@ TEST_F(DialogsServiceTest, OkChangesBothClientsLayoutThroughTheStageNotification
     // and polling (Alice, the one not yet placed, fills it).
     auto *dialog = openDialog<QLayoutManagerWidget>("m_btnLayout");
     ASSERT_NE(dialog, nullptr);
-    emit child<QTabWidget>(dialog, "tabManagerWidget")->tabBar()->tabBarClicked(1);
+    child<QTabWidget>(dialog, "tabManagerWidget")->setCurrentIndex(1);
     ASSERT_EQ(dialog->pickers().size(), 2u);
     auto pick = [&](size_t position, const std::string &resource) {
         auto *combo = child<QComboBox>(dialog->pickers()[position], "comboBox");
@@ -362,22 +362,28 @@ TEST_F(DialogsServiceTest, DialledPartiesJoinTheirIndicatorsCloseAndHangUpRemove
         otherEvents.heard.waitFor([](const Heard &h) { return h.kind == "user" && h.a == "sip:1001@10.0.0.1"; }));
     EXPECT_TRUE(waitFor([&] { return bar->callWidgets().empty(); }));
 
-    // Phone: the participant is named by the number; its indicator stays
-    // until hang-up, which removes the participant.
+    // Phone, typed with separators: dialled as typed; the gateway's
+    // participant is named by the number, which closes the indicator too.
     auto *phone = openDialog<QCallSipWidget>("m_btnCallPhone");
     ASSERT_NE(phone, nullptr);
-    child<QLineEdit>(phone, "edtSip")->setText("01012345678");
+    child<QLineEdit>(phone, "edtSip")->setText(" (010) 1234-5678 ");
     child<QPushButton>(phone, "btnSipOk")->click();
+    EXPECT_EQ(child<QLineEdit>(phone, "edtSip")->styleSheet(), QString());
     ASSERT_TRUE(otherEvents.heard.waitFor([](const Heard &h) { return h.kind == "user" && h.a == "01012345678"; }));
-    ASSERT_EQ(bar->callWidgets().size(), 1u);
-    auto *indicator = qobject_cast<CallWidget *>(bar->callWidgets()[0]);
-    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(waitFor([&] { return bar->callWidgets().empty(); }));
     std::string phoneJid;
     for (const Heard &h : otherEvents.heard.events()) {
         if (h.kind == "user" && h.a == "01012345678") {
             phoneJid = h.b;
         }
     }
+
+    // An indicator that still waits for the number hangs it up, typed as it
+    // was, and the participant goes.
+    bar->slotShowCallWidget("(010) 1234-5678");
+    ASSERT_EQ(bar->callWidgets().size(), 1u);
+    auto *indicator = qobject_cast<CallWidget *>(bar->callWidgets()[0]);
+    ASSERT_NE(indicator, nullptr);
     child<QToolButton>(indicator, "m_btnHangUp")->click();
     EXPECT_TRUE(
         otherEvents.heard.waitFor([&](const Heard &h) { return h.kind == "left" && h.b.empty() && h.a == phoneJid; }));

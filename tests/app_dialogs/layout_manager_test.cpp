@@ -16,6 +16,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <functional>
 
 using namespace controltest;
 
@@ -316,6 +319,64 @@ TEST_F(LayoutDialogTest, OkSendsTheRightCallsInOrder)
             EXPECT_FALSE(picker(1)->isTipVisible());
         }
         delete dialog.data();
+    }
+}
+
+TEST_F(LayoutDialogTest, OkSendsTheLayoutOfThePageShownWhateverChangedTheTab)
+{
+    // The tab moves without a click too: the page shown, its pickers and
+    // what OK sends stay one layout.
+    using Change = std::function<void(QTabWidget *, int from)>;
+    const struct {
+        const char *how;
+        Change change;
+    } changes[] = {
+        {"the mouse wheel",
+         [](QTabWidget *tabs, int from) {
+             const QPoint angle(0, from == 0 ? -120 : 120); // down: the next tab
+             QWheelEvent wheel(QPointF(10, 10), tabs->tabBar()->mapToGlobal(QPoint(10, 10)), QPoint(), angle,
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(tabs->tabBar(), &wheel);
+         }},
+        {"Ctrl+Tab",
+         [](QTabWidget *tabs, int from) {
+             QTest::keyClick(tabs, from == 0 ? Qt::Key_Tab : Qt::Key_Backtab,
+                             from == 0 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+         }},
+        {"an arrow key",
+         [](QTabWidget *tabs, int from) { QTest::keyClick(tabs->tabBar(), from == 0 ? Qt::Key_Right : Qt::Key_Left); }},
+        {"a click",
+         [](QTabWidget *tabs, int from) {
+             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1 - from).center());
+         }},
+    };
+    const struct {
+        int announced;
+        int shownAfter;
+        const char *split;
+    } layouts[] = {{SplitScreenSurround, 1, "5"}, {SplitScreenTiles, 0, "0"}};
+    for (const auto &change : changes) {
+        for (const auto &layout : layouts) {
+            SCOPED_TRACE(std::string(change.how) +
+                         (layout.announced == SplitScreenSurround ? " from Surround" : " from Tiles"));
+            fake.calls.clear();
+            announce({"ep-bob", "ep-carol", "ep-dave"}, layout.announced);
+            open();
+            auto *tabs = dialog->findChild<QTabWidget *>("tabManagerWidget");
+            change.change(tabs, 1 - layout.shownAfter);
+            ASSERT_EQ(tabs->currentIndex(), layout.shownAfter);
+            EXPECT_EQ(dialog->tabIndex(), layout.shownAfter);
+            ASSERT_EQ(dialog->pickers().size(), 3u);
+            for (QPickCandiateWidget *p : dialog->pickers()) {
+                EXPECT_TRUE(tabs->currentWidget()->isAncestorOf(p)) << "a picker off the page shown";
+            }
+            clickOk();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(fake.calls, (std::vector<Call>{{"SetSplitScreen", {layout.split}},
+                                                     {"SelectParticipants", {"ep-bob,ep-carol,ep-dave"}}}));
+            EXPECT_TRUE(dialog.isNull());
+            delete dialog.data();
+        }
     }
 }
 

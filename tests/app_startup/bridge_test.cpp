@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <map>
 #include <thread>
 
 namespace {
@@ -277,18 +278,18 @@ TEST_F(BridgeTest, WorkerThreadEventsReachTheGuiThreadQueuedAndInOrder)
     });
     // Nothing ran during the worker's calls: every delivery is queued.
     EXPECT_TRUE(recorder.deliveries().isEmpty());
+    // Participant reports wait merged, one per participant, in the place of
+    // the first: Bob came and went before the window looked, so it sees him
+    // go only.
     const QStringList expected = {
         "sigChat(bob,hello)",
-        "sigAddUser(room1@conference.tavro.test/ep-bob,bob)",
-        "sigUpdateRecentItemStatus(room1,true)",
-        "sigLostModerator(false)",
-        "sigMuteAudio(true)",
+        "sigRemoveUser(room1@conference.tavro.test/ep-bob)",
+        "sigUpdateRecentItemStatus(room1,false)",
         "sigStat(bob@tavro.test,2,-2)",
+        "sigMuteAudio(true)",
         "sigRingCall(carol@tavro.test/x,call,900,carol,1,0,pw)",
         "sigShowSubWidget(stage@x,true,1234,5,a,b)",
         "sigUpdateLayout()",
-        "sigRemoveUser(room1@conference.tavro.test/ep-bob)",
-        "sigUpdateRecentItemStatus(room1,false)",
         "sigNetworkError()",
     };
     ASSERT_TRUE(waitFor(expected.size())) << recorder.texts().join('\n').toStdString();
@@ -496,6 +497,7 @@ TEST_F(BridgeTest, LossRatios)
     }
     g_isInConference = true;
     bridge.onStat("bob", 0, 0, -1, INT_MIN, 0);
+    ASSERT_TRUE(waitFor(1));
     EXPECT_EQ(recorder.texts(), QStringList({QString("sigStat(bob,%1,0)").arg(INT_MAX)}));
 }
 
@@ -504,22 +506,103 @@ TEST_F(BridgeTest, ParticipantReports)
     g_isInConference = true;
     facade.moderator = false;
     bridge.onUpdateUserList(participant("ep-gw", "sip:1000@pbx", false));
+    ASSERT_TRUE(waitFor(4));
     EXPECT_EQ(recorder.texts(),
               QStringList({"sigAddUser(room1@conference.tavro.test/ep-gw,sip:1000@pbx)",
                            "sigUpdateRecentItemStatus(room1,true)", "sigSip(sip:1000@pbx)", "sigLostModerator(true)"}));
     recorder.clear();
     bridge.onUpdateUserList(participant("ep-mod", "h323:room", true));
+    ASSERT_TRUE(waitFor(4));
     EXPECT_EQ(recorder.texts(),
               QStringList({"sigAddUser(room1@conference.tavro.test/ep-mod,h323:room)",
                            "sigUpdateRecentItemStatus(room1,true)", "sigSip(h323:room)", "sigLostModerator(false)"}));
     EXPECT_EQ(CGlobalInstance::getUserList().size(), 2u);
 
-    // The own user moderates: no moderator news.
+    // A participant named by a number may be a dialled phone; the own user
+    // moderates: no moderator news.
     recorder.clear();
     facade.moderator = true;
+    bridge.onUpdateUserList(participant("ep-tel", "01012345678"));
     bridge.onUpdateUserList(participant("ep-bob", "bob"));
-    EXPECT_EQ(recorder.texts(), QStringList({"sigAddUser(room1@conference.tavro.test/ep-bob,bob)",
+    ASSERT_TRUE(waitFor(5));
+    EXPECT_EQ(recorder.texts(), QStringList({"sigAddUser(room1@conference.tavro.test/ep-tel,01012345678)",
+                                             "sigUpdateRecentItemStatus(room1,true)", "sigSip(01012345678)",
+                                             "sigAddUser(room1@conference.tavro.test/ep-bob,bob)",
                                              "sigUpdateRecentItemStatus(room1,true)"}));
+}
+
+// A participant that changes faster than the window follows costs the window
+// one application of its latest state; many participants are applied a
+// batch per turn of the event loop. (The worker's storm ends before the GUI
+// thread looks, so what merges does not depend on speed.)
+TEST_F(BridgeTest, StormsAreMergedPerParticipantAndAppliedABatchPerTurn)
+{
+    g_isInConference = true;
+    facade.moderator = true;
+    auto named = [](const std::string &resource, int i) {
+        user_info user = participant(resource, resource + "-" + std::to_string(i));
+        user.audioMuted = i % 2 == 1;
+        return user;
+    };
+    onWorker([&] {
+        for (int i = 0; i < 20000; ++i) {
+            bridge.onUpdateUserList(named("ep-bob", i));
+            bridge.onStat("room1@conference.tavro.test/ep-bob", 0, 0, 1, i % 50, 0);
+        }
+    });
+    EXPECT_EQ(bridge.waitingReports(), 1u);
+    ASSERT_TRUE(waitFor(3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.texts(), QStringList({"sigAddUser(room1@conference.tavro.test/ep-bob,ep-bob-19999)",
+                                             "sigUpdateRecentItemStatus(room1,true)",
+                                             "sigStat(room1@conference.tavro.test/ep-bob,49,0)"}));
+    EXPECT_TRUE(CGlobalInstance::getUserList().at("ep-bob").audioMuted);
+
+    // A hundred participants, a hundred changes each, one leaving and coming
+    // back among them.
+    recorder.clear();
+    onWorker([&] {
+        for (int round = 0; round < 100; ++round) {
+            for (int p = 0; p < 100; ++p) {
+                bridge.onUpdateUserList(named("ep-" + std::to_string(p), round));
+            }
+            if (round == 50) {
+                bridge.onRemoveUserList("room1@conference.tavro.test/ep-7");
+            }
+        }
+    });
+    EXPECT_EQ(bridge.waitingReports(), 100u);
+    std::map<QString, int> applied; // address -> sigAddUser count
+    int removals = 0;
+    int passes = 0;
+    while (applied.size() < 100u && passes < 100) {
+        const int before = recorder.deliveries().size();
+        QCoreApplication::processEvents();
+        ++passes;
+        const QStringList texts = recorder.texts().mid(before);
+        int reports = 0;
+        for (const QString &text : texts) {
+            if (text.startsWith("sigAddUser(")) {
+                ++reports;
+                ++applied[text.section(',', 0, 0)];
+                const int p = text.section("/ep-", 1).section(',', 0, 0).toInt();
+                EXPECT_EQ(text.section(',', 1), QString("ep-%1-99)").arg(p)) << "not the latest state";
+            } else if (text.startsWith("sigRemoveUser(")) {
+                ++removals;
+                EXPECT_EQ(text, "sigRemoveUser(room1@conference.tavro.test/ep-7)");
+                EXPECT_EQ(applied.count("sigAddUser(room1@conference.tavro.test/ep-7"), 0u) << "removed after";
+            }
+        }
+        EXPECT_LE(reports, CTavroCallback::kReportsPerTurn) << "in pass " << passes;
+    }
+    EXPECT_EQ(applied.size(), 100u);
+    for (const auto &entry : applied) {
+        EXPECT_EQ(entry.second, 1) << entry.first.toStdString();
+    }
+    EXPECT_EQ(removals, 1);
+    EXPECT_GE(passes, 100 / CTavroCallback::kReportsPerTurn);
+    EXPECT_EQ(bridge.waitingReports(), 0u);
+    EXPECT_EQ(CGlobalInstance::getUserList().size(), 101u); // ep-bob too
 }
 
 TEST_F(BridgeTest, OwnDrawingsComingBackFromTheRoomAreDropped)

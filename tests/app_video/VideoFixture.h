@@ -112,6 +112,23 @@ public:
     bool EnableLocalAudio(bool) override { return true; }
     bool EnableLocalVideo(bool) override { return true; }
     bool IsModerator() override { return moderator; }
+    std::vector<std::string> stages;      // SetStage's addresses, in order
+    std::vector<std::string> remoteMutes; // MuteRemoteAudio's and MuteRemoteVideo's addresses
+    int SetStage(std::string jid, bool) override
+    {
+        stages.push_back(jid);
+        return 0;
+    }
+    int MuteRemoteAudio(std::string jid, bool) override
+    {
+        remoteMutes.push_back(jid);
+        return 0;
+    }
+    int MuteRemoteVideo(std::string jid, bool) override
+    {
+        remoteMutes.push_back(jid);
+        return 0;
+    }
 
     // The label rendered into a window, or "" when none is.
     std::string labelIn(tavro_window window) const

@@ -4,14 +4,18 @@
 #include "VideoFixture.h"
 
 #include "QNicknameWidget.h"
+#include "MessageBox.h"
+#include "QStaticsWidget.h"
 #include "QTopWidget.h"
 #include "TileGeometry.h"
 #include "VideoControlWidget.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include "QChatWidget.h"
 #include "Settings.h"
@@ -103,6 +107,62 @@ TEST_F(VideoWindowTest, ADepartureStopsExactlyThatRender)
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(facade.labelIn(moved.at(0)->getWindow()), "label-alpha");
     EXPECT_EQ(facade.active.size(), 2u);
+}
+
+// A participant whose camera the service has not announced (or announced
+// under another source) still fills its tile: the tile knows who it is from
+// the participant list, and the moderator's panel over it shows that
+// participant's state and acts on that participant. A piece that names
+// nobody listed gives a tile without a participant, whose panel sends
+// nothing.
+TEST_F(VideoWindowTest, ATileWithoutVideoKnowsItsParticipantAndAnEmptyOneSendsNothing)
+{
+    user_info dee;
+    dee.userJid = occupant("delta");
+    dee.nickname = "Dee";
+    dee.audioMuted = true; // and no camera at all
+    CGlobalInstance::updateUserList(dee);
+    facade.moderator = true;
+    open();
+    QStaticsWidget *overlay = window->staticsWidget();
+    auto hover = [&](SubVideoWidget *tile) {
+        emit tile->sigEnterWidget(tile->mapToGlobal(QPoint()).x(), tile->mapToGlobal(QPoint()).y(), tile->width());
+    };
+    auto iconOf = [&](const char *button) {
+        return overlay->findChild<QToolButton *>(button)->property("iconPath").toString().toStdString();
+    };
+
+    // Bob first: the overlay has his (unmuted) state before it moves to Dee.
+    window->slotShowSubWidget(occupant("alpha"), false, "s-alpha", 0,
+                              piece("alpha") + "," + piece("bravo") + "," + piece("delta"));
+    const auto placed = placedTiles();
+    ASSERT_EQ(placed.size(), 2u);
+    hover(placed.at(0));
+    ASSERT_EQ(overlay->userJid(), occupant("bravo"));
+    EXPECT_EQ(iconOf("m_btnAudio"), ":/icons/micphone");
+    SubVideoWidget *deeTile = placed.at(1);
+    EXPECT_EQ(deeTile->getUserJid(), occupant("delta"));
+    hover(deeTile);
+    EXPECT_EQ(overlay->userJid(), occupant("delta"));
+    EXPECT_EQ(iconOf("m_btnAudio"), ":/icons/micphone_unmute");
+    overlay->findChild<QToolButton *>("m_btnShowscreen")->click();
+    EXPECT_EQ(facade.stages, Labels({occupant("delta")}));
+
+    // Nobody listed under "zulu".
+    window->slotShowSubWidget(occupant("alpha"), false, "s-alpha", 0, piece("alpha") + "," + piece("zulu"));
+    ASSERT_EQ(placedTiles().size(), 1u);
+    SubVideoWidget *empty = placedTiles().at(0);
+    EXPECT_TRUE(empty->getUserJid().empty());
+    hover(empty);
+    for (const char *button : {"m_btnShowscreen", "m_btnAudio", "m_btnVideo", "m_btnkickout", "m_btnTransfer"}) {
+        overlay->findChild<QToolButton *>(button)->click();
+    }
+    EXPECT_EQ(facade.stages, Labels({occupant("delta")}));
+    EXPECT_TRUE(facade.remoteMutes.empty());
+    // Not even a question was asked.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        EXPECT_EQ(qobject_cast<MessageBox *>(top), nullptr);
+    }
 }
 
 TEST_F(VideoWindowTest, ATileIsKeptByAResourceContainedInItsAddress)

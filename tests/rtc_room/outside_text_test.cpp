@@ -43,4 +43,73 @@ TEST(OutsideText, NamesAreCutByCharactersAndLogLinesByBytes)
     EXPECT_EQ(clipped, "a" + Times("\xE7\x99\xBD", 33) + "... (601 bytes)");
 }
 
+TEST(OutsideText, NamesLoseTheirBidirectionalControls)
+{
+    // U+202A-U+202E (embeddings, overrides, pop) and U+2066-U+2069
+    // (isolates) go; the marks U+200E/U+200F and right-to-left letters stay.
+    const std::string rlo = "\xE2\x80\xAE", lre = "\xE2\x80\xAA", pdf = "\xE2\x80\xAC", lri = "\xE2\x81\xA6",
+                      pdi = "\xE2\x81\xA9", rlm = "\xE2\x80\x8F", hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";
+    struct Row {
+        const char *name;
+        std::string text;
+        std::string kept; // by Name
+    };
+    const Row rows[] = {
+        {"a plain name stays", "Bob", "Bob"},
+        {"an override that reverses what follows", "Bob" + rlo + "gpj.exe", "Bobgpj.exe"},
+        {"every one of the ten",
+         "a\xE2\x80\xAA"
+         "b\xE2\x80\xAB"
+         "c\xE2\x80\xAC"
+         "d\xE2\x80\xAD"
+         "e\xE2\x80\xAE"
+         "f\xE2\x81\xA6"
+         "g\xE2\x81\xA7"
+         "h\xE2\x81\xA8"
+         "i\xE2\x81\xA9"
+         "j",
+         "abcdefghij"},
+        {"only controls leave nothing", lre + pdf + lri + pdi, ""},
+        {"marks and right-to-left letters stay", rlm + hebrew + rlm, rlm + hebrew + rlm},
+        {"neighbours of the range stay", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA",
+         "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+        {"a cut lead byte at the end stays", "x\xE2\x80", "x\xE2\x80"},
+        {"removed first, then cut at 256", Times(rlo + "a", 300), Times("a", 256)},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(tavro_text::Name(row.text), row.kept) << row.name;
+    }
+}
+
+TEST(OutsideText, ChatBodiesAreCutWithAMarkAndControlCharactersFound)
+{
+    const std::string mark = "\xE2\x80\xA6";
+    EXPECT_EQ(tavro_text::ChatBody("hello"), "hello");
+    EXPECT_EQ(tavro_text::ChatBody(Times("a", 4096)), Times("a", 4096));
+    EXPECT_EQ(tavro_text::ChatBody(Times("a", 4097)), Times("a", 4096) + mark);
+    EXPECT_EQ(tavro_text::ChatBody(Times("\xE7\x99\xBD", 4096)), Times("\xE7\x99\xBD", 4096)); // 12 KB, 4096 characters
+    EXPECT_EQ(tavro_text::ChatBody(Times("\xE7\x99\xBD", 1 << 20)), Times("\xE7\x99\xBD", 4096) + mark);
+
+    struct Row {
+        std::string text;
+        bool control;
+    };
+    const Row rows[] = {
+        {"sip:1001@10.0.0.1", false},
+        {"Zo\xC3\xAB \xE7\x99\xBD \xC2\xA9", false}, // letters and symbols of more bytes
+        {"\xE5\x80\x99", false},                     // a continuation byte in 0x80-0x9F
+        {"a\x01", true},
+        {"\x1b[2J", true},
+        {"a\tb", true},
+        {"a\nb", true},
+        {"a\x7f", true},
+        {"a\xC2\x85", true}, // C1: NEL
+        {"a\xC2\x9F", true},
+        {std::string("a\0b", 3), true},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(tavro_text::HasControlCharacter(row.text), row.control) << row.text;
+    }
+}
+
 } // namespace

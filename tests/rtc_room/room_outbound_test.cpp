@@ -410,6 +410,25 @@ TEST_F(RoomOutbound, PreconditionsRefuseWithoutSending)
     EXPECT_EQ(client.SendRingCall("u2", "invite", "800\n0001", "Alice", 1, 1, "17", ""), -1);
     EXPECT_EQ(client.SendSip("gw.example.org", "138", "pass\nword"), -1);
     EXPECT_EQ(client.SendEndSip("gw.example.org", "13\n8"), -1);
+    // The call-out and ringing values refuse every control character, which
+    // a strict server closes the stream for.
+    EXPECT_EQ(client.SendSip("gw.example.org",
+                             "sip:10\x01"
+                             "01",
+                             ""),
+              -1);
+    EXPECT_EQ(client.SendSip("gw.example.org", "sip:1001\x1b[2J", ""), -1);
+    EXPECT_EQ(client.SendEndSip("gw.example.org", "sip:10\x7f"
+                                                  "01"),
+              -1);
+    EXPECT_EQ(client.SendRingCall("u2", "invite", "", "Al\x01ice", 1, 0, "17", ""), -1);
+    EXPECT_EQ(client.SendRingCall("u2", "busy",
+                                  "8000\x1b"
+                                  "001",
+                                  "Alice", 0, 0, "", ""),
+              -1);
+    EXPECT_EQ(client.SendRingCall("u2", "reject", "", "Al\xC2\x85ice", 0, 1, "", ""), -1); // C1: NEL
+    EXPECT_EQ(client.SendRingCall("u2", "join", "8000001", "Alice", 0, 0, "", "12\t34"), -1);
     EXPECT_EQ(client.SendChatMessage("Al\nice", "hi"), -1);
     EXPECT_EQ(client.SendWhiteboard("message", "Whiteboard", "{\"text\":\"a\nb\"}"), -1);
     presence_info bad = SamplePresence("NONE");

@@ -166,10 +166,10 @@ TAVRO_SCREENSHOT_SCENE(call_out_phone)
 TAVRO_SCREENSHOT_SCENE(call_out_phone_refused)
 {
     auto *dialog = new QCallSipWidget(QCallSipWidget::Phone, nullptr);
-    dialog->findChild<QLineEdit *>("edtSip")->setText("010-1234");
+    dialog->findChild<QLineEdit *>("edtSip")->setText("010-CALL-NOW");
     dialog->move(780, 450);
     dialog->show();
-    dialog->dial(); // not a number: the red border
+    dialog->dial(); // letters: the red border
     return dialog;
 }
 
@@ -179,7 +179,7 @@ TAVRO_SCREENSHOT_SCENE(call_out_indicators)
     auto *bar = new VideoControlWidget(nullptr);
     bar->slotShowCallWidget("sip:1001@10.0.0.1");
     ctx.settle(std::chrono::milliseconds(700));
-    bar->slotShowCallWidget("01012345678");
+    bar->slotShowCallWidget("(010) 1234-5678"); // dialled as typed
     ctx.settle(std::chrono::milliseconds(800));
     return nullptr;
 }

@@ -365,6 +365,30 @@ std::vector<PassRow> SignallingRows()
          {"<hangup", "name=\"JvbHandUpName\" value=\"13800000002@sip-gateway.127.0.0.1\""},
          {},
          nullptr},
+        // A number typed with the usual separators goes to the service as
+        // typed; its hang-up finds the service's text by the digits.
+        {"PhoneCallOutTypedWithSeparators",
+         [](TavroSdk &s) {
+             int code = 0;
+             return s.PhoneCallOut("(010) 1234-5678", &code);
+         },
+         0,
+         {{"GET", "/clientApi/phone/(010) 1234-5678", {{"roomNumber", kRoom}, {"userJid", kAliceJid}}},
+          {"GET", "/clientApi/conference/resources", {}}},
+         {"<dial", "to=\"01012345678@sip-gateway.127.0.0.1\""},
+         {},
+         nullptr},
+        {"SipHangUpAfterPhoneTypedWithSeparators",
+         [](TavroSdk &s) {
+             int code = 0;
+             EXPECT_EQ(s.PhoneCallOut("010 1234-5678", &code), 0);
+             return s.SipHangUp("010 1234-5678");
+         },
+         0,
+         {},
+         {"<hangup", "name=\"JvbHandUpName\" value=\"01012345678@sip-gateway.127.0.0.1\""},
+         {},
+         nullptr},
         {"SipHangUpOtherNumber",
          [](TavroSdk &s) { return s.SipHangUp("sip:1001@pbx.example"); },
          0,

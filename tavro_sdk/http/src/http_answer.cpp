@@ -28,10 +28,11 @@ std::string text(const Json::Value &obj, const char *key)
 {
     return member(obj, key).asString();
 }
-// A nickname or a title: cut to the length that the client keeps.
+// A nickname or a title: without bidirectional controls, cut to the length
+// that the client keeps.
 std::string name(const Json::Value &obj, const char *key)
 {
-    return tavro_text::CutCharacters(text(obj, key));
+    return tavro_text::Name(text(obj, key));
 }
 int integer(const Json::Value &obj, const char *key)
 {

@@ -1092,6 +1092,18 @@ HttpResponse extend(RestState &s, const HttpRequest &q, Later &)
     return ok();
 }
 
+// A telephone number as typed, without the usual separators (blanks, "-",
+// "(", ")", "."): what the gateway dials.
+std::string withoutSeparators(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' && c != '-' && c != '(' && c != ')' && c != '.')
+            out += c;
+    }
+    return out;
+}
+
 // A telephone number as the gateway takes it: an optional "+", then digits,
 // "*" and "#", at most 32 characters.
 bool isPhoneNumber(const std::string &text)
@@ -1106,7 +1118,8 @@ bool isPhoneNumber(const std::string &text)
 HttpResponse phone(RestState &s, const HttpRequest &q, Later &)
 {
     const std::string prefix = "/clientApi/phone/";
-    const std::string number = q.path.size() > prefix.size() ? q.path.substr(prefix.size()) : std::string();
+    const std::string typed = q.path.size() > prefix.size() ? q.path.substr(prefix.size()) : std::string();
+    const std::string number = typed.size() > 32 ? typed : withoutSeparators(typed);
     if (!isPhoneNumber(number))
         return fail(511, "SIP number error");
     if (queryValue(q, "roomNumber").empty())

@@ -12,6 +12,13 @@ namespace tavro_text {
 // A nickname or a title keeps at most this many characters.
 inline constexpr size_t kNameLimit = 256;
 
+// A chat message keeps at most this many characters; a longer one is cut
+// and ends with kCutMark.
+inline constexpr size_t kChatBodyLimit = 4096;
+
+// What ends a text that was cut: a horizontal ellipsis (U+2026).
+inline constexpr const char *kCutMark = "\xE2\x80\xA6";
+
 // How much of one outside text (a nickname, an address, a title) a log line
 // keeps, in bytes.
 inline constexpr size_t kLoggedTextLimit = 100;
@@ -37,12 +44,80 @@ inline std::string CutCharacters(const std::string &text, size_t limit = kNameLi
     return text;
 }
 
+// True for the bidirectional embedding, override and isolate controls
+// (U+202A-U+202E, U+2066-U+2069) that start at text[i] (three bytes).
+inline bool IsBidiControlAt(const std::string &text, size_t i)
+{
+    if (i + 2 >= text.size() || static_cast<unsigned char>(text[i]) != 0xE2) {
+        return false;
+    }
+    const unsigned char second = static_cast<unsigned char>(text[i + 1]);
+    const unsigned char third = static_cast<unsigned char>(text[i + 2]);
+    return (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
+// The text without bidirectional embedding, override and isolate controls,
+// so that a name shown inside other text cannot turn the direction of what
+// follows it. Marks (U+200E, U+200F) stay: they change no other text.
+inline std::string RemoveBidiControls(const std::string &text)
+{
+    if (text.find('\xE2') == std::string::npos) {
+        return text;
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (IsBidiControlAt(text, i)) {
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A nickname or a title from outside as the libraries keep it: without
+// bidirectional controls, cut to kNameLimit characters.
+inline std::string Name(const std::string &text)
+{
+    return CutCharacters(RemoveBidiControls(text), kNameLimit);
+}
+
+// A chat message from outside as the libraries keep it: at most
+// kChatBodyLimit characters, a longer one cut and marked with kCutMark.
+inline std::string ChatBody(const std::string &text)
+{
+    if (text.size() <= kChatBodyLimit) {
+        return text;
+    }
+    const std::string cut = CutCharacters(text, kChatBodyLimit);
+    return cut.size() == text.size() ? text : cut + kCutMark;
+}
+
+// True when the text holds a control character: C0 (U+0000-U+001F, line
+// breaks and tabs too), DEL or C1 (U+0080-U+009F). An XML stanza cannot
+// carry most of them, and a strict server closes the stream for one.
+inline bool HasControlCharacter(const std::string &text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            return true;
+        }
+        if (c == 0xC2 && i + 1 < text.size()) {
+            const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // In place, for records read from outside.
 inline void CutName(std::string &text)
 {
-    if (text.size() > kNameLimit) {
-        text = CutCharacters(text, kNameLimit);
-    }
+    text = Name(text);
 }
 
 // The text as a log line shows it: at most kLoggedTextLimit bytes, cut
