@@ -13,6 +13,7 @@
 #include "TipWidget.h"
 #include "ResourceImages.h"
 #include "WhiteboardWidget.h"
+#include "WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -194,6 +195,13 @@ void VideoControlWidget::updateModeratorButtons(bool isModerator)
          {ui->m_btnLock, ui->m_btnShare, ui->m_btnWhiteboard, ui->m_btnLayout, ui->m_btnSip, ui->m_btnCallPhone}) {
         button->setVisible(isModerator);
     }
+}
+
+void VideoControlWidget::setConferenceWindow(QWidget *window)
+{
+    m_conferenceWindow = window;
+    WindowPlacement::keepAbove(this, window);
+    WindowPlacement::keepAbove(m_tipWidget, window);
 }
 
 void VideoControlWidget::setFullScreenState(bool isFullScreen)
@@ -673,6 +681,7 @@ void VideoControlWidget::keepDialog(QWidget *dialog)
                                    [](const QPointer<QWidget> &kept) { return kept.isNull(); }),
                     m_dialogs.end());
     m_dialogs.emplace_back(dialog);
+    WindowPlacement::centreOver(dialog, m_conferenceWindow);
 }
 
 std::vector<QWidget *> VideoControlWidget::openDialogs() const

@@ -44,6 +44,11 @@ public:
     explicit VideoControlWidget(QWidget *parent = nullptr, ControlBarTimers timers = ControlBarTimers());
     ~VideoControlWidget() override;
 
+    // The conference window that the bar controls: the bar and its tooltip
+    // stay above it (in full screen too), and the dialogs that the bar opens
+    // are centred over it.
+    void setConferenceWindow(QWidget *window);
+
     // Moderator buttons shown (true) or hidden; the record button also
     // needs a meeting that offers recording, and stays while one runs.
     void updateModeratorButtons(bool isModerator);
@@ -145,6 +150,8 @@ private:
     void stopRecord();
     void closeWhiteboard();
     void hideHandsUpRing();
+    // Keeps a dialog opened from the bar and places it over the conference
+    // window; the caller shows it.
     void keepDialog(QWidget *dialog);
     void onRecordBlink();
     void onRecordWait();
@@ -177,4 +184,5 @@ private:
     std::vector<QWidget *> m_callWidgets;          // owned, oldest first
     mutable QMutex m_callMutex;                    // guards m_callWidgets
     std::vector<QPointer<QWidget>> m_dialogs;      // dialogs opened from the bar; each deletes itself on close
+    QPointer<QWidget> m_conferenceWindow;          // the window the bar controls; not owned
 };

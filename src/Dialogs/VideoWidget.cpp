@@ -18,6 +18,7 @@
 #include "TileGeometry.h"
 #include "TipWidget.h"
 #include "VideoControlWidget.h"
+#include "WindowPlacement.h"
 #include "AnnotateEvents.h"
 #include "Compositing.h"
 #include "QScreenshareWhiteboard.h"
@@ -82,6 +83,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     // 3. Tooltip and the master placeholder.
     m_tipWidget = new TipWidget(nullptr);
     m_tipWidget->hide();
+    WindowPlacement::keepAbove(m_tipWidget, this);
     m_noVideoLabel = new QLabel(ui->videoWidget);
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
     m_noVideoLabel->setPixmap(ResourceImages::scaled(QStringLiteral(":/icons/no_video"), 90));
@@ -100,6 +102,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_barWidth = m_controlBar->width();
     m_barX = TileGeometry::controlBarX(CGlobalInstance::getScreenRect().width(), m_barWidth);
     m_controlBar->setGeometry(m_barX, 0, m_barWidth, kBarHeight);
+    m_controlBar->setConferenceWindow(this);
     connect(m_controlBar, &VideoControlWidget::sigShareStream, this, &VideoWidget::slotShareStream);
     connect(m_controlBar, &VideoControlWidget::sigUserInfo, this, &VideoWidget::slotShowUserInfoWidget);
     connect(m_controlBar, &VideoControlWidget::sigChatVisible, this, &VideoWidget::slotShowChatWidget);
@@ -146,6 +149,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_statics->setPacketLoss(0, 0);
     m_statics->setResolution(0, 0);
     m_statics->hide();
+    WindowPlacement::keepAbove(m_statics, this);
     connect(this, &VideoWidget::sigMuteAudio, m_statics, &QStaticsWidget::slotMuteAudio);
     connect(this, &VideoWidget::sigMuteVideo, m_statics,
             [this](std::string, bool isMute) { m_statics->slotMuteVideo(isMute); });
@@ -164,6 +168,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     // 8. Mini self-view.
     m_topWidget = new QTopWidget(nullptr);
     m_topWidget->hide();
+    WindowPlacement::keepAbove(m_topWidget, this);
     connect(m_controlBar, &VideoControlWidget::sigLocalVideo, this, &VideoWidget::onLocalVideo);
 
     // 9. Nickname of the master video.
