@@ -653,51 +653,44 @@ void VideoWidget::fitRows()
     }
 }
 
+bool VideoWidget::showSidePanel(QWidget *panel, bool isVisible)
+{
+    // Frames as the window manager reports them: opening and closing a panel
+    // leaves the window where it was.
+    const QRect available = WindowPlacement::availableArea(this);
+    std::optional<QRect> frame;
+    if (isVisible) {
+        m_panelBase = frameGeometry();
+        panel->show();
+        frame = TileGeometry::sidePanelOpened(available, m_panelBase);
+    } else {
+        panel->hide();
+        frame = TileGeometry::sidePanelClosed(available, frameGeometry(), m_panelBase);
+    }
+    if (!frame || isFullScreen()) {
+        return false;
+    }
+    WindowPlacement::setFrameGeometry(this, *frame);
+    return true;
+}
+
 void VideoWidget::slotShowUserInfoWidget(bool isVisible)
 {
     m_nicknameWidget->move(isVisible ? 300 : 20, 10);
-    const int screenWidth = CGlobalInstance::getScreenRect().width();
+    const bool resized = showSidePanel(ui->m_infoWidget, isVisible);
     if (isVisible) {
-        m_panelBaseWidth = width();
-        ui->m_infoWidget->show();
-        auto rect = TileGeometry::sidePanelOpened(screenWidth, m_panelBaseWidth, pos().y() + 31, height());
-        if (rect) {
-            setGeometry(*rect);
-        }
         fitRows();
-        if (rect) {
-            return;
-        }
-    } else {
-        ui->m_infoWidget->hide();
-        if (auto rect = TileGeometry::sidePanelClosed(screenWidth, width(), m_panelBaseWidth, pos().y() + 31,
-                                                      height())) {
-            setGeometry(*rect);
-            return;
-        }
     }
-    resizeWidget();
+    if (!resized) {
+        resizeWidget(); // the resize lays the tiles out otherwise
+    }
 }
 
 void VideoWidget::slotShowChatWidget(bool isVisible)
 {
-    const int screenWidth = CGlobalInstance::getScreenRect().width();
-    if (isVisible) {
-        m_panelBaseWidth = width();
-        ui->chatWidget->show();
-        if (auto rect = TileGeometry::sidePanelOpened(screenWidth, m_panelBaseWidth, pos().y() + 31, height())) {
-            setGeometry(*rect);
-            return;
-        }
-    } else {
-        ui->chatWidget->hide();
-        if (auto rect = TileGeometry::sidePanelClosed(screenWidth, width(), m_panelBaseWidth, pos().y() + 31,
-                                                      height())) {
-            setGeometry(*rect);
-            return;
-        }
+    if (!showSidePanel(ui->chatWidget, isVisible)) {
+        resizeWidget();
     }
-    resizeWidget();
 }
 
 void VideoWidget::slotShowSubVideoWidget(bool isVisible)
