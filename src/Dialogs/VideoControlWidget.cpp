@@ -16,6 +16,7 @@
 #include "WindowPlacement.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QMutexLocker>
 #include <QPainter>
@@ -88,6 +89,9 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
 
     m_tipWidget = new TipWidget(nullptr);
     m_tipWidget->hide();
+    m_tipTimer = new QTimer(this);
+    m_tipTimer->setInterval(200);
+    connect(m_tipTimer, &QTimer::timeout, this, &VideoControlWidget::hideTipUnlessHovered);
 
     if (g_fullScreen) {
         setButtonIcon(ui->m_btnFullScreen, ":/icons/collapse");
@@ -730,11 +734,38 @@ bool VideoControlWidget::eventFilter(QObject *watched, QEvent *event)
             m_tipWidget->setText(button->text());
             m_tipWidget->move(origin.x() + button->x(), std::max(origin.y(), 0) + button->height());
             m_tipWidget->show();
-        } else if (event->type() == QEvent::Leave) {
-            m_tipWidget->hide();
+            m_tipButton = button;
+            m_tipTimer->start();
+        } else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress ||
+                   event->type() == QEvent::Hide) {
+            hideTip();
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void VideoControlWidget::hideTip()
+{
+    m_tipTimer->stop();
+    m_tipButton = nullptr;
+    if (m_tipWidget) {
+        m_tipWidget->hide();
+    }
+}
+
+void VideoControlWidget::hideTipUnlessHovered()
+{
+    const QToolButton *button = m_tipButton.data();
+    if (button == nullptr || !button->isVisible() ||
+        !QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).contains(QCursor::pos())) {
+        hideTip();
+    }
+}
+
+void VideoControlWidget::hideEvent(QHideEvent *event)
+{
+    hideTip();
+    QWidget::hideEvent(event);
 }
 
 void VideoControlWidget::paintEvent(QPaintEvent *event)

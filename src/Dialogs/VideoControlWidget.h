@@ -126,6 +126,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void onMicPhone();
@@ -153,6 +154,11 @@ private:
     // Keeps a dialog opened from the bar and places it over the conference
     // window; the caller shows it.
     void keepDialog(QWidget *dialog);
+    void hideTip();
+    // While a tooltip shows: it goes once the pointer is no longer over its
+    // button, whether or not a leave reached the button (the tooltip is a
+    // window of its own and stays until told).
+    void hideTipUnlessHovered();
     void onRecordBlink();
     void onRecordWait();
     void onRecordEnable();
@@ -185,4 +191,6 @@ private:
     mutable QMutex m_callMutex;                    // guards m_callWidgets
     std::vector<QPointer<QWidget>> m_dialogs;      // dialogs opened from the bar; each deletes itself on close
     QPointer<QWidget> m_conferenceWindow;          // the window the bar controls; not owned
+    QPointer<QToolButton> m_tipButton;             // the button whose tooltip shows
+    QTimer *m_tipTimer = nullptr;                  // child: hides a tooltip whose button the pointer left
 };
