@@ -685,7 +685,12 @@ void VideoControlWidget::keepDialog(QWidget *dialog)
                                    [](const QPointer<QWidget> &kept) { return kept.isNull(); }),
                     m_dialogs.end());
     m_dialogs.emplace_back(dialog);
-    WindowPlacement::centreOver(dialog, m_conferenceWindow);
+    placeDialog(dialog);
+}
+
+void VideoControlWidget::placeDialog(QWidget *dialog)
+{
+    WindowPlacement::placeDialog(dialog, this, m_conferenceWindow);
 }
 
 std::vector<QWidget *> VideoControlWidget::openDialogs() const

@@ -49,6 +49,11 @@ public:
     // are centred over it.
     void setConferenceWindow(QWidget *window);
 
+    // Places a dialog opened from the bar, before it shows: centred over the
+    // conference window, inside the screen, and above the bar (a dialog of
+    // the bar's, so that the bar never covers it).
+    void placeDialog(QWidget *dialog);
+
     // Moderator buttons shown (true) or hidden; the record button also
     // needs a meeting that offers recording, and stays while one runs.
     void updateModeratorButtons(bool isModerator);
@@ -151,8 +156,8 @@ private:
     void stopRecord();
     void closeWhiteboard();
     void hideHandsUpRing();
-    // Keeps a dialog opened from the bar and places it over the conference
-    // window; the caller shows it.
+    // Keeps a dialog opened from the bar and places it (placeDialog); the
+    // caller shows it.
     void keepDialog(QWidget *dialog);
     void hideTip();
     // While a tooltip shows: it goes once the pointer is no longer over its

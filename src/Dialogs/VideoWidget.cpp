@@ -857,6 +857,9 @@ void VideoWidget::onIdleTick()
     if (m_controlBar->isVisible() && m_controlBar->geometry().contains(cursor)) {
         return; // in use
     }
+    if (!m_controlBar->openDialogs().empty() || m_sharePicker) {
+        return; // in use: one of its dialogs is open (and stays above it)
+    }
     if (!geometry().contains(cursor) || cursor == m_lastCursorPos) {
         slideControlBar(false);
     }
@@ -1028,6 +1031,9 @@ void VideoWidget::slotShareStream(bool isShare)
         m_sharePicker = new ScreenShareWidget(static_cast<int>(winId()), nullptr);
         connect(this, &VideoWidget::sigTranslatorLanguage, m_sharePicker, &ScreenShareWidget::slotTranslatorLanguage);
         connect(m_sharePicker, &ScreenShareWidget::sigAddSecondStream, this, &VideoWidget::slotAddSecondStream);
+        if (m_controlBar) {
+            m_controlBar->placeDialog(m_sharePicker);
+        }
         m_sharePicker->show();
         return;
     }

@@ -37,20 +37,26 @@ QRect availableArea(const QWidget *window)
     return screen != nullptr ? screen->availableGeometry() : CGlobalInstance::getAvailableRect();
 }
 
-void centreOver(QWidget *dialog, const QWidget *owner)
+void placeDialog(QWidget *dialog, QWidget *above, const QWidget *over)
 {
-    if (dialog == nullptr || owner == nullptr) {
+    if (dialog == nullptr) {
         return;
     }
-    QSize frameSize = dialog->frameGeometry().size();
-    if (!dialog->isVisible()) {
+    // A plain window is nobody's transient on X11; a dialog is.
+    if (above != nullptr) {
+        dialog->setWindowFlags((dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+    }
+    if (over != nullptr) {
         // The size it opens with: its layout's minimum applied.
         if (QLayout *layout = dialog->layout()) {
             layout->activate();
         }
-        frameSize = dialog->size() + (owner->frameGeometry().size() - owner->size());
+        const QSize frameSize = dialog->size() + (over->frameGeometry().size() - over->size());
+        // Moved before its native window exists, the position is the
+        // frame's once the window manager has framed it.
+        dialog->move(DockGeometry::centredOver(over->frameGeometry(), frameSize, availableArea(over)));
     }
-    dialog->move(DockGeometry::centredOver(owner->frameGeometry(), frameSize, availableArea(owner)));
+    keepAbove(dialog, above);
 }
 
 } // namespace WindowPlacement

@@ -11,8 +11,9 @@ class QWidget;
 
 namespace WindowPlacement {
 
-// Makes `companion` (a top-level window of the tool kind) a transient of
-// `owner`, so that it stays above it. Both get their native windows here.
+// Makes `companion` (a top-level window of the tool or dialog kind: a plain
+// window is nobody's transient on X11) a transient of `owner`, so that it
+// stays above it. Both get their native windows here.
 void keepAbove(QWidget *companion, QWidget *owner);
 
 // Gives a shown top-level window the frame `frame`: its client area keeps
@@ -22,11 +23,13 @@ void setFrameGeometry(QWidget *window, const QRect &frame);
 // The available area of the screen that `window` is on.
 QRect availableArea(const QWidget *window);
 
-// Moves a dialog that is not shown yet so that its frame opens centred over
-// `owner`'s frame and inside the available area of `owner`'s screen. Its
-// frame is taken to be as much larger than its client area as `owner`'s
-// (both are decorated by the same window manager); a shown dialog's own
-// frame is used.
-void centreOver(QWidget *dialog, const QWidget *owner);
+// Readies a dialog that is not shown yet: of the dialog kind and a
+// transient of `above`, which the window manager keeps above that window and
+// in its layer (above a window that stays on top, in full screen too); its
+// frame centred over `over`'s frame and inside the available area of
+// `over`'s screen. Its frame is taken to be as much larger than its client
+// area as `over`'s (both are decorated by the same window manager). Either
+// window may be null: that part is left out.
+void placeDialog(QWidget *dialog, QWidget *above, const QWidget *over);
 
 } // namespace WindowPlacement

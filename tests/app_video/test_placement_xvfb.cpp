@@ -11,6 +11,7 @@
 #include "DockGeometry.h"
 #include "HandsUpItem.h"
 #include "QHandsUpWidget.h"
+#include "ScreenShareWidget.h"
 #include "VideoControlWidget.h"
 #include "tavro_test_support/pointer.h"
 #include "tavro_test_support/xcb_frames.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@
 namespace {
 
 using videotest::pumpUntil;
+
+// How far a dialog's frame may differ from the size it was placed with.
+constexpr int kFrameSlack = 4;
 
 // The desktop as X tells it: the window manager's frames below the root.
 class Desktop {
@@ -44,6 +49,7 @@ public:
         return frame ? std::optional<QRect>(QRect(frame->x, frame->y, frame->width, frame->height)) : std::nullopt;
     }
     bool isViewable(const QWidget *window) { return m_view.isViewable(id(window)); }
+    bool isViewable(xcb_window_t window) { return m_view.isViewable(window); }
     int stackingIndex(const QWidget *window) { return tavro_test::stackingIndex(m_view, id(window)); }
     bool underPointer(const QWidget *window)
     {
@@ -188,59 +194,65 @@ TEST_F(PlacementOnX, SixPanelTogglesLeaveTheWindowWhereItWas)
 TEST_F(PlacementOnX, DialogsFromTheBarOpenCentredOverTheWindowInsideTheScreen)
 {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    bar->slotLostModerator(true);                                                      // offers the moderator claim
-    const QPoint places[] = {QPoint(300, 160), QPoint(500, available.bottom() - 300)}; // in the middle, low
-    const char *const buttons[] = {"m_btnLayout", "m_btnSip", "m_btnCallPhone", "m_btnModerator"};
+    bar->slotLostModerator(true);                             // offers the moderator claim
+    bar->slotHandsUp("apply", "bob@127.0.0.1/ep-bob", "Bob"); // offers the hands-up list
+    // The window in the middle of the screen, and low on it.
+    const QPoint places[] = {QPoint(300, 160), QPoint(500, available.bottom() - 300)};
+    const char *const buttons[] = {"m_btnLayout",    "m_btnSip",  "m_btnCallPhone",
+                                   "m_btnModerator", "m_btnRing", "m_btnShare"};
+    int turn = 0;
     for (const QPoint &place : places) {
         const QRect frame(place, view->frameGeometry().size());
         ASSERT_TRUE(frameAt(frame)) << text(desktop.frameRect(view));
         for (const char *name : buttons) {
             SCOPED_TRACE(std::string(name) + " over " + text(frame));
+            ASSERT_TRUE(barShown(view->geometry().center() + QPoint(++turn, 0)));
             button(name)->click();
-            ASSERT_EQ(bar->openDialogs().size(), 1u);
-            QPointer<QWidget> dialog = bar->openDialogs()[0];
+            // The share picker is the conference window's; the bar keeps the others.
+            QPointer<QWidget> dialog = view->sharePicker();
+            if (dialog.isNull()) {
+                ASSERT_EQ(bar->openDialogs().size(), 1u);
+                dialog = bar->openDialogs()[0];
+            }
             std::optional<QRect> opened;
             ASSERT_TRUE(pumpUntil([&] {
                 opened = desktop.frameRect(dialog);
                 return desktop.isViewable(dialog) && opened && *opened != dialog->geometry();
             }));
+            // Placed before the window manager framed it, with a frame as
+            // much larger than its client area as the window's: a dialog of
+            // fixed size has no resize handle, so its frame is a few pixels
+            // shorter.
             const QPoint expected = DockGeometry::centredOver(frame, opened->size(), available);
             EXPECT_TRUE(pumpUntil([&] {
                 opened = desktop.frameRect(dialog);
-                return opened && opened->topLeft() == expected;
+                return opened && std::abs(opened->x() - expected.x()) <= kFrameSlack &&
+                       std::abs(opened->y() - expected.y()) <= kFrameSlack;
             })) << "frame "
                 << text(opened) << ", expected at " << expected.x() << "," << expected.y();
             EXPECT_TRUE(available.contains(*opened)) << text(opened);
+            // Above the bar, which lies across the window's top edge.
+            EXPECT_GT(desktop.stackingIndex(dialog), desktop.stackingIndex(bar));
             dialog->close();
             ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
         }
     }
 }
 
-TEST_F(PlacementOnX, TheHandsUpListOpensOverTheWindowAndClosesWithItsLastRow)
+TEST_F(PlacementOnX, TheHandsUpListClosesWithItsLastRow)
 {
     bar->slotHandsUp("apply", "bob@127.0.0.1/ep-bob", "Bob");
     button("m_btnRing")->click();
     ASSERT_EQ(bar->openDialogs().size(), 1u);
     QPointer<QHandsUpWidget> list = qobject_cast<QHandsUpWidget *>(bar->openDialogs()[0]);
     ASSERT_NE(list, nullptr);
-    std::optional<QRect> opened;
-    ASSERT_TRUE(pumpUntil([&] {
-        opened = desktop.frameRect(list);
-        return desktop.isViewable(list) && opened && *opened != list->geometry();
-    }));
-    const QRect frame = *desktop.frameRect(view);
-    const QPoint expected = DockGeometry::centredOver(frame, opened->size(),
-                                                      QGuiApplication::primaryScreen()->availableGeometry());
-    EXPECT_TRUE(pumpUntil([&] {
-        opened = desktop.frameRect(list);
-        return opened && opened->topLeft() == expected;
-    })) << text(opened);
+    const xcb_window_t window = static_cast<xcb_window_t>(list->winId());
+    ASSERT_TRUE(pumpUntil([&] { return desktop.isViewable(list); }));
 
     // Ignoring the last request leaves nothing to answer: the list goes.
     ASSERT_EQ(list->rows().size(), 1u);
     list->rows()[0]->findChild<QPushButton *>("btnIgnore")->click();
-    EXPECT_TRUE(pumpUntil([&] { return list.isNull(); }));
+    EXPECT_TRUE(pumpUntil([&] { return list.isNull() && !desktop.isViewable(window); }));
 }
 
 TEST_F(PlacementOnX, TheBarsTooltipGoesWhenThePointerLeavesItsButton)
