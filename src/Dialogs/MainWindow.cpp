@@ -31,6 +31,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 const char *const kVersion = "1.0.9";
@@ -358,11 +359,12 @@ void MainWindow::restoreSavedPlace(const QPoint &topLeft)
 
 void MainWindow::hideForConference()
 {
-    // A window that is not on screen has no place to come back to.
+    // A window that is not on screen has no place to come back to. The place
+    // is the frame's, as the window manager reports it.
     m_hasPlaceBeforeConference = isVisible();
     if (m_hasPlaceBeforeConference) {
         const auto edge = static_cast<DockGeometry::Edge>(m_isDocked ? m_dockEdge : DockGeometry::None);
-        m_placeBeforeConference = DockGeometry::shownPosition(edge, geometry(),
+        m_placeBeforeConference = DockGeometry::shownPosition(edge, frameGeometry(),
                                                               CGlobalInstance::getScreenRect().width());
     }
     hide();
@@ -370,10 +372,16 @@ void MainWindow::hideForConference()
 
 void MainWindow::showAfterConference()
 {
-    // An explicit place: a window shown again without one is placed anew by
-    // the window manager (often the screen's corner).
+    // An explicit place, asked of the window manager even when the window
+    // has not moved since (the window manager placed it, or the user moved it
+    // through the window manager): a window shown again without one is
+    // placed anew, wherever there is room (the screen's corner when the
+    // conference window still covers the screen).
     if (m_hasPlaceBeforeConference) {
         move(m_placeBeforeConference);
+        if (QWindow *handle = windowHandle()) {
+            handle->setFramePosition(m_placeBeforeConference);
+        }
         m_hasPlaceBeforeConference = false;
     }
     if (isMinimized()) {

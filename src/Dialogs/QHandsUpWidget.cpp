@@ -74,6 +74,11 @@ void QHandsUpWidget::removeItem(std::string userjid)
     if (g_handsUpMap.empty()) {
         emit sigHideHandsUpRingBtn();
     }
+    // Nothing left to answer: the list goes (deleted once the row's own
+    // click is done).
+    if (m_items.empty()) {
+        close();
+    }
 }
 
 std::vector<HandsUpItem *> QHandsUpWidget::rows() const

@@ -2,7 +2,8 @@
 // Accept and Refuse (answered through the facade) and Ignore (dropped
 // without telling the requester). The pending requests themselves live in
 // g_handsUpMap, so a reopened list shows every unanswered one. A modal
-// top-level window that deletes itself when closed. GUI thread only.
+// top-level window that deletes itself when closed, and closes itself once
+// its last row has gone. GUI thread only.
 #pragma once
 
 #include <QWidget>
@@ -25,8 +26,8 @@ public:
     ~QHandsUpWidget() override;
 
     void addItem(std::string userjid, std::string nickname);
-    // Removes the row and the pending request; the last one gone raises
-    // sigHideHandsUpRingBtn.
+    // Removes the row and the pending request; the last request gone raises
+    // sigHideHandsUpRingBtn, and the last row gone closes the list.
     void removeItem(std::string userjid);
 
     // The rows, in insertion order.

@@ -13,8 +13,10 @@
 #include "TipWidget.h"
 #include "ResourceImages.h"
 #include "WhiteboardWidget.h"
+#include "WindowPlacement.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QMutexLocker>
 #include <QPainter>
@@ -87,6 +89,9 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
 
     m_tipWidget = new TipWidget(nullptr);
     m_tipWidget->hide();
+    m_tipTimer = new QTimer(this);
+    m_tipTimer->setInterval(200);
+    connect(m_tipTimer, &QTimer::timeout, this, &VideoControlWidget::hideTipUnlessHovered);
 
     if (g_fullScreen) {
         setButtonIcon(ui->m_btnFullScreen, ":/icons/collapse");
@@ -194,6 +199,13 @@ void VideoControlWidget::updateModeratorButtons(bool isModerator)
          {ui->m_btnLock, ui->m_btnShare, ui->m_btnWhiteboard, ui->m_btnLayout, ui->m_btnSip, ui->m_btnCallPhone}) {
         button->setVisible(isModerator);
     }
+}
+
+void VideoControlWidget::setConferenceWindow(QWidget *window)
+{
+    m_conferenceWindow = window;
+    WindowPlacement::keepAbove(this, window);
+    WindowPlacement::keepAbove(m_tipWidget, window);
 }
 
 void VideoControlWidget::setFullScreenState(bool isFullScreen)
@@ -673,6 +685,12 @@ void VideoControlWidget::keepDialog(QWidget *dialog)
                                    [](const QPointer<QWidget> &kept) { return kept.isNull(); }),
                     m_dialogs.end());
     m_dialogs.emplace_back(dialog);
+    placeDialog(dialog);
+}
+
+void VideoControlWidget::placeDialog(QWidget *dialog)
+{
+    WindowPlacement::placeDialog(dialog, this, m_conferenceWindow);
 }
 
 std::vector<QWidget *> VideoControlWidget::openDialogs() const
@@ -721,11 +739,38 @@ bool VideoControlWidget::eventFilter(QObject *watched, QEvent *event)
             m_tipWidget->setText(button->text());
             m_tipWidget->move(origin.x() + button->x(), std::max(origin.y(), 0) + button->height());
             m_tipWidget->show();
-        } else if (event->type() == QEvent::Leave) {
-            m_tipWidget->hide();
+            m_tipButton = button;
+            m_tipTimer->start();
+        } else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress ||
+                   event->type() == QEvent::Hide) {
+            hideTip();
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void VideoControlWidget::hideTip()
+{
+    m_tipTimer->stop();
+    m_tipButton = nullptr;
+    if (m_tipWidget) {
+        m_tipWidget->hide();
+    }
+}
+
+void VideoControlWidget::hideTipUnlessHovered()
+{
+    const QToolButton *button = m_tipButton.data();
+    if (button == nullptr || !button->isVisible() ||
+        !QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).contains(QCursor::pos())) {
+        hideTip();
+    }
+}
+
+void VideoControlWidget::hideEvent(QHideEvent *event)
+{
+    hideTip();
+    QWidget::hideEvent(event);
 }
 
 void VideoControlWidget::paintEvent(QPaintEvent *event)

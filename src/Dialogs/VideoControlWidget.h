@@ -44,6 +44,16 @@ public:
     explicit VideoControlWidget(QWidget *parent = nullptr, ControlBarTimers timers = ControlBarTimers());
     ~VideoControlWidget() override;
 
+    // The conference window that the bar controls: the bar and its tooltip
+    // stay above it (in full screen too), and the dialogs that the bar opens
+    // are centred over it.
+    void setConferenceWindow(QWidget *window);
+
+    // Places a dialog opened from the bar, before it shows: centred over the
+    // conference window, inside the screen, and above the bar (a dialog of
+    // the bar's, so that the bar never covers it).
+    void placeDialog(QWidget *dialog);
+
     // Moderator buttons shown (true) or hidden; the record button also
     // needs a meeting that offers recording, and stays while one runs.
     void updateModeratorButtons(bool isModerator);
@@ -121,6 +131,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void onMicPhone();
@@ -145,7 +156,14 @@ private:
     void stopRecord();
     void closeWhiteboard();
     void hideHandsUpRing();
+    // Keeps a dialog opened from the bar and places it (placeDialog); the
+    // caller shows it.
     void keepDialog(QWidget *dialog);
+    void hideTip();
+    // While a tooltip shows: it goes once the pointer is no longer over its
+    // button, whether or not a leave reached the button (the tooltip is a
+    // window of its own and stays until told).
+    void hideTipUnlessHovered();
     void onRecordBlink();
     void onRecordWait();
     void onRecordEnable();
@@ -177,4 +195,7 @@ private:
     std::vector<QWidget *> m_callWidgets;          // owned, oldest first
     mutable QMutex m_callMutex;                    // guards m_callWidgets
     std::vector<QPointer<QWidget>> m_dialogs;      // dialogs opened from the bar; each deletes itself on close
+    QPointer<QWidget> m_conferenceWindow;          // the window the bar controls; not owned
+    QPointer<QToolButton> m_tipButton;             // the button whose tooltip shows
+    QTimer *m_tipTimer = nullptr;                  // child: hides a tooltip whose button the pointer left
 };

@@ -18,6 +18,7 @@
 #include "TileGeometry.h"
 #include "TipWidget.h"
 #include "VideoControlWidget.h"
+#include "WindowPlacement.h"
 #include "AnnotateEvents.h"
 #include "Compositing.h"
 #include "QScreenshareWhiteboard.h"
@@ -82,6 +83,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     // 3. Tooltip and the master placeholder.
     m_tipWidget = new TipWidget(nullptr);
     m_tipWidget->hide();
+    WindowPlacement::keepAbove(m_tipWidget, this);
     m_noVideoLabel = new QLabel(ui->videoWidget);
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
     m_noVideoLabel->setPixmap(ResourceImages::scaled(QStringLiteral(":/icons/no_video"), 90));
@@ -100,6 +102,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_barWidth = m_controlBar->width();
     m_barX = TileGeometry::controlBarX(CGlobalInstance::getScreenRect().width(), m_barWidth);
     m_controlBar->setGeometry(m_barX, 0, m_barWidth, kBarHeight);
+    m_controlBar->setConferenceWindow(this);
     connect(m_controlBar, &VideoControlWidget::sigShareStream, this, &VideoWidget::slotShareStream);
     connect(m_controlBar, &VideoControlWidget::sigUserInfo, this, &VideoWidget::slotShowUserInfoWidget);
     connect(m_controlBar, &VideoControlWidget::sigChatVisible, this, &VideoWidget::slotShowChatWidget);
@@ -146,6 +149,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_statics->setPacketLoss(0, 0);
     m_statics->setResolution(0, 0);
     m_statics->hide();
+    WindowPlacement::keepAbove(m_statics, this);
     connect(this, &VideoWidget::sigMuteAudio, m_statics, &QStaticsWidget::slotMuteAudio);
     connect(this, &VideoWidget::sigMuteVideo, m_statics,
             [this](std::string, bool isMute) { m_statics->slotMuteVideo(isMute); });
@@ -164,6 +168,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     // 8. Mini self-view.
     m_topWidget = new QTopWidget(nullptr);
     m_topWidget->hide();
+    WindowPlacement::keepAbove(m_topWidget, this);
     connect(m_controlBar, &VideoControlWidget::sigLocalVideo, this, &VideoWidget::onLocalVideo);
 
     // 9. Nickname of the master video.
@@ -648,51 +653,44 @@ void VideoWidget::fitRows()
     }
 }
 
+bool VideoWidget::showSidePanel(QWidget *panel, bool isVisible)
+{
+    // Frames as the window manager reports them: opening and closing a panel
+    // leaves the window where it was.
+    const QRect available = WindowPlacement::availableArea(this);
+    std::optional<QRect> frame;
+    if (isVisible) {
+        m_panelBase = frameGeometry();
+        panel->show();
+        frame = TileGeometry::sidePanelOpened(available, m_panelBase);
+    } else {
+        panel->hide();
+        frame = TileGeometry::sidePanelClosed(available, frameGeometry(), m_panelBase);
+    }
+    if (!frame || isFullScreen()) {
+        return false;
+    }
+    WindowPlacement::setFrameGeometry(this, *frame);
+    return true;
+}
+
 void VideoWidget::slotShowUserInfoWidget(bool isVisible)
 {
     m_nicknameWidget->move(isVisible ? 300 : 20, 10);
-    const int screenWidth = CGlobalInstance::getScreenRect().width();
+    const bool resized = showSidePanel(ui->m_infoWidget, isVisible);
     if (isVisible) {
-        m_panelBaseWidth = width();
-        ui->m_infoWidget->show();
-        auto rect = TileGeometry::sidePanelOpened(screenWidth, m_panelBaseWidth, pos().y() + 31, height());
-        if (rect) {
-            setGeometry(*rect);
-        }
         fitRows();
-        if (rect) {
-            return;
-        }
-    } else {
-        ui->m_infoWidget->hide();
-        if (auto rect = TileGeometry::sidePanelClosed(screenWidth, width(), m_panelBaseWidth, pos().y() + 31,
-                                                      height())) {
-            setGeometry(*rect);
-            return;
-        }
     }
-    resizeWidget();
+    if (!resized) {
+        resizeWidget(); // the resize lays the tiles out otherwise
+    }
 }
 
 void VideoWidget::slotShowChatWidget(bool isVisible)
 {
-    const int screenWidth = CGlobalInstance::getScreenRect().width();
-    if (isVisible) {
-        m_panelBaseWidth = width();
-        ui->chatWidget->show();
-        if (auto rect = TileGeometry::sidePanelOpened(screenWidth, m_panelBaseWidth, pos().y() + 31, height())) {
-            setGeometry(*rect);
-            return;
-        }
-    } else {
-        ui->chatWidget->hide();
-        if (auto rect = TileGeometry::sidePanelClosed(screenWidth, width(), m_panelBaseWidth, pos().y() + 31,
-                                                      height())) {
-            setGeometry(*rect);
-            return;
-        }
+    if (!showSidePanel(ui->chatWidget, isVisible)) {
+        resizeWidget();
     }
-    resizeWidget();
 }
 
 void VideoWidget::slotShowSubVideoWidget(bool isVisible)
@@ -858,6 +856,9 @@ void VideoWidget::onIdleTick()
     const QPoint cursor = QCursor::pos();
     if (m_controlBar->isVisible() && m_controlBar->geometry().contains(cursor)) {
         return; // in use
+    }
+    if (!m_controlBar->openDialogs().empty() || m_sharePicker) {
+        return; // in use: one of its dialogs is open (and stays above it)
     }
     if (!geometry().contains(cursor) || cursor == m_lastCursorPos) {
         slideControlBar(false);
@@ -1030,6 +1031,9 @@ void VideoWidget::slotShareStream(bool isShare)
         m_sharePicker = new ScreenShareWidget(static_cast<int>(winId()), nullptr);
         connect(this, &VideoWidget::sigTranslatorLanguage, m_sharePicker, &ScreenShareWidget::slotTranslatorLanguage);
         connect(m_sharePicker, &ScreenShareWidget::sigAddSecondStream, this, &VideoWidget::slotAddSecondStream);
+        if (m_controlBar) {
+            m_controlBar->placeDialog(m_sharePicker);
+        }
         m_sharePicker->show();
         return;
     }

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -161,6 +162,9 @@ private:
     void addRowOrQueue(const user_info &user);
     void addQueuedRows();
     void fitRows();
+    // Shows or hides a side panel, growing or shrinking the window by it
+    // when it can; true when the window's geometry changed.
+    bool showSidePanel(QWidget *panel, bool isVisible);
     void sendChatMessage(const QString &text);
     void slideControlBar(bool show);
     // Where the bar sits, `offset` pixels below its edge: the top of the
@@ -248,9 +252,9 @@ private:
     bool m_subVideoVisible = true;
     int m_streamCount = 0;
     int m_barX = 0;
-    int m_barWidth = 0;                          // the bar's own width
-    QPointer<QPropertyAnimation> m_barAnimation; // the slide running, if any
-    int m_panelBaseWidth = 0;
+    int m_barWidth = 0;                           // the bar's own width
+    QPointer<QPropertyAnimation> m_barAnimation;  // the slide running, if any
+    QRect m_panelBase;                            // the window's frame when a side panel last opened
     bool m_leaving = false;                       // slotLeaveConference has run
     std::optional<PendingMaster> m_pendingMaster; // held back while hidden
     std::map<std::string, bool> m_pendingMutes;   // label -> muted, held back while hidden

@@ -1,5 +1,7 @@
 #include "DockGeometry.h"
 
+#include <algorithm>
+
 namespace DockGeometry {
 
 namespace {
@@ -52,6 +54,23 @@ QPoint shownPosition(Edge edge, const QRect &window, int screenWidth)
         break;
     }
     return window.topLeft();
+}
+
+namespace {
+// `start` moved into [low, low + room - length]; the low end wins when the
+// length does not fit.
+int keepInside(int start, int length, int low, int room)
+{
+    return std::max(low, std::min(start, low + room - length));
+}
+} // namespace
+
+QPoint centredOver(const QRect &owner, const QSize &frameSize, const QRect &available)
+{
+    const int x = owner.x() + (owner.width() - frameSize.width()) / 2;
+    const int y = owner.y() + (owner.height() - frameSize.height()) / 2;
+    return QPoint(keepInside(x, frameSize.width(), available.x(), available.width()),
+                  keepInside(y, frameSize.height(), available.y(), available.height()));
 }
 
 } // namespace DockGeometry

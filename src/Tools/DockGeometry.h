@@ -1,10 +1,12 @@
 #pragma once
 
-// Where a frameless window docks at a screen edge and where it slides to.
-// Pure functions of rectangles, no state. GUI thread only (no Qt objects).
+// Where a frameless window docks at a screen edge and where it slides to,
+// and where a dialog opens over the window it belongs to. Pure functions of
+// rectangles, no state. GUI thread only (no Qt objects).
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 namespace DockGeometry {
 
@@ -21,5 +23,12 @@ QPoint hiddenPosition(Edge edge, const QRect &window, int screenWidth);
 // Top-left corner of the window slid back against its edge; with no edge,
 // where it is.
 QPoint shownPosition(Edge edge, const QRect &window, int screenWidth);
+
+// Top-left corner of a dialog's frame of `frameSize` centred over `owner`
+// (the frame of the window it belongs to), moved the least that keeps it
+// inside `available` (the screen's available area). A dialog larger than
+// the area keeps its top-left corner on the area's, so that its title bar
+// stays reachable.
+QPoint centredOver(const QRect &owner, const QSize &frameSize, const QRect &available);
 
 } // namespace DockGeometry

@@ -66,20 +66,26 @@ QRect gridTile(int width, int height, int count, int index)
     return QRect(tw * (index % grid.columns), top + th * (index / grid.columns), tw, th);
 }
 
-std::optional<QRect> sidePanelOpened(int screenWidth, int baseWidth, int y, int height, int panelWidth)
+std::optional<QRect> sidePanelOpened(const QRect &available, const QRect &frame, int panelWidth)
 {
-    if (screenWidth - baseWidth < panelWidth) {
+    const int width = frame.width() + panelWidth;
+    if (width > available.width()) {
         return std::nullopt;
     }
-    return QRect((screenWidth - baseWidth - panelWidth) / 2, y, baseWidth + panelWidth, height);
+    const int x = std::clamp(frame.x() - panelWidth / 2, available.x(), available.x() + available.width() - width);
+    return QRect(x, frame.y(), width, frame.height());
 }
 
-std::optional<QRect> sidePanelClosed(int screenWidth, int windowWidth, int baseWidth, int y, int height, int panelWidth)
+std::optional<QRect> sidePanelClosed(const QRect &available, const QRect &frame, const QRect &beforeOpening,
+                                     int panelWidth)
 {
-    if (windowWidth - baseWidth != panelWidth) {
+    if (frame.width() - beforeOpening.width() != panelWidth) {
         return std::nullopt;
     }
-    return QRect((screenWidth - baseWidth) / 2, y, baseWidth, height);
+    if (sidePanelOpened(available, beforeOpening, panelWidth) == frame) {
+        return beforeOpening;
+    }
+    return QRect(frame.x() + panelWidth / 2, frame.y(), beforeOpening.width(), frame.height());
 }
 
 QRect statisticsOverTile(int x, int y, int tileWidth, int overlayHeight, bool moderator)

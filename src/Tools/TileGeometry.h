@@ -33,15 +33,21 @@ QRect stripTile(int width, int height, int index);
 // fit, it starts at the top and the tiles share the height instead.
 QRect gridTile(int width, int height, int count, int index);
 
-// Opening a side panel of `panelWidth` next to a window of `baseWidth`: the
-// window grows by the panel and is centred on the screen when the screen has
-// room; no value when it has none (the window keeps its size).
-std::optional<QRect> sidePanelOpened(int screenWidth, int baseWidth, int y, int height, int panelWidth = 280);
+// Opening a side panel of `panelWidth` beside a window whose frame (as the
+// window manager reports it, title bar and borders included) is `frame`:
+// the frame grows by the panel about its own centre, keeps its top, and
+// moves sideways only as far as it must to lie inside `available` (the
+// screen's available area). No value when the area is too narrow for the
+// wider window (the window keeps its size).
+std::optional<QRect> sidePanelOpened(const QRect &available, const QRect &frame, int panelWidth = 280);
 
-// Closing the panel: the window goes back to `baseWidth`, centred, but only
-// when it is still exactly the panel wider than that (the user did not
-// resize it meanwhile); no value otherwise.
-std::optional<QRect> sidePanelClosed(int screenWidth, int windowWidth, int baseWidth, int y, int height,
+// Closing the panel: the frame goes back to `beforeOpening` (the frame that
+// opening started from) while it is still where and as big as opening left
+// it, so that opening and closing leave the window where it was; after the
+// user moved it, it narrows by the panel about its centre. No value when
+// it is not exactly the panel wider than before (the user resized it, or
+// there was no room to grow): its size is left alone.
+std::optional<QRect> sidePanelClosed(const QRect &available, const QRect &frame, const QRect &beforeOpening,
                                      int panelWidth = 280);
 
 // The statistics overlay just above a tile whose global top-left corner is

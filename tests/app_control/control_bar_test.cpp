@@ -9,7 +9,9 @@
 #include "VideoControlWidget.h"
 #include "WhiteboardWidget.h"
 
+#include <QCursor>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QEventLoop>
 #include <QPointer>
@@ -578,6 +580,47 @@ TEST_F(ControlBarTest, TooltipSitsUnderTheButtonAndNeverAboveTheScreen)
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(chat, &leave);
         EXPECT_FALSE(tip->isVisible());
+    }
+}
+
+TEST_F(ControlBarTest, TooltipGoesOnceThePointerIsOffItsButtonEvenUntold)
+{
+    make();
+    bar->resize(1296, 60);
+    bar->move(100, 300);
+    bar->show();
+    TipWidget *tip = bar->tipWidget();
+    QToolButton *chat = button("m_btnChat");
+    const QPoint centre = chat->mapToGlobal(chat->rect().center());
+    enum class Then { PointerGoes, Press, BarHides };
+    for (const Then then : {Then::PointerGoes, Then::Press, Then::BarHides}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        bar->show();
+        QCursor::setPos(centre);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(chat, &enter);
+        ASSERT_TRUE(tip->isVisible());
+        // No leave reaches the button in any of these.
+        switch (then) {
+        case Then::PointerGoes:
+            QCursor::setPos(centre + QPoint(0, 200));
+            EXPECT_TRUE(waitFor([&] { return !tip->isVisible(); }));
+            break;
+        case Then::Press: {
+            QMouseEvent press(QEvent::MouseButtonPress, chat->rect().center(), centre, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(chat, &press);
+            EXPECT_FALSE(tip->isVisible());
+            QMouseEvent release(QEvent::MouseButtonRelease, chat->rect().center(), centre, Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(chat, &release);
+            break;
+        }
+        case Then::BarHides:
+            bar->hide();
+            EXPECT_FALSE(tip->isVisible());
+            break;
+        }
     }
 }
 

@@ -86,17 +86,25 @@ TEST_F(DialogsTest, HandsUpAcceptRefuseIgnoreAndOnlyTheLastRowHidesTheIndicator)
     EXPECT_EQ(fake.calls.back(), (Call{"HandsUp", {"refuse", b, ""}}));
     EXPECT_TRUE(ring->isVisibleTo(bar.get()));
 
-    // Ignore sends nothing; the last row gone hides the indicator.
+    // Ignore sends nothing; the last row gone hides the indicator, and the
+    // list, with nothing left to answer, closes.
     fake.calls.clear();
     child<QPushButton>(list->rows()[0], "btnIgnore")->click();
     EXPECT_TRUE(fake.calls.empty());
-    EXPECT_TRUE(list->rows().empty());
     EXPECT_TRUE(g_handsUpMap.empty());
     EXPECT_FALSE(ring->isVisibleTo(bar.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(list.isNull());
 
-    // The same participant raises the hand again: listed again.
+    // The same participant raises the hand again: the indicator is back, and
+    // a new list shows the request.
     bar->slotHandsUp("apply", c, "Cid");
-    EXPECT_EQ(list->rows().size(), 1u);
+    EXPECT_TRUE(ring->isVisibleTo(bar.get()));
+    ring->click();
+    ASSERT_EQ(bar->openDialogs().size(), 1u);
+    list = qobject_cast<QHandsUpWidget *>(bar->openDialogs()[0]);
+    ASSERT_EQ(list->rows().size(), 1u);
+    EXPECT_EQ(list->rows()[0]->getUserJid(), c);
 }
 
 TEST_F(DialogsTest, HandsUpRoleLostSendsNothingAndLeftParticipantsGo)

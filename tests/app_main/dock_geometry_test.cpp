@@ -1,4 +1,5 @@
-// Where the main window docks at a screen edge and where it slides to.
+// Where the main window docks at a screen edge and where it slides to, and
+// where a dialog opens over the window it belongs to.
 
 #include "DockGeometry.h"
 
@@ -37,6 +38,37 @@ TEST(DockGeometry, EdgesSlideOutAndBackLeavingTwoPixels)
         EXPECT_EQ(DockGeometry::hiddenPosition(edge, c.window, screen), c.hidden);
         EXPECT_EQ(DockGeometry::shownPosition(edge, c.window, screen), c.shown);
     }
+}
+
+TEST(DockGeometry, ADialogOpensCentredOverItsWindowAndInsideTheAvailableArea)
+{
+    // 1920 x 1080 with a 30 px panel at the bottom.
+    const QRect available(0, 0, 1920, 1050);
+    const struct {
+        const char *name;
+        QRect owner;
+        QSize dialog;
+        QPoint at;
+    } cases[] = {
+        {"centred over the window", QRect(360, 180, 1200, 706), QSize(900, 545), QPoint(510, 260)},
+        {"odd sizes: integer halves", QRect(361, 181, 1201, 707), QSize(900, 545), QPoint(511, 262)},
+        {"full-screen window", QRect(0, 0, 1920, 1080), QSize(900, 545), QPoint(510, 267)},
+        {"window low on the screen: kept above the panel", QRect(300, 700, 1200, 706), QSize(900, 545),
+         QPoint(450, 505)},
+        {"window off the left edge", QRect(-900, 100, 1200, 706), QSize(900, 545), QPoint(0, 180)},
+        {"window off the right edge", QRect(1500, 100, 1200, 706), QSize(900, 545), QPoint(1020, 180)},
+        {"window above the top", QRect(300, -600, 1200, 706), QSize(900, 545), QPoint(450, 0)},
+        {"dialog taller than the area: its top on the area's", QRect(360, 180, 1200, 706), QSize(400, 1200),
+         QPoint(760, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = DockGeometry::centredOver(c.owner, c.dialog, available);
+        EXPECT_EQ(at, c.at) << at.x() << "," << at.y();
+    }
+    // On a second screen right of the first, the area is that screen's.
+    EXPECT_EQ(DockGeometry::centredOver(QRect(2500, 900, 1200, 706), QSize(900, 545), QRect(1920, 0, 1920, 1080)),
+              QPoint(2650, 535));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QRect>
 
 #include <ostream>
@@ -85,19 +87,50 @@ TEST(TileGeometry, VideoAreaLosesTheOpenPanel)
     EXPECT_EQ(TileGeometry::videoAreaWidth(1200, false, 280, false, 280), 1200);
 }
 
-TEST(TileGeometry, SidePanelGrowsAndShrinksTheWindowOnlyWhenItCan)
+TEST(TileGeometry, ASidePanelGrowsTheFrameAboutItsCentreAndClosingPutsItBack)
 {
-    // Screen 1920: room for the panel, the window is centred.
-    EXPECT_EQ(TileGeometry::sidePanelOpened(1920, 1200, 131, 675), QRect(220, 131, 1480, 675));
-    // Exactly the panel's width left still fits.
-    EXPECT_EQ(TileGeometry::sidePanelOpened(1480, 1200, 31, 675), QRect(0, 31, 1480, 675));
-    // No room: the window keeps its size.
-    EXPECT_FALSE(TileGeometry::sidePanelOpened(1440, 1200, 31, 675).has_value());
+    // Frames as the window manager reports them; 1920 x 1080 with a 30 px
+    // panel at the bottom.
+    const QRect available(0, 0, 1920, 1050);
+    const QRect centred(359, 150, 1202, 706);
+    const struct {
+        const char *name;
+        QRect frame;
+        std::optional<QRect> opened;
+    } opening[] = {
+        {"centred: 140 px each side, the top stays", centred, QRect(219, 150, 1482, 706)},
+        {"near the left edge: moved right only as far as it must", QRect(40, 300, 1202, 706), QRect(0, 300, 1482, 706)},
+        {"near the right edge", QRect(700, 150, 1202, 706), QRect(438, 150, 1482, 706)},
+        {"partly off the left edge: brought inside", QRect(-300, 150, 1202, 706), QRect(0, 150, 1482, 706)},
+        {"no room: the window keeps its size", QRect(100, 150, 1700, 706), std::nullopt},
+        {"full screen", QRect(0, 0, 1920, 1080), std::nullopt},
+    };
+    for (const auto &c : opening) {
+        SCOPED_TRACE(c.name);
+        const auto opened = TileGeometry::sidePanelOpened(available, c.frame);
+        EXPECT_EQ(opened, c.opened);
+        if (opened) {
+            // Closing right after opening: back where it was.
+            EXPECT_EQ(TileGeometry::sidePanelClosed(available, *opened, c.frame), c.frame);
+        }
+    }
+    // Exactly the panel's width to spare still fits.
+    EXPECT_EQ(TileGeometry::sidePanelOpened(QRect(0, 0, 1482, 1050), QRect(0, 40, 1202, 706)), QRect(0, 40, 1482, 706));
 
-    EXPECT_EQ(TileGeometry::sidePanelClosed(1920, 1480, 1200, 131, 675), QRect(360, 131, 1200, 675));
-    // The user resized the window meanwhile: its size is left alone.
-    EXPECT_FALSE(TileGeometry::sidePanelClosed(1920, 1500, 1200, 131, 675).has_value());
-    EXPECT_FALSE(TileGeometry::sidePanelClosed(1920, 1200, 1200, 131, 675).has_value());
+    const struct {
+        const char *name;
+        QRect frame;
+        std::optional<QRect> closed;
+    } closing[] = {
+        {"moved by the user meanwhile: narrowed about its centre", QRect(100, 200, 1482, 706),
+         QRect(240, 200, 1202, 706)},
+        {"resized by the user: left alone", QRect(219, 150, 1500, 706), std::nullopt},
+        {"never grew", QRect(219, 150, 1202, 706), std::nullopt},
+    };
+    for (const auto &c : closing) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TileGeometry::sidePanelClosed(available, c.frame, centred), c.closed);
+    }
 }
 
 TEST(TileGeometry, StatisticsOverlayPlacement)

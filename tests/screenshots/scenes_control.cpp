@@ -13,6 +13,7 @@
 #include "VideoControlWidget.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QListWidget>
 #include <QToolButton>
@@ -91,8 +92,10 @@ QWidget *controlBar(screenshots::SceneContext &ctx, bool moderator)
     }
     bar->show();
     ctx.settle(std::chrono::milliseconds(200));
-    // The tooltip of the chat button.
+    // The tooltip of the chat button, the pointer over it (a tooltip goes
+    // once the pointer is not over its button).
     auto *chat = bar->findChild<QToolButton *>("m_btnChat");
+    QCursor::setPos(chat->mapToGlobal(chat->rect().center()));
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(chat, &enter);
     return nullptr;

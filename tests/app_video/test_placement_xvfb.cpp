@@ -1,0 +1,303 @@
+// Where the conference window and the windows around it stand on a desktop
+// with a window manager (the suite's Xvfb with openbox and xcompmgr), seen
+// from outside the program through X: the control bar above a full-screen
+// window, side panels that leave the window where it was, dialogs from the
+// bar centred over the window and inside the screen, the hands-up list that
+// closes with its last row, and the bar's tooltips that go with the pointer.
+#include "ConferenceHost.h"
+#include "XServer.h"
+
+#include "CGlobalInstance.h"
+#include "DockGeometry.h"
+#include "HandsUpItem.h"
+#include "QHandsUpWidget.h"
+#include "ScreenShareWidget.h"
+#include "VideoControlWidget.h"
+#include "tavro_test_support/pointer.h"
+#include "tavro_test_support/xcb_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using videotest::pumpUntil;
+
+// How far a dialog's frame may differ from the size it was placed with.
+constexpr int kFrameSlack = 4;
+
+// The desktop as X tells it: the window manager's frames below the root.
+class Desktop {
+public:
+    bool ok() const { return m_view.ok(); }
+
+    // The frame of a widget's window as the window manager placed it.
+    std::optional<QRect> frameRect(const QWidget *window)
+    {
+        const auto frame = tavro_test::frameRect(m_view, id(window));
+        return frame ? std::optional<QRect>(QRect(frame->x, frame->y, frame->width, frame->height)) : std::nullopt;
+    }
+    bool isViewable(const QWidget *window) { return m_view.isViewable(id(window)); }
+    bool isViewable(xcb_window_t window) { return m_view.isViewable(window); }
+    int stackingIndex(const QWidget *window) { return tavro_test::stackingIndex(m_view, id(window)); }
+    bool underPointer(const QWidget *window)
+    {
+        return tavro_test::topLevelUnderPointer(m_view) == tavro_test::frameOf(m_view, id(window));
+    }
+
+private:
+    static xcb_window_t id(const QWidget *window) { return static_cast<xcb_window_t>(window->winId()); }
+
+    tavro_test::XcbView m_view;
+};
+
+std::string text(const std::optional<QRect> &r)
+{
+    if (!r) {
+        return "none";
+    }
+    return std::to_string(r->x()) + "," + std::to_string(r->y()) + " " + std::to_string(r->width()) + "x" +
+           std::to_string(r->height());
+}
+
+tavro_test::RootPoint rootPoint(const QPoint &p)
+{
+    return {p.x(), p.y()};
+}
+
+class PlacementOnX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb") {
+            GTEST_SKIP() << "no Xvfb to draw on";
+        }
+        ASSERT_TRUE(desktop.ok());
+        int connection = 0;
+        joined = true;
+        ASSERT_TRUE(videotest::signInAndJoin(host, demo, &connection)); // alice moderates
+        view = host.view;
+        ASSERT_NE(view, nullptr);
+        bar = view->controlBar();
+        // Shown and framed by the window manager.
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto frame = desktop.frameRect(view);
+            return view->isVisible() && frame && *frame == view->frameGeometry() && *frame != view->geometry();
+        })) << "frame "
+            << text(desktop.frameRect(view));
+    }
+    void TearDown() override
+    {
+        if (view) {
+            QPointer<VideoWidget> watched = view;
+            CGlobalInstance::getInterface()->LeaveConference();
+            pumpUntil([&] { return watched.isNull(); });
+        }
+        if (joined) {
+            CGlobalInstance::getInterface()->Logout();
+            CGlobalInstance::setMainWindow(nullptr);
+            CGlobalInstance::releaseInterface();
+        }
+    }
+
+    QToolButton *button(const char *name) { return bar->findChild<QToolButton *>(name); }
+
+    // Brings the bar in as a user does, by moving the pointer over the
+    // window, and waits until it has slid onto its edge.
+    bool barShown(const QPoint &pointer)
+    {
+        if (!tavro_test::movePointer(rootPoint(pointer))) {
+            return false;
+        }
+        // At the end of its slide: on the window's top edge, or the screen's.
+        return pumpUntil([&] {
+            const int edge = view->isFullScreen() ? 0 : view->geometry().y();
+            const auto frame = desktop.frameRect(bar);
+            return bar->isVisible() && frame && frame->y() == edge && bar->geometry().y() == edge;
+        });
+    }
+
+    // Puts the conference window's frame at `frame` and waits until the
+    // window manager has it there.
+    bool frameAt(const QRect &frame)
+    {
+        view->move(frame.topLeft());
+        return pumpUntil([&] { return desktop.frameRect(view) == frame; });
+    }
+
+    Desktop desktop; // the checking connection first: see test_conference_xvfb.cpp
+    videotest::DemoService demo{1};
+    videotest::ConferenceHost host;
+    QPointer<VideoWidget> view;
+    QPointer<VideoControlWidget> bar;
+    bool joined = false; // the program's facade was used
+};
+
+TEST_F(PlacementOnX, TheBarStaysAboveTheFullScreenWindow)
+{
+    button("m_btnFullScreen")->click();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(pumpUntil([&] { return view->isFullScreen() && desktop.frameRect(view) == screen; }))
+        << text(desktop.frameRect(view));
+    ASSERT_TRUE(barShown(screen.center()));
+
+    // The user clicks the full-screen video: the window manager raises the
+    // window it activates, and the bar must still be above it.
+    ASSERT_TRUE(tavro_test::click(rootPoint(screen.center() + QPoint(0, 200))));
+    ASSERT_TRUE(pumpUntil([&] { return view->isActiveWindow(); }));
+    ASSERT_TRUE(tavro_test::movePointer(rootPoint(bar->geometry().center())));
+    EXPECT_TRUE(pumpUntil([&] { return desktop.underPointer(bar); }))
+        << "the full-screen window is over the bar: " << desktop.underPointer(view);
+    EXPECT_GT(desktop.stackingIndex(bar), desktop.stackingIndex(view));
+
+    // A button of the bar answers there: full screen ends.
+    const QToolButton *fullScreen = button("m_btnFullScreen");
+    ASSERT_TRUE(tavro_test::click(rootPoint(fullScreen->mapToGlobal(fullScreen->rect().center()))));
+    EXPECT_TRUE(pumpUntil([&] { return !view->isFullScreen(); }));
+}
+
+TEST_F(PlacementOnX, SixPanelTogglesLeaveTheWindowWhereItWas)
+{
+    // Placed by the user somewhere off the screen's centre.
+    const QRect start(QPoint(300, 250), view->frameGeometry().size());
+    ASSERT_TRUE(frameAt(start)) << text(desktop.frameRect(view));
+    // Participants, chat (which closes the participants), participants
+    // (which closes the chat), and both closed again.
+    const char *const clicks[] = {"m_btnPatipants", "m_btnPatipants", "m_btnChat",
+                                  "m_btnPatipants", "m_btnChat",      "m_btnChat"};
+    // Participants open, closed, chat open, participants open, chat open, closed.
+    const bool wide[] = {true, false, true, true, true, false};
+    for (size_t i = 0; i < std::size(clicks); ++i) {
+        SCOPED_TRACE(std::to_string(i) + " " + clicks[i]);
+        button(clicks[i])->click();
+        const QRect expected = wide[i] ? QRect(start.x() - 140, start.y(), start.width() + 280, start.height()) : start;
+        // Settled on the desktop and in the program (which hears of each
+        // step of a toggle from the window manager later).
+        EXPECT_TRUE(pumpUntil([&] { return desktop.frameRect(view) == expected && view->frameGeometry() == expected; }))
+            << "frame " << text(desktop.frameRect(view)) << ", in the program " << text(view->frameGeometry())
+            << ", expected " << text(expected);
+    }
+    EXPECT_EQ(desktop.frameRect(view), start);
+}
+
+TEST_F(PlacementOnX, DialogsFromTheBarOpenCentredOverTheWindowInsideTheScreen)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    bar->slotLostModerator(true);                             // offers the moderator claim
+    bar->slotHandsUp("apply", "bob@127.0.0.1/ep-bob", "Bob"); // offers the hands-up list
+    // The window in the middle of the screen, and low on it.
+    const QPoint places[] = {QPoint(300, 160), QPoint(500, available.bottom() - 300)};
+    const char *const buttons[] = {"m_btnLayout",    "m_btnSip",  "m_btnCallPhone",
+                                   "m_btnModerator", "m_btnRing", "m_btnShare"};
+    int turn = 0;
+    for (const QPoint &place : places) {
+        const QRect frame(place, view->frameGeometry().size());
+        ASSERT_TRUE(frameAt(frame)) << text(desktop.frameRect(view));
+        for (const char *name : buttons) {
+            SCOPED_TRACE(std::string(name) + " over " + text(frame));
+            ASSERT_TRUE(barShown(view->geometry().center() + QPoint(++turn, 0)));
+            button(name)->click();
+            // The share picker is the conference window's; the bar keeps the others.
+            QPointer<QWidget> dialog = view->sharePicker();
+            if (dialog.isNull()) {
+                ASSERT_EQ(bar->openDialogs().size(), 1u);
+                dialog = bar->openDialogs()[0];
+            }
+            std::optional<QRect> opened;
+            ASSERT_TRUE(pumpUntil([&] {
+                opened = desktop.frameRect(dialog);
+                return desktop.isViewable(dialog) && opened && *opened != dialog->geometry();
+            }));
+            // Placed before the window manager framed it, with a frame as
+            // much larger than its client area as the window's: a dialog of
+            // fixed size has no resize handle, so its frame is a few pixels
+            // shorter.
+            const QPoint expected = DockGeometry::centredOver(frame, opened->size(), available);
+            EXPECT_TRUE(pumpUntil([&] {
+                opened = desktop.frameRect(dialog);
+                return opened && std::abs(opened->x() - expected.x()) <= kFrameSlack &&
+                       std::abs(opened->y() - expected.y()) <= kFrameSlack;
+            })) << "frame "
+                << text(opened) << ", expected at " << expected.x() << "," << expected.y();
+            EXPECT_TRUE(available.contains(*opened)) << text(opened);
+            // Above the bar, which lies across the window's top edge.
+            EXPECT_GT(desktop.stackingIndex(dialog), desktop.stackingIndex(bar));
+            dialog->close();
+            ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
+        }
+    }
+}
+
+TEST_F(PlacementOnX, TheHandsUpListClosesWithItsLastRow)
+{
+    bar->slotHandsUp("apply", "bob@127.0.0.1/ep-bob", "Bob");
+    button("m_btnRing")->click();
+    ASSERT_EQ(bar->openDialogs().size(), 1u);
+    QPointer<QHandsUpWidget> list = qobject_cast<QHandsUpWidget *>(bar->openDialogs()[0]);
+    ASSERT_NE(list, nullptr);
+    const xcb_window_t window = static_cast<xcb_window_t>(list->winId());
+    ASSERT_TRUE(pumpUntil([&] { return desktop.isViewable(list); }));
+
+    // Ignoring the last request leaves nothing to answer: the list goes.
+    ASSERT_EQ(list->rows().size(), 1u);
+    list->rows()[0]->findChild<QPushButton *>("btnIgnore")->click();
+    EXPECT_TRUE(pumpUntil([&] { return list.isNull() && !desktop.isViewable(window); }));
+}
+
+TEST_F(PlacementOnX, TheBarsTooltipGoesWhenThePointerLeavesItsButton)
+{
+    TipWidget *tip = bar->tipWidget();
+    enum class Then { PointerMoves, ClickOpensADialog, BarHides };
+    const struct {
+        const char *name;
+        const char *button;
+        Then then;
+    } cases[] = {
+        {"the pointer moves on", "m_btnMicPhone", Then::PointerMoves},
+        {"a click opens a modal dialog, the pointer moves on", "m_btnSip", Then::ClickOpensADialog},
+        // As the end of its slide does; the pointer does not move, so no
+        // leave is ever told.
+        {"the bar goes from under the resting pointer", "m_btnLocal", Then::BarHides},
+    };
+    int turn = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(barShown(view->geometry().center() + QPoint(++turn, 0)));
+        QToolButton *over = button(c.button);
+        ASSERT_TRUE(tavro_test::movePointer(rootPoint(over->mapToGlobal(over->rect().center()))));
+        ASSERT_TRUE(pumpUntil([&] { return tip->isVisible() && desktop.isViewable(tip); }));
+        switch (c.then) {
+        case Then::PointerMoves:
+            break;
+        case Then::ClickOpensADialog:
+            ASSERT_TRUE(tavro_test::xdotool({"click", "1"}));
+            ASSERT_TRUE(
+                pumpUntil([&] { return bar->openDialogs().size() == 1 && desktop.isViewable(bar->openDialogs()[0]); }));
+            break;
+        case Then::BarHides:
+            bar->hide();
+            break;
+        }
+        if (c.then != Then::BarHides) {
+            // Down to the window's corner, clear of the bar and of the dialog.
+            ASSERT_TRUE(tavro_test::movePointer(rootPoint(view->geometry().bottomLeft() + QPoint(40, -40))));
+        }
+        EXPECT_TRUE(pumpUntil([&] { return !tip->isVisible() && !desktop.isViewable(tip); }));
+        for (QWidget *dialog : bar->openDialogs()) {
+            dialog->close();
+        }
+    }
+}
+
+} // namespace
