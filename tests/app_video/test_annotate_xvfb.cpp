@@ -89,19 +89,38 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 // of the test's own: the position (bottom first) among the root's children
 // of the window's top-level ancestor (the window manager's frame), -1 when
 // it is not on screen.
-int stackPosition(xcb_connection_t *c, xcb_window_t window)
+xcb_window_t topLevel(xcb_connection_t *c, xcb_window_t window)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     xcb_window_t top = window;
     for (;;) {
         Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr), &std::free);
         if (!tree) {
-            return -1;
+            return XCB_WINDOW_NONE;
         }
         if (tree->parent == root) {
-            break;
+            return top;
         }
         top = tree->parent;
+    }
+}
+
+// The top-level window that takes the pointer where it is now (the one a
+// click there goes to).
+xcb_window_t topLevelUnderPointer(xcb_connection_t *c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr),
+                                             &std::free);
+    return pointer ? pointer->child : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+int stackPosition(xcb_connection_t *c, xcb_window_t window)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t top = topLevel(c, window);
+    if (top == XCB_WINDOW_NONE) {
+        return -1;
     }
     Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -297,22 +316,34 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
     QPointer<ScreenShareWidget> picker = view->sharePicker();
     ASSERT_NE(picker, nullptr);
     const QRect area = layer->geometry().adjusted(40, 60, -40, -40);
-    picker->move(area.center() - QPoint(picker->width() / 2, picker->height() / 2));
+    const QPoint target = area.center() - QPoint(picker->width() / 2, picker->height() / 2);
+    picker->move(target);
     QPushButton *cancel = picker->form()->btnScreenCancel;
+    // Cancel's centre where the X server has put the picker, over the layer.
+    const QPoint inPicker = cancel->mapTo(picker, cancel->rect().center());
+    tavro_test::RootPoint cancelAt{-1, -1};
     ASSERT_TRUE(pumpUntil([&] {
-        return picker->isVisible() && area.contains(cancel->mapToGlobal(cancel->rect().center())) &&
-               x.isViewable(nativeOf(picker));
+        const auto placed = x.rootGeometry(nativeOf(picker));
+        if (!picker->isVisible() || !placed || !x.isViewable(nativeOf(picker))) {
+            return false;
+        }
+        cancelAt = {placed->first.first + inPicker.x(), placed->first.second + inPicker.y()};
+        return QPoint(placed->first.first, placed->first.second) == target &&
+               area.contains(cancelAt.first, cancelAt.second);
     }));
     xcb_connection_t *c = x.connection();
     EXPECT_GT(stackPosition(c, nativeOf(picker)), stackPosition(c, nativeOf(layer)));
     EXPECT_GT(stackPosition(c, nativeOf(layer)), stackPosition(c, nativeOf(view)));
-    ASSERT_TRUE(tavro_test::click(centreOf(cancel)));
+    ASSERT_TRUE(tavro_test::click(cancelAt));
     EXPECT_TRUE(pumpUntil([&] { return picker.isNull() || !picker->isVisible(); }))
         << "the click did not reach the dialog";
 
-    // So does the conference window's own area below the layer: a click
-    // there raises the conference window, and the layer with it.
-    ASSERT_TRUE(tavro_test::click({onScreen.x() - 60, onScreen.y()}));
+    // The pointer over the layer is the conference window's: a click there
+    // raises the conference window, and the layer with it.
+    const tavro_test::RootPoint besideStroke{onScreen.x() - 60, onScreen.y()};
+    ASSERT_TRUE(tavro_test::movePointer(besideStroke));
+    EXPECT_EQ(topLevelUnderPointer(c), topLevel(c, nativeOf(view)));
+    ASSERT_TRUE(tavro_test::click(besideStroke));
     EXPECT_TRUE(pumpUntil([&] { return stackPosition(c, nativeOf(layer)) > stackPosition(c, nativeOf(view)); }));
 
     // The stage shows a camera: the layer hides; the screen again: it shows
@@ -321,6 +352,9 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
     EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)); }));
     ASSERT_NO_FATAL_FAILURE(showOnStage("ep-demo-grace", true));
     EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)) && isRed(x.pixel(onScreen.x(), onScreen.y())); }));
+    // Shown again, it still takes no input (the pointer is still where it
+    // was clicked).
+    EXPECT_TRUE(pumpUntil([&] { return topLevelUnderPointer(c) == topLevel(c, nativeOf(view)); }));
     // The conference window hides (for the whiteboard): so does the layer.
     view->slotShowWidget(false);
     EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)); }));
