@@ -50,9 +50,10 @@ public:
     ~VideoWidget() override;
 
     // Received annotation messages applied in one turn of the event loop
-    // before the rest wait for the next (a stroke takes some 20 us, so a
-    // burst never holds the window much longer than 10 ms a turn), and the
-    // drawing messages that may wait at most (about 10 MB).
+    // before the rest wait for the next (20 000 strokes at once took 3 s
+    // offscreen on a loaded machine, no turn longer than 90 ms with the
+    // layer's repaint), and the drawing messages that may wait at most
+    // (about 10 MB).
     static constexpr int kAnnotationsPerTurn = 256;
     static constexpr std::size_t kMaxQueuedAnnotations = 50000;
 
