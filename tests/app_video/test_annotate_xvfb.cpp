@@ -410,9 +410,11 @@ TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt
     xcb_connection_t *c = x.connection();
     WhiteboardMenuWidget *palette = layer->palette();
     EXPECT_GT(stackPosition(c, nativeOf(palette)), stackPosition(c, nativeOf(layer)));
-    if (bar->isVisible()) {
-        EXPECT_GT(stackPosition(c, nativeOf(bar)), stackPosition(c, nativeOf(layer)));
-    }
+    // The bar slides in and out with the pointer: whenever it is on screen.
+    EXPECT_TRUE(pumpUntil([&] {
+        const int barAt = stackPosition(c, nativeOf(bar));
+        return (!bar->isVisible() && barAt < 0) || barAt > stackPosition(c, nativeOf(layer));
+    }));
     EXPECT_EQ(bar->windowHandle()->transientParent(), layer->windowHandle());
     ASSERT_TRUE(tavro_test::click(centreOf(palette->button("btnGreen"))));
     EXPECT_TRUE(pumpUntil([&] { return layer->colorName() == "#00aa00"; })) << "the click did not reach the palette";
