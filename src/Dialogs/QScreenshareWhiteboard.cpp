@@ -6,6 +6,7 @@
 #include "DesktopCapture.h"
 #include "QWhiteboardLineEdit.h"
 #include "WhiteboardMenuWidget.h"
+#include "WindowLayers.h"
 
 #include <QDebug>
 #include <QFont>
@@ -28,6 +29,12 @@ constexpr int kLeft = 8;
 constexpr int kTop = 31;
 constexpr int kRight = 8;
 constexpr int kBottom = 8;
+
+// The sharer's layer: on top of every other program's windows, taking the
+// mouse. A viewer's: no input, no focus, just above the conference window.
+constexpr Qt::WindowFlags kSharerFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+constexpr Qt::WindowFlags kViewerFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                                         Qt::WindowDoesNotAcceptFocus;
 
 // Adds one half and drops the fraction.
 int roundHalf(float value)
@@ -61,7 +68,7 @@ QScreenshareWhiteboard::QScreenshareWhiteboard(QWidget *parent) : QWidget(parent
     m_view->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(m_view);
     setWindowTitle("tavro_screensharewhiteborad");
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(kSharerFlags);
     setAttribute(Qt::WA_MouseTracking);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -88,10 +95,12 @@ QScreenshareWhiteboard::QScreenshareWhiteboard(QWidget *parent) : QWidget(parent
     connect(m_palette, &WhiteboardMenuWidget::sigColor, this, &QScreenshareWhiteboard::onColor);
     connect(m_palette, &WhiteboardMenuWidget::sigPenSize, this, &QScreenshareWhiteboard::onPenSize);
     connect(m_palette, &WhiteboardMenuWidget::sigExit, this, &QScreenshareWhiteboard::sigAnnotateExit);
+    m_keptAbove.push_back(Kept{m_palette.data(), nullptr, false});
 }
 
 QScreenshareWhiteboard::~QScreenshareWhiteboard()
 {
+    releaseKeptAbove();
     delete m_palette.data();
     m_view->setScene(nullptr);
     delete m_scene;
@@ -99,13 +108,24 @@ QScreenshareWhiteboard::~QScreenshareWhiteboard()
 
 // ---- placing ----------------------------------------------------------------------
 
+void QScreenshareWhiteboard::setRole(bool viewer)
+{
+    m_viewer = viewer;
+    const Qt::WindowFlags flags = viewer ? kViewerFlags : kSharerFlags;
+    if (windowFlags() != flags) {
+        setWindowFlags(flags); // hides the layer; its next show re-applies the input shape
+    }
+}
+
 void QScreenshareWhiteboard::showLocalAnnotate(int windowId, bool sendCreate)
 {
-    setWindowFlag(Qt::WindowTransparentForInput, false);
+    setRole(false);
     QRect rect;
     std::unique_ptr<DesktopCaptureInterface> capture = DesktopCapture::create();
     int x = 0, y = 0, width = 0, height = 0;
     if (windowId != 0) {
+        // The window's own area (its client area, without the window
+        // manager's frame and title bar), in root coordinates.
         capture->getWindowRect(static_cast<std::uint32_t>(windowId), &x, &y, &width, &height);
         capture->selectWindow(static_cast<std::uint32_t>(windowId));
         rect = QRect(x, y, width, height);
@@ -130,15 +150,110 @@ void QScreenshareWhiteboard::showLocalAnnotate(int windowId, bool sendCreate)
 
 void QScreenshareWhiteboard::showRemoteAnnotate(QRect rect, int width, int height)
 {
+    placeRemoteAnnotate(rect, width, height);
+    show();
+}
+
+void QScreenshareWhiteboard::placeRemoteAnnotate(QRect rect, int width, int height)
+{
     m_sharerSize = QSize(width, height);
     if (m_palette) {
         m_palette->hide();
     }
-    // A viewer's layer only shows: clicks reach the conference window.
-    setWindowFlag(Qt::WindowTransparentForInput, true);
+    // A viewer's layer only shows: clicks reach the windows below it.
+    setRole(true);
     setGeometry(rect);
     m_scene->setSceneRect(0, 0, rect.width(), rect.height());
-    show();
+}
+
+void QScreenshareWhiteboard::setViewerParent(QWidget *window)
+{
+    m_viewerParent = window;
+}
+
+void QScreenshareWhiteboard::keepAbove(QWidget *window)
+{
+    if (window == nullptr) {
+        return;
+    }
+    const bool known = std::any_of(m_keptAbove.begin(), m_keptAbove.end(),
+                                   [window](const Kept &kept) { return kept.window == window; });
+    if (!known) {
+        m_keptAbove.push_back(Kept{window, nullptr, false});
+    }
+    if (isVisible() && !m_viewer) {
+        assertKeptAbove();
+    }
+}
+
+void QScreenshareWhiteboard::assertKeptAbove()
+{
+    for (Kept &kept : m_keptAbove) {
+        if (kept.window.isNull()) {
+            continue;
+        }
+        QWindow *before = WindowLayers::keepAbove(kept.window, windowHandle());
+        if (!kept.active) {
+            kept.before = before;
+            kept.active = true;
+        }
+        if (kept.window->isVisible()) {
+            kept.window->raise();
+        }
+    }
+}
+
+void QScreenshareWhiteboard::releaseKeptAbove()
+{
+    for (Kept &kept : m_keptAbove) {
+        if (kept.active && !kept.window.isNull()) {
+            WindowLayers::keepAbove(kept.window, kept.before);
+        }
+        kept.active = false;
+    }
+}
+
+void QScreenshareWhiteboard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The native window exists now (maybe a new one after a change of the
+    // window flags) and is about to be mapped.
+    QWindow *handle = windowHandle();
+    if (handle != m_watchedWindow) {
+        if (m_watchedWindow) {
+            m_watchedWindow->removeEventFilter(this);
+        }
+        m_watchedWindow = handle;
+        if (handle != nullptr) {
+            handle->installEventFilter(this);
+        }
+    }
+    if (m_viewer) {
+        WindowLayers::keepAbove(this, m_viewerParent ? m_viewerParent->windowHandle() : nullptr);
+        WindowLayers::passPointerThrough(this, true);
+        m_shapeOnExpose = true;
+    } else {
+        WindowLayers::passPointerThrough(this, false);
+        assertKeptAbove();
+    }
+}
+
+void QScreenshareWhiteboard::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    releaseKeptAbove();
+}
+
+bool QScreenshareWhiteboard::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once on screen the window manager has framed the layer: told of the
+    // empty input shape again now, it gives its frame the same.
+    if (watched == m_watchedWindow && event->type() == QEvent::Expose && m_viewer && m_shapeOnExpose &&
+        m_watchedWindow->isExposed()) {
+        m_shapeOnExpose = false;
+        WindowLayers::passPointerThrough(this, true);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- palette ---------------------------------------------------------------------
@@ -293,9 +408,9 @@ void QScreenshareWhiteboard::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_pressed = false;
-    if (m_palette && m_palette->isVisible()) {
-        m_palette->raise();
-    }
+    // The window manager raised the layer for the click: the palette and the
+    // bar stay above it.
+    assertKeptAbove();
 }
 
 void QScreenshareWhiteboard::keyPressEvent(QKeyEvent *event)

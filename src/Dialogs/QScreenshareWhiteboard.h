@@ -2,9 +2,16 @@
 // the shared screen or window with its tool palette: what the moderator
 // draws there is sent to the room as drawing messages. A viewer's layer
 // lies over the conference window's master video and draws what the sharer
-// sent, mapped from the sharer's layer size onto the picture; it lets the
-// mouse through. A frameless, translucent, always-on-top top-level window
-// that owns its palette and scene. Lives on the GUI thread.
+// sent, mapped from the sharer's layer size onto the picture. A frameless,
+// translucent top-level window that owns its palette and scene.
+//
+// Stacking on a desktop with a window manager: the sharer's layer stays on
+// top of every other program's windows, and the windows that control it
+// (its palette, and what keepAbove names: the control bar) stay above it
+// however often it is clicked. A viewer's layer only shows: it takes no
+// input at all (an empty input shape, also on the frame the window manager
+// puts round it) and stands just above the conference window, never above
+// the program's dialogs. Lives on the GUI thread.
 #pragma once
 
 #include "DrawMessage.h"
@@ -17,6 +24,7 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 
 #include <optional>
 #include <string>
@@ -38,8 +46,17 @@ public:
     // announces its size to the room when sendCreate, and shows its palette.
     void showLocalAnnotate(int windowId, bool sendCreate);
     // A viewer: keeps the sharer's layer size, covers rect, hides the
-    // palette and lets the mouse through.
+    // palette and lets the mouse through; placeRemoteAnnotate does all but
+    // show it.
     void showRemoteAnnotate(QRect rect, int width, int height);
+    void placeRemoteAnnotate(QRect rect, int width, int height);
+    // The window a viewer's layer stands on (transient for it).
+    void setViewerParent(QWidget *window);
+    // Keeps `window` above the sharer's layer while the layer shows (its
+    // palette always is); it gets back its former relation when the layer
+    // hides or goes.
+    void keepAbove(QWidget *window);
+    bool isViewer() const { return m_viewer; }
 
     // A point of the sharer's layer (sharer width x height) on a layer of
     // `layer` size whose picture area leaves 8 px left and right, 31 px at
@@ -80,6 +97,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onWorkMode(int mode);
@@ -90,6 +110,18 @@ private:
     void forgetLine(QPoint start, QPoint end);
     void clearScene();
     std::optional<Mapped> mapped(QPoint point, int penSize) const;
+    // The window flags of each role; a change re-creates the native window.
+    void setRole(bool viewer);
+    // The windows kept above: made transient for the layer (and raised), or
+    // given back their former relation.
+    void assertKeptAbove();
+    void releaseKeptAbove();
+
+    struct Kept {
+        QPointer<QWidget> window;
+        QPointer<QWindow> before; // its transient parent before the layer's
+        bool active = false;
+    };
 
     QGraphicsView *m_view = nullptr;        // child
     QGraphicsScene *m_scene = nullptr;      // owned
@@ -106,4 +138,9 @@ private:
     QPoint m_lastPoint;
     QPen m_pen;
     QSize m_sharerSize; // the sharer's layer size (a viewer's layer)
+    bool m_viewer = false;
+    QPointer<QWidget> m_viewerParent;  // not owned; the conference window
+    std::vector<Kept> m_keptAbove;     // the palette first
+    QPointer<QWindow> m_watchedWindow; // the layer's QWindow, watched for its expose
+    bool m_shapeOnExpose = false;      // a viewer's input shape is applied again when it is on screen
 };

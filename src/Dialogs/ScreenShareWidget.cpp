@@ -173,6 +173,11 @@ void ScreenShareWidget::fillScreenList()
             list->blockSignals(blocked);
         }
     }
+    // A chosen screen that is no longer listed is no choice.
+    if (list->currentItem() == nullptr) {
+        m_chosen[kScreenTab].reset();
+    }
+    updateShareButton();
 }
 
 void ScreenShareWidget::fillWindowList()

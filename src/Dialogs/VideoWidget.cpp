@@ -134,6 +134,11 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_rowTimer->setSingleShot(true);
     m_rowTimer->setInterval(0);
     connect(m_rowTimer, &QTimer::timeout, this, &VideoWidget::addQueuedRows);
+    // Received annotation messages likewise.
+    m_annotationTimer = new QTimer(this);
+    m_annotationTimer->setSingleShot(true);
+    m_annotationTimer->setInterval(0);
+    connect(m_annotationTimer, &QTimer::timeout, this, &VideoWidget::applyQueuedAnnotations);
 
     // 6. Hover and idle watchers.
     m_idleTimer = new QTimer(nullptr);
@@ -921,16 +926,52 @@ void VideoWidget::moveEvent(QMoveEvent *event)
 
 void VideoWidget::followMasterArea()
 {
-    // A viewer's layer stays on the master video; what it drew keeps its
-    // place in the layer.
-    if (m_annotateOverlay != nullptr && m_overlayRemote) {
-        m_annotateOverlay->setGeometry(remoteAnnotateRect());
+    updateViewerLayer();
+}
+
+bool VideoWidget::masterShowsSharersScreen() const
+{
+    if (!m_masterScreen || m_annotateSharer.empty() || !isVisible() || isMinimized() ||
+        !ui->m_videoWidget->isVisible()) {
+        return false;
+    }
+    const std::map<std::string, user_info> users = CGlobalInstance::getUserList();
+    const auto sharer = users.find(CGlobalInstance::getResource(m_annotateSharer));
+    return sharer != users.end() && !sharer->second.screen.label.empty() &&
+           sharer->second.screen.label == m_masterTarget.label;
+}
+
+void VideoWidget::updateViewerLayer()
+{
+    if (m_annotateOverlay == nullptr || !m_overlayRemote) {
+        return;
+    }
+    if (!masterShowsSharersScreen()) {
+        // What it drew stays in the layer for when the screen comes back.
+        if (m_annotateOverlay->isVisible()) {
+            m_annotateOverlay->hide();
+        }
+        return;
+    }
+    // On the master video; what it drew keeps its place in the layer.
+    m_annotateOverlay->setGeometry(remoteAnnotateRect());
+    if (!m_annotateOverlay->isVisible()) {
+        m_annotateOverlay->show();
+    }
+}
+
+void VideoWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        updateViewerLayer(); // minimised or back
     }
 }
 
 void VideoWidget::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
+    updateViewerLayer(); // hides with the window
     if (m_statics && m_statics->isVisible()) {
         m_statics->hide();
     }
@@ -943,6 +984,7 @@ void VideoWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     applyPendingUpdates();
+    updateViewerLayer();
     placeControlBar();
     if (!m_hoverTimer->isActive()) {
         m_hoverTimer->start();
@@ -973,6 +1015,7 @@ void VideoWidget::slotLeaveConference()
         return;
     }
     m_leaving = true;
+    m_queuedAnnotations.clear();
     removeAllStream();
     // The master area and the mini view may render streams of their own.
     if (m_masterTarget.renderId != 0 && m_masterTarget.renderId != m_localTarget.renderId) {
@@ -1101,9 +1144,8 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
             });
         }
         m_annotateOverlay->showLocalAnnotate(g_shareWindowId, true);
-        if (m_controlBar) {
-            m_controlBar->raise();
-        }
+        // The bar stays above the layer however often the layer is clicked.
+        m_annotateOverlay->keepAbove(m_controlBar);
         return;
     }
     g_isAnnotating = false;
@@ -1147,9 +1189,51 @@ QRect VideoWidget::remoteAnnotateRect() const
 
 void VideoWidget::slotAnnotate(std::string action, std::string data, std::string userjid)
 {
+    // A burst (a sharer may send thousands of strokes at once) is applied a
+    // batch per turn of the event loop, in arrival order.
+    if (m_queuedAnnotations.empty() && m_annotationsThisTurn < kAnnotationsPerTurn) {
+        ++m_annotationsThisTurn;
+        applyAnnotation(action, data, userjid);
+    } else if (m_queuedAnnotations.size() < kMaxQueuedAnnotations || action.find("message") == std::string::npos) {
+        m_queuedAnnotations.push_back(QueuedAnnotation{std::move(action), std::move(data), std::move(userjid)});
+    } else {
+        if (m_droppedAnnotations == 0) {
+            qWarning() << "slotAnnotate: more than" << kMaxQueuedAnnotations
+                       << "drawing messages waiting; later ones are dropped";
+        }
+        ++m_droppedAnnotations;
+    }
+    // The count starts again on the next turn.
+    if (!m_annotationTimer->isActive()) {
+        m_annotationTimer->start();
+    }
+}
+
+void VideoWidget::applyQueuedAnnotations()
+{
+    m_annotationsThisTurn = 0;
+    while (!m_queuedAnnotations.empty() && m_annotationsThisTurn < kAnnotationsPerTurn) {
+        const QueuedAnnotation next = std::move(m_queuedAnnotations.front());
+        m_queuedAnnotations.pop_front();
+        ++m_annotationsThisTurn;
+        applyAnnotation(next.action, next.data, next.userjid);
+    }
+    if (m_queuedAnnotations.empty() && m_droppedAnnotations > 0) {
+        qWarning() << "slotAnnotate:" << m_droppedAnnotations << "drawing messages dropped";
+        m_droppedAnnotations = 0;
+    }
+    if (m_annotationsThisTurn > 0) {
+        m_annotationTimer->start();
+    }
+}
+
+void VideoWidget::applyAnnotation(const std::string &action, const std::string &data, const std::string &userjid)
+{
     const AnnotateEvents::Event event = AnnotateEvents::read(action, data, g_isScreenSharing);
-    qInfo() << "slotAnnotate ==" << LogHandler::logged(action) << LogHandler::logged(userjid)
-            << static_cast<int>(event.kind);
+    if (event.kind != AnnotateEvents::Kind::Stroke) { // strokes come by the thousand
+        qInfo() << "slotAnnotate ==" << LogHandler::logged(action) << LogHandler::logged(userjid)
+                << static_cast<int>(event.kind);
+    }
     switch (event.kind) {
     case AnnotateEvents::Kind::Create:
         if (m_annotateOverlay != nullptr && !m_overlayRemote) {
@@ -1158,12 +1242,15 @@ void VideoWidget::slotAnnotate(std::string action, std::string data, std::string
         if (m_annotateOverlay == nullptr) {
             m_annotateOverlay = new QScreenshareWhiteboard(nullptr);
             m_overlayRemote = true;
+            m_annotateOverlay->setViewerParent(this);
             connect(this, &VideoWidget::sigDrawLine, m_annotateOverlay, &QScreenshareWhiteboard::slotDrawLine);
             connect(this, &VideoWidget::sigDrawText, m_annotateOverlay, &QScreenshareWhiteboard::slotDrawText);
             connect(this, &VideoWidget::sigClear, m_annotateOverlay, &QScreenshareWhiteboard::slotClear);
         }
         m_annotateSharer = userjid;
-        m_annotateOverlay->showRemoteAnnotate(remoteAnnotateRect(), event.width, event.height);
+        // Shown only while the master area shows this sharer's screen.
+        m_annotateOverlay->placeRemoteAnnotate(remoteAnnotateRect(), event.width, event.height);
+        updateViewerLayer();
         if (m_controlBar) {
             m_controlBar->raise();
         }

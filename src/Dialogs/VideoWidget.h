@@ -50,6 +50,14 @@ public:
     explicit VideoWidget(QWidget *parent = nullptr);
     ~VideoWidget() override;
 
+    // Received annotation messages applied in one turn of the event loop
+    // before the rest wait for the next (20 000 strokes at once took 3 s
+    // offscreen on a loaded machine, no turn longer than 90 ms with the
+    // layer's repaint), and the drawing messages that may wait at most
+    // (about 10 MB).
+    static constexpr int kAnnotationsPerTurn = 256;
+    static constexpr std::size_t kMaxQueuedAnnotations = 50000;
+
     // Builds the conference window of a conference that starts and connects
     // the main window's signals to it, by name (MainWindow::initVideoWidget;
     // a test can wire a stand-in with the same signals). The caller then
@@ -152,6 +160,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Conference window (VideoWidget.cpp).
@@ -186,10 +195,21 @@ private:
     bool annotationPossible() const;
     // Closes and deletes the annotation layer, if any.
     void dropAnnotation();
+    // A received annotation message applied (slotAnnotate queues them), and
+    // the next batch of the queued ones.
+    void applyAnnotation(const std::string &action, const std::string &data, const std::string &userjid);
+    void applyQueuedAnnotations();
     // Where a viewer's layer lies: its picture area on the master video.
     QRect remoteAnnotateRect() const;
     // Places a viewer's layer on the master area again after a move or resize.
     void followMasterArea();
+    // Whether the master area is on screen showing the screen of the
+    // participant who opened the viewer's layer.
+    bool masterShowsSharersScreen() const;
+    // Shows a viewer's layer on the master area while it shows the sharer's
+    // screen, hides it otherwise (the window hidden or minimised, a camera or
+    // the tiles on screen); the layer keeps what it drew.
+    void updateViewerLayer();
 
     // Stage and master video (VideoWidgetStage.cpp).
     void onAddUser(user_info user);
@@ -243,9 +263,19 @@ private:
     std::map<std::string, user_info> m_queuedRows;
     std::deque<std::string> m_queuedOrder;
     int m_rowsThisTurn = 0;
-    QTimer *m_rowTimer = nullptr;   // child, single shot, 0 ms
-    QTimer *m_hoverTimer = nullptr; // owned, 500 ms
-    QTimer *m_idleTimer = nullptr;  // owned, 10000 ms
+    QTimer *m_rowTimer = nullptr; // child, single shot, 0 ms
+    // Received annotation messages that wait for a later turn, in arrival
+    // order (at most kMaxQueuedAnnotations drawing messages; the count of
+    // those dropped beyond is logged).
+    struct QueuedAnnotation {
+        std::string action, data, userjid;
+    };
+    std::deque<QueuedAnnotation> m_queuedAnnotations;
+    int m_annotationsThisTurn = 0;
+    long m_droppedAnnotations = 0;
+    QTimer *m_annotationTimer = nullptr; // child, single shot, 0 ms
+    QTimer *m_hoverTimer = nullptr;      // owned, 500 ms
+    QTimer *m_idleTimer = nullptr;       // owned, 10000 ms
     QPoint m_lastCursorPos;
     std::string m_ownNickname; // own nickname after a change in the conference
     bool m_audioOnly = false;

@@ -289,6 +289,7 @@ void VideoWidget::slotShowSubWidget(std::string stageJid, bool screen, std::stri
         const bool seen = m_masterTarget.label == ownLabel || ownOnScreen;
         m_controlBar->setHandsUpVisible(!seen || !g_meetingInfo.withAudio);
     }
+    updateViewerLayer(); // the layout may have hidden the master area
     qInfo() << "slotShowSubWidget over";
 }
 
@@ -300,11 +301,7 @@ void VideoWidget::slotUpdateMasterScreen(std::string label, std::string username
         return;
     }
     qInfo() << "slotUpdateMasterScreen==" << LogHandler::logged(label) << LogHandler::logged(username);
-    const bool screenWent = m_masterScreen && !screen;
     m_masterScreen = screen;
-    if (screenWent && m_overlayRemote) {
-        dropAnnotation(); // the shared screen left the master area
-    }
     const std::string &ownLabel = m_localTarget.label;
     const bool telStage = CGlobalInstance::isTelUser(stageAddress());
     m_nicknameWidget->setNickname(label == ownLabel && !m_ownNickname.empty() ? m_ownNickname : username);
@@ -319,6 +316,7 @@ void VideoWidget::slotUpdateMasterScreen(std::string label, std::string username
         } else {
             showMasterVideo();
         }
+        updateViewerLayer();
         qInfo() << "slotUpdateMasterScreen=over=";
         return;
     }
@@ -355,6 +353,8 @@ void VideoWidget::slotUpdateMasterScreen(std::string label, std::string username
     }
     m_nicknameWidget->setUserJid(stageAddress());
     m_nicknameWidget->setRenderId(target.renderId);
+    // A viewer's layer shows only over its sharer's screen.
+    updateViewerLayer();
     qInfo() << "slotUpdateMasterScreen==over==";
 }
 
@@ -389,6 +389,7 @@ void VideoWidget::slotVideoMute(std::string label, bool isMute)
             tile->setVideoMuted(isMute);
         }
     }
+    updateViewerLayer();
 }
 
 void VideoWidget::applyPendingUpdates()

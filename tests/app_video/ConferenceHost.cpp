@@ -35,11 +35,14 @@ void ConferenceHost::slotMuteVideo(bool isMute)
     emit sigMuteVideo(CGlobalInstance::sessionText(&user_session::localLabel), isMute);
 }
 
-DemoService::DemoService(int participants)
+DemoService::DemoService(int participants, bool screen)
 {
     tavro_test::trustTestCa();
     options.demoParticipants = participants;
     options.demoRejoinInterval = std::chrono::hours(1);
+    if (screen) {
+        options.demoShareInterval = std::chrono::hours(1); // announced only: no DemoShare runs here
+    }
     service = std::make_unique<tavro_test::ConferenceService>(options);
     tavro_test::installDemo(*service);
     router = std::make_unique<tavro_test::RoomRouter>(*service);

@@ -81,8 +81,10 @@ public:
 
 // The local service in demo mode: rooms, a focus without fixed participants
 // and `participants` demo participants (none of them leaves during a run).
+// With `screen` the first of them (Grace) also has a screen stream, which
+// the focus announces; nobody puts it on the stage or draws on it.
 struct DemoService {
-    explicit DemoService(int participants);
+    explicit DemoService(int participants, bool screen = false);
     ~DemoService();
 
     tavro_test::ServiceOptions options;

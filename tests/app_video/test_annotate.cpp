@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -405,7 +406,13 @@ protected:
         CTavroCallback::registerMetaTypes();
         g_interface = &annotateFacade;
         annotateFacade.moderator = true;
+        user_info alpha = participant("alpha", "Ann");
+        alpha.screen.ssrc = "s-alpha-screen";
+        alpha.screen.label = kAlphaScreen;
+        CGlobalInstance::updateUserList(alpha);
     }
+    // The stage shows the sharer's screen in the master area.
+    void showSharersScreen() { window->slotUpdateMasterScreen(kAlphaScreen, "Ann", true); }
     void TearDown() override
     {
         VideoWindowTest::TearDown();
@@ -426,11 +433,13 @@ protected:
     std::shared_ptr<CannedDesktop> desktop = std::make_shared<CannedDesktop>();
     CannedCaptureScope scope{desktop};
     const std::string sharer = occupant("alpha");
+    static constexpr const char *kAlphaScreen = "label-alpha-screen";
 };
 
 TEST_F(AnnotateWindowTest, ReceivedMessagesBuildFeedAndRemoveTheViewersLayer)
 {
     open();
+    showSharersScreen();
     window->slotAnnotate("destroy", "", sharer); // nothing to remove
     window->slotAnnotate("message", stroke("Annotate"), sharer);
     EXPECT_EQ(window->annotateOverlay(), nullptr);
@@ -469,23 +478,102 @@ TEST_F(AnnotateWindowTest, ReceivedMessagesBuildFeedAndRemoveTheViewersLayer)
     EXPECT_EQ(window->annotateOverlay(), nullptr);
 }
 
-TEST_F(AnnotateWindowTest, AViewerDropsTheLayerWhenTheSharerOrTheSharedScreenGoes)
+TEST_F(AnnotateWindowTest, AViewersLayerShowsOnlyWhileTheMasterAreaShowsTheSharersScreen)
 {
     open();
+    // Opened while the stage shows a camera: kept, not shown.
+    window->slotUpdateMasterScreen("label-alpha", "Ann", false);
     window->slotAnnotate("create", "1280x720", sharer);
     QPointer<QScreenshareWhiteboard> layer = window->annotateOverlay();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FALSE(layer->isVisible());
+
+    // What the master area shows, in turn -> whether the layer shows there.
+    const std::string tiles = piece("alpha") + "," + piece("bravo");
+    struct Row {
+        const char *name;
+        std::function<void()> change;
+        bool shown;
+    };
+    const Row rows[] = {
+        {"the sharer's screen", [&] { showSharersScreen(); }, true},
+        {"another participant's camera", [&] { window->slotUpdateMasterScreen("label-bravo", "Bob", false); }, false},
+        {"the sharer's screen again", [&] { showSharersScreen(); }, true},
+        {"the sharer's camera", [&] { window->slotUpdateMasterScreen("label-alpha", "Ann", false); }, false},
+        {"the screen on the stage", [&] { window->slotShowSubWidget(sharer, true, "s-alpha-screen", 0, tiles); }, true},
+        {"the tiles", [&] { window->slotShowSubWidget(sharer, true, "s-alpha-screen", 1, tiles); }, false},
+        {"the stage again", [&] { window->slotShowSubWidget(sharer, true, "s-alpha-screen", 0, tiles); }, true},
+        {"the window hidden for the whiteboard", [&] { window->slotShowWidget(false); }, false},
+        {"the window back", [&] { window->slotShowWidget(true); }, true},
+    };
+    int drawn = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(layer->isVisible(), row.shown);
+        if (row.shown) {
+            EXPECT_EQ(layer->geometry(), expectedViewerRect());
+        }
+        // Strokes are drawn whether or not it shows, and kept.
+        window->slotAnnotate("message", stroke("Annotate"), sharer);
+        EXPECT_EQ(lines(), ++drawn);
+    }
+
+    // Another participant leaving changes nothing; the sharer leaving ends it.
     window->slotRemoveUser(occupant("bravo"));
     EXPECT_FALSE(gone(layer));
     window->slotRemoveUser(sharer);
     EXPECT_TRUE(gone(layer));
+}
 
-    // The master area stops showing the shared screen.
-    window->slotUpdateMasterScreen("label-alpha-screen", "Ann", true);
-    window->slotAnnotate("create", "1280x720", sharer);
-    layer = window->annotateOverlay();
-    window->slotUpdateMasterScreen("label-alpha-screen", "Ann", true);
-    EXPECT_FALSE(gone(layer));
-    window->slotUpdateMasterScreen("label-alpha", "Ann", false);
+TEST_F(AnnotateWindowTest, AFloodOfStrokesIsAppliedInBoundedBatchesInOrder)
+{
+    open();
+    showSharersScreen();
+    window->slotAnnotate("create", "1920x1080", sharer);
+    QPointer<QScreenshareWhiteboard> layer = window->annotateOverlay();
+    ASSERT_NE(layer, nullptr);
+    QCoreApplication::processEvents(); // a new turn
+
+    // 20 000 strokes arrive at once.
+    constexpr int kStrokes = 20000;
+    auto body = [](int i) {
+        const std::string x = std::to_string(i % 1900);
+        return R"({"message":{"mouse":[[)" + x + ",10],[" + x +
+               R"(,1000]],"penColor":"#ff0000","penSize":4,"penType":"source-over"},"type":"Annotate"})";
+    };
+    for (int i = 0; i < kStrokes; ++i) {
+        window->slotAnnotate("message", body(i), sharer);
+    }
+    EXPECT_LE(lines(), VideoWidget::kAnnotationsPerTurn);
+
+    // Each turn of the event loop applies one batch at most, until all are.
+    int before = lines();
+    for (int turn = 1; turn <= kStrokes && before < kStrokes; ++turn) {
+        QCoreApplication::processEvents();
+        const int now = lines();
+        ASSERT_LE(now - before, VideoWidget::kAnnotationsPerTurn) << "turn " << turn;
+        before = now;
+    }
+    ASSERT_EQ(lines(), kStrokes);
+    // In arrival order: the last one is drawn last.
+    const auto drawn = itemsOf<QGraphicsLineItem>(layer->scene());
+    const auto last = QScreenshareWhiteboard::mapRemotePoint({(kStrokes - 1) % 1900, 10}, 4, layer->size(),
+                                                             {1920, 1080});
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(drawn.back()->line().p1().toPoint(), last->point);
+
+    // The end of the annotation comes after the strokes sent before it.
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2 * VideoWidget::kAnnotationsPerTurn; ++i) {
+        window->slotAnnotate("message", body(i), sharer);
+    }
+    window->slotAnnotate("destroy", "", sharer);
+    EXPECT_NE(window->annotateOverlay(), nullptr);
+    for (int turn = 0; turn < 10 && window->annotateOverlay() != nullptr; ++turn) {
+        QCoreApplication::processEvents();
+    }
     EXPECT_TRUE(gone(layer));
 }
 

@@ -1,18 +1,27 @@
 // Annotation end to end on the suite's X server (openbox and xcompmgr)
 // against the local conference service: the program and a second
-// participant (a bare facade) in one room. As a viewer the program's layer
-// draws the sharer's strokes at the mapped points on screen; as the sharer
-// its layer covers the shared screen, what it draws there reaches the other
-// participant, and stopping the share takes the layer away.
+// participant (a bare facade) in one room. As a viewer (of a demo
+// participant's shared screen) the program's layer draws the sharer's
+// strokes at the mapped points on screen, lets clicks through to a dialog
+// over it, stays under that dialog, and shows only while the master area
+// shows the shared screen and the conference window is up; as the sharer
+// its layer covers the shared screen or the shared window's client area,
+// what it drawn there reaches the other participant, its palette and the
+// control bar stay above it after real strokes, and stopping the share
+// takes the layer away.
 #include "ConferenceHost.h"
 #include "XServer.h"
 
 #include "CGlobalInstance.h"
 #include "DrawMessage.h"
 #include "QScreenshareWhiteboard.h"
+#include "ScreenShareWidget.h"
 #include "VideoControlWidget.h"
 #include "WhiteboardMenuWidget.h"
+#include "tavro_test/demo_share.h"
 #include "tavro_test_support/ignoring_callback.h"
+#include "tavro_test_support/pointer.h"
+#include "ui_ScreenShareWidget.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +31,11 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <memory>
 #include <mutex>
@@ -38,6 +51,15 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_seen.push_back(action + " " + data);
+    }
+    std::string all() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::string out;
+        for (const std::string &seen : m_seen) {
+            out += seen + "\n";
+        }
+        return out;
     }
     bool saw(const std::string &part) const
     {
@@ -58,6 +80,70 @@ private:
 bool isRed(const videotest::Rgb &rgb)
 {
     return rgb.red > 200 && rgb.green < 60 && rgb.blue < 60;
+}
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// The stacking of top-level windows, seen from outside through a connection
+// of the test's own: the position (bottom first) among the root's children
+// of the window's top-level ancestor (the window manager's frame), -1 when
+// it is not on screen.
+xcb_window_t topLevel(xcb_connection_t *c, xcb_window_t window)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t top = window;
+    for (;;) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr), &std::free);
+        if (!tree) {
+            return XCB_WINDOW_NONE;
+        }
+        if (tree->parent == root) {
+            return top;
+        }
+        top = tree->parent;
+    }
+}
+
+// The top-level window that takes the pointer where it is now (the one a
+// click there goes to).
+xcb_window_t topLevelUnderPointer(xcb_connection_t *c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr),
+                                             &std::free);
+    return pointer ? pointer->child : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+int stackPosition(xcb_connection_t *c, xcb_window_t window)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t top = topLevel(c, window);
+    if (top == XCB_WINDOW_NONE) {
+        return -1;
+    }
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        if (children[i] == top) {
+            Reply<xcb_get_window_attributes_reply_t>
+                attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr), &std::free);
+            return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE ? i : -1;
+        }
+    }
+    return -1;
+}
+
+xcb_window_t nativeOf(QWidget *widget)
+{
+    return static_cast<xcb_window_t>(widget->winId());
+}
+
+// The centre of a widget on the root window.
+tavro_test::RootPoint centreOf(QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    return {at.x(), at.y()};
 }
 
 class AnnotationOnX : public ::testing::Test {
@@ -122,38 +208,96 @@ protected:
     }
     void programJoins(const std::string &user)
     {
-        int connection = 0;
         joined = true;
-        ASSERT_TRUE(videotest::signInAndJoin(host, demo, &connection, user));
+        int first = 0; // the service's first connection, maybe the other participant's
+        ASSERT_TRUE(videotest::signInAndJoin(host, demo, &first, user));
+        const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
+        ASSERT_TRUE(pumpUntil([&] {
+            for (const tavro_test::RoomMember &member : demo.router->members(demoRoom())) {
+                if (member.jid == own) {
+                    connection = member.connection;
+                }
+            }
+            return connection != 0;
+        }));
+    }
+    std::string demoRoom() const
+    {
+        for (const std::string &room : demo.router->rooms()) {
+            if (room.rfind(videotest::kDemoRoom, 0) == 0) {
+                return room;
+            }
+        }
+        return std::string();
+    }
+    // The demo participant Grace shares her screen (the focus announces it):
+    // the focus puts it on the stage, so the master area shows it.
+    void graceSharesHerScreen()
+    {
+        const std::string room = demoRoom();
+        ASSERT_FALSE(room.empty());
+        ASSERT_TRUE(pumpUntil([] {
+            const auto users = CGlobalInstance::getUserList();
+            const auto grace = users.find("ep-demo-grace");
+            return grace != users.end() && !grace->second.screen.label.empty();
+        }));
+        showOnStage("ep-demo-grace", true);
+    }
+    void showOnStage(const std::string &resource, bool screen)
+    {
+        const std::string room = demoRoom();
+        tavro_test::FocusStage stage = demo.focus->stage(room);
+        stage.stageJid = room + "/" + resource;
+        stage.screen = screen;
+        demo.focus->setStage(room, stage);
+        VideoWidget *view = host.view;
+        ASSERT_TRUE(pumpUntil([&] {
+            return (view->masterTarget().label.find("screen") != std::string::npos) == screen &&
+                   view->masterTarget().label.find(resource) != std::string::npos;
+        }));
+    }
+    // Grace's annotation messages of one round ("create", a red circle, a
+    // text), as the room passes them on to the program.
+    void graceAnnotates()
+    {
+        const std::string room = demoRoom();
+        std::string to;
+        for (const tavro_test::RoomMember &member : demo.router->members(room)) {
+            if (member.connection == connection) {
+                to = member.jid;
+            }
+        }
+        ASSERT_FALSE(to.empty());
+        for (const std::string &frame : tavro_test::demoAnnotationRound(room + "/ep-demo-grace", to)) {
+            demo.service->push(connection, frame);
+        }
     }
 
     // Checking connection first: see test_conference_xvfb.cpp.
     videotest::XView x;
-    videotest::DemoService demo{1};
+    videotest::DemoService demo{1, true}; // Grace's screen is announced
     videotest::ConferenceHost host;
     Recorder recorder;
     std::unique_ptr<TavroInterface> other;
+    int connection = 0;  // the program's signalling connection
     bool joined = false; // the program's facade was used
 };
 
-TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAtTheMappedPoints)
+TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToADialogOverIt)
 {
     ASSERT_TRUE(x.ok());
-    join("bob", "alice", true); // alice, the first in the room, moderates it
+    join("bob", "alice", true);
     VideoWidget *view = host.view;
     ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(graceSharesHerScreen());
 
-    ASSERT_EQ(other->SendAnnotate("create", "1920x1080", "", ""), 0);
+    ASSERT_NO_FATAL_FAILURE(graceAnnotates());
     ASSERT_TRUE(pumpUntil([&] { return view->annotateOverlay() != nullptr; }));
     QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
     EXPECT_EQ(layer->sharerSize(), QSize(1920, 1080));
-    EXPECT_TRUE(layer->windowFlags().testFlag(Qt::WindowTransparentForInput));
-
-    ASSERT_EQ(other->SendAnnotate("message", DrawMessage::kAnnotate,
-                                  DrawMessage::strokeBody({200, 540}, {1720, 540}, "#ff0000", 16, false), ""),
-              0);
-    ASSERT_TRUE(pumpUntil([&] { return !layer->scene()->items().isEmpty(); }));
-    const auto mapped = QScreenshareWhiteboard::mapRemotePoint({960, 540}, 16, layer->size(), {1920, 1080});
+    ASSERT_TRUE(pumpUntil([&] { return layer->scene()->items().size() >= 36; }));
+    // The circle's rightmost point (1220, 540) on screen.
+    const auto mapped = QScreenshareWhiteboard::mapRemotePoint({1220, 540}, 8, layer->size(), {1920, 1080});
     ASSERT_TRUE(mapped.has_value());
     ASSERT_TRUE(pumpUntil([&] { return layer->isVisible() && layer->geometry() == layer->frameGeometry(); }));
     const QPoint onScreen = layer->geometry().topLeft() + mapped->point;
@@ -162,16 +306,60 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAtTheMappedPoints)
         seen = x.pixel(onScreen.x(), onScreen.y());
         return isRed(seen);
     })) << "at "
-        << onScreen.x() << "," << onScreen.y() << ": " << seen.red << "," << seen.green << "," << seen.blue << " layer "
-        << layer->geometry().x() << "," << layer->geometry().y() << " " << layer->width() << "x" << layer->height();
+        << onScreen.x() << "," << onScreen.y() << ": " << seen.red << "," << seen.green << "," << seen.blue;
     // Away from the stroke the layer shows what lies below it.
-    const videotest::Rgb below = x.pixel(onScreen.x(), onScreen.y() + 40);
-    EXPECT_FALSE(isRed(below));
+    EXPECT_FALSE(isRed(x.pixel(onScreen.x() - 60, onScreen.y())));
 
-    // The sharer ends annotating: the layer goes.
-    ASSERT_EQ(other->SendAnnotate("destroy", "", "", ""), 0);
-    ASSERT_TRUE(pumpUntil([&] { return layer.isNull(); }));
-    EXPECT_TRUE(pumpUntil([&] { return !isRed(x.pixel(onScreen.x(), onScreen.y())); }));
+    // A dialog opened over the layer stands above it, and its buttons take
+    // the click (the share picker's Cancel closes it).
+    view->slotShareStream(true);
+    QPointer<ScreenShareWidget> picker = view->sharePicker();
+    ASSERT_NE(picker, nullptr);
+    const QRect area = layer->geometry().adjusted(40, 60, -40, -40);
+    const QPoint target = area.center() - QPoint(picker->width() / 2, picker->height() / 2);
+    picker->move(target);
+    QPushButton *cancel = picker->form()->btnScreenCancel;
+    // Cancel's centre where the X server has put the picker, over the layer.
+    const QPoint inPicker = cancel->mapTo(picker, cancel->rect().center());
+    tavro_test::RootPoint cancelAt{-1, -1};
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto placed = x.rootGeometry(nativeOf(picker));
+        if (!picker->isVisible() || !placed || !x.isViewable(nativeOf(picker))) {
+            return false;
+        }
+        cancelAt = {placed->first.first + inPicker.x(), placed->first.second + inPicker.y()};
+        return QPoint(placed->first.first, placed->first.second) == target &&
+               area.contains(cancelAt.first, cancelAt.second);
+    }));
+    xcb_connection_t *c = x.connection();
+    EXPECT_GT(stackPosition(c, nativeOf(picker)), stackPosition(c, nativeOf(layer)));
+    EXPECT_GT(stackPosition(c, nativeOf(layer)), stackPosition(c, nativeOf(view)));
+    ASSERT_TRUE(tavro_test::click(cancelAt));
+    EXPECT_TRUE(pumpUntil([&] { return picker.isNull() || !picker->isVisible(); }))
+        << "the click did not reach the dialog";
+
+    // The pointer over the layer is the conference window's: a click there
+    // raises the conference window, and the layer with it.
+    const tavro_test::RootPoint besideStroke{onScreen.x() - 60, onScreen.y()};
+    ASSERT_TRUE(tavro_test::movePointer(besideStroke));
+    EXPECT_EQ(topLevelUnderPointer(c), topLevel(c, nativeOf(view)));
+    ASSERT_TRUE(tavro_test::click(besideStroke));
+    EXPECT_TRUE(pumpUntil([&] { return stackPosition(c, nativeOf(layer)) > stackPosition(c, nativeOf(view)); }));
+
+    // The stage shows a camera: the layer hides; the screen again: it shows
+    // with what it drew.
+    ASSERT_NO_FATAL_FAILURE(showOnStage("ep-demo-grace", false));
+    EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)); }));
+    ASSERT_NO_FATAL_FAILURE(showOnStage("ep-demo-grace", true));
+    EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)) && isRed(x.pixel(onScreen.x(), onScreen.y())); }));
+    // Shown again, it still takes no input (the pointer is still where it
+    // was clicked).
+    EXPECT_TRUE(pumpUntil([&] { return topLevelUnderPointer(c) == topLevel(c, nativeOf(view)); }));
+    // The conference window hides (for the whiteboard): so does the layer.
+    view->slotShowWidget(false);
+    EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)); }));
+    view->slotShowWidget(true);
+    EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)); }));
 }
 
 TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt)
@@ -185,6 +373,8 @@ TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt
     view->slotAddSecondStream("5150");
     auto *annotate = view->controlBar()->findChild<QToolButton *>("m_btnAnnotate");
     ASSERT_TRUE(annotate->isVisibleTo(view->controlBar())) << "no compositing manager on the test display";
+    VideoControlWidget *bar = view->controlBar();
+    QWindow *barParent = bar->windowHandle() != nullptr ? bar->windowHandle()->transientParent() : nullptr;
     annotate->click();
     QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
     ASSERT_NE(layer, nullptr);
@@ -211,12 +401,81 @@ TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt
         << "," << seen.green << "," << seen.blue;
     EXPECT_TRUE(pumpUntil([&] { return recorder.saw("[[600,700],[900,700]]"); }));
 
+    // After real strokes (the window manager raises the layer for each click)
+    // the palette and the bar still stand above it, and the palette takes
+    // the next click.
+    ASSERT_TRUE(tavro_test::drag({{600, 800}, {700, 820}, {800, 800}}));
+    // (The X server may merge the pointer's moves into one.)
+    ASSERT_TRUE(pumpUntil([&] { return recorder.saw(",[800,800]],"); })) << recorder.all();
+    xcb_connection_t *c = x.connection();
+    WhiteboardMenuWidget *palette = layer->palette();
+    EXPECT_GT(stackPosition(c, nativeOf(palette)), stackPosition(c, nativeOf(layer)));
+    // The bar slides in and out with the pointer: whenever it is on screen.
+    EXPECT_TRUE(pumpUntil([&] {
+        const int barAt = stackPosition(c, nativeOf(bar));
+        return (!bar->isVisible() && barAt < 0) || barAt > stackPosition(c, nativeOf(layer));
+    }));
+    EXPECT_EQ(bar->windowHandle()->transientParent(), layer->windowHandle());
+    ASSERT_TRUE(tavro_test::click(centreOf(palette->button("btnGreen"))));
+    EXPECT_TRUE(pumpUntil([&] { return layer->colorName() == "#00aa00"; })) << "the click did not reach the palette";
+
     // Stopping the share ends annotation first.
     view->slotShareStream(false);
     EXPECT_EQ(view->annotateOverlay(), nullptr);
     EXPECT_TRUE(pumpUntil([&] { return layer.isNull(); }));
     EXPECT_TRUE(pumpUntil([&] { return recorder.saw("destroy"); }));
     EXPECT_TRUE(pumpUntil([&] { return !isRed(x.pixel(750, 700)); }));
+    // The bar has its former relation back.
+    EXPECT_EQ(bar->windowHandle()->transientParent(), barParent);
+}
+
+TEST_F(AnnotationOnX, TheSharedWindowsLayerLiesOnItsClientArea)
+{
+    ASSERT_TRUE(x.ok());
+    join("alice", "bob", false);
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+
+    // Another program's window, framed and titled by the window manager.
+    xcb_connection_t *c = x.connection();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t shared = xcb_generate_id(c);
+    const std::uint32_t white[] = {screen->white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, shared, screen->root, 300, 200, 640, 400, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, white);
+    const std::string title = "Shared document";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, shared, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.data());
+    xcb_map_window(c, shared);
+    xcb_flush(c);
+    auto framed = [&] {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, shared), nullptr), &std::free);
+        return tree && tree->parent != screen->root && x.isViewable(shared);
+    };
+    ASSERT_TRUE(pumpUntil(framed)) << "the window manager did not frame the window";
+    const auto client = x.rootGeometry(shared);
+    ASSERT_TRUE(client.has_value());
+
+    ASSERT_EQ(CGlobalInstance::getInterface()->StartScreenShare("5151", false, 15, static_cast<int>(shared), 0), 0);
+    g_shareWindowId = static_cast<int>(shared);
+    view->slotAddSecondStream("5151");
+    view->controlBar()->findChild<QToolButton *>("m_btnAnnotate")->click();
+    QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)); }));
+    // Where the layer is on screen, as the X server has it.
+    std::optional<std::pair<std::pair<int, int>, std::pair<int, int>>> placed;
+    EXPECT_TRUE(pumpUntil([&] {
+        placed = x.rootGeometry(nativeOf(layer));
+        return placed && placed == x.rootGeometry(shared);
+    })) << "layer at "
+        << (placed ? placed->first.first : -1) << "," << (placed ? placed->first.second : -1)
+        << ", the window's client area at " << client->first.first << "," << client->first.second;
+    EXPECT_TRUE(pumpUntil([&] { return recorder.saw("create 640x400"); }));
+
+    view->slotShareStream(false);
+    xcb_destroy_window(c, shared);
+    xcb_flush(c);
 }
 
 } // namespace

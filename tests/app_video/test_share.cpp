@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 struct ShareCall {
@@ -192,6 +194,41 @@ TEST_F(SharePickerTest, EachTabKeepsItsOwnChoiceAndShareNeedsOne)
     EXPECT_EQ(g_shareWindowId, 0);
     EXPECT_EQ(announced.count(), 1);
     EXPECT_TRUE(desktop->selected.empty());
+}
+
+TEST_F(SharePickerTest, AChoiceNoLongerListedIsDroppedWhenTheTabIsFilledAgain)
+{
+    // The chosen source goes while the other tab is shown; coming back
+    // refills the tab without it, and Share has nothing to share.
+    struct Row {
+        const char *name;
+        int tab;
+        int row; // the tile chosen
+        int id;  // its source
+    };
+    const Row rows[] = {{"screen", 0, 1, 1}, {"window", 1, 1, 0x500002}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        desktop->screens.push_back({1, "", 0x66cc33});
+        open();
+        QListWidget *list = row.tab == 0 ? picker->form()->screenListWidget : picker->form()->windowListWidget;
+        clickTab(row.tab);
+        list->setCurrentRow(row.row);
+        ASSERT_EQ(picker->chosenId(row.tab), std::optional<int>(row.id));
+        clickTab(1 - row.tab);
+        auto &sources = row.tab == 0 ? desktop->screens : desktop->windows;
+        sources.erase(std::remove_if(sources.begin(), sources.end(),
+                                     [&](const CannedSource &source) { return source.id == row.id; }),
+                      sources.end());
+        clickTab(row.tab);
+        EXPECT_EQ(picker->chosenId(row.tab), std::nullopt);
+        EXPECT_EQ(list->currentItem(), nullptr);
+        EXPECT_FALSE(shareButton()->isEnabled());
+        shareButton()->click();
+        EXPECT_TRUE(facade.shares.empty());
+        TearDown();
+    }
 }
 
 TEST_F(SharePickerTest, SharingAWindowStartsItAnnouncesTheLabelAndCloses)

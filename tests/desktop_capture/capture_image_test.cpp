@@ -1,5 +1,5 @@
 // The capture stand-in's pure helpers: scaling, PPM encoding, icon choice,
-// titles.
+// titles, the visible part of a window.
 #include "capture_image.h"
 
 #include <gtest/gtest.h>
@@ -123,5 +123,37 @@ TEST(CaptureImage, DecodesTitles)
         EXPECT_EQ(row.utf8 ? desktop_capture::titleFromUtf8(row.in, row.max)
                            : desktop_capture::titleFromLatin1(row.in, row.max),
                   row.want);
+    }
+}
+
+TEST(CaptureImage, FindsTheVisiblePartOfAWindow)
+{
+    struct Row {
+        const char *name;
+        int x, y, width, height;        // the window on a 1920 x 1080 root
+        int wantX, wantY, wantW, wantH; // its visible part, in its own coordinates
+    };
+    const Row rows[] = {
+        {"on the screen", 100, 100, 400, 300, 0, 0, 400, 300},
+        {"out at the right", 1720, 200, 400, 300, 0, 0, 200, 300},
+        {"out at the left and top", -150, -50, 400, 300, 150, 50, 250, 250},
+        {"out at the bottom right corner", 1800, 1000, 400, 300, 0, 0, 120, 80},
+        {"larger than the screen", -10, -10, 4000, 3000, 10, 10, 1920, 1080},
+        {"wholly off the screen", 1920, 0, 400, 300, 0, 0, 0, 0},
+        {"wholly above it", 0, -300, 400, 300, 0, 0, 0, 0},
+        {"no size", 10, 10, 0, 300, 0, 0, 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const desktop_capture::Area area = desktop_capture::visiblePart(row.x, row.y, row.width, row.height, 1920,
+                                                                        1080);
+        if (row.wantW == 0) {
+            EXPECT_TRUE(area.empty());
+            continue;
+        }
+        EXPECT_EQ(area.x, row.wantX);
+        EXPECT_EQ(area.y, row.wantY);
+        EXPECT_EQ(area.width, row.wantW);
+        EXPECT_EQ(area.height, row.wantH);
     }
 }

@@ -1,7 +1,9 @@
 // The capture stand-in on a real X server: its own Xvfb with openbox and
 // xcompmgr, test windows made here through xcb (titles in UTF-8 and
 // Latin-1, icons, solid colours), one of them gone between the list and its
-// thumbnail.
+// thumbnail; and a bare desktop (an Xvfb without RandR, openbox without a
+// compositing manager): the root window as the one screen, a window that
+// sticks out of the screen.
 #include <desktop_capture.h>
 
 #include "tavro_test_support/wait.h"
@@ -140,14 +142,23 @@ public:
             },
             std::chrono::seconds(20));
     }
+    // Asks the window manager to move the window (a managed window's own
+    // request).
+    void moveTo(xcb_window_t id, int x, int y)
+    {
+        const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+        xcb_configure_window(m_view.connection(), id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_flush(m_view.connection());
+    }
     void destroy(xcb_window_t id)
     {
         xcb_destroy_window(m_view.connection(), id);
         std::free(xcb_get_input_focus_reply(m_view.connection(), xcb_get_input_focus(m_view.connection()), nullptr));
     }
     bool viewable(xcb_window_t id) { return m_view.isViewable(id); }
-    // The window manager has taken the screen and the compositor runs.
-    bool desktopReady()
+    // The window manager has taken the screen and, when `compositor`, the
+    // compositor runs.
+    bool desktopReady(bool compositor = true)
     {
         xcb_connection_t *c = m_view.connection();
         std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>
@@ -158,7 +169,15 @@ public:
                   &std::free);
         std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
             xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom("_NET_WM_CM_S0")), nullptr), &std::free);
-        return check && xcb_get_property_value_length(check.get()) == 4 && owner && owner->owner != XCB_WINDOW_NONE;
+        return check && xcb_get_property_value_length(check.get()) == 4 &&
+               (!compositor || (owner && owner->owner != XCB_WINDOW_NONE));
+    }
+    bool hasRandr()
+    {
+        xcb_connection_t *c = m_view.connection();
+        std::unique_ptr<xcb_query_extension_reply_t, decltype(&std::free)>
+            randr(xcb_query_extension_reply(c, xcb_query_extension(c, 5, "RANDR"), nullptr), &std::free);
+        return randr && randr->present;
     }
 
 private:
@@ -315,6 +334,127 @@ TEST_F(CaptureX, ListsScreensWithThumbnails)
     EXPECT_EQ(m_capture->getScreenThumbnail(&size, 5), nullptr);
     EXPECT_EQ(size, 0);
     m_windows.destroy(yellow);
+}
+
+// A second X server for the suite: without RandR, with openbox and no
+// compositing manager. DISPLAY names it only while a test of it runs.
+class BareDesktopX : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string main = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+        s_server = new tavro_test::Xvfb();
+        if (!main.empty() && s_server->start("1920x1080x24", {"-extension", "RANDR"})) {
+            s_server->startDesktop(false);
+        }
+        setenv("DISPLAY", main.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (s_server->display().empty()) {
+            GTEST_SKIP() << "no Xvfb";
+        }
+        m_mainDisplay = std::getenv("DISPLAY");
+        setenv("DISPLAY", s_server->display().c_str(), 1);
+        m_windows = std::make_unique<Windows>();
+        ASSERT_TRUE(m_windows->ok());
+        ASSERT_FALSE(m_windows->hasRandr());
+        ASSERT_TRUE(tavro_test::waitUntil([this] { return m_windows->desktopReady(false); }, std::chrono::seconds(30)))
+            << "openbox did not start";
+        m_capture.reset(DesktopCaptureInterface::createNew());
+    }
+    void TearDown() override
+    {
+        m_capture.reset();
+        m_windows.reset();
+        if (!m_mainDisplay.empty()) {
+            setenv("DISPLAY", m_mainDisplay.c_str(), 1);
+        }
+    }
+    // Waits until the window is listed and has a thumbnail whose middle is
+    // `colour`.
+    Ppm listedThumbnail(xcb_window_t id, std::uint32_t colour)
+    {
+        Ppm thumb;
+        std::vector<capture_source> list;
+        tavro_test::waitUntil(
+            [&] {
+                m_capture->getSourceList(&list, false);
+                if (find(list, id) == nullptr) {
+                    return false;
+                }
+                int size = 0;
+                capture_icon icon;
+                const std::uint8_t *bytes = m_capture->getWindowThumbnail(id, &size, &icon);
+                thumb = decodePpm(bytes, size);
+                return thumb.width > 0 && thumb.at(thumb.width / 2, thumb.height / 2) == colour;
+            },
+            std::chrono::seconds(20));
+        return thumb;
+    }
+
+    static tavro_test::Xvfb *s_server;
+    std::string m_mainDisplay;
+    std::unique_ptr<Windows> m_windows;
+    std::unique_ptr<DesktopCaptureInterface> m_capture;
+};
+tavro_test::Xvfb *BareDesktopX::s_server = nullptr;
+
+TEST_F(BareDesktopX, WithoutRandrTheRootWindowIsTheOneScreenAndLaterCallsStillAnswer)
+{
+    std::vector<capture_source> list;
+    ASSERT_EQ(m_capture->getSourceList(&list, true), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].id, 0);
+    int x = -1, y = -1, w = -1, h = -1;
+    ASSERT_EQ(m_capture->getScreenRect(0, &x, &y, &w, &h), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+    int size = 0;
+    const std::uint8_t *bytes = m_capture->getScreenThumbnail(&size, 0);
+    const Ppm screen = decodePpm(bytes, size);
+    EXPECT_EQ(screen.width, 480);
+    EXPECT_EQ(screen.height, 270);
+
+    // The same instance still lists windows afterwards.
+    const xcb_window_t blue = m_windows->make(300, 300, 320, 240, 0x0000ff);
+    m_windows->map(blue);
+    ASSERT_TRUE(m_windows->waitViewable({blue}));
+    const Ppm thumb = listedThumbnail(blue, 0x0000ffu);
+    EXPECT_EQ(thumb.width, 320);
+    EXPECT_EQ(thumb.height, 240);
+    m_windows->destroy(blue);
+}
+
+TEST_F(BareDesktopX, AWindowStickingOutOfTheScreenIsListedWithItsVisiblePart)
+{
+    const xcb_window_t red = m_windows->make(200, 200, 400, 300, 0xff0000);
+    m_windows->map(red);
+    ASSERT_TRUE(m_windows->waitViewable({red}));
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(tavro_test::waitUntil(
+        [&] {
+            m_windows->moveTo(red, 1720, 200);
+            return m_capture->getWindowRect(red, &x, &y, &w, &h) == 0 && x + w > 1920 + 100;
+        },
+        std::chrono::seconds(20)))
+        << "the window manager kept the window on the screen: at " << x << "," << y;
+
+    const Ppm thumb = listedThumbnail(red, 0xff0000u);
+    EXPECT_EQ(thumb.width, 1920 - x);
+    EXPECT_EQ(thumb.height, 300);
+    if (thumb.width > 0) {
+        EXPECT_EQ(thumb.at(0, 0), 0xff0000u);
+        EXPECT_EQ(thumb.at(thumb.width - 1, thumb.height - 1), 0xff0000u);
+    }
+    m_windows->destroy(red);
 }
 
 TEST(CaptureWithoutDisplay, AnswersEmpty)

@@ -13,7 +13,6 @@
 #include "WhiteboardMenuWidget.h"
 
 #include "tavro_test/conference_service.h"
-#include "tavro_test/demo_share.h"
 #include "tavro_test/focus.h"
 
 #include <QApplication>
@@ -110,26 +109,23 @@ TAVRO_SCREENSHOT_SCENE(annotate_viewer)
         return nullptr;
     }
     // Grace's screen arrives as the focus announces it, and the focus puts it
-    // on the stage.
+    // on the stage; her layer shows while the master area shows her screen.
     const std::string room = "9000001@conference.127.0.0.1";
     const std::string grace = room + "/ep-demo-grace";
-    const std::vector<int> open = ctx.service().connections();
-    if (!open.empty()) {
-        ctx.focus().sendSourceAdd(open.back(), {"ep-demo-grace", 0, 0, 0, tavro_test::kDemoShareScreenSsrc});
-        tavro_test::FocusStage stage = ctx.focus().stage(room);
-        stage.stageJid = grace;
-        stage.screen = true;
-        ctx.waitUntil([] {
-            for (const auto &entry : CGlobalInstance::getUserList()) {
-                if (!entry.second.screen.ssrc.empty()) {
-                    return true;
-                }
-            }
-            return false;
-        });
-        ctx.focus().setStage(room, stage);
-        ctx.waitUntil([view] { return view->masterTarget().label.find("screen") != std::string::npos; });
-    }
+    auto graceScreen = [] {
+        const auto users = CGlobalInstance::getUserList();
+        const auto found = users.find("ep-demo-grace");
+        return found == users.end() ? std::string() : found->second.screen.label;
+    };
+    ctx.waitUntil([&] { return !graceScreen().empty(); });
+    tavro_test::FocusStage stage = ctx.focus().stage(room);
+    // The scenes after this one find the room's stage as it was.
+    tavro_test::Focus *focus = &ctx.focus();
+    QObject::connect(view, &QObject::destroyed, [focus, room, stage] { focus->setStage(room, stage); });
+    stage.stageJid = grace;
+    stage.screen = true;
+    ctx.focus().setStage(room, stage);
+    ctx.waitUntil([&] { return !graceScreen().empty() && view->masterTarget().label == graceScreen(); });
     view->slotAnnotate("create", "1920x1080", grace);
     auto message = [](const char *type, const std::string &body) {
         return std::string("{\"message\":") + body + ",\"type\":\"" + type + "\"}";

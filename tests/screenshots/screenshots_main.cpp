@@ -48,6 +48,9 @@ struct DemoService {
     DemoService()
     {
         options.demoParticipants = 3;
+        // Grace's screen is announced beside her camera (the annotation
+        // viewer's scene puts it on the stage); nobody draws on it by itself.
+        options.demoShareInterval = std::chrono::hours(1);
         tavro_test::trustTestCa();
         service = std::make_unique<tavro_test::ConferenceService>(options);
         tavro_test::installDemo(*service);

@@ -185,4 +185,18 @@ std::string titleFromLatin1(const std::string &text, std::size_t maxChars)
     return out;
 }
 
+Area visiblePart(int rootX, int rootY, int width, int height, int rootWidth, int rootHeight)
+{
+    // In 64 bits: the sums of X's 16-bit values never overflow.
+    const long long left = std::max<long long>(rootX, 0);
+    const long long top = std::max<long long>(rootY, 0);
+    const long long right = std::min<long long>(static_cast<long long>(rootX) + width, rootWidth);
+    const long long bottom = std::min<long long>(static_cast<long long>(rootY) + height, rootHeight);
+    if (width <= 0 || height <= 0 || right <= left || bottom <= top) {
+        return Area();
+    }
+    return Area{static_cast<int>(left - rootX), static_cast<int>(top - rootY), static_cast<int>(right - left),
+                static_cast<int>(bottom - top)};
+}
+
 } // namespace desktop_capture

@@ -1,5 +1,6 @@
 // Pure helpers of the capture stand-in: scaling a captured picture down,
-// encoding it, choosing and sizing a window icon, decoding window titles.
+// encoding it, choosing and sizing a window icon, decoding window titles,
+// finding the part of a window that lies on the screen.
 // No state, no X connection: every function works on the bytes it is given.
 #pragma once
 
@@ -37,5 +38,19 @@ Picture pickIcon(const std::uint32_t *items, std::size_t count, int want);
 // anything else is read as Latin-1; cut at `maxChars` characters.
 std::string titleFromUtf8(const std::string &text, std::size_t maxChars);
 std::string titleFromLatin1(const std::string &text, std::size_t maxChars);
+
+struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// The part of a window of `width` x `height` at (rootX, rootY) on the root
+// window that lies within the root's `rootWidth` x `rootHeight`, in the
+// window's own coordinates; empty when none does. Without a compositing
+// manager the server reads a window's pixels only there.
+Area visiblePart(int rootX, int rootY, int width, int height, int rootWidth, int rootHeight);
 
 } // namespace desktop_capture

@@ -2,10 +2,12 @@
 // instance. Windows come from the window manager's client list, titles and
 // icons from their properties, thumbnails from xcb_get_image of the window
 // (its own content under a compositing manager) or of the root window's
-// area of a screen, scaled down and encoded as PPM. Screens are the RandR
-// monitors, else the root window. Every request is checked: a window that
-// goes away between two requests makes the later one fail, never the
-// process.
+// area of a screen, scaled down and encoded as PPM; without a compositing
+// manager only the part of a window that lies on the screen can be read.
+// Screens are the RandR monitors when the server has RandR 1.5, else the
+// root window (a request of an extension the server lacks would shut the
+// connection down). Every request is checked: a window that goes away
+// between two requests makes the later one fail, never the process.
 //
 // Threads: an instance is used from one thread at a time.
 #include "desktop_capture.h"
@@ -87,6 +89,7 @@ private:
 
     xcb_connection_t *m_conn = nullptr;     // owned
     const xcb_screen_t *m_screen = nullptr; // in m_conn's setup; null: no display
+    bool m_monitors = false;                // the server answers RandR's monitor request (1.5)
     std::vector<std::uint8_t> m_thumbnail;  // what the last thumbnail call returned
     std::vector<std::uint32_t> m_icon;      // the last icon's pixels
 };
@@ -107,6 +110,11 @@ XcbCapture::XcbCapture()
         if (i == screenNumber) {
             m_screen = it.data;
         }
+    }
+    const xcb_query_extension_reply_t *randr = xcb_get_extension_data(m_conn, &xcb_randr_id);
+    if (m_screen != nullptr && randr != nullptr && randr->present) {
+        auto version = own(xcb_randr_query_version_reply(m_conn, xcb_randr_query_version(m_conn, 1, 5), nullptr));
+        m_monitors = version && (version->major_version > 1 || version->minor_version >= 5);
     }
 }
 
@@ -213,8 +221,11 @@ std::string XcbCapture::title(xcb_window_t window)
 std::vector<Rect> XcbCapture::screens()
 {
     std::vector<Rect> out;
-    auto monitors = own(
-        xcb_randr_get_monitors_reply(m_conn, xcb_randr_get_monitors(m_conn, m_screen->root, 1), nullptr));
+    auto monitors = own<xcb_randr_get_monitors_reply_t>(nullptr);
+    if (m_monitors) {
+        monitors.reset(
+            xcb_randr_get_monitors_reply(m_conn, xcb_randr_get_monitors(m_conn, m_screen->root, 1), nullptr));
+    }
     if (monitors) {
         for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem != 0;
              xcb_randr_monitor_info_next(&it)) {
@@ -388,7 +399,19 @@ const std::uint8_t *XcbCapture::getWindowThumbnail(std::int64_t windowId, int *s
     if (!geometry) {
         return nullptr;
     }
-    const std::uint8_t *bytes = keepThumbnail(grab(window, Rect{0, 0, geometry->width, geometry->height}), size);
+    Picture picture = grab(window, Rect{0, 0, geometry->width, geometry->height});
+    Rect onRoot;
+    if (picture.pixels.empty() && windowRect(window, &onRoot)) {
+        // Without a compositing manager the whole window cannot be read
+        // while part of it lies off the screen (BadMatch): its visible part.
+        const desktop_capture::Area visible = desktop_capture::visiblePart(onRoot.x, onRoot.y, onRoot.width,
+                                                                           onRoot.height, m_screen->width_in_pixels,
+                                                                           m_screen->height_in_pixels);
+        if (!visible.empty()) {
+            picture = grab(window, Rect{visible.x, visible.y, visible.width, visible.height});
+        }
+    }
+    const std::uint8_t *bytes = keepThumbnail(picture, size);
     if (bytes == nullptr || icon == nullptr) {
         return bytes;
     }

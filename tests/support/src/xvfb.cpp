@@ -81,17 +81,30 @@ Xvfb::~Xvfb()
 
 bool Xvfb::start(const std::string &screen)
 {
+    return start(screen, {});
+}
+
+bool Xvfb::start(const std::string &screen, const std::vector<std::string> &serverArguments)
+{
     int fds[2];
     if (m_pid > 0 || access("/usr/bin/Xvfb", X_OK) != 0 || pipe(fds) != 0) {
         return false;
     }
     // Built before the fork: the child only closes and execs.
     const std::string fd = std::to_string(fds[1]);
+    std::vector<char *> argv;
+    for (const char *arg :
+         {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset"}) {
+        argv.push_back(const_cast<char *>(arg));
+    }
+    for (const std::string &arg : serverArguments) {
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
     m_pid = fork();
     if (m_pid == 0) {
         close(fds[0]);
-        execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-              "-noreset", static_cast<char *>(nullptr));
+        execv("/usr/bin/Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);
@@ -109,7 +122,7 @@ bool Xvfb::start(const std::string &screen)
     return true;
 }
 
-void Xvfb::startDesktop()
+void Xvfb::startDesktop(bool compositor)
 {
     if (m_pid <= 0) {
         return;
@@ -120,7 +133,7 @@ void Xvfb::startDesktop()
         m_desktop.push_back(spawn("/usr/bin/openbox", {"openbox"}));
         waitForSelectionOwner(m_display, "WM_S0", limit);
     }
-    if (access("/usr/bin/xcompmgr", X_OK) == 0) {
+    if (compositor && access("/usr/bin/xcompmgr", X_OK) == 0) {
         m_desktop.push_back(spawn("/usr/bin/xcompmgr", {"xcompmgr"}));
         waitForSelectionOwner(m_display, "_NET_WM_CM_S0", limit);
     }

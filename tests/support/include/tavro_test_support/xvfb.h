@@ -24,10 +24,13 @@ public:
     // waits until it names its display and points DISPLAY at it; false when
     // Xvfb is not installed or named no display.
     bool start(const std::string &screen = "1920x1080x24");
-    // Starts openbox and xcompmgr on the server (each when installed) and
-    // waits (bounded) until each has taken the screen; nothing is asserted
-    // on them.
-    void startDesktop();
+    // As start(screen), with more arguments for the server (for example
+    // {"-extension", "RANDR"}: a server without RandR).
+    bool start(const std::string &screen, const std::vector<std::string> &serverArguments);
+    // Starts openbox and, when `compositor`, xcompmgr on the server (each
+    // when installed) and waits (bounded) until each has taken the screen;
+    // nothing is asserted on them.
+    void startDesktop(bool compositor = true);
     // Ends the desktop and the server and waits for them; nothing when none
     // runs.
     void stop();

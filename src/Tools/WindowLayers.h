@@ -1,0 +1,31 @@
+// How the program's floating windows stand on an X11 desktop that a window
+// manager runs. A window that only shows (a viewer's annotation layer)
+// passes the pointer on to whatever lies below it: its input shape is empty,
+// and so is the frame's that the window manager puts round it. A window that
+// controls another (the annotation palette, the control bar over the
+// sharer's layer) stays above it: it is transient for it (WM_TRANSIENT_FOR),
+// which the window manager keeps above its parent however the parent is
+// raised. Off X11 (the offscreen platform) every call does nothing. The
+// requests go through the program's own X connection, after Qt's own for
+// the same windows. GUI thread only.
+#pragma once
+
+class QWidget;
+class QWindow;
+
+namespace WindowLayers {
+
+// Empties the window's input shape (on) or gives it back its whole area
+// (off). A window manager copies a client's input shape onto its frame
+// only when it hears of a change after the window is managed: call it again
+// once the window is on screen, and after every re-creation of its native
+// window (a change of its window flags). Nothing for a window without a
+// native window.
+void passPointerThrough(QWidget *window, bool on);
+
+// Makes `window` transient for `below` (null: for nobody but its window
+// group, Qt's default), for its next show and, when it is on screen now, at
+// once. Gives back the transient parent it had.
+QWindow *keepAbove(QWidget *window, QWindow *below);
+
+} // namespace WindowLayers
