@@ -957,6 +957,11 @@ void VideoWidget::updateViewerLayer()
     m_annotateOverlay->setGeometry(remoteAnnotateRect());
     if (!m_annotateOverlay->isVisible()) {
         m_annotateOverlay->show();
+        // The layer and the bar both stand just above this window: the one
+        // raised last is on top, and the bar must be.
+        if (m_controlBar != nullptr && m_controlBar->isVisible()) {
+            m_controlBar->raise();
+        }
     }
 }
 
