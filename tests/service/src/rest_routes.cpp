@@ -580,7 +580,7 @@ HttpResponse createOrJoin(RestState &s, const HttpRequest &q, Later &)
                   .str("md5MeetPass", m->meetPassword.empty() ? "" : md5Hex(m->meetPassword))
                   .str("stageJid", r.stageJid)
                   .str("maxViewNum", "9")
-                  .str("conferenceType", m->type == "CTF1" ? "1" : "2")
+                  .str("conferenceType", m->type == "CTF1" ? "3" : "2") // 3: the fixed personal meeting
                   .str("record", r.recordJid)
                   .raw("rules", Obj().str("autoRecord", m->autoRecord).json())
                   .raw("rbwc", array(rbwc))
