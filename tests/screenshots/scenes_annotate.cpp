@@ -109,16 +109,14 @@ TAVRO_SCREENSHOT_SCENE(annotate_viewer)
     if (view == nullptr) {
         return nullptr;
     }
-    // Grace's screen arrives as the focus announces it, and the focus puts it
-    // on the stage.
+    // Grace's screen arrives as the focus announces it, and the stage
+    // notification puts it on the stage (the scenes' demo participants share
+    // nothing of their own, so the focus would not name its stream).
     const std::string room = "9000001@conference.127.0.0.1";
     const std::string grace = room + "/ep-demo-grace";
     const std::vector<int> open = ctx.service().connections();
     if (!open.empty()) {
         ctx.focus().sendSourceAdd(open.back(), {"ep-demo-grace", 0, 0, 0, tavro_test::kDemoShareScreenSsrc});
-        tavro_test::FocusStage stage = ctx.focus().stage(room);
-        stage.stageJid = grace;
-        stage.screen = true;
         ctx.waitUntil([] {
             for (const auto &entry : CGlobalInstance::getUserList()) {
                 if (!entry.second.screen.ssrc.empty()) {
@@ -127,7 +125,9 @@ TAVRO_SCREENSHOT_SCENE(annotate_viewer)
             }
             return false;
         });
-        ctx.focus().setStage(room, stage);
+        screenshots::pushStage(ctx, grace, true, std::to_string(tavro_test::kDemoShareScreenSsrc), 0,
+                               screenshots::pieceOf("ep-demo-grace") + "," + screenshots::ownPiece() + "," +
+                                   screenshots::pieceOf("ep-demo-omar") + "," + screenshots::pieceOf("ep-demo-ines"));
         ctx.waitUntil([view] { return view->masterTarget().label.find("screen") != std::string::npos; });
     }
     view->slotAnnotate("create", "1920x1080", grace);
