@@ -39,10 +39,12 @@ TEST_F(DemoTest, LoginMeetingListAndCreateOrJoin)
     ASSERT_EQ(1u, callback.meetings.items.size());
     EXPECT_EQ(alice.meetingNumber, callback.meetings.items[0].cNumber);
 
-    // Her own meeting (no room given) makes her the moderator.
+    // Her own meeting (no room given) makes her the moderator; it is her
+    // fixed meeting (type 3).
     ASSERT_EQ(0, client->createOrJoinConference("", "", "", jid));
     EXPECT_EQ(alice.meetingNumber, callback.conference.r);
     EXPECT_EQ(jid, callback.conference.moderatorJid);
+    EXPECT_EQ("3", callback.conference.conferenceType);
     EXPECT_EQ(tavro_test::restFocusJid(login.messageServer), callback.conference.focusJid);
     EXPECT_FALSE(callback.conference.rbwc.empty());
     EXPECT_EQ(0, client->keepAlive(login.mUserId, login.endpoint, login.currentTimeMillis));

@@ -72,4 +72,39 @@ VideoWidget *joinedDemoRoom(SceneContext &ctx)
     return view;
 }
 
+void pushStage(SceneContext &ctx, const std::string &stageJid, bool screen, const std::string &ssrc, int splitScreen,
+               const std::string &pieces)
+{
+    tavro_test::ConferenceService &service = ctx.service();
+    const std::vector<int> open = service.connections();
+    if (open.empty()) {
+        return;
+    }
+    const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
+    service.push(open.back(),
+                 "<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"focus@auth.127.0.0.1/focus\" to=\"" + own +
+                     "\"><body xmlns=\"http://igniterealtime.org/protocol/stage\" jid=\"" + stageJid + "\" screen=\"" +
+                     (screen ? "true" : "false") +
+                     "\"/><ssrc xmlns=\"http://igniterealtime.org/protocol/streamssrc\">" + ssrc +
+                     "</ssrc><splitScreen xmlns=\"http://igniterealtime.org/protocol/splitScreen\">" +
+                     std::to_string(splitScreen) +
+                     "</splitScreen><display xmlns=\"http://igniterealtime.org/protocol/display\">" + pieces +
+                     "</display></message>");
+}
+
+std::string pieceOf(const std::string &resource)
+{
+    for (const auto &entry : CGlobalInstance::getUserList()) {
+        if (entry.first == resource) {
+            return entry.first + "_" + entry.second.video.ssrc;
+        }
+    }
+    return resource + "_0";
+}
+
+std::string ownPiece()
+{
+    return CGlobalInstance::getResource(CGlobalInstance::sessionText(&user_session::userJid)) + "_0";
+}
+
 } // namespace screenshots

@@ -13,9 +13,12 @@
 #include "MeetItem.h"
 #include "ReservationMeetWidget.h"
 
+#include "tavro_test/demo.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -50,6 +53,31 @@ ReservationMeetWidget *newForm()
     form->move(600, 150);
     form->show();
     return form;
+}
+
+// The reservation page turned to the day of the demo meeting `number`.
+void showDayOf(screenshots::SceneContext &ctx, MainWindow *window, const std::string &number)
+{
+    for (const auto &meeting : tavro_test::demoData().meetings) {
+        if (meeting.number != number) {
+            continue;
+        }
+        const QDate day = QDateTime::fromSecsSinceEpoch(meeting.startTime).date();
+        for (qint64 i = QDate::currentDate().daysTo(day); i > 0; --i) {
+            window->onReservationNextDay();
+        }
+    }
+    auto *list = window->findChild<QListWidget *>("reservationListWidget");
+    ctx.waitUntil([list, number] {
+        for (int i = 0; i < list->count(); ++i) {
+            auto *row = qobject_cast<MeetItem *>(list->itemWidget(list->item(i)));
+            auto *id = row != nullptr ? row->findChild<QLabel *>("lblMeetId") : nullptr;
+            if (id != nullptr && id->text() == QString::fromStdString(number)) {
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 // The reservation card of the row whose number is `number`.
@@ -112,11 +140,14 @@ TAVRO_SCREENSHOT_SCENE(reservation_card)
     return nullptr;
 }
 
-// The weekly planning, more than 15 minutes ahead: Edit instead of Start.
+// The design review, tomorrow and so always more than 15 minutes ahead:
+// Edit instead of Start. (The weekly planning starts within the hour, and
+// once a scene has joined its room it is running and no longer listed.)
 TAVRO_SCREENSHOT_SCENE(reservation_card_later)
 {
     MainWindow *window = onPage(ctx, 2);
-    openCard(ctx, window, "9000001");
+    showDayOf(ctx, window, "9000002");
+    openCard(ctx, window, "9000002");
     return nullptr;
 }
 

@@ -22,45 +22,9 @@
 
 namespace {
 
-// A stage notification of the scene's choosing (the focus sends its own when
-// the session starts): pushed on the newest signalling connection.
-void pushStage(tavro_test::ConferenceService &service, const std::string &stageJid, const std::string &ssrc,
-               int splitScreen, const std::string &pieces)
-{
-    const std::vector<int> open = service.connections();
-    if (open.empty()) {
-        return;
-    }
-    const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
-    service.push(open.back(),
-                 "<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"focus@auth.127.0.0.1/focus\" to=\"" + own +
-                     "\"><body xmlns=\"http://igniterealtime.org/protocol/stage\" jid=\"" + stageJid +
-                     "\" screen=\"false\"/><ssrc xmlns=\"http://igniterealtime.org/protocol/streamssrc\">" + ssrc +
-                     "</ssrc><splitScreen xmlns=\"http://igniterealtime.org/protocol/splitScreen\">" +
-                     std::to_string(splitScreen) +
-                     "</splitScreen><display xmlns=\"http://igniterealtime.org/protocol/display\">" + pieces +
-                     "</display></message>");
-}
-
 VideoWidget *joined(screenshots::SceneContext &ctx)
 {
     return screenshots::joinedDemoRoom(ctx);
-}
-
-// Piece by piece: the demo participant with this resource.
-std::string pieceOf(const std::string &resource)
-{
-    for (const auto &entry : CGlobalInstance::getUserList()) {
-        if (entry.first == resource) {
-            return entry.first + "_" + entry.second.video.ssrc;
-        }
-    }
-    return resource + "_0";
-}
-
-std::string ownPiece()
-{
-    return CGlobalInstance::getResource(CGlobalInstance::sessionText(&user_session::userJid)) + "_0";
 }
 
 bool tilesDrawn(VideoWidget *view, size_t count)
@@ -90,10 +54,11 @@ TAVRO_SCREENSHOT_SCENE(conference_strip)
     if (view == nullptr) {
         return nullptr;
     }
-    const std::string grace = pieceOf("ep-demo-grace");
-    pushStage(ctx.service(), std::string("9000001@conference.127.0.0.1/ep-demo-grace"),
-              grace.substr(grace.find('_') + 1), 0,
-              grace + "," + ownPiece() + "," + pieceOf("ep-demo-omar") + "," + pieceOf("ep-demo-ines"));
+    const std::string grace = screenshots::pieceOf("ep-demo-grace");
+    screenshots::pushStage(ctx, std::string("9000001@conference.127.0.0.1/ep-demo-grace"), false,
+                           grace.substr(grace.find('_') + 1), 0,
+                           grace + "," + screenshots::ownPiece() + "," + screenshots::pieceOf("ep-demo-omar") + "," +
+                               screenshots::pieceOf("ep-demo-ines"));
     ctx.waitUntil([view] { return tilesDrawn(view, 3); });
     clickBarButton(view, "m_btnPatipants");
     ctx.setSettleTime(std::chrono::milliseconds(1200));
@@ -107,9 +72,9 @@ TAVRO_SCREENSHOT_SCENE(conference_grid_chat)
     if (view == nullptr) {
         return nullptr;
     }
-    pushStage(ctx.service(), CGlobalInstance::sessionText(&user_session::userJid), "", 5,
-              ownPiece() + "," + pieceOf("ep-demo-grace") + "," + pieceOf("ep-demo-omar") + "," +
-                  pieceOf("ep-demo-ines"));
+    screenshots::pushStage(ctx, CGlobalInstance::sessionText(&user_session::userJid), false, "", 5,
+                           screenshots::ownPiece() + "," + screenshots::pieceOf("ep-demo-grace") + "," +
+                               screenshots::pieceOf("ep-demo-omar") + "," + screenshots::pieceOf("ep-demo-ines"));
     ctx.waitUntil([view] { return tilesDrawn(view, 4); });
     clickBarButton(view, "m_btnChat");
     view->slotChatMessage("Grace Lin", ctx.english() ? "Good morning, everyone <3" : "大家早上好 <3");
@@ -127,10 +92,11 @@ TAVRO_SCREENSHOT_SCENE(conference_notice)
     if (view == nullptr) {
         return nullptr;
     }
-    const std::string grace = pieceOf("ep-demo-grace");
-    pushStage(ctx.service(), std::string("9000001@conference.127.0.0.1/ep-demo-grace"),
-              grace.substr(grace.find('_') + 1), 0,
-              grace + "," + ownPiece() + "," + pieceOf("ep-demo-omar") + "," + pieceOf("ep-demo-ines"));
+    const std::string grace = screenshots::pieceOf("ep-demo-grace");
+    screenshots::pushStage(ctx, std::string("9000001@conference.127.0.0.1/ep-demo-grace"), false,
+                           grace.substr(grace.find('_') + 1), 0,
+                           grace + "," + screenshots::ownPiece() + "," + screenshots::pieceOf("ep-demo-omar") + "," +
+                               screenshots::pieceOf("ep-demo-ines"));
     ctx.waitUntil([view] { return tilesDrawn(view, 3); });
     view->slotNotice(5);
     ctx.setSettleTime(std::chrono::milliseconds(800));

@@ -70,7 +70,9 @@ WhiteboardWidget *receivingBoard()
 }
 
 // The scripted moderator of the latecomer scene: it stays in the room until
-// the next scene asks for one (its leaving would close the board drawn).
+// the board drawn goes after the picture (its leaving would close the board),
+// and no longer: signed in as alice, it would hold her place in the room
+// that the later conference scenes join as alice.
 std::unique_ptr<ScriptedModerator> s_moderator;
 
 } // namespace
@@ -159,8 +161,11 @@ TAVRO_SCREENSHOT_SCENE(whiteboard_latecomer)
         return board != nullptr && board->scene()->items().size() >= 14;
     });
     WhiteboardWidget *board = receivingBoard();
-    if (board != nullptr) {
-        board->move(60, 60);
+    if (board == nullptr) {
+        s_moderator.reset();
+        return nullptr;
     }
+    board->move(60, 60);
+    QObject::connect(board, &QObject::destroyed, [] { s_moderator.reset(); });
     return board;
 }

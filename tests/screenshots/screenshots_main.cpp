@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace screenshots {
 
@@ -151,6 +152,36 @@ void SceneContext::settle(std::chrono::milliseconds time)
     }
 }
 
+// The session's texts and video count, read and written through the
+// accessors that the program's threads share.
+const std::vector<std::string user_session::*> &sessionTexts()
+{
+    static const std::vector<std::string user_session::*> texts = {&user_session::server,     &user_session::loginName,
+                                                                   &user_session::password,   &user_session::userName,
+                                                                   &user_session::userJid,    &user_session::phone,
+                                                                   &user_session::email,      &user_session::localLabel,
+                                                                   &user_session::shareLabel, &user_session::photoUrl};
+    return texts;
+}
+
+user_session currentSession()
+{
+    user_session session;
+    for (auto text : sessionTexts()) {
+        session.*text = CGlobalInstance::sessionText(text);
+    }
+    session.videoNum = g_userSession.videoNum;
+    return session;
+}
+
+void restoreSession(const user_session &session)
+{
+    for (auto text : sessionTexts()) {
+        CGlobalInstance::setSessionText(text, session.*text);
+    }
+    g_userSession.videoNum = session.videoNum;
+}
+
 class Runner {
 public:
     explicit Runner(const QString &outDir) : m_outDir(outDir) {}
@@ -200,6 +231,8 @@ private:
     bool draw(const QString &name, const SceneFunction &function)
     {
         m_context.m_settle = std::chrono::milliseconds(400);
+        const user_session session = currentSession();
+        const bool signedIn = g_isLogin;
         QWidget *window = function(m_context);
         QRect area;
         if (window) {
@@ -226,6 +259,13 @@ private:
         // the program's facade and the pass's language.
         g_interface = m_facade;
         g_language = m_context.m_language == QLatin1String("en") ? 1 : 0;
+        // A scene may also have written its own user into the session (the
+        // conference dialogs seat Alice for a fake facade); the next one
+        // starts from the program's own session: the one before the scene,
+        // unless the scene signed in or out through the program.
+        if (g_isLogin == signedIn && CGlobalInstance::sessionText(&user_session::loginName) == session.loginName) {
+            restoreSession(session);
+        }
         return ok;
     }
 

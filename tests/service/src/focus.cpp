@@ -148,6 +148,72 @@ void AddParticipantSources(XMLElement *description, bool video, const std::strin
     }
 }
 
+// A source that a client of the room announced, owned by its address in the
+// room; marked as a screen only where a source-add or session-initiate says so.
+void AddMemberSource(XMLElement *description, const FocusMemberSource &member, bool markScreen)
+{
+    XMLElement *source = Add(description, "source",
+                             {{"xmlns", kSsmaNs}, {"ssrc", member.source.ssrc}, {"jid", member.owner}});
+    if (markScreen && member.screen) {
+        source->SetAttribute("screen", "true");
+    }
+    const std::pair<const char *, std::string> parameters[] = {{"cname", member.source.cname},
+                                                               {"msid", member.source.msid},
+                                                               {"mslabel", member.source.mslabel},
+                                                               {"label", member.source.label}};
+    for (const auto &p : parameters) {
+        Add(source, "parameter", {{"xmlns", kSsmaNs}, {"name", p.first}, {"value", p.second}});
+    }
+}
+
+// A source-add or source-remove of sources that one client of the room
+// announced (`owner`, its address in the room).
+std::string BuildMemberSourceRequest(const std::string &action, const std::string &from, const std::string &to,
+                                     const std::string &sid, const std::string &owner,
+                                     const std::vector<FocusMemberSource> &sources)
+{
+    XMLDocument doc;
+    XMLElement *iq = NewIq(doc, "set", from, to, NextId());
+    XMLElement *jingle = Add(iq, "jingle", {{"xmlns", kJingleNs}, {"action", action}, {"sid", sid}});
+    for (bool video : {false, true}) {
+        XMLElement *description = nullptr;
+        for (const FocusMemberSource &member : sources) {
+            if (member.video != video) {
+                continue;
+            }
+            if (!description) {
+                const char *media = video ? "video" : "audio";
+                XMLElement *content = Add(jingle, "content", {{"name", media}});
+                description = Add(content, "description", {{"xmlns", kRtpNs}, {"media", media}});
+            }
+            AddMemberSource(description, member, action == "source-add");
+        }
+    }
+    Add(Add(jingle, "jid", {{"xmlns", kJingleNs}}), "jid", {})->SetText(owner.c_str());
+    return Print(doc);
+}
+
+// The ssrc and the parameters of a source element; the first value of each
+// parameter counts.
+FocusClientSource ReadSource(const XMLElement *source)
+{
+    FocusClientSource read;
+    read.ssrc = Attr(source, "ssrc");
+    for (const XMLElement *p = source ? source->FirstChildElement("parameter") : nullptr; p;
+         p = p->NextSiblingElement("parameter")) {
+        const std::string name = Attr(p, "name");
+        std::string *field = name == "cname"     ? &read.cname
+                             : name == "msid"    ? &read.msid
+                             : name == "mslabel" ? &read.mslabel
+                             : name == "label"   ? &read.label
+                                                 : nullptr;
+        if (field && field->empty()) {
+            *field = Attr(p, "value");
+        }
+    }
+    return read;
+}
+
 void AddTransport(XMLElement *content, const FocusOffer &offer, bool data)
 {
     XMLElement *transport = Add(content, "transport",
@@ -277,6 +343,11 @@ std::string buildSessionInitiate(const FocusOffer &offer)
     for (const FocusParticipant &p : offer.participants) {
         AddParticipantSources(description, false, offer.room, p);
     }
+    for (const FocusMemberSource &member : offer.members) {
+        if (!member.video) {
+            AddMemberSource(description, member, true);
+        }
+    }
     if (offer.recorder) {
         AddSource(description, 4000001u, recorder, "recorder-stream", "recorder-audio", false);
     }
@@ -302,6 +373,11 @@ std::string buildSessionInitiate(const FocusOffer &offer)
     }
     for (const FocusParticipant &p : offer.participants) {
         AddParticipantSources(description, true, offer.room, p);
+    }
+    for (const FocusMemberSource &member : offer.members) {
+        if (member.video) {
+            AddMemberSource(description, member, true);
+        }
     }
     if (offer.recorder) {
         AddSource(description, 4000002u, recorder, "recorder-stream", "recorder-video", true);
@@ -425,9 +501,28 @@ struct Focus::State {
     std::map<std::string, FocusStage> stages; // by room; absent: the defaults
     std::map<int, long> joinOrder;            // by connection: when its session started
     long joinCounter = 0;
+    // A client's screen on the stage, by room: whose, and the stage before.
+    struct Share {
+        int connection = 0;
+        FocusStage before;
+    };
+    std::map<std::string, Share> shares;
 
     // The address that a session speaks from.
     std::string addressOf(const FocusSession &s) const { return options.fromRoom ? s.room + "/focus" : options.jid; }
+    // A client's address in its room: room "/" endpoint.
+    static std::string occupantOf(const FocusSession &s) { return s.room + "/" + Resource(s.client); }
+    // What the client announced of its own: its audio and camera (once
+    // accepted) and its screens.
+    static std::vector<FocusMemberSource> announcedBy(const FocusSession &s);
+    // A source-add or source-remove of the client's sources to every other
+    // client of its room.
+    void announce(const FocusSession &s, const std::string &action, const std::vector<FocusMemberSource> &sources,
+                  Outbox &out) const;
+    // Puts the client's screen on its room's stage; takes it off again
+    // (true when the stage changed).
+    void stageShare(const FocusSession &s);
+    bool unstageShare(const FocusSession &s);
 
     void onFrame(int connection, const std::string &text);
     void onClose(int connection);
@@ -500,8 +595,71 @@ void Focus::State::leave(FocusSession &s, Outbox &out)
     }
     s.left = true;
     if (s.accepted) {
+        const std::vector<FocusMemberSource> gone = announcedBy(s);
+        if (!gone.empty()) {
+            announce(s, "source-remove", gone, out);
+        }
+        unstageShare(s);
         stageFrames(s.room, out);
     }
+}
+
+std::vector<FocusMemberSource> Focus::State::announcedBy(const FocusSession &s)
+{
+    std::vector<FocusMemberSource> sources;
+    const std::string owner = occupantOf(s);
+    if (s.accepted && !s.audioSource.ssrc.empty()) {
+        sources.push_back({owner, false, false, s.audioSource});
+    }
+    if (s.accepted && !s.cameraSource.ssrc.empty()) {
+        sources.push_back({owner, true, false, s.cameraSource});
+    }
+    for (const auto &screen : s.clientSources) {
+        sources.push_back({owner, true, true, screen.second});
+    }
+    return sources;
+}
+
+void Focus::State::announce(const FocusSession &s, const std::string &action,
+                            const std::vector<FocusMemberSource> &sources, Outbox &out) const
+{
+    for (const auto &entry : sessions) {
+        const FocusSession &other = entry.second;
+        if (entry.first != s.connection && !other.left && other.room == s.room) {
+            out.emplace_back(entry.first, BuildMemberSourceRequest(action, addressOf(other), other.client, other.sid,
+                                                                   occupantOf(s), sources));
+        }
+    }
+}
+
+void Focus::State::stageShare(const FocusSession &s)
+{
+    FocusStage &stage = stages[s.room];
+    auto found = shares.find(s.room);
+    if (found == shares.end()) {
+        shares[s.room] = {s.connection, stage};
+    } else {
+        found->second.connection = s.connection; // the stage before the first share stays
+    }
+    stage.stageJid = s.client;
+    stage.screen = true;
+}
+
+bool Focus::State::unstageShare(const FocusSession &s)
+{
+    auto found = shares.find(s.room);
+    if (found == shares.end() || found->second.connection != s.connection) {
+        return false;
+    }
+    const FocusStage before = found->second.before;
+    shares.erase(found);
+    FocusStage &stage = stages[s.room];
+    if (stage.stageJid != s.client || !stage.screen) {
+        return false; // the moderator has set the stage since
+    }
+    stage.stageJid = before.stageJid;
+    stage.screen = before.screen;
+    return true;
 }
 
 void Focus::State::onNotice(const std::string &kind, const ConferenceService::Fields &fields)
@@ -562,6 +720,10 @@ void Focus::State::stageFrames(const std::string &room, Outbox &out) const
         entry.resource = Resource(s->client);
         entry.userId = s->client.substr(0, s->client.find('@'));
         entry.videoSsrc = static_cast<uint32_t>(std::strtoul(s->videoSsrc.c_str(), nullptr, 10));
+        if (!s->clientSources.empty()) {
+            entry.screenSsrc = static_cast<uint32_t>(
+                std::strtoul(s->clientSources.begin()->second.ssrc.c_str(), nullptr, 10));
+        }
         participants.push_back(entry);
     }
     auto add = [&](const FocusParticipant &p, const std::string &userId) {
@@ -650,6 +812,14 @@ void Focus::State::startSession(int connection, const std::string &client, const
             offer.participants.push_back(std::move(p.media));
         }
     }
+    for (const auto &entry : sessions) {
+        const FocusSession &other = entry.second;
+        if (entry.first != connection && !other.left && other.room == room) {
+            for (FocusMemberSource &source : announcedBy(other)) {
+                offer.members.push_back(std::move(source));
+            }
+        }
+    }
     offer.recorder = options.recorder;
     offer.mixed = options.mixed;
     s.sessionInitiate = buildSessionInitiate(offer);
@@ -715,6 +885,13 @@ void Focus::State::onJingle(int connection, const XMLElement *iq, const XMLEleme
     NewIq(doc, "result", addressOf(s), from, Attr(iq, "id"));
     out.emplace_back(connection, Print(doc));
     if (started) {
+        // The client's own audio and camera for the others in the room.
+        std::vector<FocusMemberSource> own = announcedBy(s);
+        own.erase(std::remove_if(own.begin(), own.end(), [](const FocusMemberSource &m) { return m.screen; }),
+                  own.end());
+        if (!own.empty()) {
+            announce(s, "source-add", own, out);
+        }
         stageFrames(s.room, out);
     }
 }
@@ -797,9 +974,11 @@ void Focus::State::checkSessionAccept(FocusSession &s, const XMLElement *jingle)
             s.audioUfrag = Attr(transport, "ufrag");
             s.audioPwd = Attr(transport, "pwd");
             s.audioSsrc = Attr(description, "ssrc");
+            s.audioSource = ReadSource(source);
         } else {
             s.videoSsrc = Attr(description, "ssrc");
             s.videoParameters = parameters;
+            s.cameraSource = ReadSource(source);
             if (payload && !payload->FirstChildElement("rtcp-fb")) {
                 problem("video payload type without feedback");
             }
@@ -906,30 +1085,14 @@ void Focus::State::takeClientSource(FocusSession &s, const std::string &action, 
         problem("ssrc " + taken.ssrc + " was not announced");
     }
 
-    // Pass the source on to the other clients of the room.
-    const std::string sharer = s.room + "/" + Resource(s.client);
-    for (const auto &entry : sessions) {
-        const FocusSession &other = entry.second;
-        if (entry.first != s.connection && !other.left && other.room == s.room) {
-            XMLDocument doc;
-            XMLElement *forward = NewIq(doc, "set", addressOf(other), other.client, NextId());
-            XMLElement *j = Add(forward, "jingle", {{"xmlns", kJingleNs}, {"action", action}, {"sid", other.sid}});
-            XMLElement *c = Add(j, "content", {{"name", "video"}});
-            XMLElement *d = Add(c, "description", {{"xmlns", kRtpNs}, {"media", "video"}});
-            XMLElement *src = Add(d, "source", {{"xmlns", kSsmaNs}, {"ssrc", taken.ssrc}, {"jid", sharer}});
-            if (add) {
-                src->SetAttribute("screen", "true");
-            }
-            const std::pair<const char *, std::string> parameters[] = {{"cname", taken.cname},
-                                                                       {"msid", taken.msid},
-                                                                       {"mslabel", taken.mslabel},
-                                                                       {"label", taken.label}};
-            for (const auto &p : parameters) {
-                Add(src, "parameter", {{"xmlns", kSsmaNs}, {"name", p.first}, {"value", p.second}});
-            }
-            Add(Add(j, "jid", {{"xmlns", kJingleNs}}), "jid", {})->SetText(sharer.c_str());
-            out.emplace_back(entry.first, Print(doc));
-        }
+    // Pass the screen on to the other clients of the room, and put it on
+    // the stage while it runs.
+    announce(s, action, {{occupantOf(s), true, true, taken}}, out);
+    if (add) {
+        stageShare(s);
+        stageFrames(s.room, out);
+    } else if (s.clientSources.empty() && unstageShare(s)) {
+        stageFrames(s.room, out);
     }
 }
 

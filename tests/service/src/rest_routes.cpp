@@ -320,6 +320,28 @@ std::string roomJid(const RestState &s, const std::string &room)
     return room + "@conference." + s.domain;
 }
 
+// The moderator role is recorded, named and checked under a member's own
+// address (uid "@" domain "/" endpoint), as the join names it. A member named
+// by its address in the room (room "/" endpoint), as a grant names it, is
+// the participant of the running conference with that endpoint; any other
+// address stays as it is.
+std::string ownAddress(const RestState &s, const std::string &room, const std::string &jid)
+{
+    const size_t slash = jid.find('/');
+    if (slash == std::string::npos || jid.substr(0, slash) != roomJid(s, room))
+        return jid;
+    const std::string endpoint = jid.substr(slash + 1);
+    auto running = s.running.find(room);
+    if (running == s.running.end())
+        return jid;
+    for (const std::string &participant : running->second.participants) {
+        const size_t at = participant.find('/');
+        if (at != std::string::npos && participant.substr(at + 1) == endpoint)
+            return participant;
+    }
+    return jid;
+}
+
 // Routes that a handler wants registered once the state mutex is released.
 using Later = std::vector<std::pair<std::string, std::string>>; // method, path
 
@@ -558,7 +580,7 @@ HttpResponse createOrJoin(RestState &s, const HttpRequest &q, Later &)
                   .str("md5MeetPass", m->meetPassword.empty() ? "" : md5Hex(m->meetPassword))
                   .str("stageJid", r.stageJid)
                   .str("maxViewNum", "9")
-                  .str("conferenceType", m->type == "CTF1" ? "1" : "2")
+                  .str("conferenceType", m->type == "CTF1" ? "3" : "2") // 3: the fixed personal meeting
                   .str("record", r.recordJid)
                   .raw("rules", Obj().str("autoRecord", m->autoRecord).json())
                   .raw("rbwc", array(rbwc))
@@ -576,8 +598,9 @@ HttpResponse grantAdmin(RestState &s, const HttpRequest &q, Later &)
         return fail(420, "Conference is not in progress");
     if (!s.isModerator(room, userId))
         return fail(507, "Current user is not moderator");
-    s.running[room].moderatorJid = jid;
-    s.service->notice("moderator", {{"room", roomJid(s, room)}, {"jid", jid}});
+    const std::string moderator = ownAddress(s, room, jid);
+    s.running[room].moderatorJid = moderator;
+    s.service->notice("moderator", {{"room", roomJid(s, room)}, {"jid", moderator}});
     return ok();
 }
 

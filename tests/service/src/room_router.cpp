@@ -414,6 +414,24 @@ std::string controlNotice(int id, const std::string &component, const std::strin
     return print(doc);
 }
 
+// The service's unmute of a member's microphone.
+std::string controlUnmute(int id, const std::string &component, const std::string &to)
+{
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement *iq = doc.NewElement("iq");
+    doc.InsertEndChild(iq);
+    iq->SetAttribute("xmlns", "jabber:client");
+    iq->SetAttribute("type", "set");
+    iq->SetAttribute("id", ("ctrl" + std::to_string(id)).c_str());
+    iq->SetAttribute("from", component.c_str());
+    iq->SetAttribute("to", to.c_str());
+    tinyxml2::XMLElement *mute = doc.NewElement("mute");
+    iq->InsertEndChild(mute);
+    mute->SetAttribute("xmlns", "http://jitsi.org/jitmeet/audio");
+    mute->SetText("false");
+    return print(doc);
+}
+
 } // namespace
 
 void RoomRouter::State::onNotice(const std::string &kind, const ConferenceService::Fields &fields)
@@ -477,6 +495,11 @@ void RoomRouter::State::onNotice(const std::string &kind, const ConferenceServic
                 }
                 body->SetText(field(fields, "jid").c_str());
                 out.emplace_back(m.connection, print(doc));
+                if (field(fields, "action") == "agree" &&
+                    (m.jid == field(fields, "jid") || m.occupant == field(fields, "jid"))) {
+                    // A granted hand: the service unmutes the member's microphone.
+                    out.emplace_back(m.connection, controlUnmute(++noticeIds, component, m.jid));
+                }
             }
         }
     }

@@ -109,6 +109,9 @@ public:
 
     void onUpdateUserList(user_info user) override
     {
+        if (user.nickname.empty()) {
+            return; // a participant's stream before its presence, which follows
+        }
         bool fresh = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);

@@ -6,9 +6,17 @@
 // with the conference's audio, video and data contents and the sources of the
 // other participants, then checks what comes back: the session-accept, the
 // transport-info messages and the client's own source-add and source-remove,
-// each answered with an iq result. A client's source-add and source-remove
-// are passed on to the other clients of the same room. Tests can send
-// source-add and source-remove of other participants.
+// each answered with an iq result. Tests can send source-add and
+// source-remove of other participants.
+//
+// The clients of a room see each other as they see the other participants:
+// once a client's session-accept has named its own audio and camera sources,
+// the focus announces them to the other clients of the room (a source-add,
+// owned by the client's address in the room, room "/" endpoint), and every
+// later session-initiate for that room lists them. A client's own source-add
+// and source-remove (its shared screen) are passed on to the others alike.
+// When a client leaves, the others receive a source-remove of everything it
+// had announced.
 //
 // The stage notification: a group chat message from the focus to every
 // client of a room that says who is on the main screen, the layout and the
@@ -17,7 +25,11 @@
 // conference), when a client leaves, when a room participant comes or goes
 // (sendStage from the demo), and when the room's stage settings change: the
 // service's notice "stage" (fields "room" and any of "stageJid", "screen",
-// "splitScreen", "participants") or setStage.
+// "splitScreen", "participants") or setStage. A client that starts sharing
+// its screen (its source-add) is put on the stage with that screen; when it
+// stops (its source-remove, or it leaves) the stage goes back to the
+// participant and stream it showed before, unless the stage was changed in
+// the meantime.
 //
 // Membership belongs to the room router: with a router, the focus starts a
 // session for every member whose conference request went to the focus's
@@ -101,6 +113,20 @@ std::string buildStageMessage(const std::string &from, const std::string &to, co
 // retransmission source; the first `screens` of them also share a screen.
 std::vector<FocusParticipant> focusParticipants(int count, int screens);
 
+// One source of the client's own source-add.
+struct FocusClientSource {
+    std::string ssrc, cname, msid, mslabel, label;
+};
+
+// A source that a client of the room announced (its session-accept or its
+// own source-add), as the focus passes it on to the other clients.
+struct FocusMemberSource {
+    std::string owner;  // the client's address in the room: room "/" endpoint
+    bool video = false; // in the video content, else in the audio content
+    bool screen = false;
+    FocusClientSource source;
+};
+
 // Everything a session-initiate says.
 struct FocusOffer {
     std::string from; // the focus
@@ -110,8 +136,9 @@ struct FocusOffer {
     std::string ufrag = "2f7kd0an3vq8e";
     std::string pwd = "5ovlc3p6m1ohd5h0ssg0rldbbm";
     std::vector<FocusParticipant> participants;
-    bool recorder = true; // a recorder's audio and video source
-    bool mixed = true;    // the bridge's mixed audio and video ("mixedmslabel")
+    std::vector<FocusMemberSource> members; // the other clients' sources, after the participants'
+    bool recorder = true;                   // a recorder's audio and video source
+    bool mixed = true;                      // the bridge's mixed audio and video ("mixedmslabel")
 };
 
 // The session-initiate stanza (compact XML, as the focus sends it).
@@ -148,11 +175,6 @@ struct FocusCandidate {
     std::string foundation, component, protocol, priority, ip, port, type, generation, network, id;
 };
 
-// One source of the client's own source-add.
-struct FocusClientSource {
-    std::string ssrc, cname, msid, mslabel, label;
-};
-
 // What the focus saw of one client's session.
 struct FocusSession {
     int connection = 0;
@@ -167,6 +189,9 @@ struct FocusSession {
     std::string audioUfrag, audioPwd;
     std::string audioSsrc, videoSsrc;         // the "ssrc" of each description
     std::vector<std::string> videoParameters; // "name=value" of the video source's parameters
+    // The audio and camera sources that the session-accept named (the first
+    // value of each parameter), which the focus announces to the room.
+    FocusClientSource audioSource, cameraSource;
 
     int transportInfos = 0;
     std::vector<FocusCandidate> candidates;

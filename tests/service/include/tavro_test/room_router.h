@@ -35,7 +35,8 @@
 // The service's own messages, on the REST side's notices: after a moderator
 // grant or claim every member of the room receives the conference control
 // of type "moderator" naming the new moderator (by the connection's own
-// address), a hands-up request goes to every member as a chat message, and a
+// address), a hands-up request goes to every member as a chat message (an
+// agreed one also unmutes the member's microphone: an audio mute "false"), and a
 // closing warning (notice "toClose": room, the moderator's jid, value) goes
 // to that member alone as the conference control of type "toClose", all
 // from the room's conference component.
