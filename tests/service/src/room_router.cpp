@@ -390,6 +390,21 @@ std::string field(const ConferenceService::Fields &fields, const char *key)
     return it == fields.end() ? std::string() : it->second;
 }
 
+// An iq of the conference component to one member, holding `child`.
+std::string componentSet(int id, const std::string &component, const std::string &to, tinyxml2::XMLDocument &doc,
+                         tinyxml2::XMLElement *child)
+{
+    tinyxml2::XMLElement *iq = doc.NewElement("iq");
+    doc.InsertEndChild(iq);
+    iq->SetAttribute("xmlns", "jabber:client");
+    iq->SetAttribute("type", "set");
+    iq->SetAttribute("id", ("ctrl" + std::to_string(id)).c_str());
+    iq->SetAttribute("from", component.c_str());
+    iq->SetAttribute("to", to.c_str());
+    iq->InsertEndChild(child);
+    return print(doc);
+}
+
 // A control notice of the conference component to one member:
 // <iq type="set"><conferenceCtrl xmlns="NS" moderator="true">TEXT</...></iq>,
 // the moderator flag only on a moderator notice.
@@ -397,39 +412,23 @@ std::string controlNotice(int id, const std::string &component, const std::strin
                           bool moderatorFlag, const std::string &text)
 {
     tinyxml2::XMLDocument doc;
-    tinyxml2::XMLElement *iq = doc.NewElement("iq");
-    doc.InsertEndChild(iq);
-    iq->SetAttribute("xmlns", "jabber:client");
-    iq->SetAttribute("type", "set");
-    iq->SetAttribute("id", ("ctrl" + std::to_string(id)).c_str());
-    iq->SetAttribute("from", component.c_str());
-    iq->SetAttribute("to", to.c_str());
     tinyxml2::XMLElement *ctrl = doc.NewElement("conferenceCtrl");
-    iq->InsertEndChild(ctrl);
     ctrl->SetAttribute("xmlns", xmlns);
     if (moderatorFlag) {
         ctrl->SetAttribute("moderator", "true");
     }
     ctrl->SetText(text.c_str());
-    return print(doc);
+    return componentSet(id, component, to, doc, ctrl);
 }
 
 // The service's unmute of a member's microphone.
 std::string controlUnmute(int id, const std::string &component, const std::string &to)
 {
     tinyxml2::XMLDocument doc;
-    tinyxml2::XMLElement *iq = doc.NewElement("iq");
-    doc.InsertEndChild(iq);
-    iq->SetAttribute("xmlns", "jabber:client");
-    iq->SetAttribute("type", "set");
-    iq->SetAttribute("id", ("ctrl" + std::to_string(id)).c_str());
-    iq->SetAttribute("from", component.c_str());
-    iq->SetAttribute("to", to.c_str());
     tinyxml2::XMLElement *mute = doc.NewElement("mute");
-    iq->InsertEndChild(mute);
     mute->SetAttribute("xmlns", "http://jitsi.org/jitmeet/audio");
     mute->SetText("false");
-    return print(doc);
+    return componentSet(id, component, to, doc, mute);
 }
 
 } // namespace
