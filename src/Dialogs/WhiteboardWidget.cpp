@@ -113,6 +113,11 @@ WhiteboardWidget::WhiteboardWidget(bool canDraw, QWidget *parent)
     } else {
         ui->widget->hide();
     }
+    // Take the laid-out size now rather than while the window is first
+    // shown: a frameless window that is placed before its first show and
+    // then grows while being mapped is left by Qt believing it stands at the
+    // screen's corner, and every point it maps to the screen is off.
+    layout()->activate();
 }
 
 WhiteboardWidget::~WhiteboardWidget()

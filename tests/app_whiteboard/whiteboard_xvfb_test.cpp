@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -208,6 +209,33 @@ TEST_F(WhiteboardOnX, TheEntryShowsUnderThePointerAndASavedPictureHasTheBoardsSi
     const QString path = dir.filePath("saved.png");
     ASSERT_TRUE(moderatorBoard->saveTo(path));
     EXPECT_EQ(QImage(path).size(), moderatorBoard->size());
+}
+
+// Boards placed before their first show, one after another as a user opens
+// and closes the whiteboard: each stands where Qt maps its points.
+TEST_F(WhiteboardOnX, ABoardPlacedBeforeItsFirstShowIsWhereItsPointsMap)
+{
+    videotest::XView x;
+    ASSERT_TRUE(x.ok());
+    for (int round = 0; round < 3; ++round) {
+        moderatorBoard.reset();
+        moderatorBoard = std::make_unique<WhiteboardWidget>(true);
+        moderatorBoard->move(249, 175);
+        moderatorBoard->show();
+        const auto id = static_cast<xcb_window_t>(moderatorBoard->winId());
+        ASSERT_TRUE(maintest::waitFor([&] { return x.isViewable(id); }, kLimitMs)) << "board " << round;
+        // The window manager's later notices (the frame around the board,
+        // the board mapped in it) must not move it in Qt's eyes.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        const auto geometry = x.rootGeometry(id);
+        ASSERT_TRUE(geometry);
+        EXPECT_EQ(QPoint(geometry->first.first, geometry->first.second), moderatorBoard->mapToGlobal(QPoint(0, 0)))
+            << "board " << round;
+    }
 }
 
 } // namespace
