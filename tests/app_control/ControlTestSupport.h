@@ -125,6 +125,22 @@ inline bool waitFor(const std::function<bool()> &pred, std::chrono::milliseconds
         limit);
 }
 
+// Joins `room` through `sdk` and returns what the last try gave: right
+// after a sign-in the signalling connection may still be opening (-2), and
+// such a join is left and tried again.
+inline int joinWhenOpen(TavroInterface *sdk, const std::string &room)
+{
+    int joined = -1;
+    waitFor([&] {
+        joined = sdk->JoinConference(room, "");
+        if (joined == -2) {
+            sdk->LeaveConference();
+        }
+        return joined != -2;
+    });
+    return joined;
+}
+
 // The message boxes now open.
 inline std::vector<MessageBox *> openBoxes()
 {

@@ -121,18 +121,7 @@ protected:
         ConferenceTest::TearDown();
     }
 
-    static void join(TavroInterface *sdk)
-    {
-        int joined = -1;
-        ASSERT_TRUE(waitFor([&] {
-            joined = sdk->JoinConference(kRoom, "");
-            if (joined == -2) {
-                sdk->LeaveConference();
-            }
-            return joined != -2;
-        }));
-        ASSERT_EQ(joined, 0);
-    }
+    static void join(TavroInterface *sdk) { ASSERT_EQ(joinWhenOpen(sdk, kRoom), 0); }
 
     // Alice in her meeting as the program, then Bob; returns Alice's
     // connection.

@@ -145,15 +145,7 @@ TEST_F(ModerationServiceTest, ModeratorMutesAndKicksOutDemoParticipantsAndTheRow
     const std::string server = service->host() + ":" + std::to_string(service->httpsPort());
     ASSERT_EQ(sdk->Login(server, "alice", "alice-demo", server), 0);
     ASSERT_TRUE(service->waitForConnection(tavro_test::kWaitLimit).has_value());
-    int joined = -1;
-    ASSERT_TRUE(waitFor([&] {
-        joined = sdk->JoinConference("9000001", "");
-        if (joined == -2) {
-            sdk->LeaveConference();
-        }
-        return joined != -2;
-    }));
-    ASSERT_EQ(joined, 0);
+    ASSERT_EQ(joinWhenOpen(sdk, "9000001"), 0);
     ASSERT_TRUE(g_isInConference);
     ASSERT_TRUE(sdk->IsModerator());
 

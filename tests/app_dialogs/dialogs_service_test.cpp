@@ -151,18 +151,7 @@ protected:
         CGlobalInstance::clearUserList();
     }
 
-    static void join(TavroInterface *sdk)
-    {
-        int joined = -1;
-        ASSERT_TRUE(waitFor([&] {
-            joined = sdk->JoinConference(kRoom, "");
-            if (joined == -2) {
-                sdk->LeaveConference();
-            }
-            return joined != -2;
-        }));
-        ASSERT_EQ(joined, 0);
-    }
+    static void join(TavroInterface *sdk) { ASSERT_EQ(joinWhenOpen(sdk, kRoom), 0); }
     // The program's client signs in as `user` and joins.
     void joinProgram(const std::string &user)
     {
