@@ -90,14 +90,16 @@ videotest::Rgb colourAt(videotest::XView &x, WhiteboardWidget &board, QPoint poi
 }
 
 // Waits until the window manager has placed the board where Qt has it (a
-// pointer position is then where Qt maps it).
+// pointer position is then where Qt maps it) and the board is mapped (a
+// click then reaches it, not what lies under a window still being framed).
 bool placed(videotest::XView &x, WhiteboardWidget &board)
 {
+    const auto id = static_cast<xcb_window_t>(board.winId());
     return maintest::waitFor(
         [&] {
-            const auto geometry = x.rootGeometry(static_cast<xcb_window_t>(board.winId()));
+            const auto geometry = x.rootGeometry(id);
             const QPoint origin = board.mapToGlobal(QPoint(0, 0));
-            return board.isVisible() && geometry && geometry->first.first == origin.x() &&
+            return board.isVisible() && x.isViewable(id) && geometry && geometry->first.first == origin.x() &&
                    geometry->first.second == origin.y();
         },
         kLimitMs);
