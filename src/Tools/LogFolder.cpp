@@ -39,7 +39,10 @@ QSet<QString> openFiles()
     return open;
 }
 
-void trimIfDue()
+// `flushLibraryFiles` only outside glog: inside its sink call glog holds
+// its sink lock, and flushing takes its log lock, the opposite order to every
+// thread that logs a line.
+void trimIfDue(bool flushLibraryFiles)
 {
     if (!g_started.load() || g_counted.load() < g_step) {
         return;
@@ -50,8 +53,11 @@ void trimIfDue()
     }
     g_counted.store(0);
     // What glog holds in its buffers was counted already: onto the disk with
-    // it before the folder is measured.
-    google::FlushLogFiles(google::GLOG_INFO);
+    // it before the folder is measured. Unflushed, it is a few KB a file,
+    // well inside one step.
+    if (flushLibraryFiles) {
+        google::FlushLogFiles(google::GLOG_INFO);
+    }
     trim(*g_folder, g_cap - g_step);
 }
 
@@ -68,7 +74,7 @@ public:
         const qint64 line = static_cast<qint64>(length) + 64 + (baseFilename ? std::strlen(baseFilename) : 0);
         g_counted.fetch_add(line * (severity + 1));
     }
-    void WaitTillSent() override { trimIfDue(); }
+    void WaitTillSent() override { trimIfDue(false); }
 };
 
 } // namespace
@@ -97,7 +103,7 @@ void noteWritten(qint64 bytes)
         return;
     }
     g_counted.fetch_add(bytes);
-    trimIfDue();
+    trimIfDue(true);
 }
 
 qint64 folderSize(const QString &folder)
