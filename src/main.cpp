@@ -10,11 +10,11 @@
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "SingleApplication.h"
+#include "SystemTray.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTranslator>
 
@@ -84,7 +84,7 @@ int main(int argc, char *argv[])
     LogFolder::start(argv[0], CGlobalInstance::getLogPath());
     app.setQuitOnLastWindowClosed(false);
     QuitWithoutTray quitWithoutTray;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!SystemTray::isAvailable()) {
         app.installEventFilter(&quitWithoutTray);
     }
 

@@ -3,11 +3,11 @@
 
 #include "CGlobalInstance.h"
 #include "DockGeometry.h"
+#include "WindowLayers.h"
 
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 
 namespace WindowPlacement {
 
@@ -16,11 +16,8 @@ void keepAbove(QWidget *companion, QWidget *owner)
     if (companion == nullptr || owner == nullptr) {
         return;
     }
-    companion->winId();
     owner->winId();
-    if (QWindow *handle = companion->windowHandle()) {
-        handle->setTransientParent(owner->windowHandle());
-    }
+    WindowLayers::keepAbove(companion, owner->windowHandle());
 }
 
 void setFrameGeometry(QWidget *window, const QRect &frame)
