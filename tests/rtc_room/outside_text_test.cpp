@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tavro_text/outside_text.h"
+#include "tavro_text/repeated_lines.h"
 
 namespace {
 
@@ -110,6 +111,31 @@ TEST(OutsideText, ChatBodiesAreCutWithAMarkAndControlCharactersFound)
     for (const Row &row : rows) {
         EXPECT_EQ(tavro_text::HasControlCharacter(row.text), row.control) << row.text;
     }
+}
+
+// Once the table is full, senders not yet known share one entry whatever the
+// kinds they name, so a sender that names a new kind with every stanza writes
+// one line per interval, not one per stanza.
+TEST(RepeatedLinesTest, PastTheTableSizeNewKindsShareOneLinePerInterval)
+{
+    using Clock = tavro_text::RepeatedLines::Clock;
+    tavro_text::RepeatedLines lines(std::chrono::seconds(10), 4);
+    const Clock::time_point start = Clock::now();
+    for (const char *sender : {"a", "b", "c"}) {
+        EXPECT_TRUE(lines.Take(sender, "presence", start)) << sender;
+        EXPECT_FALSE(lines.Take(sender, "presence", start)) << sender; // a count to report: kept
+    }
+    int written = 0;
+    for (int i = 0; i < 100; ++i) {
+        written += lines.Take("x", "kind-" + std::to_string(i), start + std::chrono::seconds(1)) ? 1 : 0;
+    }
+    EXPECT_EQ(written, 1);
+    // A known sender keeps its own line.
+    EXPECT_FALSE(lines.Take("a", "presence", start + std::chrono::seconds(2)));
+    // The next interval's shared line says how many it left out.
+    const tavro_text::RepeatedLine later = lines.Take("y", "kind-100", start + std::chrono::seconds(12));
+    EXPECT_TRUE(later);
+    EXPECT_EQ(later.left, 99u);
 }
 
 } // namespace

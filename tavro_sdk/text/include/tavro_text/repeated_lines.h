@@ -43,7 +43,9 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // At most maxKeys senders and kinds are told apart; past that, the lines of
-    // the senders not yet known share one entry.
+    // the senders and kinds not yet known share one entry, whatever their kind
+    // (a sender names the kinds of its stanzas, so they cannot grow the
+    // table).
     explicit RepeatedLines(Clock::duration interval = kRepeatInterval, size_t maxKeys = 1024)
         : m_interval(interval), m_maxKeys(maxKeys < 2 ? 2 : maxKeys)
     {
@@ -65,7 +67,7 @@ public:
                 Forget(now);
             }
             if (m_entries.size() + 1 >= m_maxKeys) {
-                key = "(other senders)\n" + kind;
+                key = "(other senders)";
                 found = m_entries.find(key);
             }
         }
