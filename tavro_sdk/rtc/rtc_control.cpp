@@ -640,8 +640,10 @@ void TavroRtcSignal::HandleChat(const tinyxml2::XMLElement *message, const tinyx
     const std::string text = Text(body);
     const std::string kept = tavro_text::ChatBody(text);
     if (kept.size() != text.size()) {
-        LOG(WARNING) << "HandleChat: a message of " << text.size() << " bytes from \"" << Clip(from) << "\" cut to "
-                     << tavro_text::kChatBodyLimit << " characters";
+        if (const auto line = Repeated(from, "long chat cut")) {
+            LOG(WARNING) << "HandleChat: a message of " << text.size() << " bytes from \"" << Clip(from) << "\" cut to "
+                         << tavro_text::kChatBodyLimit << " characters" << line;
+        }
     }
     if (TavroRtcCallback *callback = Callback()) {
         callback->onChat(nickname, kept);
