@@ -2,20 +2,18 @@
 
 #include <QVector>
 
+#include "tavro_text/outside_text.h"
+
 #include <cctype>
 
 namespace CallOut {
 
 namespace {
 
+// Control characters (C0, DEL, C1) cannot go out in a stanza.
 bool hasControlCharacter(const QString &text)
 {
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control) {
-            return true;
-        }
-    }
-    return false;
+    return tavro_text::HasControlCharacter(text.toStdString());
 }
 
 bool hasLetter(const QString &text)

@@ -114,12 +114,6 @@ inline bool HasControlCharacter(const std::string &text)
     return false;
 }
 
-// In place, for records read from outside.
-inline void CutName(std::string &text)
-{
-    text = Name(text);
-}
-
 // The text as a log line shows it: at most kLoggedTextLimit bytes, cut
 // before a UTF-8 continuation byte, with the full length added when cut.
 inline std::string Clip(const std::string &text)
