@@ -28,9 +28,16 @@ QSize QBaseElidedLabel::minimumSizeHint() const
     return QSize(fontMetrics().horizontalAdvance(QChar(0x2026)) + frame, QLabel::minimumSizeHint().height());
 }
 
+QString QBaseElidedLabel::plainToolTip(const QString &text)
+{
+    // A tool tip takes text that looks like markup for rich text: escaped
+    // inside an explicit rich-text frame it shows as written.
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
 void QBaseElidedLabel::updateToolTip()
 {
-    const QString tip = shownText() == text() ? QString() : text();
+    const QString tip = shownText() == text() ? QString() : plainToolTip(text());
     if (toolTip() != tip) {
         setToolTip(tip);
     }

@@ -18,6 +18,8 @@ public:
 
     // The text as it is drawn at the label's width: whole, or cut with "…".
     QString shownText() const;
+    // `text` as a tool tip that shows it as written, never as markup.
+    static QString plainToolTip(const QString &text);
     QSize minimumSizeHint() const override;
 
 protected:

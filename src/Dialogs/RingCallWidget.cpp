@@ -5,6 +5,7 @@
 #include "IconHelper.h"
 #include "MessageBox.h"
 #include "MusicPlayer.h"
+#include "QBaseElidedLabel.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -22,13 +23,6 @@ constexpr ushort kAudioGlyph = 0xF130;
 constexpr ushort kVideoGlyph = 0xF03D;
 
 } // namespace
-
-QString RingCallWidget::plainToolTip(const QString &text)
-{
-    // A tool tip takes text that looks like markup for rich text: escaped
-    // inside an explicit rich-text frame it shows as written.
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
-}
 
 void RingCallWidget::setGiveUpMsForTesting(int ms)
 {
@@ -95,7 +89,7 @@ void RingCallWidget::setTitle()
     const QFontMetrics metrics(title->font());
     const int room = qMax(0, title->contentsRect().width() - metrics.horizontalAdvance(suffix));
     title->setText(metrics.elidedText(name, Qt::ElideRight, room) + suffix);
-    title->setToolTip(plainToolTip(name));
+    title->setToolTip(QBaseElidedLabel::plainToolTip(name));
     IconHelper::Instance()->setIcon(ui->lblAudioVideo, QChar(audio ? kAudioGlyph : kVideoGlyph), 40);
 }
 

@@ -38,9 +38,6 @@ public:
     static QRect slideStart(const QRect &available, const QSize &size);
     static QRect slideEnd(const QRect &available, const QSize &size);
 
-    // `text` as a tool tip that shows it as written, never as markup.
-    static QString plainToolTip(const QString &text);
-
     // Tests shorten the give-up time; 0 restores kGiveUpMs.
     static void setGiveUpMsForTesting(int ms);
 

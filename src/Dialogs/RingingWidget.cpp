@@ -4,7 +4,7 @@
 #include "CGlobalInstance.h"
 #include "CallBook.h"
 #include "IconHelper.h"
-#include "RingCallWidget.h"
+#include "QBaseElidedLabel.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -64,7 +64,7 @@ void RingingWidget::showLine(const QString &before, const QString &after)
     const QFontMetrics metrics(line->font());
     const QString name = QString::fromStdString(m_nickName);
     line->setText(before + metrics.elidedText(name, Qt::ElideRight, m_nameWidth) + after);
-    line->setToolTip(RingCallWidget::plainToolTip(name));
+    line->setToolTip(QBaseElidedLabel::plainToolTip(name));
 }
 
 bool RingingWidget::withdraw()

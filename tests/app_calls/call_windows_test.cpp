@@ -11,6 +11,7 @@
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "MusicPlayer.h"
+#include "QBaseElidedLabel.h"
 #include "RingCallWidget.h"
 #include "RingingWidget.h"
 #include "UserCalls.h"
@@ -647,8 +648,8 @@ TEST_F(CallRouting, LongNamesAreCutAndTheCallWindowsKeepTheirSize)
     };
     EXPECT_EQ(shownAs(title->toolTip()).toStdString(), id);
     const QString markup = "<b>Bob</b><img src=\"https://example.com/x.png\">";
-    EXPECT_TRUE(Qt::mightBeRichText(RingCallWidget::plainToolTip(markup)));
-    EXPECT_EQ(shownAs(RingCallWidget::plainToolTip(markup)), markup);
+    EXPECT_TRUE(Qt::mightBeRichText(QBaseElidedLabel::plainToolTip(markup)));
+    EXPECT_EQ(shownAs(QBaseElidedLabel::plainToolTip(markup)), markup);
 
     // A callee with a long name: the outgoing window stays within the
     // screen, with the waiting line and the busy answer; the name is cut to

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextDocument>
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -269,7 +270,16 @@ TEST_F(ContactRows, ALongRecentCallNameEndsInAnEllipsisAndShowsWholeAsItsTooltip
         QString name;
         int duration; // 0: a missed call, its name in red
         bool cut;
-    } rows[] = {{"Ann", 20, false}, {longName, 20, true}, {longName, 0, true}};
+    } rows[] = {{"Ann", 20, false},
+                {longName, 20, true},
+                {longName, 0, true},
+                {"<b>" + longName + "</b>", 20, true}}; // outside text: shown as written
+    // A tool tip as Qt shows it.
+    const auto shownAs = [](const QString &tip) {
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    };
     for (const auto &c : rows) {
         SCOPED_TRACE(c.name.toStdString() + " " + std::to_string(c.duration));
         RecentsItem row("10007", c.name, c.duration, 1772443800, 1, true);
@@ -286,7 +296,7 @@ TEST_F(ContactRows, ALongRecentCallNameEndsInAnEllipsisAndShowsWholeAsItsTooltip
         if (c.cut) {
             EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
             EXPECT_TRUE(c.name.startsWith(shown.chopped(1)));
-            EXPECT_EQ(name->toolTip(), c.name);
+            EXPECT_EQ(shownAs(name->toolTip()), c.name);
         } else {
             EXPECT_EQ(shown, c.name);
             EXPECT_TRUE(name->toolTip().isEmpty());
