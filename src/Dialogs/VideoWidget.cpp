@@ -1192,6 +1192,19 @@ QRect VideoWidget::remoteAnnotateRect() const
     return QRect(topLeft.x() - 8, topLeft.y() - 31, area->width() + 16, area->height() + 39);
 }
 
+namespace {
+
+// An annotation's start or end, which waits whatever the drawing before it
+// (read as AnnotateEvents reads the action words); every other word counts
+// against the waiting drawing messages.
+bool opensOrClosesTheLayer(const std::string &action)
+{
+    const auto has = [&action](const char *word) { return action.find(word) != std::string::npos; };
+    return has("create") || (!has("message") && has("destroy"));
+}
+
+} // namespace
+
 void VideoWidget::slotAnnotate(std::string action, std::string data, std::string userjid)
 {
     // A burst (a sharer may send thousands of strokes at once) is applied a
@@ -1199,7 +1212,7 @@ void VideoWidget::slotAnnotate(std::string action, std::string data, std::string
     if (m_queuedAnnotations.empty() && m_annotationsThisTurn < kAnnotationsPerTurn) {
         ++m_annotationsThisTurn;
         applyAnnotation(action, data, userjid);
-    } else if (m_queuedAnnotations.size() < kMaxQueuedAnnotations || action.find("message") == std::string::npos) {
+    } else if (m_queuedAnnotations.size() < kMaxQueuedAnnotations || opensOrClosesTheLayer(action)) {
         m_queuedAnnotations.push_back(QueuedAnnotation{std::move(action), std::move(data), std::move(userjid)});
     } else {
         if (m_droppedAnnotations == 0) {
