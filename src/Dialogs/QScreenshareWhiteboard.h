@@ -56,7 +56,6 @@ public:
     // palette always is); it gets back its former relation when the layer
     // hides or goes.
     void keepAbove(QWidget *window);
-    bool isViewer() const { return m_viewer; }
 
     // A point of the sharer's layer (sharer width x height) on a layer of
     // `layer` size whose picture area leaves 8 px left and right, 31 px at
