@@ -522,15 +522,19 @@ TEST_F(MainWindowRouting, PreferenceAndAddContactRaiseTheOpenWindowAndANetworkEr
     }));
 
     // The add-contact window likewise: one window takes the search answers.
+    auto shownAdds = [] {
+        int adds = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            adds += qobject_cast<AddContactsWidget *>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+        }
+        return adds;
+    };
     m_window->showAddContact();
     m_window->showAddContact();
-    int adds = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        adds += qobject_cast<AddContactsWidget *>(widget) != nullptr && widget->isVisible() ? 1 : 0;
-    }
-    EXPECT_EQ(adds, 1);
+    EXPECT_EQ(shownAdds(), 1);
     emit m_window->sigNetworkError();
     settle();
+    EXPECT_EQ(shownAdds(), 0);
 }
 
 TEST_F(MainWindowRouting, TheOfflineBoxAndTheContactsListFollowOneValue)
