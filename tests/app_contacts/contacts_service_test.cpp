@@ -305,14 +305,7 @@ TEST_F(ContactsService, RowsFollowThePeerSigningInAndOutWhereTheyStandAndTheSear
     // Searched for "a": the rows, their widgets and their order.
     QListWidget *list = m_window->contactsWidget()->listWidget();
     m_window->searchLineEdit()->edit()->setText("a");
-    auto rows = [list] {
-        std::vector<std::pair<QString, QWidget *>> shown;
-        for (int i = 0; i < list->count(); ++i) {
-            shown.emplace_back(maintest::contactName(list, i), list->itemWidget(list->item(i)));
-        }
-        return shown;
-    };
-    const auto searched = rows();
+    const auto searched = maintest::contactRows(list);
     ASSERT_GE(searched.size(), 2u);
     for (const auto &row : searched) {
         EXPECT_TRUE(row.first.contains("a")) << row.first.toStdString();
@@ -329,11 +322,11 @@ TEST_F(ContactsService, RowsFollowThePeerSigningInAndOutWhereTheyStandAndTheSear
     ASSERT_EQ(nina->Login(server(), "nina", "nina-demo", server()), 0);
     ASSERT_TRUE(waitFor([&] { return recent->isOnline(); }, 20000));
     ASSERT_TRUE(waitFor([&] { return !ninaRow.isNull() && ninaRow->isOnline(); }, 20000));
-    EXPECT_EQ(rows(), searched);
+    EXPECT_EQ(maintest::contactRows(list), searched);
     nina->Logout();
     ASSERT_TRUE(waitFor([&] { return !recent->isOnline(); }, 20000));
     ASSERT_TRUE(waitFor([&] { return !ninaRow.isNull() && !ninaRow->isOnline(); }, 20000));
-    EXPECT_EQ(rows(), searched);
+    EXPECT_EQ(maintest::contactRows(list), searched);
     EXPECT_EQ(m_window->searchLineEdit()->edit()->text(), "a");
     EXPECT_FALSE(m_window->contactsWidget()->isBarVisible());
     EXPECT_EQ(requestsFor("/clientApi/friends/10009"), asked);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace maintest {
@@ -108,6 +109,15 @@ inline QString contactName(QListWidget *list, int i)
 inline QString recentName(QListWidget *list, int i)
 {
     return rowName(list, i, "lblRecentsName");
+}
+// Every row of a contacts list: its name and its widget, in order.
+inline std::vector<std::pair<QString, QWidget *>> contactRows(QListWidget *list)
+{
+    std::vector<std::pair<QString, QWidget *>> shown;
+    for (int i = 0; i < list->count(); ++i) {
+        shown.emplace_back(contactName(list, i), list->itemWidget(list->item(i)));
+    }
+    return shown;
 }
 
 // A facade that records what the window asks and answers REST calls inside

@@ -40,6 +40,16 @@ using maintest::waitFor;
 
 namespace {
 
+// A contact as the friend list holds it.
+contact_item contact(const char *id, const char *name, bool online)
+{
+    contact_item c;
+    c.mUserId = id;
+    c.userName = name;
+    c.onLine = online;
+    return c;
+}
+
 class MainWindowRouting : public ::testing::Test {
 protected:
     void SetUp() override
@@ -512,15 +522,19 @@ TEST_F(MainWindowRouting, PreferenceAndAddContactRaiseTheOpenWindowAndANetworkEr
     }));
 
     // The add-contact window likewise: one window takes the search answers.
+    auto shownAdds = [] {
+        int adds = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            adds += qobject_cast<AddContactsWidget *>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+        }
+        return adds;
+    };
     m_window->showAddContact();
     m_window->showAddContact();
-    int adds = 0;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        adds += qobject_cast<AddContactsWidget *>(widget) != nullptr && widget->isVisible() ? 1 : 0;
-    }
-    EXPECT_EQ(adds, 1);
+    EXPECT_EQ(shownAdds(), 1);
     emit m_window->sigNetworkError();
     settle();
+    EXPECT_EQ(shownAdds(), 0);
 }
 
 TEST_F(MainWindowRouting, TheOfflineBoxAndTheContactsListFollowOneValue)
@@ -711,13 +725,6 @@ TEST_F(MainWindowRouting, CallRecordsBecomeRecentCallRows)
 
 TEST_F(MainWindowRouting, ContactSearchMatchesNamesCaseSensitively)
 {
-    auto contact = [](const char *id, const char *name, bool online) {
-        contact_item c;
-        c.mUserId = id;
-        c.userName = name;
-        c.onLine = online;
-        return c;
-    };
     std::vector<contact_item> &contacts = m_window->contactList();
     contacts = {contact("Alice01", "Joanna", true), contact("2", "Ann", true), contact("3", "Hannah", false)};
     for (int i = 0; i < 17; ++i) {
@@ -755,28 +762,14 @@ TEST_F(MainWindowRouting, ContactSearchMatchesNamesCaseSensitively)
 
 TEST_F(MainWindowRouting, APresenceChangeKeepsTheRowsAndTheSearch)
 {
-    auto contact = [](const char *id, const char *name, bool online) {
-        contact_item c;
-        c.mUserId = id;
-        c.userName = name;
-        c.onLine = online;
-        return c;
-    };
     conference_contacts friends = {contact("Jo01", "Joanna", true), contact("an02", "Ann", true),
                                    contact("HA03", "Hannah", false), contact("xa04", "Xavier", true),
                                    contact("ma05", "Marianne", false)};
     m_bridge.onGetContacts(200, &friends);
     QListWidget *list = m_window->contactsWidget()->listWidget();
-    auto rows = [&] {
-        std::vector<std::pair<QString, QWidget *>> shown;
-        for (int i = 0; i < list->count(); ++i) {
-            shown.emplace_back(maintest::contactName(list, i), list->itemWidget(list->item(i)));
-        }
-        return shown;
-    };
     auto names = [&] {
         QStringList shown;
-        for (const auto &row : rows()) {
+        for (const auto &row : maintest::contactRows(list)) {
             shown << row.first;
         }
         return shown;
@@ -793,10 +786,10 @@ TEST_F(MainWindowRouting, APresenceChangeKeepsTheRowsAndTheSearch)
     // their widgets and places, and the search stays applied.
     m_window->searchLineEdit()->edit()->setText("ann");
     ASSERT_EQ(names(), QStringList({"Joanna"}));
-    const auto before = rows();
+    const auto before = maintest::contactRows(list);
     presence("ha03", true); // Hannah comes, at her place by name
     EXPECT_EQ(names(), QStringList({"Hannah", "Joanna"}));
-    EXPECT_EQ(rows()[1].second, before[0].second);
+    EXPECT_EQ(maintest::contactRows(list)[1].second, before[0].second);
     presence("xa04", false); // Xavier, not searched for, goes: nothing shown changes
     presence("an02", false);
     EXPECT_EQ(names(), QStringList({"Hannah", "Joanna"}));
@@ -809,10 +802,10 @@ TEST_F(MainWindowRouting, APresenceChangeKeepsTheRowsAndTheSearch)
     g_showOffline = true;
     m_window->searchContacts("ann");
     EXPECT_EQ(names(), QStringList({"Hannah", "Joanna", "Marianne"}));
-    const auto shown = rows();
+    const auto shown = maintest::contactRows(list);
     presence("ma05", true);
     presence("jo01", true);
-    EXPECT_EQ(rows(), shown);
+    EXPECT_EQ(maintest::contactRows(list), shown);
     auto *marianne = qobject_cast<ContactItem *>(shown[2].second);
     ASSERT_NE(marianne, nullptr);
     EXPECT_TRUE(marianne->isOnline());

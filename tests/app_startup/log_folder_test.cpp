@@ -33,18 +33,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr qint64 kCap = 4 * 1024 * 1024;
-const std::string kHost = "127.0.0.1";
-const std::string kRoom = "9000001@conference.127.0.0.1";
-
-struct Client {
-    std::string uid, endpoint;
-    EventLog log; // outlives the client, which reports its close
-    TavroRtcSignal signal;
-    int connection = 0;
-
-    std::string jid() const { return uid + "@" + kHost + "/" + endpoint; }
-    std::string occupant() const { return kRoom + "/" + endpoint; }
-};
+using roomtest::Client;
+using roomtest::kRoom;
 
 class LogFolderTest : public ::testing::Test {
 protected:
@@ -88,19 +78,7 @@ protected:
 
     std::unique_ptr<Client> Connect(const std::string &uid, const std::string &endpoint)
     {
-        auto c = std::make_unique<Client>();
-        c->uid = uid;
-        c->endpoint = endpoint;
-        c->signal.SetCallback(&c->log);
-        const int after = m_lastConnection;
-        EXPECT_EQ(c->signal.ConnectToServer(kHost, std::to_string(m_service.wssPort()), uid, kHost, endpoint, "17"), 0);
-        c->connection = m_service.waitForConnection(5s, after).value_or(0);
-        m_lastConnection = c->connection;
-        EXPECT_TRUE(m_service
-                        .waitForFrame(
-                            c->connection, [](const std::string &f) { return f == "ping"; }, 5s)
-                        .has_value());
-        return c;
+        return roomtest::Connect(m_service, m_lastConnection, uid, endpoint);
     }
 
     // Connects, joins the room (the observer named moderator) and sends the
@@ -108,6 +86,7 @@ protected:
     std::unique_ptr<Client> Join(const std::string &uid, const std::string &endpoint, const std::string &nick)
     {
         auto c = Connect(uid, endpoint);
+        c->nick = nick;
         conference_info conf;
         conf.focusJid = "focus@auth.127.0.0.1/focus";
         conf.moderatorJid = "10001@127.0.0.1/pc-a";
@@ -225,18 +204,12 @@ TEST_F(LogFolderTest, AStormFromOneSenderWritesOneLinePerInterval)
             for (int i = 0; i < times; ++i) {
                 ASSERT_EQ(row.sender->signal.SendStanza(row.stanza), 0);
             }
-            std::string arrived;
             if (row.sender == stranger.get()) {
-                ASSERT_EQ(stranger->signal.SendStanza(
-                              "<presence xmlns=\"jabber:client\" type=\"available\" to=\"10001@127.0.0.1\"/>"),
-                          0);
-                arrived = "onPresence|10004|1";
+                ASSERT_NO_FATAL_FAILURE(roomtest::AwaitPresenceMarker(*stranger, "10001@127.0.0.1", observer->log));
             } else {
                 const std::string mark = "mark" + std::to_string(++marker);
-                ASSERT_EQ(row.sender->signal.SendGroupMessage(mark, "", "Mallory"), 0);
-                arrived = "onChat|Mallory|" + mark;
+                ASSERT_NO_FATAL_FAILURE(roomtest::AwaitGroupMarker(*row.sender, mark, observer->log));
             }
-            ASSERT_FALSE(observer->log.waitFor(arrived).empty());
             observer->log.clear();
         };
         observer->signal.SetRepeatInterval(1h);

@@ -44,8 +44,8 @@ public:
     // Geometry in root coordinates.
     std::optional<std::pair<std::pair<int, int>, std::pair<int, int>>> rootGeometry(xcb_window_t id);
     bool isViewable(xcb_window_t id) { return m_view.isViewable(id); }
-    // The view's own connection, for a look of the test's own.
-    xcb_connection_t *connection() const { return m_view.connection(); }
+    // The view itself, for a look of the test's own (see xcb_frames.h).
+    tavro_test::XcbView &view() { return m_view; }
     // The colour on screen (the root window) at a root position.
     Rgb pixel(int x, int y);
 

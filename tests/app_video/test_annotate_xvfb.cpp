@@ -21,6 +21,7 @@
 #include "tavro_test/demo_share.h"
 #include "tavro_test_support/ignoring_callback.h"
 #include "tavro_test_support/pointer.h"
+#include "tavro_test_support/xcb_frames.h"
 #include "ui_ScreenShareWidget.h"
 
 #include <gtest/gtest.h>
@@ -82,56 +83,12 @@ bool isRed(const videotest::Rgb &rgb)
     return rgb.red > 200 && rgb.green < 60 && rgb.blue < 60;
 }
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// The stacking of top-level windows, seen from outside through a connection
-// of the test's own: the position (bottom first) among the root's children
-// of the window's top-level ancestor (the window manager's frame), -1 when
-// it is not on screen.
-xcb_window_t topLevel(xcb_connection_t *c, xcb_window_t window)
+// The position (bottom first) of the window manager's frame around a window
+// among the root's children, -1 when that frame is not on screen.
+int stackPosition(videotest::XView &x, xcb_window_t window)
 {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_window_t top = window;
-    for (;;) {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr), &std::free);
-        if (!tree) {
-            return XCB_WINDOW_NONE;
-        }
-        if (tree->parent == root) {
-            return top;
-        }
-        top = tree->parent;
-    }
-}
-
-// The top-level window that takes the pointer where it is now (the one a
-// click there goes to).
-xcb_window_t topLevelUnderPointer(xcb_connection_t *c)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr),
-                                             &std::free);
-    return pointer ? pointer->child : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
-}
-
-int stackPosition(xcb_connection_t *c, xcb_window_t window)
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_window_t top = topLevel(c, window);
-    if (top == XCB_WINDOW_NONE) {
-        return -1;
-    }
-    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), &std::free);
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        if (children[i] == top) {
-            Reply<xcb_get_window_attributes_reply_t>
-                attributes(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, top), nullptr), &std::free);
-            return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE ? i : -1;
-        }
-    }
-    return -1;
+    const auto frame = tavro_test::frameOf(x.view(), window);
+    return frame && x.isViewable(*frame) ? tavro_test::stackingIndex(x.view(), window) : -1;
 }
 
 xcb_window_t nativeOf(QWidget *widget)
@@ -331,9 +288,8 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
         return QPoint(placed->first.first, placed->first.second) == target &&
                area.contains(cancelAt.first, cancelAt.second);
     }));
-    xcb_connection_t *c = x.connection();
-    EXPECT_GT(stackPosition(c, nativeOf(picker)), stackPosition(c, nativeOf(layer)));
-    EXPECT_GT(stackPosition(c, nativeOf(layer)), stackPosition(c, nativeOf(view)));
+    EXPECT_GT(stackPosition(x, nativeOf(picker)), stackPosition(x, nativeOf(layer)));
+    EXPECT_GT(stackPosition(x, nativeOf(layer)), stackPosition(x, nativeOf(view)));
     ASSERT_TRUE(tavro_test::click(cancelAt));
     EXPECT_TRUE(pumpUntil([&] { return picker.isNull() || !picker->isVisible(); }))
         << "the click did not reach the dialog";
@@ -342,9 +298,9 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
     // raises the conference window, and the layer with it.
     const tavro_test::RootPoint besideStroke{onScreen.x() - 60, onScreen.y()};
     ASSERT_TRUE(tavro_test::movePointer(besideStroke));
-    EXPECT_EQ(topLevelUnderPointer(c), topLevel(c, nativeOf(view)));
+    EXPECT_EQ(tavro_test::topLevelUnderPointer(x.view()), tavro_test::frameOf(x.view(), nativeOf(view)));
     ASSERT_TRUE(tavro_test::click(besideStroke));
-    EXPECT_TRUE(pumpUntil([&] { return stackPosition(c, nativeOf(layer)) > stackPosition(c, nativeOf(view)); }));
+    EXPECT_TRUE(pumpUntil([&] { return stackPosition(x, nativeOf(layer)) > stackPosition(x, nativeOf(view)); }));
 
     // The stage shows a camera: the layer hides; the screen again: it shows
     // with what it drew.
@@ -354,7 +310,8 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
     EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)) && isRed(x.pixel(onScreen.x(), onScreen.y())); }));
     // Shown again, it still takes no input (the pointer is still where it
     // was clicked).
-    EXPECT_TRUE(pumpUntil([&] { return topLevelUnderPointer(c) == topLevel(c, nativeOf(view)); }));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return tavro_test::topLevelUnderPointer(x.view()) == tavro_test::frameOf(x.view(), nativeOf(view)); }));
     // The conference window hides (for the whiteboard): so does the layer.
     view->slotShowWidget(false);
     EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)); }));
@@ -407,13 +364,12 @@ TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt
     ASSERT_TRUE(tavro_test::drag({{600, 800}, {700, 820}, {800, 800}}));
     // (The X server may merge the pointer's moves into one.)
     ASSERT_TRUE(pumpUntil([&] { return recorder.saw(",[800,800]],"); })) << recorder.all();
-    xcb_connection_t *c = x.connection();
     WhiteboardMenuWidget *palette = layer->palette();
-    EXPECT_GT(stackPosition(c, nativeOf(palette)), stackPosition(c, nativeOf(layer)));
+    EXPECT_GT(stackPosition(x, nativeOf(palette)), stackPosition(x, nativeOf(layer)));
     // The bar slides in and out with the pointer: whenever it is on screen.
     EXPECT_TRUE(pumpUntil([&] {
-        const int barAt = stackPosition(c, nativeOf(bar));
-        return (!bar->isVisible() && barAt < 0) || barAt > stackPosition(c, nativeOf(layer));
+        const int barAt = stackPosition(x, nativeOf(bar));
+        return (!bar->isVisible() && barAt < 0) || barAt > stackPosition(x, nativeOf(layer));
     }));
     EXPECT_EQ(bar->windowHandle()->transientParent(), layer->windowHandle());
     ASSERT_TRUE(tavro_test::click(centreOf(palette->button("btnGreen"))));
@@ -437,8 +393,8 @@ TEST_F(AnnotationOnX, TheSharedWindowsLayerLiesOnItsClientArea)
     ASSERT_NE(view, nullptr);
 
     // Another program's window, framed and titled by the window manager.
-    xcb_connection_t *c = x.connection();
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_connection_t *c = x.view().connection();
+    const xcb_screen_t *screen = x.view().screen();
     const xcb_window_t shared = xcb_generate_id(c);
     const std::uint32_t white[] = {screen->white_pixel};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, shared, screen->root, 300, 200, 640, 400, 0,
@@ -449,8 +405,8 @@ TEST_F(AnnotationOnX, TheSharedWindowsLayerLiesOnItsClientArea)
     xcb_map_window(c, shared);
     xcb_flush(c);
     auto framed = [&] {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, shared), nullptr), &std::free);
-        return tree && tree->parent != screen->root && x.isViewable(shared);
+        const auto frame = tavro_test::frameOf(x.view(), shared);
+        return frame && *frame != shared && x.isViewable(shared);
     };
     ASSERT_TRUE(pumpUntil(framed)) << "the window manager did not frame the window";
     const auto client = x.rootGeometry(shared);

@@ -23,8 +23,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kHost = "127.0.0.1";
-const std::string kRoom = "9000001@conference.127.0.0.1";
+using roomtest::Client;
+using roomtest::kHost;
+using roomtest::kRoom;
+
 const std::string kFocus = "focus@auth.127.0.0.1/focus";
 const char kRoomNumber[] = "9000001"; // alice's meeting
 
@@ -52,17 +54,6 @@ public:
     void onRecordClose(int) override {}
     void onGetFriends(int, conference_contacts *) override {}
     void onSelectFriends(int, conference_contacts *) override {}
-};
-
-struct Client {
-    std::string uid, endpoint, nick;
-    EventLog log; // outlives the client, which reports its close
-    TavroRtcSignal signal;
-    int connection = 0;
-    presence_info own;
-
-    std::string jid() const { return uid + "@" + kHost + "/" + endpoint; }
-    std::string occupant() const { return kRoom + "/" + endpoint; }
 };
 
 class RoomService : public ::testing::Test {
@@ -117,21 +108,7 @@ protected:
     // Connects without joining the room.
     std::unique_ptr<Client> Connect(const std::string &uid, const std::string &endpoint)
     {
-        auto c = std::make_unique<Client>();
-        c->uid = uid;
-        c->endpoint = endpoint;
-        c->signal.SetCallback(&c->log);
-        const int after = lastConnection;
-        EXPECT_EQ(c->signal.ConnectToServer(kHost, std::to_string(service.wssPort()), uid, kHost, endpoint, "17"), 0);
-        auto id = service.waitForConnection(5s, after);
-        EXPECT_TRUE(id.has_value());
-        c->connection = id.value_or(0);
-        lastConnection = c->connection;
-        EXPECT_TRUE(service
-                        .waitForFrame(
-                            c->connection, [](const std::string &f) { return f == "ping"; }, 5s)
-                        .has_value());
-        return c;
+        return roomtest::Connect(service, lastConnection, uid, endpoint);
     }
 
     tavro_test::ConferenceService service;
@@ -598,7 +575,6 @@ TEST_F(PermissiveRoom, StanzasActOnlyFromWhomTheServiceVouchesFor)
         // A message after the stanza, on the same road: once it has
         // arrived, the stanza has been handled.
         const std::string mark = "mark" + std::to_string(++marker);
-        std::string arrived;
         switch (row.sender) {
         case Sender::Moderator:
         case Sender::Mallory:
@@ -609,18 +585,14 @@ TEST_F(PermissiveRoom, StanzasActOnlyFromWhomTheServiceVouchesFor)
                            : row.sender == Sender::FocusSquatter ? *squatter
                                                                  : *latecomer;
             ASSERT_EQ(from.signal.SendStanza(text), 0);
-            ASSERT_EQ(from.signal.SendGroupMessage(mark, "", from.nick), 0);
-            arrived = "onChat|" + from.nick + "|" + mark;
+            ASSERT_NO_FATAL_FAILURE(roomtest::AwaitGroupMarker(from, mark, bob->log));
             break;
         }
         case Sender::Outsider:
         case Sender::Ghost: {
             Client &from = row.sender == Sender::Outsider ? *outsider : *ghost;
             ASSERT_EQ(from.signal.SendStanza(text), 0);
-            ASSERT_EQ(from.signal.SendStanza("<presence xmlns=\"jabber:client\" type=\"available\" to=\"" + bob->jid() +
-                                             "\"/>"),
-                      0);
-            arrived = "onPresence|" + from.uid + "|1";
+            ASSERT_NO_FATAL_FAILURE(roomtest::AwaitPresenceMarker(from, bob->jid(), bob->log));
             break;
         }
         case Sender::Service:
@@ -635,11 +607,10 @@ TEST_F(PermissiveRoom, StanzasActOnlyFromWhomTheServiceVouchesFor)
             ASSERT_TRUE(service.push(bob->connection, TavroRtcSignal::PrintStanza(doc)));
             ASSERT_TRUE(service.push(bob->connection, "<message type=\"chat\" from=\"" + component + "\"><body>" +
                                                           mark + "</body><nick>m</nick></message>"));
-            arrived = "onChat|m|" + mark;
+            ASSERT_FALSE(bob->log.waitFor("onChat|m|" + mark).empty());
             break;
         }
         }
-        ASSERT_FALSE(bob->log.waitFor(arrived).empty());
         if (!row.effect.empty()) {
             EXPECT_TRUE(bob->log.has(row.effect));
         } else {
@@ -725,18 +696,13 @@ TEST_F(PermissiveRoom, AMemberOnTheUsersOwnEndpointIsAStranger)
         row.send(from);
         // Then something that arrives on the same road and shows itself: the
         // stanza before it has been handled once it has.
-        const std::string mark = "mark" + std::to_string(++marker);
-        std::string arrived;
         if (row.fromTwin) {
-            ASSERT_EQ(twin->signal.SendStanza("<presence xmlns=\"jabber:client\" type=\"available\" to=\"" +
-                                              alice->uid + "@127.0.0.1\"/>"),
-                      0);
-            arrived = "onPresence|" + twin->uid + "|1";
+            ASSERT_NO_FATAL_FAILURE(roomtest::AwaitPresenceMarker(*twin, alice->uid + "@127.0.0.1", alice->log));
         } else {
+            const std::string mark = "mark" + std::to_string(++marker);
             ASSERT_EQ(alice->signal.SendChatMessage("Alice", mark), 0);
-            arrived = "onChat|Alice|" + mark;
+            ASSERT_FALSE(alice->log.waitFor("onChat|Alice|" + mark).empty());
         }
-        ASSERT_FALSE(alice->log.waitFor(arrived).empty());
         if (!row.effect.empty()) {
             EXPECT_TRUE(alice->log.has(row.effect));
         } else {

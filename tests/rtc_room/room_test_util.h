@@ -1,13 +1,16 @@
 // Shared pieces of the room, control and whiteboard tests: a client whose
-// frames are taken instead of sent, and a callback that writes every event as
-// one line of text.
+// frames are taken instead of sent, a callback that writes every event as
+// one line of text, and real clients of the local conference service.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "TavroRtcSignal.h"
 #include "tavro_test_support/event_recorder.h"
@@ -190,3 +193,64 @@ private:
     mutable std::mutex m_sentLock;
     std::vector<std::string> m_sent;
 };
+
+namespace roomtest {
+
+// The local conference service's host and the room its clients meet in.
+const std::string kHost = "127.0.0.1";
+const std::string kRoom = "9000001@conference.127.0.0.1";
+
+// A real client of the local conference service.
+struct Client {
+    std::string uid, endpoint, nick;
+    EventLog log; // outlives the client, which reports its close
+    TavroRtcSignal signal;
+    int connection = 0;
+    presence_info own;
+
+    std::string jid() const { return uid + "@" + kHost + "/" + endpoint; }
+    std::string occupant() const { return kRoom + "/" + endpoint; }
+};
+
+// Connects a client to `service` (a tavro_test::ConferenceService: a
+// template, so that the tests without the service need not link it) without
+// joining the room, and waits for its first ping. `lastConnection` is the
+// service's connection made before, and becomes this client's.
+template <typename Service>
+std::unique_ptr<Client> Connect(Service &service, int &lastConnection, const std::string &uid,
+                                const std::string &endpoint)
+{
+    auto c = std::make_unique<Client>();
+    c->uid = uid;
+    c->endpoint = endpoint;
+    c->signal.SetCallback(&c->log);
+    const int after = lastConnection;
+    EXPECT_EQ(c->signal.ConnectToServer(kHost, std::to_string(service.wssPort()), uid, kHost, endpoint, "17"), 0);
+    auto id = service.waitForConnection(std::chrono::seconds(5), after);
+    EXPECT_TRUE(id.has_value());
+    c->connection = id.value_or(0);
+    lastConnection = c->connection;
+    EXPECT_TRUE(service
+                    .waitForFrame(
+                        c->connection, [](const std::string &f) { return f == "ping"; }, std::chrono::seconds(5))
+                    .has_value());
+    return c;
+}
+
+// Markers that a client sends after a stanza, on the same road: once the
+// receiver has logged the marker, the stanza before it has been handled.
+// A room member's marker is a group message `mark` under its nick.
+inline void AwaitGroupMarker(Client &from, const std::string &mark, EventLog &receiver)
+{
+    ASSERT_EQ(from.signal.SendGroupMessage(mark, "", from.nick), 0);
+    ASSERT_FALSE(receiver.waitFor("onChat|" + from.nick + "|" + mark).empty());
+}
+
+// One from outside the room is its presence to the receiver's address `to`.
+inline void AwaitPresenceMarker(Client &from, const std::string &to, EventLog &receiver)
+{
+    ASSERT_EQ(from.signal.SendStanza("<presence xmlns=\"jabber:client\" type=\"available\" to=\"" + to + "\"/>"), 0);
+    ASSERT_FALSE(receiver.waitFor("onPresence|" + from.uid + "|1").empty());
+}
+
+} // namespace roomtest

@@ -72,7 +72,7 @@ VideoWidget *joinedDemoRoom(SceneContext &ctx)
     return view;
 }
 
-void pushStage(SceneContext &ctx, const std::string &stageJid, bool screen, const std::string &ssrc, int splitScreen,
+void pushStage(SceneContext &ctx, const std::string &stageJid, const std::string &ssrc, int splitScreen,
                const std::string &pieces)
 {
     tavro_test::ConferenceService &service = ctx.service();
@@ -83,9 +83,8 @@ void pushStage(SceneContext &ctx, const std::string &stageJid, bool screen, cons
     const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
     service.push(open.back(),
                  "<message xmlns=\"jabber:client\" type=\"groupchat\" from=\"focus@auth.127.0.0.1/focus\" to=\"" + own +
-                     "\"><body xmlns=\"http://igniterealtime.org/protocol/stage\" jid=\"" + stageJid + "\" screen=\"" +
-                     (screen ? "true" : "false") +
-                     "\"/><ssrc xmlns=\"http://igniterealtime.org/protocol/streamssrc\">" + ssrc +
+                     "\"><body xmlns=\"http://igniterealtime.org/protocol/stage\" jid=\"" + stageJid +
+                     "\" screen=\"false\"/><ssrc xmlns=\"http://igniterealtime.org/protocol/streamssrc\">" + ssrc +
                      "</ssrc><splitScreen xmlns=\"http://igniterealtime.org/protocol/splitScreen\">" +
                      std::to_string(splitScreen) +
                      "</splitScreen><display xmlns=\"http://igniterealtime.org/protocol/display\">" + pieces +

@@ -24,9 +24,9 @@ VideoWidget *joinedDemoRoom(SceneContext &ctx);
 
 // A stage notification of the scene's choosing, as the focus words it (the
 // focus sends its own when a session starts), pushed on the newest signalling
-// connection: the stage participant's address, whether its screen is on the
-// stage, that stream's ssrc, the layout and the stream list.
-void pushStage(SceneContext &ctx, const std::string &stageJid, bool screen, const std::string &ssrc, int splitScreen,
+// connection: the stage participant's address (its camera on the stage), that
+// stream's ssrc, the layout and the stream list.
+void pushStage(SceneContext &ctx, const std::string &stageJid, const std::string &ssrc, int splitScreen,
                const std::string &pieces);
 // A piece of the stream list: "resource_ssrc" of the listed participant with
 // that resource (its camera), "resource_0" when none is listed.

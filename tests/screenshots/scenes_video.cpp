@@ -55,7 +55,7 @@ TAVRO_SCREENSHOT_SCENE(conference_strip)
         return nullptr;
     }
     const std::string grace = screenshots::pieceOf("ep-demo-grace");
-    screenshots::pushStage(ctx, std::string("9000001@conference.127.0.0.1/ep-demo-grace"), false,
+    screenshots::pushStage(ctx, std::string("9000001@conference.127.0.0.1/ep-demo-grace"),
                            grace.substr(grace.find('_') + 1), 0,
                            grace + "," + screenshots::ownPiece() + "," + screenshots::pieceOf("ep-demo-omar") + "," +
                                screenshots::pieceOf("ep-demo-ines"));
@@ -72,7 +72,7 @@ TAVRO_SCREENSHOT_SCENE(conference_grid_chat)
     if (view == nullptr) {
         return nullptr;
     }
-    screenshots::pushStage(ctx, CGlobalInstance::sessionText(&user_session::userJid), false, "", 5,
+    screenshots::pushStage(ctx, CGlobalInstance::sessionText(&user_session::userJid), "", 5,
                            screenshots::ownPiece() + "," + screenshots::pieceOf("ep-demo-grace") + "," +
                                screenshots::pieceOf("ep-demo-omar") + "," + screenshots::pieceOf("ep-demo-ines"));
     ctx.waitUntil([view] { return tilesDrawn(view, 4); });
@@ -93,7 +93,7 @@ TAVRO_SCREENSHOT_SCENE(conference_notice)
         return nullptr;
     }
     const std::string grace = screenshots::pieceOf("ep-demo-grace");
-    screenshots::pushStage(ctx, std::string("9000001@conference.127.0.0.1/ep-demo-grace"), false,
+    screenshots::pushStage(ctx, std::string("9000001@conference.127.0.0.1/ep-demo-grace"),
                            grace.substr(grace.find('_') + 1), 0,
                            grace + "," + screenshots::ownPiece() + "," + screenshots::pieceOf("ep-demo-omar") + "," +
                                screenshots::pieceOf("ep-demo-ines"));

@@ -16,17 +16,6 @@ namespace {
 
 using namespace routing_test;
 
-const std::string kAliceOccupant = std::string(kRoomJid) + "/pc-10001";
-const std::string kBobOccupant = std::string(kRoomJid) + "/pc-10002";
-
-struct Member {
-    Account account;
-    std::unique_ptr<TavroInterface> sdk;
-    RecordingCallback events;
-    render_info own; // the camera and microphone stream
-    int connection = 0;
-};
-
 class DemoRoomTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -47,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        for (Member *m : {&alice, &bob}) {
+        for (Participant *m : {&alice, &bob}) {
             m->sdk.reset();
         }
         moderation.reset();
@@ -60,25 +49,9 @@ protected:
     // Signs in and joins the demo room with a camera and microphone stream
     // made inside onJoinConference, as the program does; returns once the
     // focus has the session-accept.
-    void enter(Member &m, const Account &account)
+    void enter(Participant &m, const Account &account)
     {
-        m.account = account;
-        m.sdk.reset(getTavroInterface());
-        ASSERT_NE(m.sdk, nullptr);
-        m.sdk->SetCallback(&m.events);
-        m.connection = loginAndConnect(*m.sdk, *service, account, lastConnection);
-        ASSERT_NE(m.connection, 0);
-        lastConnection = m.connection;
-        Member *self = &m;
-        m.events.joinHook = [self](int code, const join_result &) {
-            if (code == 200) {
-                self->own.window = 0x4200000 + static_cast<tavro_window>(self->connection);
-                device_info camera, microphone, speaker;
-                EXPECT_EQ(self->sdk->AddVideoToLocalStream(&self->own, &camera, &microphone, &speaker, 1280, 720, 30,
-                                                           2048),
-                          0);
-            }
-        };
+        ASSERT_NO_FATAL_FAILURE(startParticipant(m, account, *service, lastConnection));
         ASSERT_EQ(joinRoom(*m.sdk, kRoom), 0);
         ASSERT_TRUE(focus->waitForSession(
             m.connection, [](const tavro_test::FocusSession &s) { return s.accepted; }, kWait));
@@ -99,13 +72,13 @@ protected:
     }
 
     // The last stage notification of a member once `pred` holds for one.
-    bool waitForStage(Member &m, const std::function<bool(const Event &)> &pred)
+    bool waitForStage(Participant &m, const std::function<bool(const Event &)> &pred)
     {
         return m.events.waitFor("onConferencePartipants", pred);
     }
 
     // The stream of `who` as `viewer` was told of it.
-    static user_info streamsOf(const Member &viewer, const std::string &who)
+    static user_info streamsOf(const Participant &viewer, const std::string &who)
     {
         user_info found;
         for (const user_info &user : viewer.events.users()) {
@@ -123,7 +96,7 @@ protected:
     std::unique_ptr<tavro_test::Focus> focus;
     std::unique_ptr<tavro_test::DemoParticipants> demo;
     std::unique_ptr<tavro_test::DemoModeration> moderation;
-    Member alice, bob;
+    Participant alice, bob;
     int lastConnection = 0;
 };
 
@@ -134,8 +107,8 @@ TEST_F(DemoRoomTest, EachMemberRendersTheOthersCameraUntilItLeaves)
 {
     enterBoth();
     struct Case {
-        Member *viewer;
-        Member *seen;
+        Participant *viewer;
+        Participant *seen;
         std::string occupant;
     };
     for (const Case &c : {Case{&alice, &bob, kBobOccupant}, Case{&bob, &alice, kAliceOccupant}}) {
@@ -203,7 +176,7 @@ TEST_F(DemoRoomTest, AHandedOverModeratorsLayoutRequestActs)
     ASSERT_TRUE(waitUntil([&] { return bob.sdk->IsModerator(); }));
 
     EXPECT_EQ(bob.sdk->SetSplitScreen(5), 0);
-    for (Member *m : {&alice, &bob}) {
+    for (Participant *m : {&alice, &bob}) {
         EXPECT_TRUE(waitForStage(*m, [](const Event &e) { return e.args[3] == "5"; })) << m->account.userName;
     }
     EXPECT_NE(alice.sdk->SetSplitScreen(0), 0);

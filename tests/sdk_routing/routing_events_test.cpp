@@ -9,9 +9,6 @@ namespace {
 
 using namespace routing_test;
 
-const std::string kAliceOccupant = std::string(kRoomJid) + "/pc-10001";
-const std::string kBobOccupant = std::string(kRoomJid) + "/pc-10002";
-
 class EventFixture : public FacadeFixture {
 public:
     // For the checks of the table's rows.

@@ -13,18 +13,6 @@ namespace {
 
 using namespace routing_test;
 
-const std::string kAliceOccupant = std::string(kRoomJid) + "/pc-10001";
-const std::string kBobOccupant = std::string(kRoomJid) + "/pc-10002";
-
-// One participant: the facade, its recording callback and its connection.
-struct Participant {
-    Account account;
-    std::unique_ptr<TavroInterface> sdk;
-    RecordingCallback events;
-    render_info own; // the camera and microphone stream
-    int connection = 0;
-};
-
 class JoinEndToEnd : public ServiceFixture {
 protected:
     void TearDown() override
@@ -37,27 +25,7 @@ protected:
 
     // getTavroInterface, the callback, the login and the signalling
     // connection.
-    void start(Participant &p, const Account &account)
-    {
-        p.account = account;
-        p.sdk.reset(getTavroInterface());
-        ASSERT_NE(p.sdk, nullptr);
-        p.sdk->SetCallback(&p.events);
-        p.connection = loginAndConnect(*p.sdk, *service, account, lastConnection);
-        ASSERT_NE(p.connection, 0);
-        lastConnection = p.connection;
-        // The program starts its local media inside onJoinConference.
-        Participant *self = &p;
-        p.events.joinHook = [self](int code, const join_result &) {
-            if (code != 200) {
-                return;
-            }
-            self->own.window = 0x4200000 + static_cast<tavro_window>(self->connection);
-            device_info camera, microphone, speaker;
-            EXPECT_EQ(self->sdk->AddVideoToLocalStream(&self->own, &camera, &microphone, &speaker, 1280, 720, 30, 2048),
-                      0);
-        };
-    }
+    void start(Participant &p, const Account &account) { startParticipant(p, account, *service, lastConnection); }
 
     // Joins the room and waits until the focus has its session-accept and
     // the room its first presence.

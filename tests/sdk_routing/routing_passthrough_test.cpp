@@ -11,7 +11,6 @@ namespace {
 using namespace routing_test;
 
 const std::string kAliceJid = "10001@127.0.0.1/pc-10001";
-const std::string kBobOccupant = std::string(kRoomJid) + "/pc-10002";
 
 class PassFixture : public FacadeFixture {
 public:

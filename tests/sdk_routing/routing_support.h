@@ -204,6 +204,9 @@ inline Account bob()
 // Alice's meeting without a password; she is its moderator.
 const char kRoom[] = "9000001";
 const char kRoomJid[] = "9000001@conference.127.0.0.1";
+// Alice and Bob in it (their endpoints are "pc-" and their user ids).
+const std::string kAliceOccupant = std::string(kRoomJid) + "/pc-10001";
+const std::string kBobOccupant = std::string(kRoomJid) + "/pc-10002";
 
 // The local conference service with the demo data set, its room router and
 // its focus, trusted through the test CA.
@@ -291,6 +294,41 @@ inline int loginAndConnect(TavroInterface &sdk, tavro_test::ConferenceService &s
         return 0;
     }
     return service.waitForConnection(kWait, after).value_or(0);
+}
+
+// One user on the program's side: the facade, its recording callback, its
+// camera and microphone stream and its signalling connection.
+struct Participant {
+    Account account;
+    std::unique_ptr<TavroInterface> sdk;
+    RecordingCallback events;
+    render_info own; // the camera and microphone stream
+    int connection = 0;
+};
+
+// getTavroInterface, the callback, the login and the signalling connection;
+// the stream is made inside onJoinConference, as the program makes its local
+// media there. `lastConnection` is the last connection id seen before, and
+// becomes this participant's.
+inline void startParticipant(Participant &p, const Account &account, tavro_test::ConferenceService &service,
+                             int &lastConnection)
+{
+    p.account = account;
+    p.sdk.reset(getTavroInterface());
+    ASSERT_NE(p.sdk, nullptr);
+    p.sdk->SetCallback(&p.events);
+    p.connection = loginAndConnect(*p.sdk, service, account, lastConnection);
+    ASSERT_NE(p.connection, 0);
+    lastConnection = p.connection;
+    Participant *self = &p;
+    p.events.joinHook = [self](int code, const join_result &) {
+        if (code != 200) {
+            return;
+        }
+        self->own.window = 0x4200000 + static_cast<tavro_window>(self->connection);
+        device_info camera, microphone, speaker;
+        EXPECT_EQ(self->sdk->AddVideoToLocalStream(&self->own, &camera, &microphone, &speaker, 1280, 720, 30, 2048), 0);
+    };
 }
 
 // Joins the room; a join that finds the signalling connection still opening
