@@ -9,6 +9,7 @@
 #include "LogHandler.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
+#include "ProcessEnd.h"
 #include "SingleApplication.h"
 #include "SystemTray.h"
 
@@ -59,9 +60,9 @@ protected:
     }
 };
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The program from start to the end of its event loop. Every object it makes
+// is gone when it returns.
+int run(int argc, char *argv[])
 {
     // Every file and folder the program makes (logs, database, settings,
     // pictures, downloads) is the user's alone.
@@ -117,4 +118,11 @@ int main(int argc, char *argv[])
     CGlobalInstance::setMainWindow(nullptr);
     CGlobalInstance::releaseInterface();
     return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    ProcessEnd::end(run(argc, argv));
 }

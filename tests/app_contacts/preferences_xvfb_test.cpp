@@ -5,6 +5,7 @@
 
 #include "CGlobalInstance.h"
 #include "PreferencesWidget.h"
+#include "ProcessEnd.h"
 #include "TemporaryHome.h"
 
 #include "tavro_test_support/wait.h"
@@ -78,7 +79,9 @@ TEST(PreferencesPreview, RendersInsideThePreviewWhileTheVideoPageIsOpen)
 } // namespace
 
 // Its own frame: a temporary home (no real settings are touched) and an Xvfb.
-int main(int argc, char **argv)
+namespace {
+
+int runTests(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) {
@@ -102,4 +105,12 @@ int main(int argc, char **argv)
     }
     g_xvfb.stop();
     return result;
+}
+
+} // namespace
+
+// Ends as the program does: the preferences leave Qt's sound plugin behind.
+int main(int argc, char **argv)
+{
+    ProcessEnd::end(runTests(argc, argv));
 }

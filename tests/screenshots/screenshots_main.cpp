@@ -6,6 +6,7 @@
 
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
+#include "ProcessEnd.h"
 #include "Settings.h"
 
 #include "tavro_test/conference_service.h"
@@ -277,7 +278,9 @@ private:
 
 } // namespace screenshots
 
-int main(int argc, char **argv)
+namespace {
+
+int runScenes(int argc, char **argv)
 {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTDIR   (TAVRO_SCREENSHOT_SCENE=REGEX selects scenes)\n", argv[0]);
@@ -310,4 +313,13 @@ int main(int argc, char **argv)
     const int result = screenshots::Runner(outDir).run(filter);
     screenshots::s_service.reset();
     return result;
+}
+
+} // namespace
+
+// Ends as the program does (the preferences' scenes leave Qt's sound plugin
+// behind).
+int main(int argc, char **argv)
+{
+    ProcessEnd::end(runScenes(argc, argv));
 }

@@ -1,3 +1,4 @@
+#include "ProcessEnd.h"
 #include "ShellTestEnvironment.h"
 #include "TemporaryHome.h"
 
@@ -37,7 +38,9 @@ void clearHome()
 
 } // namespace shelltest
 
-int main(int argc, char **argv)
+namespace {
+
+int runTests(int argc, char **argv)
 {
     QTemporaryDir home;
     if (!home.isValid()) {
@@ -55,4 +58,13 @@ int main(int argc, char **argv)
     const int result = RUN_ALL_TESTS();
     s_home = nullptr;
     return result;
+}
+
+} // namespace
+
+// Ends as the program does: a test that opened the preferences or the
+// device check leaves Qt's sound plugin behind.
+int main(int argc, char **argv)
+{
+    ProcessEnd::end(runTests(argc, argv));
 }
