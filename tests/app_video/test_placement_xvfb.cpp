@@ -222,11 +222,17 @@ TEST_F(PlacementOnX, DialogsFromTheBarOpenCentredOverTheWindowInsideTheScreen)
             // Placed before the window manager framed it, with a frame as
             // much larger than its client area as the window's: a dialog of
             // fixed size has no resize handle, so its frame is a few pixels
-            // shorter.
-            const QPoint expected = DockGeometry::centredOver(frame, opened->size(), available);
+            // shorter. The frame's size is read with its place: the window
+            // manager may show the frame before it has grown it to take the
+            // title bar.
+            QPoint expected;
             EXPECT_TRUE(pumpUntil([&] {
                 opened = desktop.frameRect(dialog);
-                return opened && std::abs(opened->x() - expected.x()) <= kFrameSlack &&
+                if (!opened) {
+                    return false;
+                }
+                expected = DockGeometry::centredOver(frame, opened->size(), available);
+                return std::abs(opened->x() - expected.x()) <= kFrameSlack &&
                        std::abs(opened->y() - expected.y()) <= kFrameSlack;
             })) << "frame "
                 << text(opened) << ", expected at " << expected.x() << "," << expected.y();

@@ -10,42 +10,78 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace tavro_test {
 
 namespace {
 
-// Waits until someone owns the selection `name` on `display` (a window
-// manager owns WM_S0 and a compositor _NET_WM_CM_S0 once they manage the
-// screen), at most `limit`. Windows mapped before that would go unmanaged.
-bool waitForSelectionOwner(const std::string &display, const char *name, std::chrono::milliseconds limit)
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection,
+                                                           xcb_intern_atom(connection, 0,
+                                                                           static_cast<uint16_t>(strlen(name)), name),
+                                                           nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// Asks `holds` every 20 ms, on a connection to `display`, until it holds or
+// `limit` has passed.
+bool waitOnDisplay(const std::string &display, std::chrono::milliseconds limit,
+                   const std::function<bool(xcb_connection_t *, xcb_window_t root)> &holds)
 {
     xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(connection) != 0) {
         xcb_disconnect(connection);
         return false;
     }
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(connection,
-                                                          xcb_intern_atom(connection, 0,
-                                                                          static_cast<uint16_t>(strlen(name)), name),
-                                                          nullptr);
-    bool owned = false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    bool held = false;
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (atom != nullptr && !owned && std::chrono::steady_clock::now() < deadline) {
-        xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(connection,
-                                                                               xcb_get_selection_owner(connection,
-                                                                                                       atom->atom),
-                                                                               nullptr);
-        owned = owner != nullptr && owner->owner != XCB_NONE;
-        free(owner);
-        if (!owned) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    while (!(held = holds(connection, root)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    free(atom);
     xcb_disconnect(connection);
+    return held;
+}
+
+// Someone owns the selection `name` (a compositor owns _NET_WM_CM_S0 once it
+// draws the screen).
+bool selectionOwned(xcb_connection_t *connection, const char *name)
+{
+    const xcb_atom_t atom = internAtom(connection, name);
+    if (atom == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(connection,
+                                                                           xcb_get_selection_owner(connection, atom),
+                                                                           nullptr);
+    const bool owned = owner != nullptr && owner->owner != XCB_NONE;
+    free(owner);
     return owned;
+}
+
+// The root window names the window manager's check window. Openbox takes
+// WM_S0 before it redirects the root's children and before it says which
+// hints it supports; it names the check window after both. A window mapped,
+// or a client connected, before then may go unmanaged or take the manager
+// for one without those hints.
+bool managerAnnounced(xcb_connection_t *connection, xcb_window_t root)
+{
+    const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_get_property_reply_t *property = xcb_get_property_reply(connection,
+                                                                xcb_get_property(connection, 0, root, check,
+                                                                                 XCB_ATOM_WINDOW, 0, 1),
+                                                                nullptr);
+    const bool named = property != nullptr && property->value_len > 0;
+    free(property);
+    return named;
 }
 
 pid_t spawn(const char *path, const std::vector<const char *> &args)
@@ -131,11 +167,15 @@ void Xvfb::startDesktop(bool compositor)
     const std::chrono::seconds limit(30);
     if (access("/usr/bin/openbox", X_OK) == 0) {
         m_desktop.push_back(spawn("/usr/bin/openbox", {"openbox"}));
-        waitForSelectionOwner(m_display, "WM_S0", limit);
+        waitOnDisplay(m_display, limit, [](xcb_connection_t *connection, xcb_window_t root) {
+            return selectionOwned(connection, "WM_S0") && managerAnnounced(connection, root);
+        });
     }
     if (compositor && access("/usr/bin/xcompmgr", X_OK) == 0) {
         m_desktop.push_back(spawn("/usr/bin/xcompmgr", {"xcompmgr"}));
-        waitForSelectionOwner(m_display, "_NET_WM_CM_S0", limit);
+        waitOnDisplay(m_display, limit, [](xcb_connection_t *connection, xcb_window_t) {
+            return selectionOwned(connection, "_NET_WM_CM_S0");
+        });
     }
 }
 
