@@ -78,9 +78,9 @@ TEST(PreferencesPreview, RendersInsideThePreviewWhileTheVideoPageIsOpen)
 
 } // namespace
 
-// Its own frame: a temporary home (no real settings are touched) and an Xvfb.
 namespace {
 
+// Its own frame: a temporary home (no real settings are touched) and an Xvfb.
 int runTests(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);

@@ -9,6 +9,7 @@
 #include "FakeTavroInterface.h"
 #include "MessageBox.h"
 
+#include "tavro_test_support/join.h"
 #include "tavro_test_support/wait.h"
 
 #include <gtest/gtest.h>
@@ -125,20 +126,10 @@ inline bool waitFor(const std::function<bool()> &pred, std::chrono::milliseconds
         limit);
 }
 
-// Joins `room` through `sdk` and returns what the last try gave: right
-// after a sign-in the signalling connection may still be opening (-2), and
-// such a join is left and tried again.
+// Joins `room` through `sdk`, pumping Qt's events while it retries.
 inline int joinWhenOpen(TavroInterface *sdk, const std::string &room)
 {
-    int joined = -1;
-    waitFor([&] {
-        joined = sdk->JoinConference(room, "");
-        if (joined == -2) {
-            sdk->LeaveConference();
-        }
-        return joined != -2;
-    });
-    return joined;
+    return tavro_test::joinWhenOpen(*sdk, room, [](const std::function<bool()> &pred) { return waitFor(pred); });
 }
 
 // The message boxes now open.

@@ -31,6 +31,7 @@
 #include "TavroSdk.h"
 
 #include "tavro_test_support/ignoring_callback.h"
+#include "tavro_test_support/join.h"
 
 #include <atomic>
 #include <chrono>
@@ -168,14 +169,7 @@ int main(int argc, char **argv)
         say("failed login");
         return 1;
     }
-    int joined = -2;
-    waitFor([&] {
-        joined = sdk->JoinConference(room, "");
-        if (joined == -2) {
-            sdk->LeaveConference();
-        }
-        return joined != -2;
-    });
+    const int joined = tavro_test::joinWhenOpen(*sdk, room, waitFor);
     if (joined != 0 || !waitFor([&] { return moderator.joined(); })) {
         say("failed join " + std::to_string(joined));
         return 1;
