@@ -3,6 +3,7 @@
 #include <QVector>
 
 #include "tavro_text/outside_text.h"
+#include "tavro_text/xml_text.h"
 
 #include <cctype>
 
@@ -10,10 +11,12 @@ namespace CallOut {
 
 namespace {
 
-// Control characters (C0, DEL, C1) cannot go out in a stanza.
+// Control characters (C0, DEL, C1) and what XML does not allow (U+FFFE,
+// U+FFFF) cannot go out in a stanza: the libraries refuse to send them.
 bool hasControlCharacter(const QString &text)
 {
-    return tavro_text::HasControlCharacter(text.toStdString());
+    const std::string utf8 = text.toStdString();
+    return tavro_text::HasControlCharacter(utf8) || !tavro_text::IsXmlText(utf8);
 }
 
 bool hasLetter(const QString &text)

@@ -130,9 +130,19 @@ public:
     tavro_text::RepeatedLine Repeated(const std::string &from, const std::string &kind) const;
     // How often a repeating line is written (tests).
     void SetRepeatInterval(std::chrono::steady_clock::duration interval) { m_repeats.SetInterval(interval); }
-    // Hands one frame to the transport: 0, -1 or -2. Virtual so that tests
-    // can take the frames without a connection.
-    virtual int SendStanza(const std::string &text);
+    // Hands one stanza to the transport: 0, -1 or -2. A stanza that holds
+    // what XML does not allow (StanzaRefused) is refused with -1 and never
+    // reaches the connection, which stays open.
+    int SendStanza(const std::string &text);
+    // True, with a log line, when the stanza text holds invalid UTF-8 or a
+    // character outside XML's Char set, as bytes or as a character
+    // reference: a service would close the user's stream for it, and the
+    // WebSocket refuses a text frame that is not UTF-8.
+    static bool StanzaRefused(const std::string &text, const char *operation);
+    // The transport's part of SendStanza, without the check. Virtual so that
+    // tests can take the frames without a connection, or send what the
+    // client itself never would.
+    virtual int SendFrame(const std::string &text);
 
     // ---- inbound dispatch (rtc_dispatch.cpp) ----
     // Installed as the transport's message handler; runs on the I/O thread.

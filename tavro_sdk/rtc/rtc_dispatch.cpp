@@ -9,6 +9,7 @@
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
 #include "rtc_xml.h"
+#include "tavro_text/xml_text.h"
 
 using namespace rtc_xml;
 
@@ -51,6 +52,19 @@ void TavroRtcSignal::on_message(const std::string &text)
         if (const auto line = Repeated(std::string(), "unreadable frame")) {
             LOG(WARNING) << "on_message: the frame is no XML stanza (" << tinyxml2::XMLDocument::ErrorIDToName(parsed)
                          << "), dropped" << line;
+        }
+        return;
+    }
+    // A stanza that holds what XML does not allow, whether as bytes that a
+    // lenient service passed on or as a character reference that the reader
+    // turned into a surrogate, a NUL or a noncharacter, is refused whole:
+    // nothing of it is acted on, echoed or written to the log.
+    if (!tavro_text::IsXmlStanzaText(text)) {
+        const std::string from = Attr(doc.RootElement(), "from");
+        if (const auto line = Repeated(from, "stanza with a character XML does not allow refused")) {
+            LOG(WARNING) << "on_message: a stanza from \""
+                         << (tavro_text::IsXmlText(from) ? Clip(from) : std::string("(unreadable)"))
+                         << "\" holds invalid UTF-8 or a character that XML does not allow, dropped" << line;
         }
         return;
     }

@@ -16,6 +16,7 @@
 #include "rtc_inbound.h"
 #include "rtc_namespaces.h"
 #include "rtc_xml.h"
+#include "tavro_text/xml_text.h"
 
 using namespace rtc_xml;
 
@@ -100,19 +101,6 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         LOG(WARNING) << "RtcSDK JoinConference== refused: a value holds a line break";
         return -1;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_roomJid = roomJid;
-        m_title = conf.title;
-        m_focusJid = conf.focusJid;
-        m_moderatorJid = conf.moderatorJid;
-        m_previousModeratorJid.clear();
-        // A new conference: a new session with its focus, a new room.
-        m_initiator.clear();
-        m_sid.clear();
-        m_occupantJids.clear();
-        m_awaitedEchoes.clear();
-    }
 
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement *iq = doc.NewElement("iq");
@@ -137,6 +125,23 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         AddProperty(AddChild(request, "property"), property.first, property.second);
     }
     const std::string text = PrintStanza(doc);
+    // A request that cannot be sent joins nothing: the last room is kept.
+    if (StanzaRefused(text, "RtcSDK JoinConference")) {
+        return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_roomJid = roomJid;
+        m_title = conf.title;
+        m_focusJid = conf.focusJid;
+        m_moderatorJid = conf.moderatorJid;
+        m_previousModeratorJid.clear();
+        // A new conference: a new session with its focus, a new room.
+        m_initiator.clear();
+        m_sid.clear();
+        m_occupantJids.clear();
+        m_awaitedEchoes.clear();
+    }
     LOG(INFO) << "RtcSDK JoinConference==" << text;
     return SendStanza(text);
 }
@@ -200,11 +205,20 @@ int TavroRtcSignal::presence(presence_info info, int withRecord)
         return -1;
     }
     std::string text;
+    bool sendable = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_presence = std::move(info);
-        text = BuildRoomPresence(m_presence, m_presence.configRole, &m_localSources, withRecord != 0, m_roomJid,
-                                 m_ownJid);
+        text = BuildRoomPresence(info, info.configRole, &m_localSources, withRecord != 0, m_roomJid, m_ownJid);
+        // A record that cannot be sent is not kept: every later presence
+        // (the answers to mute requests too) would be refused with it.
+        sendable = tavro_text::IsXmlStanzaText(text);
+        if (sendable) {
+            m_presence = std::move(info);
+        }
+    }
+    if (!sendable) {
+        StanzaRefused(text, "RtcSDK presence");
+        return -1;
     }
     const int ret = SendStanza(text);
     LOG(INFO) << "RtcSDK presence ===" << text << ",ret = " << ret;

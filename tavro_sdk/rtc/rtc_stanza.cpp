@@ -12,6 +12,7 @@
 #include "TavroRtcSignal.h"
 #include "rtc_namespaces.h"
 #include "rtc_xml.h"
+#include "tavro_text/xml_text.h"
 
 namespace {
 
@@ -237,7 +238,25 @@ std::string TavroRtcSignal::RedactSecrets(const std::string &text)
     return out;
 }
 
+bool TavroRtcSignal::StanzaRefused(const std::string &text, const char *operation)
+{
+    if (tavro_text::IsXmlStanzaText(text)) {
+        return false;
+    }
+    LOG(WARNING) << operation << ": refused, the stanza holds invalid UTF-8 or a character that XML does not allow ("
+                 << text.size() << " bytes)";
+    return true;
+}
+
 int TavroRtcSignal::SendStanza(const std::string &text)
+{
+    if (StanzaRefused(text, "SendStanza")) {
+        return -1;
+    }
+    return SendFrame(text);
+}
+
+int TavroRtcSignal::SendFrame(const std::string &text)
 {
     return m_websocket.Send(text);
 }

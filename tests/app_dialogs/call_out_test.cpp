@@ -70,6 +70,16 @@ TEST(DialRule, PhoneNumbersAndSipTexts)
          "10\xC2\x85"
          "01",
          "SIP", nullptr}, // C1: NEL
+        // Noncharacters, which XML does not allow and the libraries do not send.
+        {M::Phone,
+         "010\xEF\xBF\xBE"
+         "1234",
+         "", nullptr}, // U+FFFE
+        {M::Sip,
+         "10\xEF\xBF\xBF"
+         "01",
+         "SIP", nullptr},                                        // U+FFFF
+        {M::Sip, "10\xEF\xBF\xBD", "SIP", "sip:10\xEF\xBF\xBD"}, // U+FFFD is a character
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);

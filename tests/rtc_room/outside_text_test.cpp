@@ -5,6 +5,7 @@
 
 #include "tavro_text/outside_text.h"
 #include "tavro_text/repeated_lines.h"
+#include "tavro_text/xml_text.h"
 
 namespace {
 
@@ -110,6 +111,65 @@ TEST(OutsideText, ChatBodiesAreCutWithAMarkAndControlCharactersFound)
     };
     for (const Row &row : rows) {
         EXPECT_EQ(tavro_text::HasControlCharacter(row.text), row.control) << row.text;
+    }
+}
+
+// What a stanza may hold: valid UTF-8 of XML characters, as bytes and as
+// character references. A value (IsXmlText) is judged by its bytes only: a
+// reference in it is text that the printer escapes.
+TEST(OutsideText, StanzaTextHoldsOnlyWhatXmlAllows)
+{
+    struct Row {
+        const char *name;
+        std::string text;
+        bool isText;   // IsXmlText
+        bool isStanza; // IsXmlStanzaText
+    };
+    const Row rows[] = {
+        {"ASCII", "<a b='c'>d</a>", true, true},
+        {"tab, line breaks", "a\tb\r\nc", true, true},
+        {"letters of two, three and four bytes", "\xC3\xA9\xE7\x99\xBD\xF0\x9F\x98\x80", true, true},
+        {"last before the surrogates, U+D7FF", "\xED\x9F\xBF", true, true},
+        {"first after them, U+E000", "\xEE\x80\x80", true, true},
+        {"U+FFFD", "\xEF\xBF\xBD", true, true},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", true, true},
+        {"DEL and C1 are XML characters", "\x7F\xC2\x85", true, true},
+        {"NUL", std::string("a\0b", 3), false, false},
+        {"U+0001", "a\x01", false, false},
+        {"U+001F", "a\x1F", false, false},
+        {"U+FFFE", "R\xEF\xBF\xBE", false, false},
+        {"U+FFFF", "R\xEF\xBF\xBF", false, false},
+        {"encoded surrogate U+D800", "R\xED\xA0\x80", false, false},
+        {"encoded surrogate U+DFFF", "R\xED\xBF\xBF", false, false},
+        {"bare continuation byte", "R\x85", false, false},
+        {"overlong C0 81", "R\xC0\x81", false, false},
+        {"overlong E0 80 80", "R\xE0\x80\x80", false, false},
+        {"cut sequence, a lone C2", "R\xC2", false, false},
+        {"cut in the middle", "R\xE7\x99 ", false, false},
+        {"above U+10FFFF", "R\xF4\x90\x80\x80", false, false},
+        {"F5 lead", "R\xF5\x80\x80\x80", false, false},
+        {"Latin-1 byte", "caf\xE9", false, false},
+        {"reference to a letter", "R&#x41;&#65;&#x1F600;", true, true},
+        {"reference to a line break", "a&#10;&#xD;", true, true},
+        {"reference to U+D800", "R&#xD800;", true, false},
+        {"reference to U+DFFF", "R&#xDFFF;", true, false},
+        {"reference to U+FFFE", "R&#xFFFE;", true, false},
+        {"reference to U+FFFF", "R&#xFFFF;", true, false},
+        {"reference to U+0001", "R&#x1;", true, false},
+        {"reference to NUL", "R&#x0;", true, false},
+        {"decimal reference to NUL", "R&#0;", true, false},
+        {"decimal reference to U+D800", "R&#55296;", true, false},
+        {"reference with leading zeros", "R&#x0000D800;", true, false},
+        {"reference above U+10FFFF", "R&#x110000;", true, false},
+        {"reference far above", "R&#x99999999999999999;", true, false},
+        {"upper-case X is no reference", "R&#X41;", true, false},
+        {"reference without digits", "R&#x;", true, false},
+        {"reference without its end", "R&#x41", true, false},
+        {"escaped ampersand", "R&amp;#xD800;", true, true},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(tavro_text::IsXmlText(row.text), row.isText) << row.name;
+        EXPECT_EQ(tavro_text::IsXmlStanzaText(row.text), row.isStanza) << row.name;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "room_test_util.h"
+#include "tavro_test_support/log_capture.h"
 
 namespace {
 
@@ -405,6 +406,103 @@ TEST_F(RoomInbound, FramesRaiseTheirEventsAndAnswers)
         ASSERT_EQ(replies.size(), c.replies.size());
         for (size_t i = 0; i < replies.size(); ++i) {
             EXPECT_NE(replies[i].find(c.replies[i]), std::string::npos) << replies[i];
+        }
+    }
+}
+
+// A stanza that holds what XML does not allow, as a character reference or as
+// bytes that a lenient service passed on, is refused whole, in whatever field
+// it sits: no event, no answer that could repeat it, and one log line per
+// sender and kind however often it comes. The same stanza with a plain value
+// acts, so it is not refused for its sender.
+TEST_F(RoomInbound, AStanzaHoldingWhatXmlDoesNotAllowIsRefused)
+{
+    const std::string handsUpNs = "http://igniterealtime.org/protocol/handsUp";
+    struct Field {
+        const char *name;
+        std::function<std::string(const std::string &value)> frame;
+        std::string event; // what the frame with a plain value raises
+    };
+    const std::vector<Field> fields = {
+        {"invite's room", [](const std::string &v) { return Ring("type='invite' roomID='" + v + "' nickname='Bob'"); },
+         "onRingCall|u2@example.org/ep9|invite|"},
+        {"invite's nickname",
+         [](const std::string &v) { return Ring("type='invite' roomID='8000002' nickname='" + v + "'"); },
+         "onRingCall|u2@example.org/ep9|invite|"},
+        {"invite's password",
+         [](const std::string &v) { return Ring("type='invite' roomID='8000002' meetPassword='" + v + "'"); },
+         "onRingCall|u2@example.org/ep9|invite|"},
+        {"invite's sender",
+         [](const std::string &v) { return Ring("type='invite' roomID='1'", "u3@example.org/" + v); },
+         "onRingCall|u3@example.org/"},
+        {"busy answer's room", [](const std::string &v) { return Ring("type='busy' roomID='" + v + "'"); },
+         "onRingCall|u2@example.org/ep9|busy|"},
+        {"hang-up's nickname",
+         [](const std::string &v) { return Ring("type='reject' roomID='8000002' nickname='" + v + "' isCaller='1'"); },
+         "onRingCall|u2@example.org/ep9|reject|"},
+        {"group chat's text",
+         [](const std::string &v) {
+             return "<message type='groupchat' from='" + kBobJid + "'><body>" + v + "</body><nick>Bob</nick></message>";
+         },
+         "onChat|Bob|"},
+        {"group chat's nick",
+         [](const std::string &v) {
+             return "<message type='groupchat' from='" + kBobJid + "'><body>x</body><nick>" + v + "</nick></message>";
+         },
+         "onChat|Bob|"},
+        {"private chat's text",
+         [](const std::string &v) {
+             return "<message type='chat' from='" + kBobJid + "'><body>" + v + "</body><nick>Bob</nick></message>";
+         },
+         "onChat|Bob|"},
+        {"presence's nickname",
+         [](const std::string &v) { return RoomPresence(kRoom + "/carol", v, "NONE", "u5@example.org/carol"); },
+         "onUpdateUserList|" + kRoom + "/carol|"},
+        {"rename's nickname", [](const std::string &v) { return ChatBody(kMod, "urn:x:changeNickname", "", v); },
+         "onChangeNickname|"},
+        {"hands-up's nickname",
+         [handsUpNs](const std::string &v) {
+             return ChatBody("conference.example.org", handsUpNs, "type='apply' nickname='" + v + "'", kBobJid);
+         },
+         "onHandsUp|apply|"},
+        {"conference control's value", [](const std::string &v) { return Ctrl(kMod, "lock", "", v); },
+         "onControlMsg|lock|"},
+        {"whiteboard's url",
+         [](const std::string &v) {
+             return "<message type='groupchat' from='" + kMod + "'><appshare action='create' url='" + v +
+                    "'/></message>";
+         },
+         "onWhiteBoard|create|"},
+    };
+    const std::vector<std::string> values = {// References: plain ASCII on the wire, which the reader turns into a
+                                             // surrogate, a noncharacter, a control character or a NUL.
+                                             "R&#xD800;", "R&#xDFFF;", "R&#xFFFE;", "R&#xFFFF;", "R&#x1;", "R&#x0;",
+                                             "R&#55296;",
+                                             // Bytes: U+FFFE, U+FFFF, U+0001, NUL, an encoded surrogate, an
+                                             // overlong form, a bare continuation byte, a cut sequence.
+                                             "R\xEF\xBF\xBE", "R\xEF\xBF\xBF", "R\x01", std::string("R\0", 2),
+                                             "R\xED\xA0\x80", "R\xC0\x81", "R\x85", "R\xC2"};
+    for (const Field &field : fields) {
+        SCOPED_TRACE(field.name);
+        {
+            CapturingSignal client;
+            EventLog log;
+            Prepare(client, log, "NONE");
+            client.feed(field.frame("R1"));
+            ASSERT_EQ(log.events().size(), 1u);
+            EXPECT_EQ(log.events()[0].rfind(field.event, 0), 0u) << log.events()[0];
+        }
+        for (const std::string &value : values) {
+            SCOPED_TRACE(testing::PrintToString(value));
+            CapturingSignal client;
+            EventLog log;
+            Prepare(client, log, "NONE");
+            tavro_test::LogCapture lines;
+            client.feed(field.frame(value));
+            client.feed(field.frame(value));
+            EXPECT_EQ(log.events(), std::vector<std::string>{});
+            EXPECT_EQ(client.takeSent(), std::vector<std::string>{});
+            EXPECT_EQ(lines.countStartingWith("on_message: "), 1u) << lines.tail();
         }
     }
 }

@@ -342,7 +342,8 @@ second line</body>
 TEST_F(RoomOutbound, HostileDrawBodiesNeverThrow)
 {
     // A body that JsonCpp cannot read (nesting past its limit throws inside
-    // the reader) is refused; the others go as written. Nothing escapes.
+    // the reader) is refused, and so is one that no stanza may hold; the
+    // others go as written. Nothing escapes.
     struct Case {
         const char *name;
         std::string message;
@@ -361,7 +362,7 @@ TEST_F(RoomOutbound, HostileDrawBodiesNeverThrow)
          -1},
         {"number beyond every type", R"({"x":1e999999})", -1},
         {"integer beyond 64 bits", R"({"y":123456789012345678901234567890})", 0},
-        {"invalid UTF-8 in a text", "{\"t\":\"\xff\xfe\xc0\"}", 0},
+        {"invalid UTF-8 in a text", "{\"t\":\"\xff\xfe\xc0\"}", -1}, // no stanza may hold it
         {"NUL byte inside", std::string("{\"t\":1}\0{", 9), -1},
         {"not JSON at all", "\x01\x02<>", -1},
     };
@@ -436,6 +437,28 @@ TEST_F(RoomOutbound, PreconditionsRefuseWithoutSending)
     EXPECT_EQ(client.presence(bad, 0), -1);
     EXPECT_TRUE(fresh.sent().empty());
     EXPECT_TRUE(client.sent().empty());
+}
+
+// A presence or a join with a text that XML does not allow is refused before
+// anything is kept: the last record stays for the presences that follow (the
+// answers to mute requests), and the joined room stays the room.
+TEST_F(RoomOutbound, ARefusedPresenceOrJoinKeepsWhatWasThere)
+{
+    ASSERT_EQ(client.presence(SamplePresence("NONE"), 0), 0);
+    for (const std::string nick : {"Al\xEF\xBF\xBF", "Al\xED\xA0\x80", "Al\x85", "Al\x01"}) {
+        SCOPED_TRACE(testing::PrintToString(nick));
+        presence_info bad = SamplePresence("NONE");
+        bad.nick = nick;
+        EXPECT_EQ(client.presence(bad, 0), -1);
+        EXPECT_EQ(client.presenceRecord().nick, SamplePresence("NONE").nick);
+        conference_info conference;
+        conference.focusJid = "focus.example.org";
+        EXPECT_EQ(client.JoinConference("u1@example.org/ep1", "9002@conference.example.org", nick, &conference), -1);
+        EXPECT_EQ(client.RoomJid(), kRoom);
+    }
+    EXPECT_EQ(client.sent().size(), 1u);
+    EXPECT_EQ(client.ResendPresence(), 0);
+    EXPECT_EQ(client.sent().size(), 2u);
 }
 
 TEST_F(RoomOutbound, LeaveEmptiesTheListWithoutCallbacks)

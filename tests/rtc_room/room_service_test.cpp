@@ -2,6 +2,7 @@
 // 127.0.0.1: presence, chat, mute, kick-out, moderator grant, ringing and
 // drawing between them, through the service's room router; each joins with
 // the service's create-or-join answer, which names the moderator.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "tavro_test/demo.h"
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
+#include "tavro_text/xml_text.h"
 
 namespace {
 
@@ -708,6 +710,170 @@ TEST_F(PermissiveRoom, AMemberOnTheUsersOwnEndpointIsAStranger)
         } else {
             EXPECT_FALSE(alice->log.has(row.forbidden));
         }
+    }
+}
+
+// ---- what XML does not allow ----------------------------------------------------------
+
+namespace {
+
+std::string CallTo(const std::string &to, const std::string &attrs)
+{
+    return "<message xmlns=\"jabber:client\" type=\"chat\" to=\"" + to +
+           "\"><call xmlns=\"http://igniterealtime.org/protocol/ringing\" " + attrs + "/></message>";
+}
+
+// Who puts a row's text on its way.
+enum class Source {
+    Outsider, // a stranger connected to the service, not in the room
+    Member,   // a stranger in the room
+    Rest,     // a stranger's REST request, which the service relays
+    Victim,   // the user, through the library's operations
+};
+
+struct XmlRow {
+    const char *name;
+    Source source;
+    // Outsider and Member: the stanza, given the victim and the value.
+    std::function<std::string(const Client &victim, const std::string &value)> stanza;
+    // Rest and Victim: the call, given the victim and the value; its result.
+    std::function<int(Client &victim, const std::string &value)> call = {};
+};
+
+} // namespace
+
+// A stranger's stanza that holds, in a field that the program reads or
+// echoes, a character that XML does not allow (as a reference, plain ASCII on
+// the wire, or as bytes) is refused by the service, which ends the stranger's
+// stream and forwards nothing; a REST value that the service would relay is
+// not relayed; the user's own texts of that kind are refused by the library
+// with -1 before they are sent. After every case the user's connection is
+// open and still sends and receives, and nothing that the user sent or
+// received holds such a character.
+TEST_F(RoomService, WhatXmlDoesNotAllowEndsNoMeeting)
+{
+    auto alice = Join("10001", "pc-a", "Alice", "CRUO");
+    auto bob = Join("10002", "pc-b", "Bob", "NONE"); // the victim
+    Meet(*alice, *bob);
+
+    const std::vector<XmlRow> rows = {
+        // Calls from outside the room.
+        {"invite's room", Source::Outsider,
+         [](const Client &b, const std::string &v) {
+             return CallTo(b.jid(), "type=\"invite\" roomID=\"" + v + "\" nickname=\"Mallory\" callType=\"1\"");
+         }},
+        {"invite's nickname", Source::Outsider,
+         [](const Client &b, const std::string &v) {
+             return CallTo(b.uid + "@" + kHost, "type=\"invite\" roomID=\"8000009\" nickname=\"" + v + "\"");
+         }},
+        {"busy answer's room", Source::Outsider,
+         [](const Client &b, const std::string &v) {
+             return CallTo(b.jid(), "type=\"busy\" roomID=\"" + v + "\" nickname=\"Mallory\"");
+         }},
+        {"hang-up's nickname", Source::Outsider,
+         [](const Client &b, const std::string &v) {
+             return CallTo(b.jid(), "type=\"reject\" roomID=\"8000009\" nickname=\"" + v + "\" isCaller=\"1\"");
+         }},
+        {"private chat from outside", Source::Outsider,
+         [](const Client &b, const std::string &v) { return PlainChatTo(b.jid(), "chat", "Mallory", v); }},
+        // From a member of the room.
+        {"group chat's text", Source::Member,
+         [](const Client &, const std::string &v) { return PlainChatTo(kRoom, "groupchat", "Mallory", v); }},
+        {"group chat's nick", Source::Member,
+         [](const Client &, const std::string &v) { return PlainChatTo(kRoom, "groupchat", v, "hi"); }},
+        {"private chat's text", Source::Member,
+         [](const Client &b, const std::string &v) { return PlainChatTo(b.occupant(), "chat", "Mallory", v); }},
+        {"presence's nickname", Source::Member,
+         [](const Client &, const std::string &v) { return PresenceTo(kRoom, v, "NONE"); }},
+        {"rename", Source::Member,
+         [](const Client &b, const std::string &v) {
+             return ChatTo(b.occupant(), "http://igniterealtime.org/protocol/changeNickname", "", v);
+         }},
+        // Hands up over REST, which the service relays as its own message.
+        {"hands-up's nickname", Source::Rest, nullptr,
+         [this](Client &b, const std::string &v) { return rest().handsUp("apply", kRoomNumber, b.occupant(), v); }},
+        // The user's own texts.
+        {"dial", Source::Victim, nullptr,
+         [](Client &b, const std::string &v) { return b.signal.SendSip("sip-gateway.127.0.0.1", "sip:" + v, ""); }},
+        {"dial's hang-up", Source::Victim, nullptr,
+         [](Client &b, const std::string &v) { return b.signal.SendEndSip("sip-gateway.127.0.0.1", "sip:" + v); }},
+        {"own invite's room", Source::Victim, nullptr,
+         [](Client &b, const std::string &v) {
+             return b.signal.SendRingCall("10001", "invite", v, "Bob", 1, 1, "17", "");
+         }},
+        {"own busy answer's room", Source::Victim, nullptr,
+         [](Client &b, const std::string &v) {
+             return b.signal.SendRingCall("10001@" + kHost + "/pc-a", "busy", v, "Bob", 0, 0, "", "");
+         }},
+        {"own chat", Source::Victim, nullptr,
+         [](Client &b, const std::string &v) { return b.signal.SendChatMessage("Bob", v); }},
+        {"own group chat's nick", Source::Victim, nullptr,
+         [](Client &b, const std::string &v) { return b.signal.SendGroupMessage("hi", "", v); }},
+        {"own presence's nickname", Source::Victim, nullptr,
+         [](Client &b, const std::string &v) {
+             presence_info own = b.own;
+             own.nick = v;
+             return b.signal.presence(own, 0);
+         }},
+        {"own whiteboard text", Source::Victim, nullptr,
+         [](Client &b, const std::string &v) {
+             return b.signal.SendWhiteboard("message", "Whiteboard Text", "{\"text\":\"" + v + "\"}");
+         }},
+    };
+    // Every value starts with "Zq", which nothing else in the room holds.
+    // A stanza carries references and the bytes of characters (a WebSocket
+    // client sends no invalid UTF-8); a text of the user or a REST value
+    // may hold any bytes.
+    const std::vector<std::string> inStanza = {"Zq&#xD800;", "Zq&#xDFFF;", "Zq&#xFFFE;",     "Zq&#xFFFF;",
+                                               "Zq&#x1;",    "Zq&#x0;",    "Zq\xEF\xBF\xBF", "Zq\x01"};
+    const std::vector<std::string> inText = {"Zq\xEF\xBF\xBE", "Zq\xEF\xBF\xBF", "Zq\x01", "Zq\xED\xA0\x80",
+                                             "Zq\x85",         "Zq\xC0\x81",     "Zq\xC2", "Zq\xF4\x90\x80\x80"};
+
+    int stranger = 0;
+    for (const XmlRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool stanza = row.source == Source::Outsider || row.source == Source::Member;
+        for (const std::string &value : stanza ? inStanza : inText) {
+            SCOPED_TRACE(testing::PrintToString(value));
+            bob->log.clear();
+            alice->log.clear();
+            ++stranger;
+            if (stanza) {
+                const std::string endpoint = "pc-s" + std::to_string(stranger);
+                auto mallory = row.source == Source::Member
+                                   ? Join(std::to_string(20000 + stranger), endpoint, "Mallory", "NONE")
+                                   : Connect(std::to_string(20000 + stranger), endpoint);
+                if (row.source == Source::Member) {
+                    ASSERT_FALSE(bob->log.waitFor("onUpdateUserList|" + mallory->occupant()).empty());
+                }
+                ASSERT_EQ(mallory->signal.SendFrame(row.stanza(*bob, value)), 0);
+                // The service ends the sender's stream, and its membership.
+                EXPECT_TRUE(service.waitForClosed(mallory->connection, 10s));
+                if (row.source == Source::Member) {
+                    ASSERT_FALSE(bob->log.waitFor("onRemoveUserList|" + mallory->occupant()).empty());
+                }
+            } else if (row.source == Source::Rest) {
+                EXPECT_EQ(row.call(*bob, value), 0);
+            } else {
+                EXPECT_EQ(row.call(*bob, value), -1);
+            }
+            // The user's connection is open and works both ways.
+            const std::string mark = "mark" + std::to_string(stranger);
+            ASSERT_NO_FATAL_FAILURE(roomtest::AwaitGroupMarker(*alice, mark, bob->log));
+            ASSERT_NO_FATAL_FAILURE(roomtest::AwaitGroupMarker(*bob, mark + "-back", alice->log));
+            for (const Client *c : {bob.get(), alice.get()}) {
+                for (const std::string &event : c->log.events()) {
+                    EXPECT_EQ(event.find("Zq"), std::string::npos) << c->nick << ": " << event;
+                    EXPECT_TRUE(tavro_text::IsXmlText(event)) << c->nick << ": " << event;
+                    EXPECT_NE(event, "onNetworkError") << c->nick;
+                }
+            }
+        }
+    }
+    const std::vector<int> open = service.connections();
+    EXPECT_NE(std::find(open.begin(), open.end(), bob->connection), open.end());
+    for (const std::string &frame : service.frames(bob->connection)) {
+        EXPECT_TRUE(tavro_text::IsXmlStanzaText(frame)) << frame;
     }
 }
 

@@ -120,7 +120,7 @@ public:
     }
     ~CapturingSignal() override { StopTransport(); }
 
-    int SendStanza(const std::string &text) override
+    int SendFrame(const std::string &text) override
     {
         std::lock_guard<std::mutex> lock(m_sentLock);
         m_sent.push_back(text);

@@ -137,6 +137,35 @@ TEST(WssService, HooksRunOnTheServiceThreadAndMayPush)
     EXPECT_EQ(closedId.load(), opened.load());
 }
 
+// A stanza that XML does not allow ends its sender's stream with a stream
+// error, as an XMPP service does, and no hook sees it; the service pushes no
+// such frame to anyone.
+TEST(WssService, WhatXmlDoesNotAllowEndsTheSendersStreamAndIsNeverSent)
+{
+    ConferenceService service;
+    std::atomic<int> frameHookCalls{0};
+    service.addFrameHook([&](int, const std::string &) { ++frameHookCalls; });
+    WsClient client(testCerts().caFile);
+    ASSERT_TRUE(client.connect(service.wssUrl() + kQuery));
+    auto id = service.waitForConnection(10s);
+    ASSERT_TRUE(id);
+    EXPECT_FALSE(service.push(*id, "<message><body>a&#xFFFF;</body></message>"));
+    EXPECT_FALSE(service.push(*id, "<message><body>a\xED\xA0\x80</body></message>"));
+    ASSERT_TRUE(service.push(*id, "<message><body>a&#xFFFD;</body></message>"));
+
+    ASSERT_TRUE(client.send("<message to='x@y'><body>a&#xD800;</body></message>"));
+    ASSERT_TRUE(client.waitClosed(10s));
+    EXPECT_EQ(client.remoteCloseCode(), 1000);
+    EXPECT_TRUE(service.waitForClosed(*id, 10s));
+    EXPECT_EQ(frameHookCalls.load(), 0);
+    const std::vector<std::string> received = client.messages();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0], "<message><body>a&#xFFFD;</body></message>");
+    EXPECT_NE(received[1].find("<stream:error"), std::string::npos);
+    EXPECT_NE(received[1].find("<not-well-formed"), std::string::npos);
+    EXPECT_EQ(received[2], "<close xmlns=\"urn:ietf:params:xml:ns:xmpp-framing\"/>");
+}
+
 // Handshakes that the service turns down answer with an HTTP status.
 TEST(WssService, RefusedHandshakes)
 {

@@ -9,6 +9,8 @@
 
 #include "url_decode.h"
 
+#include "tavro_text/xml_text.h"
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -44,6 +46,12 @@ namespace {
 constexpr auto kHandshakeTimeout = 10s;
 constexpr auto kIoTimeout = 30s;
 constexpr uint64_t kBodyLimit = 64ull * 1024 * 1024;
+
+// The stream error for XML that is not well-formed, and the end of the
+// stream that follows it (XMPP over WebSocket).
+const char kNotWellFormed[] = "<stream:error xmlns:stream=\"http://etherx.jabber.org/streams\"><not-well-formed "
+                              "xmlns=\"urn:ietf:params:xml:ns:xmpp-streams\"/></stream:error>";
+const char kStreamClose[] = "<close xmlns=\"urn:ietf:params:xml:ns:xmpp-framing\"/>";
 
 // Every live session can be cut off when the service stops.
 class Session {
@@ -499,16 +507,33 @@ private:
         }
         std::string text = beast::buffers_to_string(buffer_.data());
         buffer_.consume(buffer_.size());
+        // A stanza that holds what XML does not allow (as bytes or as a
+        // character reference) is not well-formed: as an XMPP service does,
+        // the service answers its sender with a stream error and ends that
+        // stream, and no hook sees the stanza, so it reaches no one. Nothing
+        // that the sender sends after it is taken either. (Invalid UTF-8 never
+        // gets here: the WebSocket fails the connection for it.)
+        const bool refused = streamFailed_ || !tavro_text::IsXmlStanzaText(text);
         bool pong = false;
         std::vector<FrameHook> hooks;
         {
             std::lock_guard<std::mutex> lock(impl_.mutex);
             impl_.frames[id_].push_back(text);
             pong = impl_.answerPing && text == "ping";
-            hooks = impl_.frameHooks;
+            if (!refused)
+                hooks = impl_.frameHooks;
         }
         if (pong)
             send("pong");
+        if (refused && !streamFailed_) {
+            streamFailed_ = true;
+            std::fprintf(stderr,
+                         "conference service: connection %d sent a stanza that XML does not allow; stream ended\n",
+                         id_);
+            send(kNotWellFormed);
+            send(kStreamClose);
+            close();
+        }
         for (auto &hook : hooks)
             hook(id_, text);
         {
@@ -585,6 +610,7 @@ private:
     bool writing_ = false;
     bool closing_ = false;
     bool finished_ = false;
+    bool streamFailed_ = false; // the stream error has been sent
 };
 
 } // namespace
@@ -885,6 +911,15 @@ std::vector<std::string> ConferenceService::frames(int id) const
 
 bool ConferenceService::push(int id, const std::string &text)
 {
+    // Whatever a module builds from what others sent (a REST value, a
+    // relayed stanza), the service never sends what XML does not allow, nor
+    // a text frame that is not UTF-8, which makes the client's WebSocket
+    // fail the connection.
+    if (!tavro_text::IsXmlStanzaText(text)) {
+        std::fprintf(stderr, "conference service: a frame for connection %d holds what XML does not allow; not sent\n",
+                     id);
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         if (!d->open.count(id))

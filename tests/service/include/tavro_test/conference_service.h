@@ -127,8 +127,15 @@ public:
     std::vector<int> connections() const;                 // open connection ids
     std::optional<WsConnection> connection(int id) const; // also for closed ones
     std::optional<int> waitForConnection(std::chrono::milliseconds timeout, int after = 0);
-    std::vector<std::string> frames(int id) const; // text frames received
-    bool push(int id, const std::string &text);    // send a text frame
+    // Text frames received. A stanza that holds what XML does not allow
+    // (invalid UTF-8 or a character outside XML's Char set, as bytes or as a
+    // character reference) is recorded, but no hook sees it: the service
+    // answers with a "not-well-formed" stream error and a close element, and
+    // ends the sender's connection, whose later frames reach no hook either.
+    std::vector<std::string> frames(int id) const;
+    // Sends a text frame; false when the connection is not open, or when the
+    // text holds what XML does not allow (it is never sent).
+    bool push(int id, const std::string &text);
     std::optional<std::string> waitForFrame(int id, const std::function<bool(const std::string &)> &pred,
                                             std::chrono::milliseconds timeout);
     // The same, looking only at frames from index `from` on (0 is the first
