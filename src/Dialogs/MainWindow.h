@@ -307,10 +307,15 @@ private:
     // A call with userId that is going (ringing either way, or accepted):
     // raises its window and returns true; false when a call may start.
     bool raiseCallWith(const std::string &userId);
-    int ringingPopups(); // incoming pop-ups on screen
+    // Contact when peer (a bare address, the call book's key) is in the
+    // user's contact list.
+    CallLimits::Party partyOf(const std::string &peer) const;
+    int ringingPopups(CallLimits::Party party); // incoming pop-ups of that party on screen
     // Ends an incoming call's record that was not answered: a missed-call
-    // row within the flood limits, else dropped.
+    // row within the flood limits, else the caller's latest missed-call row
+    // takes this call's time.
     void finishMissedRecord(const std::string &peer, const std::string &userId);
+    void renewMissedRecord(const std::string &userId);
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart

@@ -12,15 +12,19 @@
 #include "MainWindow.h"
 #include "MusicPlayer.h"
 #include "QBaseElidedLabel.h"
+#include "RecentsItem.h"
 #include "RingCallWidget.h"
 #include "RingingWidget.h"
+#include "Sqlite3.h"
 #include "UserCalls.h"
+#include "ui_MainWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -225,6 +229,106 @@ TEST_F(CallRouting, AnInviteDuringAConferenceAnswersBusyAndLeavesAMissedCall)
     EXPECT_EQ(item.duration, 0);
     EXPECT_EQ(item.calltype, 0);
     EXPECT_TRUE(m_window->callRecords().empty());
+}
+
+// Strangers flood the program with invites; Bob, a contact, calls a few
+// seconds later and twice in a minute.
+TEST_F(CallRouting, AContactRingsAndIsRecordedWhateverStrangersUsedUp)
+{
+    m_window->slotSetConferenceInfo("8000001");
+    contact_item bob;
+    bob.mUserId = "10002";
+    bob.userName = "Bob";
+    m_window->contactList().push_back(bob);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    for (int i = 0; i < 12; ++i) {
+        arrive(std::to_string(20000 + i) + "@meet.example/pc-s", "invite");
+    }
+    ASSERT_EQ(popups().size(), 3u);
+    ASSERT_EQ(m_facade.sentOf("busy").size(), 9u);
+
+    Clock::setFixed(1700000005);
+    arrive(kBob, "invite");
+    ASSERT_EQ(popups().size(), 4u);
+    EXPECT_EQ(m_facade.sentOf("busy").size(), 9u);
+    arrive(kBob, "reject", "", "Bob", 0, 1);
+    Clock::setFixed(1700000015);
+    arrive(kBob, "invite");
+    ASSERT_EQ(popups().size(), 4u);
+    arrive(kBob, "reject", "", "Bob", 0, 1);
+    // During a conference the strangers have used up the busy answers too;
+    // Bob is still answered, and his call recorded.
+    g_isInConference = true;
+    Clock::setFixed(1700000025);
+    arrive(kBob, "invite");
+    EXPECT_EQ(m_facade.sentOf("busy").size(), 10u);
+    EXPECT_EQ(m_facade.sentOf("busy").back().target, kBob);
+
+    std::vector<RECENTITEM> bobs;
+    for (const QList<QVariant> &row : recents) {
+        const RECENTITEM item = row.at(0).value<RECENTITEM>();
+        if (item.userid == "10002") {
+            bobs.push_back(item);
+        }
+    }
+    ASSERT_EQ(bobs.size(), 3u);
+    for (size_t i = 0; i < bobs.size(); ++i) {
+        EXPECT_EQ(bobs[i].username, "Bob");
+        EXPECT_EQ(bobs[i].starttime, 1700000005 + 10 * static_cast<int>(i));
+    }
+}
+
+// Carol, not a contact, calls three times in a minute: the second missed
+// call renews her first row instead of leaving none.
+TEST_F(CallRouting, AMissedCallOverTheRowLimitRenewsTheCallersLatestRow)
+{
+    m_window->slotSetConferenceInfo("8000001");
+    Sqlite3::Instance()->deleteRecents();
+    QListWidget *list = m_window->form()->recentsListWidget;
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    auto stored = [] {
+        std::vector<RECENTITEM> rows;
+        Sqlite3::Instance()->getRecentsTable(rows, "8000001");
+        return rows;
+    };
+    auto shownOnTop = [&] {
+        auto *row = qobject_cast<RecentsItem *>(list->itemWidget(list->item(0)));
+        return row != nullptr ? row->userId() : std::string();
+    };
+
+    arrive(kCarol, "invite");
+    arrive(kCarol, "reject", "", "Carol", 0, 1);
+    Clock::setFixed(1700000010);
+    arrive("10004@meet.example/pc-d", "invite");
+    arrive("10004@meet.example/pc-d", "reject", "", "Dan", 0, 1);
+    ASSERT_EQ(recents.count(), 2);
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(shownOnTop(), "10004");
+
+    // Carol again, refused by the user this time.
+    Clock::setFixed(1700000020);
+    arrive(kCarol, "invite");
+    ASSERT_EQ(popups().size(), 1u);
+    QTest::mouseClick(popups()[0]->findChild<QPushButton *>("btnReject"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(recents.count(), 2);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(shownOnTop(), "10003");
+    std::vector<RECENTITEM> rows = stored();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].userid, "10004");
+    EXPECT_EQ(rows[1].userid, "10003");
+    EXPECT_EQ(rows[1].starttime, 1700000020);
+    EXPECT_EQ(rows[1].duration, 0);
+    EXPECT_EQ(rows[1].calltype, 0);
+
+    // A minute after her first row she has a row of her own again.
+    Clock::setFixed(1700000070);
+    arrive(kCarol, "invite");
+    arrive(kCarol, "reject", "", "Carol", 0, 1);
+    EXPECT_EQ(recents.count(), 3);
+    EXPECT_EQ(stored().size(), 3u);
+    EXPECT_EQ(list->count(), 3);
 }
 
 TEST_F(CallRouting, TheRingToneIsSharedAndEachPopupStopsItOnce)

@@ -638,4 +638,57 @@ TEST_F(CallsService, InviteFloodsCostABoundedNumberOfPopupsAnswersAndRows)
     }
 }
 
+// Twelve strangers ring at once and take the pop-ups and answers that
+// strangers may have; Carol, a contact, calls a few seconds later: her call
+// rings, and when she gives up it is a recent call.
+TEST_F(CallsService, AContactStillRingsAndIsRecordedAfterAFloodOfStrangers)
+{
+    signIn("demo", "demo-demo");
+    const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string programBare = programJid.substr(0, programJid.find('/'));
+    const std::string domain = programBare.substr(programBare.find('@') + 1);
+    // The program knows its contacts.
+    m_window->selectPage(4);
+    ASSERT_TRUE(waitFor([&] { return !m_window->contactList().empty(); }, 10000));
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    PopupShows shows;
+
+    for (int i = 0; i < 12; ++i) {
+        m_calls->sendWord(std::to_string(10131 + i) + "@" + domain + "/pc-flood", programBare, "invite", "",
+                          "Demo User", 0, 0);
+    }
+    auto strangersAnswered = [&] {
+        int busy = 0;
+        for (int i = 0; i < 12; ++i) {
+            busy += sentWords("busy", std::to_string(10131 + i) + "@" + domain);
+        }
+        return busy;
+    };
+    ASSERT_TRUE(waitFor([&] { return strangersAnswered() == 9; }, 20000));
+    ASSERT_EQ(shows.count, 3);
+
+    const std::string carol = "10003@" + domain + "/pc-carol";
+    m_calls->sendWord(carol, programBare, "invite", "", "Demo User", 0, 0);
+    ASSERT_TRUE(waitFor([&] { return shows.count == 4; }, 10000));
+    RingCallWidget *ringing = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<RingCallWidget *>(w); p != nullptr && p->isVisible() && p->userJid() == carol) {
+            ringing = p;
+        }
+    }
+    ASSERT_NE(ringing, nullptr);
+    EXPECT_EQ(sentWords("busy", "10003@" + domain), 0);
+
+    m_calls->sendWord(carol, programBare, "reject", "", "Demo User", 0, 1);
+    auto carolsRows = [&] {
+        int rows = 0;
+        for (const QList<QVariant> &r : recents) {
+            rows += r.at(0).value<RECENTITEM>().userid == "10003" ? 1 : 0;
+        }
+        return rows;
+    };
+    ASSERT_TRUE(waitFor([&] { return carolsRows() == 1; }, 10000));
+    EXPECT_EQ(recentRows("10003").size(), 1u);
+}
+
 } // namespace
