@@ -307,6 +307,11 @@ private:
     // A call with userId that is going (ringing either way, or accepted):
     // raises its window and returns true; false when a call may start.
     bool raiseCallWith(const std::string &userId);
+    // A call button pressed on userId: a call of theirs that rings here is
+    // answered as its pop-up's Accept does; any other call that is going
+    // brings its window forward (raiseCallWith). True when no invitation
+    // may go out.
+    bool answerOrRaiseCallWith(const std::string &userId);
     // Contact when peer (a bare address, the call book's key) is in the
     // user's contact list.
     CallLimits::Party partyOf(const std::string &peer) const;

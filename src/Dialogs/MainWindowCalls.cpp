@@ -146,6 +146,23 @@ bool MainWindow::raiseCallWith(const std::string &userId)
     return true;
 }
 
+bool MainWindow::answerOrRaiseCallWith(const std::string &userId)
+{
+    const std::string peer = CallBook::keyOf(userId, ownDomain());
+    const CallBook::Call *call = m_callBook.find(peer);
+    if (call != nullptr && call->state == CallBook::State::Ringing) {
+        // Both users want to talk: the press takes the call that rings here.
+        auto popup = m_ringingPopups.find(peer);
+        if (popup != m_ringingPopups.end() && !popup->second.isNull()) {
+            if (auto *ringing = qobject_cast<RingCallWidget *>(popup->second.data())) {
+                ringing->accept();
+                return true;
+            }
+        }
+    }
+    return raiseCallWith(userId);
+}
+
 void MainWindow::finishAnsweredCalls()
 {
     for (const CallBook::Call &call : m_callBook.finishAll(CallBook::State::Answered)) {

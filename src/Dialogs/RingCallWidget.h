@@ -29,6 +29,8 @@ public:
 
     // Shows the pop-up and starts the ring tone.
     void showAndRing();
+    // What Accept does: the device check, then the answer to the caller.
+    void accept();
 
     const std::string &userJid() const { return m_userJid; }
     int callType() const { return m_callType; }
@@ -60,7 +62,6 @@ private:
     // The caller's name, cut with "…" to the title's width (the whole name
     // as its tool tip), then the kind of call.
     void setTitle();
-    void accept();
     void reject();
     void giveUp();
     // Stops the pop-up's tone and reports the end, once.

@@ -8,6 +8,7 @@
 
 #include "CallBook.h"
 #include "Clock.h"
+#include "ContactItem.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "MusicPlayer.h"
@@ -634,14 +635,9 @@ TEST_F(CallRouting, OneCalleeHasOneOutgoingWindowAndOneInvitation)
     EXPECT_EQ(outgoingWindows().size(), 1u);
     EXPECT_EQ(m_facade.sentOf("invite").size(), 1u);
 
-    // Carol is ringing here: her call buttons bring her pop-up forward and
-    // send nothing. Someone else can still be called.
-    arrive(kCarol, "invite");
-    ASSERT_EQ(popups().size(), 1u);
-    EXPECT_FALSE(UserCalls::ring("10003", "Carol", 1, time));
+    // Someone else can still be called.
     EXPECT_TRUE(UserCalls::ring("10004", "Dan", 1, time));
     EXPECT_EQ(m_facade.sentOf("invite").size(), 2u);
-    EXPECT_EQ(popups().size(), 1u);
 
     // Hanging up leaves nothing ringing: one withdrawal, and Bob can be
     // called again.
@@ -666,6 +662,79 @@ TEST_F(CallRouting, OneCalleeHasOneOutgoingWindowAndOneInvitation)
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->state, CallBook::State::Calling);
     EXPECT_FALSE(UserCalls::ring("10002", "Bob", 1, time));
+}
+
+// A call button pressed on a user whose invitation rings here answers that
+// invitation as the pop-up's Accept does; on anyone else it calls.
+TEST_F(CallRouting, ACallButtonOnAUserWhoseCallRingsHereAcceptsThatCall)
+{
+    const struct {
+        const char *name;
+        bool recentsRow; // else a contact row
+        bool video;      // else the audio button
+        const char *userId;
+        bool ringsHere;
+    } cases[] = {
+        {"contact row, audio, on a ringing caller", false, false, "10002", true},
+        {"contact row, video, on a ringing caller", false, true, "10003", true},
+        {"recent-call row, video, on a ringing caller", true, true, "10005", true},
+        {"recent-call row, audio, on a ringing caller", true, false, "10006", true},
+        {"contact row, audio, on another user", false, false, "10007", false},
+        {"recent-call row, video, on another user", true, true, "10008", false},
+    };
+    // Someone else rings all along: the press concerns only its own user.
+    arrive("10009@meet.example/pc-z", "invite");
+    ASSERT_EQ(popups().size(), 1u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jid = std::string(c.userId) + "@meet.example/pc-x";
+        if (c.ringsHere) {
+            arrive(jid, "invite", "", "Alice", c.video ? 1 : 0);
+        }
+        const size_t popupsBefore = popups().size();
+        m_facade.sent.clear();
+        std::unique_ptr<QWidget> row;
+        if (c.recentsRow) {
+            auto *recent = new RecentsItem(c.userId, "Peer", 0, 1700000000, 0, true);
+            QObject::connect(recent, &RecentsItem::sigRinging, m_window.get(), &MainWindow::slotRinging);
+            row.reset(recent);
+        } else {
+            auto *contact = new ContactItem(c.userId, "", "Peer", true, "pc-win");
+            QObject::connect(contact, &ContactItem::sigRinging, m_window.get(), &MainWindow::slotRinging);
+            row.reset(contact);
+        }
+        QSignalSpy ringing(row.get(), SIGNAL(sigRinging(std::string, int, std::string, int64_t)));
+        row->findChild<QToolButton *>(c.video ? "btnVideo" : "btnAudio")->click();
+        settle();
+
+        const CallBook::Call *call = m_window->callBook().find(std::string(c.userId) + "@meet.example");
+        ASSERT_NE(call, nullptr);
+        if (c.ringsHere) {
+            ASSERT_EQ(m_facade.sent.size(), 1u);
+            EXPECT_EQ(m_facade.sent[0].type, "accept");
+            EXPECT_EQ(m_facade.sent[0].target, jid);
+            EXPECT_EQ(m_facade.sent[0].nickname, "Alice");
+            EXPECT_EQ(ringing.count(), 0);
+            EXPECT_EQ(popups().size(), popupsBefore - 1);
+            EXPECT_EQ(call->state, CallBook::State::Accepted);
+        } else {
+            ASSERT_EQ(m_facade.sent.size(), 1u);
+            EXPECT_EQ(m_facade.sent[0].type, "invite");
+            EXPECT_EQ(m_facade.sent[0].target, c.userId);
+            EXPECT_EQ(ringing.count(), 1);
+            EXPECT_EQ(popups().size(), popupsBefore);
+            EXPECT_EQ(call->state, CallBook::State::Calling);
+            outgoing()->close();
+            settle();
+        }
+    }
+    EXPECT_TRUE(outgoingWindows().empty());
+
+    // The caller answered by a press sends its room, as for any accept.
+    arrive("10002@meet.example/pc-x", "join", "8000002", "Bob", 0, 0, "bob-pw");
+    ASSERT_EQ(m_facade.joins.size(), 1u);
+    EXPECT_EQ(m_facade.joins[0], std::make_pair(std::string("8000002"), std::string("bob-pw")));
+    EXPECT_EQ(g_ringUserId, "10002");
 }
 
 // This user (10001) and Bob (10002) call each other at the same moment. This

@@ -5,7 +5,9 @@
 // meeting, the words of a third party change nothing, and every call lands
 // in the program's recent calls. The program and a second client that call
 // each other at once meet in one meeting; a repeated call press rings once;
-// invite floods cost a bounded number of pop-ups, answers and rows.
+// invite floods cost a bounded number of pop-ups, answers and rows, and a
+// contact still rings after a flood of strangers; a call button pressed on
+// a user whose call rings here answers that call.
 
 #include "MainTestSupport.h"
 #include "ShellTestEnvironment.h"
@@ -191,13 +193,13 @@ protected:
         ASSERT_EQ(m_peer->Login(server(), user, user + "-demo", server()), 0);
     }
 
-    // Presses a call button of the contact row of userId (video: the
-    // video button, else the audio one), as the user does.
-    void call(const std::string &userId, bool video)
+    // The call button of the contact row of userId (video: the video
+    // button, else the audio one), once the contacts page shows the row.
+    QToolButton *callButton(const std::string &userId, bool video)
     {
         m_window->selectPage(4);
         ContactItem *row = nullptr;
-        ASSERT_TRUE(waitFor(
+        waitFor(
             [&] {
                 for (ContactItem *item : m_window->findChildren<ContactItem *>()) {
                     if (item->userId() == userId) {
@@ -206,8 +208,15 @@ protected:
                 }
                 return row != nullptr;
             },
-            10000));
-        auto *button = row->findChild<QToolButton *>(video ? "btnVideo" : "btnAudio");
+            10000);
+        return row != nullptr ? row->findChild<QToolButton *>(video ? "btnVideo" : "btnAudio") : nullptr;
+    }
+
+    // Presses a call button of the contact row of userId, as the user does,
+    // until the outgoing window opens.
+    void call(const std::string &userId, bool video)
+    {
+        QToolButton *button = callButton(userId, video);
         ASSERT_NE(button, nullptr);
         // The signalling connection of a fresh sign-in may still be opening.
         ASSERT_TRUE(waitFor(
@@ -455,6 +464,54 @@ TEST_F(CallsService, ARepeatedCallPressOpensOneWindowAndSendsOneInvite)
     maintest::settle();
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(outgoing(), nullptr);
+}
+
+// Carol rings the program; before anyone presses Accept, the user presses
+// call on Carol's contact row: that answers her call, and Carol's meeting
+// takes them both.
+TEST_F(CallsService, CallingAUserWhoseCallRingsHereAnswersThatCall)
+{
+    signIn("demo", "demo-demo");
+    signInPeer("carol");
+    QToolButton *button = callButton("10003", false);
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(whenOpen([&] { return m_peer->RingCall("10009", "invite", "", "Demo User", 0, 0, "1700000000", ""); },
+                       [] {}),
+              0);
+    ASSERT_TRUE(waitFor([] { return popup() != nullptr; }, 10000));
+    const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+
+    button->click();
+    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }, 10000));
+    EXPECT_EQ(m_peerWords.find("accept")->from, programJid);
+    EXPECT_FALSE(m_peerWords.find("invite").has_value());
+    EXPECT_EQ(outgoing(), nullptr);
+    EXPECT_EQ(popup(), nullptr);
+
+    // Carol goes on as for any accept: her meeting, then its room.
+    ASSERT_EQ(whenOpen([&] { return m_peer->StartOwnConference(); }, [&] { m_peer->LeaveConference(); }), 0);
+    ASSERT_EQ(m_peer->RingCall(programJid, "join", "8000003", "Carol", 0, 0, "", ""), 0);
+    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
+    EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), "8000003");
+    auto together = [&] {
+        for (const std::string &r : m_router->rooms()) {
+            if (r.rfind("8000003@", 0) != 0) {
+                continue;
+            }
+            bool program = false, carol = false;
+            for (const tavro_test::RoomMember &m : m_router->members(r)) {
+                program = program || m.jid.rfind("10009@", 0) == 0;
+                carol = carol || m.jid.rfind("10003@", 0) == 0;
+            }
+            return program && carol;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor(together, 20000));
+    for (const WordLog::Word &w : m_peerWords.words()) {
+        EXPECT_NE(w.type, "reject");
+        EXPECT_NE(w.type, "busy");
+    }
 }
 
 // The program and a second client call each other at the same moment. The
