@@ -120,6 +120,53 @@ RingingWidget *outgoing()
     return found.empty() ? nullptr : found.front();
 }
 
+// Where the pop-ups stand: stacked upward from the lower right corner of the
+// available area, a column to the left when one is full, whole inside it.
+TEST(PopupPlaces, PopupsStackUpwardFromTheCornerInsideTheAvailableArea)
+{
+    const QSize popup(287, 155);
+    const struct {
+        const char *name;
+        QRect available;
+        int place;
+        QRect end;
+    } cases[] = {
+        {"the corner", QRect(0, 0, 1920, 1080), 0, QRect(1627, 919, 287, 155)},
+        {"the second, above it", QRect(0, 0, 1920, 1080), 1, QRect(1627, 758, 287, 155)},
+        {"the third", QRect(0, 0, 1920, 1080), 2, QRect(1627, 597, 287, 155)},
+        {"the sixth, still in the first column", QRect(0, 0, 1920, 1080), 5, QRect(1627, 114, 287, 155)},
+        {"the seventh, at the foot of the next column", QRect(0, 0, 1920, 1080), 6, QRect(1334, 919, 287, 155)},
+        {"an area with a panel at the top and the left", QRect(64, 32, 1856, 1048), 0, QRect(1627, 919, 287, 155)},
+        {"a low screen: two to a column", QRect(0, 0, 1024, 400), 2, QRect(438, 239, 287, 155)},
+        {"more than the area holds: the corner again", QRect(0, 0, 600, 340), 4, QRect(307, 179, 287, 155)},
+        {"an area smaller than the pop-up", QRect(10, 20, 200, 100), 1, QRect(10, 20, 287, 155)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RingCallWidget::slideEnd(c.available, popup, c.place), c.end);
+        const QRect start = RingCallWidget::slideStart(c.available, popup, c.place);
+        EXPECT_EQ(start.x(), c.end.x());
+        EXPECT_GE(start.top(), c.available.bottom()); // rises from below the area
+        EXPECT_EQ(start.size(), popup);
+    }
+    // Places in one area never overlap.
+    for (int a = 0; a < 12; ++a) {
+        for (int b = a + 1; b < 12; ++b) {
+            EXPECT_FALSE(RingCallWidget::slideEnd(QRect(0, 0, 1920, 1080), popup, a)
+                             .intersects(RingCallWidget::slideEnd(QRect(0, 0, 1920, 1080), popup, b)))
+                << a << " " << b;
+        }
+    }
+
+    const struct {
+        std::vector<int> taken;
+        int free;
+    } free[] = {{{}, 0}, {{0, 1}, 2}, {{1, 2}, 0}, {{0, 2}, 1}, {{3, 0, 1, 2}, 4}};
+    for (const auto &f : free) {
+        EXPECT_EQ(RingCallWidget::freePlace(f.taken), f.free);
+    }
+}
+
 class CallRouting : public ::testing::Test {
 protected:
     void SetUp() override
