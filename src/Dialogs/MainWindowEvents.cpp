@@ -12,6 +12,7 @@
 #include "LoginWidget.h"
 #include "MeetingLists.h"
 #include "MessageBox.h"
+#include "MusicPlayer.h"
 #include "PictureFetcher.h"
 #include "QConferenceDelayWidget.h"
 #include "QRoundLabel.h"
@@ -94,6 +95,8 @@ void MainWindow::slotSetConferenceInfo(std::string conferenceId)
     ui->btnName->setText(QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)));
     ui->lblMeetId->setTextFormat(Qt::PlainText);
     ui->lblMeetId->setText(QString::fromStdString(conferenceId));
+    // Calls can reach the user from now on: the ring tone is made ready.
+    MusicPlayer::prepare();
 }
 
 bool MainWindow::cameraOccupied()

@@ -20,6 +20,8 @@
 #include "UserCalls.h"
 #include "ui_MainWindow.h"
 
+#include "tavro_test_support/null_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -422,6 +424,26 @@ TEST_F(CallRouting, TheRingToneIsSharedAndEachPopupStopsItOnce)
     EXPECT_EQ(tone->useCount(), before);
     EXPECT_EQ(tone->isPlaying(), before > 0);
     EXPECT_TRUE(maintest::showsMessage(600109));
+}
+
+// The tone is played from its own thread: it sounds on the sound server
+// while a pop-up rings and stops with the last pop-up.
+TEST_F(CallRouting, TheRingToneSoundsWhileAPopupRingsAndStopsWithTheLast)
+{
+    if (qEnvironmentVariable("TAVRO_AUDIO_TESTS") != QLatin1String("1")) {
+        GTEST_SKIP() << "no test sound server (source scripts/pulse-env)";
+    }
+    auto sounding = [] { return tavro_test::ownStreams("sink-inputs", true); };
+    ASSERT_TRUE(waitFor([&] { return sounding() == 0; }, 20000));
+    arrive(kBob, "invite");
+    arrive(kCarol, "invite");
+    ASSERT_EQ(popups().size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return sounding() == 1; }, 20000)) << "the tone never reached the sound server";
+    popups()[0]->close();
+    settle();
+    EXPECT_EQ(sounding(), 1);
+    popups()[0]->close();
+    EXPECT_TRUE(waitFor([&] { return sounding() == 0; }, 20000)) << "the tone still sounds with no pop-up left";
 }
 
 TEST_F(CallRouting, ThePopupGivesUpQuietlyAndEveryIncomingRecordEndsOnce)
