@@ -95,8 +95,15 @@ void MainWindow::slotSetConferenceInfo(std::string conferenceId)
     ui->btnName->setText(QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)));
     ui->lblMeetId->setTextFormat(Qt::PlainText);
     ui->lblMeetId->setText(QString::fromStdString(conferenceId));
-    // Calls can reach the user from now on: the ring tone is made ready.
+    // Calls can reach the user from now on: the ring tone is made ready, and
+    // the contact list is asked for once this sign-in's report is through,
+    // so that the call limits know the user's contacts from the first call.
     MusicPlayer::prepare();
+    QTimer::singleShot(0, this, []() {
+        if (g_isLogin && !g_isAnonymous) {
+            CGlobalInstance::getInterface()->GetFriendList();
+        }
+    });
 }
 
 bool MainWindow::cameraOccupied()

@@ -194,34 +194,43 @@ protected:
     }
 
     // The call button of the contact row of userId (video: the video
-    // button, else the audio one), once the contacts page shows the row.
+    // button, else the audio one) as the contacts list shows it now; each
+    // contact list that comes makes the rows again.
+    QToolButton *findCallButton(const std::string &userId, bool video) const
+    {
+        for (ContactItem *item : m_window->findChildren<ContactItem *>()) {
+            if (item->userId() == userId) {
+                return item->findChild<QToolButton *>(video ? "btnVideo" : "btnAudio");
+            }
+        }
+        return nullptr;
+    }
+
+    // The same, once the contacts page shows the row.
     QToolButton *callButton(const std::string &userId, bool video)
     {
         m_window->selectPage(4);
-        ContactItem *row = nullptr;
+        QToolButton *button = nullptr;
         waitFor(
             [&] {
-                for (ContactItem *item : m_window->findChildren<ContactItem *>()) {
-                    if (item->userId() == userId) {
-                        row = item;
-                    }
-                }
-                return row != nullptr;
+                button = findCallButton(userId, video);
+                return button != nullptr;
             },
             10000);
-        return row != nullptr ? row->findChild<QToolButton *>(video ? "btnVideo" : "btnAudio") : nullptr;
+        return button;
     }
 
     // Presses a call button of the contact row of userId, as the user does,
     // until the outgoing window opens.
     void call(const std::string &userId, bool video)
     {
-        QToolButton *button = callButton(userId, video);
-        ASSERT_NE(button, nullptr);
+        ASSERT_NE(callButton(userId, video), nullptr);
         // The signalling connection of a fresh sign-in may still be opening.
         ASSERT_TRUE(waitFor(
             [&] {
-                button->click();
+                if (QToolButton *button = findCallButton(userId, video)) {
+                    button->click();
+                }
                 return outgoing() != nullptr;
             },
             10000));
@@ -365,12 +374,14 @@ TEST_F(CallsService, ASecondClientCallsTheProgramWhichJoinsItsMeetingAndThirdPar
     const std::string programBare = programJid.substr(0, programJid.find('/'));
     const std::string eve = "10004@" + programBare.substr(programBare.find('@') + 1) + "/pc-eve";
 
-    // Carol rings the demo user; the pop-up names her.
+    // Carol rings the demo user; the pop-up names her as the contact list
+    // does, which the program has asked for at the sign-in.
+    ASSERT_TRUE(waitFor([&] { return !m_window->contactList().empty(); }, 10000));
     ASSERT_EQ(whenOpen([&] { return m_peer->RingCall("10009", "invite", "", "Demo User", 0, 0, "1700000000", ""); },
                        [] {}),
               0);
     ASSERT_TRUE(waitFor([] { return popup() != nullptr; }, 10000));
-    EXPECT_EQ(popup()->findChild<QLabel *>("lblRingTitle")->text(), "10003 Video call");
+    EXPECT_EQ(popup()->findChild<QLabel *>("lblRingTitle")->text(), "Carol Video call");
 
     // Someone else withdraws Carol's call, sends a room, or says it was
     // handled: the pop-up rings on and nothing is joined.
@@ -473,14 +484,14 @@ TEST_F(CallsService, CallingAUserWhoseCallRingsHereAnswersThatCall)
 {
     signIn("demo", "demo-demo");
     signInPeer("carol");
-    QToolButton *button = callButton("10003", false);
-    ASSERT_NE(button, nullptr);
     ASSERT_EQ(whenOpen([&] { return m_peer->RingCall("10009", "invite", "", "Demo User", 0, 0, "1700000000", ""); },
                        [] {}),
               0);
     ASSERT_TRUE(waitFor([] { return popup() != nullptr; }, 10000));
     const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
 
+    QPointer<QToolButton> button = callButton("10003", false);
+    ASSERT_FALSE(button.isNull());
     button->click();
     ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }, 10000));
     EXPECT_EQ(m_peerWords.find("accept")->from, programJid);
@@ -704,8 +715,7 @@ TEST_F(CallsService, AContactStillRingsAndIsRecordedAfterAFloodOfStrangers)
     const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
     const std::string programBare = programJid.substr(0, programJid.find('/'));
     const std::string domain = programBare.substr(programBare.find('@') + 1);
-    // The program knows its contacts.
-    m_window->selectPage(4);
+    // The program knows its contacts after the sign-in, whichever page shows.
     ASSERT_TRUE(waitFor([&] { return !m_window->contactList().empty(); }, 10000));
     QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
     PopupShows shows;
