@@ -333,6 +333,7 @@ private:
     QPoint m_placeBeforeConference; // valid while hidden for a conference
     bool m_hasPlaceBeforeConference = false;
     bool m_presenceLoaded = false;
+    bool m_contactsSinceSignIn = false; // a contact list came after the latest sign-in
     QPoint m_dragPosition;
     SystemTray *m_systemTray = nullptr; // owned
     int m_currentPage = 0;

@@ -96,11 +96,13 @@ void MainWindow::slotSetConferenceInfo(std::string conferenceId)
     ui->lblMeetId->setTextFormat(Qt::PlainText);
     ui->lblMeetId->setText(QString::fromStdString(conferenceId));
     // Calls can reach the user from now on: the ring tone is made ready, and
-    // the contact list is asked for once this sign-in's report is through,
-    // so that the call limits know the user's contacts from the first call.
+    // the contact list is asked for once this sign-in's report is through
+    // (unless a page has asked for it meanwhile), so that the call limits
+    // know the user's contacts from the first call.
     MusicPlayer::prepare();
-    QTimer::singleShot(0, this, []() {
-        if (g_isLogin && !g_isAnonymous) {
+    m_contactsSinceSignIn = false;
+    QTimer::singleShot(0, this, [this]() {
+        if (g_isLogin && !g_isAnonymous && !m_contactsSinceSignIn) {
             CGlobalInstance::getInterface()->GetFriendList();
         }
     });
