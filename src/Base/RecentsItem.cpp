@@ -15,7 +15,8 @@
 RecentsItem::RecentsItem(QString userId, QString userName, int duration, int64_t startTime, int callType, bool online,
                          QWidget *parent)
     : QWidget(parent), ui(new Ui::RecentsItem), m_userId(MeetingLists::lowerId(userId.toStdString())),
-      m_userName(userName.toStdString()), m_duration(duration), m_startTime(startTime), m_isOnline(online)
+      m_userName(userName.toStdString()), m_duration(duration), m_startTime(startTime), m_callType(callType),
+      m_isOnline(online)
 {
     Sqlite3::Instance()->getPhotoByUserId(QString::fromStdString(m_userId), m_photoPath);
     if (!CGlobalInstance::isFileExist(m_photoPath)) {

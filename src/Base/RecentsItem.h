@@ -26,6 +26,8 @@ public:
 
     const std::string &userId() const { return m_userId; }
     bool isOnline() const { return m_isOnline; }
+    // A call that the user received and that never connected.
+    bool isMissedCall() const { return m_duration == 0 && m_callType == 0; }
     Ui::RecentsItem *form() const { return ui; }
 
     // "hh:mm:ss" of a length in seconds.
@@ -52,6 +54,7 @@ private:
     std::string m_userName;
     int m_duration;
     int64_t m_startTime;
+    int m_callType;
     bool m_isOnline;
     QString m_photoPath; // the peer's cached picture, empty when none
 };

@@ -155,8 +155,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(this, SIGNAL(sigLeaveConference()), this, SLOT(slotLeaveConference()));
     connect(this, SIGNAL(sigNetworkError()), this, SLOT(slotNetworkError()));
     // A call button pressed while a call with that user is going sends no
-    // second invitation: it brings the call's window forward.
-    UserCalls::setCallGate([this](const std::string &userId) { return raiseCallWith(userId); });
+    // second invitation: it answers that user's call ringing here, or
+    // brings the call's window forward.
+    UserCalls::setCallGate([this](const std::string &userId) { return answerOrRaiseCallWith(userId); });
 }
 
 MainWindow::~MainWindow()

@@ -307,10 +307,20 @@ private:
     // A call with userId that is going (ringing either way, or accepted):
     // raises its window and returns true; false when a call may start.
     bool raiseCallWith(const std::string &userId);
-    int ringingPopups(); // incoming pop-ups on screen
+    // A call button pressed on userId: a call of theirs that rings here is
+    // answered as its pop-up's Accept does; any other call that is going
+    // brings its window forward (raiseCallWith). True when no invitation
+    // may go out.
+    bool answerOrRaiseCallWith(const std::string &userId);
+    // Contact when peer (a bare address, the call book's key) is in the
+    // user's contact list.
+    CallLimits::Party partyOf(const std::string &peer) const;
+    int ringingPopups(CallLimits::Party party); // incoming pop-ups of that party on screen
     // Ends an incoming call's record that was not answered: a missed-call
-    // row within the flood limits, else dropped.
+    // row within the flood limits, else the caller's latest missed-call row
+    // takes this call's time.
     void finishMissedRecord(const std::string &peer, const std::string &userId);
+    void renewMissedRecord(const std::string &userId);
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart
@@ -323,6 +333,7 @@ private:
     QPoint m_placeBeforeConference; // valid while hidden for a conference
     bool m_hasPlaceBeforeConference = false;
     bool m_presenceLoaded = false;
+    bool m_contactsSinceSignIn = false; // a contact list came after the latest sign-in
     QPoint m_dragPosition;
     SystemTray *m_systemTray = nullptr; // owned
     int m_currentPage = 0;

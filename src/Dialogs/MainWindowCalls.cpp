@@ -8,9 +8,13 @@
 #include "LogHandler.h"
 
 #include "CGlobalInstance.h"
+#include "MeetingLists.h"
+#include "RecentsItem.h"
 #include "RingCallWidget.h"
 #include "RingingWidget.h"
+#include "Sqlite3.h"
 #include "SystemTray.h"
+#include "ui_MainWindow.h"
 
 #include <QDebug>
 
@@ -58,16 +62,57 @@ void MainWindow::finishCall(const std::string &peer, bool answered)
     }
 }
 
+CallLimits::Party MainWindow::partyOf(const std::string &peer) const
+{
+    const std::string domain = ownDomain();
+    for (const contact_item &contact : m_contactList) {
+        if (CallBook::keyOf(contact.mUserId, domain) == peer) {
+            return CallLimits::Party::Contact;
+        }
+    }
+    return CallLimits::Party::Stranger;
+}
+
 void MainWindow::finishMissedRecord(const std::string &peer, const std::string &userId)
 {
-    if (m_callLimits.admitMissedRow(peer)) {
+    if (m_callLimits.admitMissedRow(peer, partyOf(peer))) {
         finishCallRecord(userId, false);
     } else {
-        m_callRecords.erase(userId);
+        renewMissedRecord(userId);
     }
 }
 
-int MainWindow::ringingPopups()
+void MainWindow::renewMissedRecord(const std::string &userId)
+{
+    auto record = m_callRecords.find(userId);
+    if (record == m_callRecords.end()) {
+        return;
+    }
+    const int64_t start = record->second.startTime;
+    m_callRecords.erase(record);
+    // A caller over the strangers' bound that has no missed-call row yet
+    // leaves nothing to renew.
+    RECENTITEM renewed;
+    if (!Sqlite3::Instance()->renewMissedRecent(ui->lblMeetId->text(), QString::fromStdString(userId), start,
+                                                renewed)) {
+        return;
+    }
+    // The row shown for that call moves to the top with its new time.
+    QListWidget *list = ui->recentsListWidget;
+    const std::string key = MeetingLists::lowerId(userId);
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem *item = list->item(i);
+        auto *row = qobject_cast<RecentsItem *>(list->itemWidget(item));
+        if (row != nullptr && row->userId() == key && row->isMissedCall()) {
+            list->removeItemWidget(item);
+            delete list->takeItem(i);
+            break;
+        }
+    }
+    slotUpdateRecentItem(renewed);
+}
+
+int MainWindow::ringingPopups(CallLimits::Party party)
 {
     int ringing = 0;
     for (auto it = m_ringingPopups.begin(); it != m_ringingPopups.end();) {
@@ -75,7 +120,7 @@ int MainWindow::ringingPopups()
             it = m_ringingPopups.erase(it);
             continue;
         }
-        ringing += it->second->isVisible() ? 1 : 0;
+        ringing += it->second->isVisible() && partyOf(it->first) == party ? 1 : 0;
         ++it;
     }
     return ringing;
@@ -101,6 +146,23 @@ bool MainWindow::raiseCallWith(const std::string &userId)
     return true;
 }
 
+bool MainWindow::answerOrRaiseCallWith(const std::string &userId)
+{
+    const std::string peer = CallBook::keyOf(userId, ownDomain());
+    const CallBook::Call *call = m_callBook.find(peer);
+    if (call != nullptr && call->state == CallBook::State::Ringing) {
+        // Both users want to talk: the press takes the call that rings here.
+        auto popup = m_ringingPopups.find(peer);
+        if (popup != m_ringingPopups.end() && !popup->second.isNull()) {
+            if (auto *ringing = qobject_cast<RingCallWidget *>(popup->second.data())) {
+                ringing->accept();
+                return true;
+            }
+        }
+    }
+    return raiseCallWith(userId);
+}
+
 void MainWindow::finishAnsweredCalls()
 {
     for (const CallBook::Call &call : m_callBook.finishAll(CallBook::State::Answered)) {
@@ -121,9 +183,10 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
     // An invite that would ring or be answered "busy" passes the flood
     // limits first; one over them does nothing at all.
     if (action == CallBook::Action::ShowPopup || action == CallBook::Action::AnswerBusy) {
+        const CallLimits::Party party = partyOf(event.peer);
         const CallLimits::Invite admitted = action == CallBook::Action::ShowPopup
-                                                ? m_callLimits.admitPopup(event.peer, ringingPopups())
-                                                : m_callLimits.admitBusy(event.peer);
+                                                ? m_callLimits.admitPopup(event.peer, party, ringingPopups(party))
+                                                : m_callLimits.admitBusy(event.peer, party);
         if (admitted == CallLimits::Invite::Drop) {
             if (const int dropped = m_callLimits.noteDropped()) {
                 qDebug().noquote() << "slotRingCall: invites over the call limits dropped: " +

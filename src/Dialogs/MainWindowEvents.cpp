@@ -12,6 +12,7 @@
 #include "LoginWidget.h"
 #include "MeetingLists.h"
 #include "MessageBox.h"
+#include "MusicPlayer.h"
 #include "PictureFetcher.h"
 #include "QConferenceDelayWidget.h"
 #include "QRoundLabel.h"
@@ -94,6 +95,17 @@ void MainWindow::slotSetConferenceInfo(std::string conferenceId)
     ui->btnName->setText(QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)));
     ui->lblMeetId->setTextFormat(Qt::PlainText);
     ui->lblMeetId->setText(QString::fromStdString(conferenceId));
+    // Calls can reach the user from now on: the ring tone is made ready, and
+    // the contact list is asked for once this sign-in's report is through
+    // (unless a page has asked for it meanwhile), so that the call limits
+    // know the user's contacts from the first call.
+    MusicPlayer::prepare();
+    m_contactsSinceSignIn = false;
+    QTimer::singleShot(0, this, [this]() {
+        if (g_isLogin && !g_isAnonymous && !m_contactsSinceSignIn) {
+            CGlobalInstance::getInterface()->GetFriendList();
+        }
+    });
 }
 
 bool MainWindow::cameraOccupied()

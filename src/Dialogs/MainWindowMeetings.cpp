@@ -72,6 +72,7 @@ void MainWindow::slotShowContacts(conference_contacts &data)
     conference_contacts sorted = data;
     MeetingLists::sortContacts(sorted);
     m_contactList = sorted;
+    m_contactsSinceSignIn = true;
     initContactsPresence();
     // A search in effect stays applied to the new list.
     showContactRows(contactsSearchText());

@@ -7,6 +7,7 @@
 #include "MusicPlayer.h"
 #include "QBaseElidedLabel.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QEvent>
@@ -15,12 +16,16 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 int s_giveUpMs = 0;
 
 constexpr ushort kAudioGlyph = 0xF130;
 constexpr ushort kVideoGlyph = 0xF03D;
+
+constexpr int kPopupGap = 6; // between pop-ups, and to the edges of the area
 
 } // namespace
 
@@ -29,15 +34,34 @@ void RingCallWidget::setGiveUpMsForTesting(int ms)
     s_giveUpMs = ms;
 }
 
-QRect RingCallWidget::slideStart(const QRect &available, const QSize &size)
+QRect RingCallWidget::slideEnd(const QRect &available, const QSize &size, int place)
 {
-    return QRect(available.width() - size.width() - 6, available.height() + size.height(), size.width(), size.height());
+    const int w = size.width();
+    const int h = size.height();
+    const int perColumn = qMax(1, (available.height() - kPopupGap) / (h + kPopupGap));
+    const int columns = qMax(1, (available.width() - kPopupGap) / (w + kPopupGap));
+    const int shared = qMax(0, place) % (perColumn * columns);
+    const int column = shared / perColumn;
+    const int row = shared % perColumn;
+    // A pop-up larger than the area keeps its top left corner in it.
+    const int x = qMax(available.left(), available.left() + available.width() - (column + 1) * (w + kPopupGap));
+    const int y = qMax(available.top(), available.top() + available.height() - (row + 1) * (h + kPopupGap));
+    return QRect(x, y, w, h);
 }
 
-QRect RingCallWidget::slideEnd(const QRect &available, const QSize &size)
+QRect RingCallWidget::slideStart(const QRect &available, const QSize &size, int place)
 {
-    return QRect(available.width() - size.width() - 6, available.height() - size.height() - 6, size.width(),
-                 size.height());
+    const QRect end = slideEnd(available, size, place);
+    return QRect(end.x(), available.top() + available.height() + size.height(), size.width(), size.height());
+}
+
+int RingCallWidget::freePlace(const std::vector<int> &taken)
+{
+    int place = 0;
+    while (std::find(taken.begin(), taken.end(), place) != taken.end()) {
+        ++place;
+    }
+    return place;
 }
 
 RingCallWidget::RingCallWidget(std::string userJid, std::string roomId, int callType, std::string nickName,
@@ -49,12 +73,8 @@ RingCallWidget::RingCallWidget(std::string userJid, std::string roomId, int call
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    const QRect available = CGlobalInstance::getAvailableRect();
     m_animation = new QPropertyAnimation(this, "geometry", this);
     m_animation->setDuration(1000);
-    m_animation->setStartValue(slideStart(available, size()));
-    m_animation->setEndValue(slideEnd(available, size()));
-    m_animation->start();
 
     ui->btnClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     // The title never asks for room: a long name is cut to the width the
@@ -104,6 +124,22 @@ bool RingCallWidget::eventFilter(QObject *watched, QEvent *event)
 
 void RingCallWidget::showAndRing()
 {
+    if (m_place < 0) {
+        // The lowest place that no other pop-up on screen holds.
+        std::vector<int> taken;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *other = qobject_cast<RingCallWidget *>(w);
+            if (other != nullptr && other != this && other->isVisible() && other->m_place >= 0) {
+                taken.push_back(other->m_place);
+            }
+        }
+        m_place = freePlace(taken);
+        const QRect available = CGlobalInstance::getAvailableRect();
+        m_animation->setStartValue(slideStart(available, size(), m_place));
+        m_animation->setEndValue(slideEnd(available, size(), m_place));
+        setGeometry(m_animation->startValue().toRect());
+        m_animation->start();
+    }
     show();
     if (!m_ringing && !m_finished) {
         m_ringing = true;

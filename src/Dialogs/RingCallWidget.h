@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 namespace Ui {
 class RingCallWidget;
@@ -29,14 +30,26 @@ public:
 
     // Shows the pop-up and starts the ring tone.
     void showAndRing();
+    // What Accept does: the device check, then the answer to the caller.
+    void accept();
 
     const std::string &userJid() const { return m_userJid; }
     int callType() const { return m_callType; }
 
-    // Where the pop-up of `size` starts and ends its slide over the available
-    // desktop area `available`.
-    static QRect slideStart(const QRect &available, const QSize &size);
-    static QRect slideEnd(const QRect &available, const QSize &size);
+    // Pop-ups on screen stand in places numbered from 0: place 0 in the
+    // lower right corner of the available desktop area `available`, 6 pixels
+    // from its edges, the next ones stacked upward 6 pixels apart, and when
+    // a column is full the next column to its left. A pop-up keeps its place
+    // while it rings; a new one takes the lowest free place. Where the pop-up
+    // of `size` in `place` ends its slide, and where it starts it (below the
+    // area, in its column). More pop-ups than the area holds share places
+    // again from the corner.
+    static QRect slideEnd(const QRect &available, const QSize &size, int place);
+    static QRect slideStart(const QRect &available, const QSize &size, int place);
+    // The lowest place that none of `taken` holds.
+    static int freePlace(const std::vector<int> &taken);
+    // This pop-up's place; -1 until it is shown.
+    int place() const { return m_place; }
 
     // Tests shorten the give-up time; 0 restores kGiveUpMs.
     static void setGiveUpMsForTesting(int ms);
@@ -60,7 +73,6 @@ private:
     // The caller's name, cut with "…" to the title's width (the whole name
     // as its tool tip), then the kind of call.
     void setTitle();
-    void accept();
     void reject();
     void giveUp();
     // Stops the pop-up's tone and reports the end, once.
@@ -74,6 +86,7 @@ private:
     std::string m_nickName;
     std::string m_meetPassword;
     int m_callType = 0;
+    int m_place = -1;
     bool m_ringing = false;                    // this pop-up holds one use of the tone
     bool m_finished = false;                   // the end was reported
     QPropertyAnimation *m_animation = nullptr; // child

@@ -42,22 +42,27 @@ bool CallLimits::admit(const std::string &peer, Window Caller::*kind, int perCal
     return true;
 }
 
-CallLimits::Invite CallLimits::admitPopup(const std::string &peer, int ringing)
+CallLimits::Invite CallLimits::admitPopup(const std::string &peer, Party party, int ringing)
 {
-    if (ringing < kPopupsOnScreen && admit(peer, &Caller::popups, kPopupsPerCaller, m_popups, kPopupsOverall)) {
+    const int p = static_cast<int>(party);
+    if (ringing < kPopupsOnScreen && admit(peer, &Caller::popups, kPopupsPerCaller, m_popups[p], kPopupsOverall)) {
         return Invite::Popup;
     }
-    return admitBusy(peer);
+    return admitBusy(peer, party);
 }
 
-CallLimits::Invite CallLimits::admitBusy(const std::string &peer)
+CallLimits::Invite CallLimits::admitBusy(const std::string &peer, Party party)
 {
-    return admit(peer, &Caller::busy, kBusyPerCaller, m_busy, kBusyOverall) ? Invite::Busy : Invite::Drop;
+    const int p = static_cast<int>(party);
+    return admit(peer, &Caller::busy, kBusyPerCaller, m_busy[p], kBusyOverall) ? Invite::Busy : Invite::Drop;
 }
 
-bool CallLimits::admitMissedRow(const std::string &peer)
+bool CallLimits::admitMissedRow(const std::string &peer, Party party)
 {
-    return admit(peer, &Caller::missed, kMissedPerCaller, m_missed, kMissedOverall);
+    if (party == Party::Contact) {
+        return true;
+    }
+    return admit(peer, &Caller::missed, kMissedPerCaller, m_strangerRows, kMissedOverall);
 }
 
 int CallLimits::noteDropped()

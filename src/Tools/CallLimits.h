@@ -2,19 +2,24 @@
 
 // What callers can make this client do, bounded per caller and overall so
 // that a flood of invites (from one caller or from many) costs a few
-// windows, answers and rows instead of one of each per invite. Over any
-// sliding minute:
-// - a caller's pop-up opens at most kPopupsPerCaller times, and all callers'
-//   pop-ups at most kPopupsOverall times; at most kPopupsOnScreen ring at
-//   once (one per caller, which the call book sees to);
+// windows, answers and rows instead of one of each per invite. The user's
+// contacts and everyone else (strangers) are two parties with overall
+// bounds of their own: a flood of strangers never uses up what a contact's
+// call needs. Over any sliding minute:
+// - a caller's pop-up opens at most kPopupsPerCaller times, and each party's
+//   pop-ups at most kPopupsOverall times; at most kPopupsOnScreen of each
+//   party ring at once (one per caller, which the call book sees to);
 // - an invite that may not ring is answered "busy": at most kBusyPerCaller
-//   answers per caller and kBusyOverall in all;
-// - a caller leaves at most kMissedPerCaller missed-call rows, all callers
-//   kMissedOverall.
-// Whatever is over a bound is dropped. The main window asks before it opens
-// a pop-up, answers "busy" or writes a missed call; each allowed action
-// counts. Callers are known by their bare address (the call book's key).
-// Lives on the GUI thread. The clock is injected (seconds since the epoch).
+//   answers per caller and kBusyOverall per party;
+// - a stranger leaves at most kMissedPerCaller missed-call rows, all
+//   strangers kMissedOverall; a missed call over that bound updates the
+//   caller's latest row instead. A contact's missed call always gets its
+//   row (its invites are bounded above, so its rows are too).
+// Whatever else is over a bound is dropped. The main window asks before it
+// opens a pop-up, answers "busy" or writes a missed call; each allowed
+// action counts. Callers are known by their bare address (the call book's
+// key). Lives on the GUI thread. The clock is injected (seconds since the
+// epoch).
 
 #include <cstdint>
 #include <deque>
@@ -42,18 +47,25 @@ public:
         Drop,  // nothing
     };
 
+    // Whom a call comes from.
+    enum class Party {
+        Stranger,
+        Contact, // in the user's contact list
+    };
+
     explicit CallLimits(ClockFunction clock = {});
 
     // An invite from peer that would open a pop-up while `ringing` pop-ups
-    // are on screen: Popup, else (the screen full, or the caller or all
-    // callers over the pop-up bound) Busy when a busy answer may go out,
-    // else Drop.
-    Invite admitPopup(const std::string &peer, int ringing);
+    // of the same party are on screen: Popup, else (that party's pop-ups
+    // all on screen, or the caller or its party over the pop-up bound) Busy
+    // when a busy answer may go out, else Drop.
+    Invite admitPopup(const std::string &peer, Party party, int ringing);
     // An invite from peer that is answered "busy" anyway (this user is in a
     // conference): Busy or Drop.
-    Invite admitBusy(const std::string &peer);
-    // Whether a missed call from peer may become a recent-call row.
-    bool admitMissedRow(const std::string &peer);
+    Invite admitBusy(const std::string &peer, Party party);
+    // Whether a missed call from peer may become a recent-call row of its
+    // own; always for a contact.
+    bool admitMissedRow(const std::string &peer, Party party);
 
     // Counts an invite that was dropped. Returns the number of drops to
     // report in one log line, 0 while a line was written less than a minute
@@ -79,9 +91,11 @@ private:
 
     ClockFunction m_clock;
     std::map<std::string, Caller> m_callers; // only callers with an action in the last minute (pruned)
-    Window m_popups;
-    Window m_busy;
-    Window m_missed;
+    // The overall windows of each party, by Party; rows are bounded for
+    // strangers only.
+    Window m_popups[2];
+    Window m_busy[2];
+    Window m_strangerRows;
     int64_t m_nextPrune = 0;
     int m_dropped = 0;        // drops not yet reported
     int64_t m_lastReport = 0; // 0: no drop reported yet

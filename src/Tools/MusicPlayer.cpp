@@ -1,15 +1,55 @@
 #include "MusicPlayer.h"
 
 #include <QAtomicPointer>
+#include <QCoreApplication>
+#include <QDebug>
 #include <QMediaPlayer>
 #include <QMediaPlaylist>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 #include <QUrl>
 
 namespace {
 
 QAtomicPointer<MusicPlayer> s_instance;
+
+// How long the end of the program waits for the tone's thread.
+constexpr unsigned long kShutdownWaitMs = 5000;
+
+} // namespace
+
+// The player and its playlist, on the tone's thread.
+class MusicPlayer::Tone : public QObject {
+public:
+    // The player goes before the playlist it is bound to.
+    ~Tone() override { delete m_player; }
+
+    void load()
+    {
+        auto *playlist = new QMediaPlaylist(this);
+        playlist->addMedia(QUrl(QStringLiteral("qrc:/music/audio_wav")));
+        playlist->setCurrentIndex(0);
+        playlist->setPlaybackMode(QMediaPlaylist::CurrentItemInLoop);
+        m_player = new QMediaPlayer(this);
+        m_player->setPlaylist(playlist);
+        m_player->setVolume(80);
+    }
+    void play() { m_player->play(); }
+    void stop() { m_player->stop(); }
+
+private:
+    QMediaPlayer *m_player = nullptr; // child
+};
+
+namespace {
+
+// Runs `call` on the tone's thread after everything asked of it before.
+template <typename Call>
+void onToneThread(QObject *tone, Call call)
+{
+    QMetaObject::invokeMethod(tone, call, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -22,32 +62,58 @@ MusicPlayer *MusicPlayer::instance()
     QMutexLocker lock(&mutex);
     if (s_instance.loadAcquire() == nullptr) {
         s_instance.storeRelease(new MusicPlayer());
+        qAddPostRoutine(&MusicPlayer::shutdown);
     }
     return s_instance.loadAcquire();
 }
 
-MusicPlayer::MusicPlayer()
+void MusicPlayer::prepare()
 {
-    m_playlist = new QMediaPlaylist();
-    m_playlist->addMedia(QUrl(QStringLiteral("qrc:/music/audio_wav")));
-    m_playlist->setCurrentIndex(0);
-    m_playlist->setPlaybackMode(QMediaPlaylist::CurrentItemInLoop);
-    m_player = new QMediaPlayer();
-    m_player->setPlaylist(m_playlist);
-    m_player->setVolume(80);
+    instance();
 }
 
-MusicPlayer::~MusicPlayer()
+MusicPlayer::MusicPlayer()
 {
-    delete m_player;
-    delete m_playlist;
+    m_thread = new QThread();
+    m_thread->setObjectName(QStringLiteral("ring tone"));
+    Tone *tone = new Tone();
+    tone->moveToThread(m_thread);
+    m_tone = tone;
+    m_thread->start();
+    onToneThread(tone, [tone] { tone->load(); });
+}
+
+MusicPlayer::~MusicPlayer() = default;
+
+void MusicPlayer::shutdown()
+{
+    MusicPlayer *player = s_instance.loadAcquire();
+    if (player == nullptr || player->m_thread == nullptr) {
+        return;
+    }
+    // The player goes on its own thread, after what was asked of it; then
+    // the thread ends.
+    Tone *tone = player->m_tone;
+    player->m_tone = nullptr;
+    onToneThread(tone, [tone] {
+        delete tone;
+        QThread::currentThread()->quit();
+    });
+    if (player->m_thread->wait(kShutdownWaitMs)) {
+        delete player->m_thread;
+    } else {
+        qWarning() << "MusicPlayer: the ring tone's thread did not end; left to the end of the process";
+    }
+    player->m_thread = nullptr;
 }
 
 void MusicPlayer::play()
 {
     ++m_useCount;
     if (!m_playing) {
-        m_player->play();
+        if (Tone *tone = m_tone) {
+            onToneThread(tone, [tone] { tone->play(); });
+        }
         m_playing = true;
     }
 }
@@ -59,7 +125,9 @@ void MusicPlayer::stop()
     }
     --m_useCount;
     if (m_useCount == 0 && m_playing) {
-        m_player->stop();
+        if (Tone *tone = m_tone) {
+            onToneThread(tone, [tone] { tone->stop(); });
+        }
         m_playing = false;
     }
 }

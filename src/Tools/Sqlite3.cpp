@@ -291,6 +291,71 @@ bool Sqlite3::getRecentsTable(std::vector<RECENTITEM> &items, const QString &roo
     return true;
 }
 
+bool Sqlite3::renewMissedRecent(const QString &room, const QString &userid, qint64 starttime, RECENTITEM &renewed)
+{
+    if (room.isEmpty() || userid.isEmpty() || !open()) {
+        return false;
+    }
+    qint64 id = -1;
+    RECENTITEM row;
+    {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("select id,room,userid,username,duration,starttime,calltype from recents "
+                                     "where room = ? and userid = ? collate nocase and duration = 0 and calltype = 0 "
+                                     "order by id desc limit 1"));
+        query.addBindValue(room);
+        query.addBindValue(userid);
+        if (!query.exec()) {
+            qWarning() << "Error failed to select recents" << query.lastError().text();
+        } else if (query.next()) {
+            id = query.value(0).toLongLong();
+            row.room = query.value(1).toString();
+            row.userid = query.value(2).toString();
+            row.username = query.value(3).toString();
+            row.duration = query.value(4).toInt();
+            row.calltype = query.value(6).toInt();
+        }
+    }
+    if (id < 0) {
+        close();
+        return false;
+    }
+    row.starttime = starttime;
+    // Written again as the newest row, in one step: the list loads rows in
+    // the order they were stored.
+    bool done = false;
+    if (m_db.transaction()) {
+        QSqlQuery query(m_db);
+        query.prepare(QStringLiteral("delete from recents where id = ?"));
+        query.addBindValue(id);
+        if (query.exec()) {
+            query.prepare(QStringLiteral(
+                "insert into recents(room,userid,username,duration,starttime,calltype) values (?,?,?,?,?,?)"));
+            query.addBindValue(row.room);
+            query.addBindValue(row.userid);
+            query.addBindValue(row.username);
+            query.addBindValue(row.duration);
+            query.addBindValue(QString::number(row.starttime));
+            query.addBindValue(row.calltype);
+            done = query.exec();
+        }
+        if (!done) {
+            qWarning() << "Error failed to renew recents" << query.lastError().text();
+            m_db.rollback();
+        } else if (!m_db.commit()) {
+            qWarning() << "Error failed to renew recents" << m_db.lastError().text();
+            done = false;
+        }
+    } else {
+        qWarning() << "Error failed to renew recents" << m_db.lastError().text();
+    }
+    close();
+    if (done) {
+        renewed = row;
+    }
+    return done;
+}
+
 bool Sqlite3::deleteRecents()
 {
     if (!open()) {

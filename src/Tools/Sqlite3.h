@@ -49,6 +49,12 @@ public:
     // Appends the rows of the room in the order they were stored.
     bool getRecentsTable(std::vector<RECENTITEM> &items, const QString &room);
     bool deleteRecents();
+    // The caller's latest missed call of the room (received, never
+    // connected) stands for one more call at `starttime`: the row takes that
+    // time and goes to the end of the stored order, as a new row would.
+    // `renewed` receives the row as stored. False when the caller has no
+    // such row or it could not be changed (nothing changed then).
+    bool renewMissedRecent(const QString &room, const QString &userid, qint64 starttime, RECENTITEM &renewed);
 
     // photoPath is left unchanged when the user has no stored picture.
     bool getPhotoByUserId(const QString &userId, QString &photoPath);

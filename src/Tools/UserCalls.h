@@ -31,8 +31,9 @@ std::string invitePassword(int callType, const std::string &meetPassword);
 
 // Asked before an invitation goes out: true when a call with `userId` is
 // already going (ringing either way, or accepted), and then no invitation is
-// sent; the gate shows that call's window instead. The main window sets it
-// for its lifetime; while none is set every invitation goes out.
+// sent; the gate answers that user's call ringing here, or shows the call's
+// window. The main window sets it for its lifetime; while none is set every
+// invitation goes out.
 using CallGate = std::function<bool(const std::string &userId)>;
 void setCallGate(CallGate gate);
 

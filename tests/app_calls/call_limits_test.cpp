@@ -1,16 +1,19 @@
 // The call limits: what a flood of invites, from one caller or from many, may
 // still make this client do (pop-ups, "busy" answers, missed-call rows) over a
-// sliding minute.
+// sliding minute, and what the user's contacts still get whatever strangers
+// used up.
 
 #include "CallLimits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
 
 using Invite = CallLimits::Invite;
+using Party = CallLimits::Party;
 
 enum class Ask { Popup, Busy, Row };
 
@@ -60,13 +63,13 @@ TEST(CallLimits, EachCallerRingsAndIsAnsweredAndRecordedAFewTimesAMinute)
         now = s.at;
         switch (s.ask) {
         case Ask::Popup:
-            EXPECT_EQ(int(limits.admitPopup(s.peer, s.ringing)), s.expected);
+            EXPECT_EQ(int(limits.admitPopup(s.peer, Party::Stranger, s.ringing)), s.expected);
             break;
         case Ask::Busy:
-            EXPECT_EQ(int(limits.admitBusy(s.peer)), s.expected);
+            EXPECT_EQ(int(limits.admitBusy(s.peer, Party::Stranger)), s.expected);
             break;
         case Ask::Row:
-            EXPECT_EQ(limits.admitMissedRow(s.peer) ? 1 : 0, s.expected);
+            EXPECT_EQ(limits.admitMissedRow(s.peer, Party::Stranger) ? 1 : 0, s.expected);
             break;
         }
     }
@@ -80,7 +83,7 @@ TEST(CallLimits, ManyCallersTogetherAreBoundedToo)
     // 1000 callers, each ringing once within the same minute.
     for (int i = 0; i < 1000; ++i) {
         const std::string peer = std::to_string(20000 + i) + "@meet.example";
-        switch (limits.admitPopup(peer, 0)) {
+        switch (limits.admitPopup(peer, Party::Stranger, 0)) {
         case Invite::Popup:
             ++popups;
             break;
@@ -90,7 +93,7 @@ TEST(CallLimits, ManyCallersTogetherAreBoundedToo)
         case Invite::Drop:
             break;
         }
-        rows += limits.admitMissedRow(peer) ? 1 : 0;
+        rows += limits.admitMissedRow(peer, Party::Stranger) ? 1 : 0;
         if (i % 100 == 99) {
             now += 5;
         }
@@ -100,7 +103,83 @@ TEST(CallLimits, ManyCallersTogetherAreBoundedToo)
     EXPECT_EQ(rows, CallLimits::kMissedOverall);
     // The next minute opens again.
     now = 100 + CallLimits::kWindowSeconds;
-    EXPECT_EQ(limits.admitPopup("30000@meet.example", 0), Invite::Popup);
+    EXPECT_EQ(limits.admitPopup("30000@meet.example", Party::Stranger, 0), Invite::Popup);
+}
+
+TEST(CallLimits, ContactsHaveLimitsOfTheirOwnThatStrangersCannotUseUp)
+{
+    int64_t now = 0;
+    CallLimits limits([&now] { return now; });
+    // Strangers ring as fast as they can: three pop-ups stay on screen,
+    // the rest of the pop-ups, answers and rows go.
+    int strangerPopups = 0;
+    for (int i = 0; i < 40; ++i) {
+        const std::string stranger = std::to_string(20000 + i) + "@meet.example";
+        if (limits.admitPopup(stranger, Party::Stranger, std::min(strangerPopups, 3)) == Invite::Popup) {
+            ++strangerPopups;
+        }
+        limits.admitBusy(stranger, Party::Stranger);
+        limits.admitMissedRow(stranger, Party::Stranger);
+    }
+    ASSERT_EQ(strangerPopups, CallLimits::kPopupsOnScreen);
+    ASSERT_EQ(limits.admitBusy("20099@meet.example", Party::Stranger), Invite::Drop);
+    ASSERT_FALSE(limits.admitMissedRow("20099@meet.example", Party::Stranger));
+
+    const struct {
+        int64_t at;
+        const char *peer;
+        Ask ask;
+        int ringing;  // the contacts' pop-ups on screen (Popup only)
+        int expected; // an Invite for Popup and Busy; 1 or 0 for Row
+    } steps[] = {
+        // Five seconds later Bob, a contact, rings, and so does Carol.
+        {5, kBob, Ask::Popup, 0, int(Invite::Popup)},
+        {6, kCarol, Ask::Popup, 1, int(Invite::Popup)},
+        // The contacts' own screen: a third, then full.
+        {7, "10004@meet.example", Ask::Popup, 2, int(Invite::Popup)},
+        {8, "10005@meet.example", Ask::Popup, 3, int(Invite::Busy)},
+        // A contact's busy answer during a conference.
+        {9, "10006@meet.example", Ask::Busy, 0, int(Invite::Busy)},
+        // Each contact's missed call is a row, the same contact twice in a
+        // minute too.
+        {10, kBob, Ask::Row, 0, 1},
+        {11, kBob, Ask::Row, 0, 1},
+        {12, kCarol, Ask::Row, 0, 1},
+        // A contact's own limits stay: Bob's fourth invite in the minute is
+        // answered "busy", the fifth dropped.
+        {13, kBob, Ask::Popup, 0, int(Invite::Popup)},
+        {14, kBob, Ask::Popup, 0, int(Invite::Popup)},
+        {15, kBob, Ask::Popup, 0, int(Invite::Busy)},
+        {16, kBob, Ask::Popup, 0, int(Invite::Drop)},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(std::string(s.peer) + " at " + std::to_string(s.at));
+        now = s.at;
+        switch (s.ask) {
+        case Ask::Popup:
+            EXPECT_EQ(int(limits.admitPopup(s.peer, Party::Contact, s.ringing)), s.expected);
+            break;
+        case Ask::Busy:
+            EXPECT_EQ(int(limits.admitBusy(s.peer, Party::Contact)), s.expected);
+            break;
+        case Ask::Row:
+            EXPECT_EQ(limits.admitMissedRow(s.peer, Party::Contact) ? 1 : 0, s.expected);
+            break;
+        }
+    }
+
+    // Many contacts together are bounded as strangers are, and what they
+    // use leaves the strangers' own budget as the strangers left it.
+    int popups = 0, busy = 0;
+    for (int i = 0; i < 100; ++i) {
+        const std::string contact = std::to_string(30000 + i) + "@meet.example";
+        const Invite invite = limits.admitPopup(contact, Party::Contact, 0);
+        popups += invite == Invite::Popup ? 1 : 0;
+        busy += invite == Invite::Busy ? 1 : 0;
+    }
+    EXPECT_EQ(popups, CallLimits::kPopupsOverall - 5);
+    EXPECT_EQ(busy, CallLimits::kBusyOverall - 3);
+    EXPECT_EQ(limits.admitPopup("20100@meet.example", Party::Stranger, 0), Invite::Popup);
 }
 
 TEST(CallLimits, DroppedInvitesAreReportedOnceAMinuteWithTheirCount)

@@ -8,19 +8,26 @@
 
 #include "CallBook.h"
 #include "Clock.h"
+#include "ContactItem.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "MusicPlayer.h"
 #include "QBaseElidedLabel.h"
+#include "RecentsItem.h"
 #include "RingCallWidget.h"
 #include "RingingWidget.h"
+#include "Sqlite3.h"
 #include "UserCalls.h"
+#include "ui_MainWindow.h"
+
+#include "tavro_test_support/null_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -113,6 +120,53 @@ RingingWidget *outgoing()
 {
     const std::vector<RingingWidget *> found = outgoingWindows();
     return found.empty() ? nullptr : found.front();
+}
+
+// Where the pop-ups stand: stacked upward from the lower right corner of the
+// available area, a column to the left when one is full, whole inside it.
+TEST(PopupPlaces, PopupsStackUpwardFromTheCornerInsideTheAvailableArea)
+{
+    const QSize popup(287, 155);
+    const struct {
+        const char *name;
+        QRect available;
+        int place;
+        QRect end;
+    } cases[] = {
+        {"the corner", QRect(0, 0, 1920, 1080), 0, QRect(1627, 919, 287, 155)},
+        {"the second, above it", QRect(0, 0, 1920, 1080), 1, QRect(1627, 758, 287, 155)},
+        {"the third", QRect(0, 0, 1920, 1080), 2, QRect(1627, 597, 287, 155)},
+        {"the sixth, still in the first column", QRect(0, 0, 1920, 1080), 5, QRect(1627, 114, 287, 155)},
+        {"the seventh, at the foot of the next column", QRect(0, 0, 1920, 1080), 6, QRect(1334, 919, 287, 155)},
+        {"an area with a panel at the top and the left", QRect(64, 32, 1856, 1048), 0, QRect(1627, 919, 287, 155)},
+        {"a low screen: two to a column", QRect(0, 0, 1024, 400), 2, QRect(438, 239, 287, 155)},
+        {"more than the area holds: the corner again", QRect(0, 0, 600, 340), 4, QRect(307, 179, 287, 155)},
+        {"an area smaller than the pop-up", QRect(10, 20, 200, 100), 1, QRect(10, 20, 287, 155)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RingCallWidget::slideEnd(c.available, popup, c.place), c.end);
+        const QRect start = RingCallWidget::slideStart(c.available, popup, c.place);
+        EXPECT_EQ(start.x(), c.end.x());
+        EXPECT_GE(start.top(), c.available.bottom()); // rises from below the area
+        EXPECT_EQ(start.size(), popup);
+    }
+    // Places in one area never overlap.
+    for (int a = 0; a < 12; ++a) {
+        for (int b = a + 1; b < 12; ++b) {
+            EXPECT_FALSE(RingCallWidget::slideEnd(QRect(0, 0, 1920, 1080), popup, a)
+                             .intersects(RingCallWidget::slideEnd(QRect(0, 0, 1920, 1080), popup, b)))
+                << a << " " << b;
+        }
+    }
+
+    const struct {
+        std::vector<int> taken;
+        int free;
+    } free[] = {{{}, 0}, {{0, 1}, 2}, {{1, 2}, 0}, {{0, 2}, 1}, {{3, 0, 1, 2}, 4}};
+    for (const auto &f : free) {
+        EXPECT_EQ(RingCallWidget::freePlace(f.taken), f.free);
+    }
 }
 
 class CallRouting : public ::testing::Test {
@@ -227,6 +281,106 @@ TEST_F(CallRouting, AnInviteDuringAConferenceAnswersBusyAndLeavesAMissedCall)
     EXPECT_TRUE(m_window->callRecords().empty());
 }
 
+// Strangers flood the program with invites; Bob, a contact, calls a few
+// seconds later and twice in a minute.
+TEST_F(CallRouting, AContactRingsAndIsRecordedWhateverStrangersUsedUp)
+{
+    m_window->slotSetConferenceInfo("8000001");
+    contact_item bob;
+    bob.mUserId = "10002";
+    bob.userName = "Bob";
+    m_window->contactList().push_back(bob);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    for (int i = 0; i < 12; ++i) {
+        arrive(std::to_string(20000 + i) + "@meet.example/pc-s", "invite");
+    }
+    ASSERT_EQ(popups().size(), 3u);
+    ASSERT_EQ(m_facade.sentOf("busy").size(), 9u);
+
+    Clock::setFixed(1700000005);
+    arrive(kBob, "invite");
+    ASSERT_EQ(popups().size(), 4u);
+    EXPECT_EQ(m_facade.sentOf("busy").size(), 9u);
+    arrive(kBob, "reject", "", "Bob", 0, 1);
+    Clock::setFixed(1700000015);
+    arrive(kBob, "invite");
+    ASSERT_EQ(popups().size(), 4u);
+    arrive(kBob, "reject", "", "Bob", 0, 1);
+    // During a conference the strangers have used up the busy answers too;
+    // Bob is still answered, and his call recorded.
+    g_isInConference = true;
+    Clock::setFixed(1700000025);
+    arrive(kBob, "invite");
+    EXPECT_EQ(m_facade.sentOf("busy").size(), 10u);
+    EXPECT_EQ(m_facade.sentOf("busy").back().target, kBob);
+
+    std::vector<RECENTITEM> bobs;
+    for (const QList<QVariant> &row : recents) {
+        const RECENTITEM item = row.at(0).value<RECENTITEM>();
+        if (item.userid == "10002") {
+            bobs.push_back(item);
+        }
+    }
+    ASSERT_EQ(bobs.size(), 3u);
+    for (size_t i = 0; i < bobs.size(); ++i) {
+        EXPECT_EQ(bobs[i].username, "Bob");
+        EXPECT_EQ(bobs[i].starttime, 1700000005 + 10 * static_cast<int>(i));
+    }
+}
+
+// Carol, not a contact, calls three times in a minute: the second missed
+// call renews her first row instead of leaving none.
+TEST_F(CallRouting, AMissedCallOverTheRowLimitRenewsTheCallersLatestRow)
+{
+    m_window->slotSetConferenceInfo("8000001");
+    Sqlite3::Instance()->deleteRecents();
+    QListWidget *list = m_window->form()->recentsListWidget;
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    auto stored = [] {
+        std::vector<RECENTITEM> rows;
+        Sqlite3::Instance()->getRecentsTable(rows, "8000001");
+        return rows;
+    };
+    auto shownOnTop = [&] {
+        auto *row = qobject_cast<RecentsItem *>(list->itemWidget(list->item(0)));
+        return row != nullptr ? row->userId() : std::string();
+    };
+
+    arrive(kCarol, "invite");
+    arrive(kCarol, "reject", "", "Carol", 0, 1);
+    Clock::setFixed(1700000010);
+    arrive("10004@meet.example/pc-d", "invite");
+    arrive("10004@meet.example/pc-d", "reject", "", "Dan", 0, 1);
+    ASSERT_EQ(recents.count(), 2);
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_EQ(shownOnTop(), "10004");
+
+    // Carol again, refused by the user this time.
+    Clock::setFixed(1700000020);
+    arrive(kCarol, "invite");
+    ASSERT_EQ(popups().size(), 1u);
+    QTest::mouseClick(popups()[0]->findChild<QPushButton *>("btnReject"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(recents.count(), 2);
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(shownOnTop(), "10003");
+    std::vector<RECENTITEM> rows = stored();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].userid, "10004");
+    EXPECT_EQ(rows[1].userid, "10003");
+    EXPECT_EQ(rows[1].starttime, 1700000020);
+    EXPECT_EQ(rows[1].duration, 0);
+    EXPECT_EQ(rows[1].calltype, 0);
+
+    // A minute after her first row she has a row of her own again.
+    Clock::setFixed(1700000070);
+    arrive(kCarol, "invite");
+    arrive(kCarol, "reject", "", "Carol", 0, 1);
+    EXPECT_EQ(recents.count(), 3);
+    EXPECT_EQ(stored().size(), 3u);
+    EXPECT_EQ(list->count(), 3);
+}
+
 TEST_F(CallRouting, TheRingToneIsSharedAndEachPopupStopsItOnce)
 {
     MusicPlayer *tone = MusicPlayer::instance();
@@ -270,6 +424,26 @@ TEST_F(CallRouting, TheRingToneIsSharedAndEachPopupStopsItOnce)
     EXPECT_EQ(tone->useCount(), before);
     EXPECT_EQ(tone->isPlaying(), before > 0);
     EXPECT_TRUE(maintest::showsMessage(600109));
+}
+
+// The tone is played from its own thread: it sounds on the sound server
+// while a pop-up rings and stops with the last pop-up.
+TEST_F(CallRouting, TheRingToneSoundsWhileAPopupRingsAndStopsWithTheLast)
+{
+    if (qEnvironmentVariable("TAVRO_AUDIO_TESTS") != QLatin1String("1")) {
+        GTEST_SKIP() << "no test sound server (source scripts/pulse-env)";
+    }
+    auto sounding = [] { return tavro_test::ownStreams("sink-inputs", true); };
+    ASSERT_TRUE(waitFor([&] { return sounding() == 0; }, 20000));
+    arrive(kBob, "invite");
+    arrive(kCarol, "invite");
+    ASSERT_EQ(popups().size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return sounding() == 1; }, 20000)) << "the tone never reached the sound server";
+    popups()[0]->close();
+    settle();
+    EXPECT_EQ(sounding(), 1);
+    popups()[0]->close();
+    EXPECT_TRUE(waitFor([&] { return sounding() == 0; }, 20000)) << "the tone still sounds with no pop-up left";
 }
 
 TEST_F(CallRouting, ThePopupGivesUpQuietlyAndEveryIncomingRecordEndsOnce)
@@ -530,14 +704,9 @@ TEST_F(CallRouting, OneCalleeHasOneOutgoingWindowAndOneInvitation)
     EXPECT_EQ(outgoingWindows().size(), 1u);
     EXPECT_EQ(m_facade.sentOf("invite").size(), 1u);
 
-    // Carol is ringing here: her call buttons bring her pop-up forward and
-    // send nothing. Someone else can still be called.
-    arrive(kCarol, "invite");
-    ASSERT_EQ(popups().size(), 1u);
-    EXPECT_FALSE(UserCalls::ring("10003", "Carol", 1, time));
+    // Someone else can still be called.
     EXPECT_TRUE(UserCalls::ring("10004", "Dan", 1, time));
     EXPECT_EQ(m_facade.sentOf("invite").size(), 2u);
-    EXPECT_EQ(popups().size(), 1u);
 
     // Hanging up leaves nothing ringing: one withdrawal, and Bob can be
     // called again.
@@ -562,6 +731,79 @@ TEST_F(CallRouting, OneCalleeHasOneOutgoingWindowAndOneInvitation)
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(call->state, CallBook::State::Calling);
     EXPECT_FALSE(UserCalls::ring("10002", "Bob", 1, time));
+}
+
+// A call button pressed on a user whose invitation rings here answers that
+// invitation as the pop-up's Accept does; on anyone else it calls.
+TEST_F(CallRouting, ACallButtonOnAUserWhoseCallRingsHereAcceptsThatCall)
+{
+    const struct {
+        const char *name;
+        bool recentsRow; // else a contact row
+        bool video;      // else the audio button
+        const char *userId;
+        bool ringsHere;
+    } cases[] = {
+        {"contact row, audio, on a ringing caller", false, false, "10002", true},
+        {"contact row, video, on a ringing caller", false, true, "10003", true},
+        {"recent-call row, video, on a ringing caller", true, true, "10005", true},
+        {"recent-call row, audio, on a ringing caller", true, false, "10006", true},
+        {"contact row, audio, on another user", false, false, "10007", false},
+        {"recent-call row, video, on another user", true, true, "10008", false},
+    };
+    // Someone else rings all along: the press concerns only its own user.
+    arrive("10009@meet.example/pc-z", "invite");
+    ASSERT_EQ(popups().size(), 1u);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jid = std::string(c.userId) + "@meet.example/pc-x";
+        if (c.ringsHere) {
+            arrive(jid, "invite", "", "Alice", c.video ? 1 : 0);
+        }
+        const size_t popupsBefore = popups().size();
+        m_facade.sent.clear();
+        std::unique_ptr<QWidget> row;
+        if (c.recentsRow) {
+            auto *recent = new RecentsItem(c.userId, "Peer", 0, 1700000000, 0, true);
+            QObject::connect(recent, &RecentsItem::sigRinging, m_window.get(), &MainWindow::slotRinging);
+            row.reset(recent);
+        } else {
+            auto *contact = new ContactItem(c.userId, "", "Peer", true, "pc-win");
+            QObject::connect(contact, &ContactItem::sigRinging, m_window.get(), &MainWindow::slotRinging);
+            row.reset(contact);
+        }
+        QSignalSpy ringing(row.get(), SIGNAL(sigRinging(std::string, int, std::string, int64_t)));
+        row->findChild<QToolButton *>(c.video ? "btnVideo" : "btnAudio")->click();
+        settle();
+
+        const CallBook::Call *call = m_window->callBook().find(std::string(c.userId) + "@meet.example");
+        ASSERT_NE(call, nullptr);
+        if (c.ringsHere) {
+            ASSERT_EQ(m_facade.sent.size(), 1u);
+            EXPECT_EQ(m_facade.sent[0].type, "accept");
+            EXPECT_EQ(m_facade.sent[0].target, jid);
+            EXPECT_EQ(m_facade.sent[0].nickname, "Alice");
+            EXPECT_EQ(ringing.count(), 0);
+            EXPECT_EQ(popups().size(), popupsBefore - 1);
+            EXPECT_EQ(call->state, CallBook::State::Accepted);
+        } else {
+            ASSERT_EQ(m_facade.sent.size(), 1u);
+            EXPECT_EQ(m_facade.sent[0].type, "invite");
+            EXPECT_EQ(m_facade.sent[0].target, c.userId);
+            EXPECT_EQ(ringing.count(), 1);
+            EXPECT_EQ(popups().size(), popupsBefore);
+            EXPECT_EQ(call->state, CallBook::State::Calling);
+            outgoing()->close();
+            settle();
+        }
+    }
+    EXPECT_TRUE(outgoingWindows().empty());
+
+    // The caller answered by a press sends its room, as for any accept.
+    arrive("10002@meet.example/pc-x", "join", "8000002", "Bob", 0, 0, "bob-pw");
+    ASSERT_EQ(m_facade.joins.size(), 1u);
+    EXPECT_EQ(m_facade.joins[0], std::make_pair(std::string("8000002"), std::string("bob-pw")));
+    EXPECT_EQ(g_ringUserId, "10002");
 }
 
 // This user (10001) and Bob (10002) call each other at the same moment. This

@@ -5,7 +5,9 @@
 // meeting, the words of a third party change nothing, and every call lands
 // in the program's recent calls. The program and a second client that call
 // each other at once meet in one meeting; a repeated call press rings once;
-// invite floods cost a bounded number of pop-ups, answers and rows.
+// invite floods cost a bounded number of pop-ups, answers and rows, and a
+// contact still rings after a flood of strangers; a call button pressed on
+// a user whose call rings here answers that call.
 
 #include "MainTestSupport.h"
 #include "ShellTestEnvironment.h"
@@ -191,28 +193,44 @@ protected:
         ASSERT_EQ(m_peer->Login(server(), user, user + "-demo", server()), 0);
     }
 
-    // Presses a call button of the contact row of userId (video: the
-    // video button, else the audio one), as the user does.
-    void call(const std::string &userId, bool video)
+    // The call button of the contact row of userId (video: the video
+    // button, else the audio one) as the contacts list shows it now; each
+    // contact list that comes makes the rows again.
+    QToolButton *findCallButton(const std::string &userId, bool video) const
+    {
+        for (ContactItem *item : m_window->findChildren<ContactItem *>()) {
+            if (item->userId() == userId) {
+                return item->findChild<QToolButton *>(video ? "btnVideo" : "btnAudio");
+            }
+        }
+        return nullptr;
+    }
+
+    // The same, once the contacts page shows the row.
+    QToolButton *callButton(const std::string &userId, bool video)
     {
         m_window->selectPage(4);
-        ContactItem *row = nullptr;
-        ASSERT_TRUE(waitFor(
+        QToolButton *button = nullptr;
+        waitFor(
             [&] {
-                for (ContactItem *item : m_window->findChildren<ContactItem *>()) {
-                    if (item->userId() == userId) {
-                        row = item;
-                    }
-                }
-                return row != nullptr;
+                button = findCallButton(userId, video);
+                return button != nullptr;
             },
-            10000));
-        auto *button = row->findChild<QToolButton *>(video ? "btnVideo" : "btnAudio");
-        ASSERT_NE(button, nullptr);
+            10000);
+        return button;
+    }
+
+    // Presses a call button of the contact row of userId, as the user does,
+    // until the outgoing window opens.
+    void call(const std::string &userId, bool video)
+    {
+        ASSERT_NE(callButton(userId, video), nullptr);
         // The signalling connection of a fresh sign-in may still be opening.
         ASSERT_TRUE(waitFor(
             [&] {
-                button->click();
+                if (QToolButton *button = findCallButton(userId, video)) {
+                    button->click();
+                }
                 return outgoing() != nullptr;
             },
             10000));
@@ -356,12 +374,14 @@ TEST_F(CallsService, ASecondClientCallsTheProgramWhichJoinsItsMeetingAndThirdPar
     const std::string programBare = programJid.substr(0, programJid.find('/'));
     const std::string eve = "10004@" + programBare.substr(programBare.find('@') + 1) + "/pc-eve";
 
-    // Carol rings the demo user; the pop-up names her.
+    // Carol rings the demo user; the pop-up names her as the contact list
+    // does, which the program has asked for at the sign-in.
+    ASSERT_TRUE(waitFor([&] { return !m_window->contactList().empty(); }, 10000));
     ASSERT_EQ(whenOpen([&] { return m_peer->RingCall("10009", "invite", "", "Demo User", 0, 0, "1700000000", ""); },
                        [] {}),
               0);
     ASSERT_TRUE(waitFor([] { return popup() != nullptr; }, 10000));
-    EXPECT_EQ(popup()->findChild<QLabel *>("lblRingTitle")->text(), "10003 Video call");
+    EXPECT_EQ(popup()->findChild<QLabel *>("lblRingTitle")->text(), "Carol Video call");
 
     // Someone else withdraws Carol's call, sends a room, or says it was
     // handled: the pop-up rings on and nothing is joined.
@@ -455,6 +475,54 @@ TEST_F(CallsService, ARepeatedCallPressOpensOneWindowAndSendsOneInvite)
     maintest::settle();
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(outgoing(), nullptr);
+}
+
+// Carol rings the program; before anyone presses Accept, the user presses
+// call on Carol's contact row: that answers her call, and Carol's meeting
+// takes them both.
+TEST_F(CallsService, CallingAUserWhoseCallRingsHereAnswersThatCall)
+{
+    signIn("demo", "demo-demo");
+    signInPeer("carol");
+    ASSERT_EQ(whenOpen([&] { return m_peer->RingCall("10009", "invite", "", "Demo User", 0, 0, "1700000000", ""); },
+                       [] {}),
+              0);
+    ASSERT_TRUE(waitFor([] { return popup() != nullptr; }, 10000));
+    const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+
+    QPointer<QToolButton> button = callButton("10003", false);
+    ASSERT_FALSE(button.isNull());
+    button->click();
+    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }, 10000));
+    EXPECT_EQ(m_peerWords.find("accept")->from, programJid);
+    EXPECT_FALSE(m_peerWords.find("invite").has_value());
+    EXPECT_EQ(outgoing(), nullptr);
+    EXPECT_EQ(popup(), nullptr);
+
+    // Carol goes on as for any accept: her meeting, then its room.
+    ASSERT_EQ(whenOpen([&] { return m_peer->StartOwnConference(); }, [&] { m_peer->LeaveConference(); }), 0);
+    ASSERT_EQ(m_peer->RingCall(programJid, "join", "8000003", "Carol", 0, 0, "", ""), 0);
+    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
+    EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), "8000003");
+    auto together = [&] {
+        for (const std::string &r : m_router->rooms()) {
+            if (r.rfind("8000003@", 0) != 0) {
+                continue;
+            }
+            bool program = false, carol = false;
+            for (const tavro_test::RoomMember &m : m_router->members(r)) {
+                program = program || m.jid.rfind("10009@", 0) == 0;
+                carol = carol || m.jid.rfind("10003@", 0) == 0;
+            }
+            return program && carol;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor(together, 20000));
+    for (const WordLog::Word &w : m_peerWords.words()) {
+        EXPECT_NE(w.type, "reject");
+        EXPECT_NE(w.type, "busy");
+    }
 }
 
 // The program and a second client call each other at the same moment. The
@@ -636,6 +704,58 @@ TEST_F(CallsService, InviteFloodsCostABoundedNumberOfPopupsAnswersAndRows)
         }
         ASSERT_TRUE(waitFor([&] { return marker.isNull(); }, 10000));
     }
+}
+
+// Twelve strangers ring at once and take the pop-ups and answers that
+// strangers may have; Carol, a contact, calls a few seconds later: her call
+// rings, and when she gives up it is a recent call.
+TEST_F(CallsService, AContactStillRingsAndIsRecordedAfterAFloodOfStrangers)
+{
+    signIn("demo", "demo-demo");
+    const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string programBare = programJid.substr(0, programJid.find('/'));
+    const std::string domain = programBare.substr(programBare.find('@') + 1);
+    // The program knows its contacts after the sign-in, whichever page shows.
+    ASSERT_TRUE(waitFor([&] { return !m_window->contactList().empty(); }, 10000));
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    PopupShows shows;
+
+    for (int i = 0; i < 12; ++i) {
+        m_calls->sendWord(std::to_string(10131 + i) + "@" + domain + "/pc-flood", programBare, "invite", "",
+                          "Demo User", 0, 0);
+    }
+    auto strangersAnswered = [&] {
+        int busy = 0;
+        for (int i = 0; i < 12; ++i) {
+            busy += sentWords("busy", std::to_string(10131 + i) + "@" + domain);
+        }
+        return busy;
+    };
+    ASSERT_TRUE(waitFor([&] { return strangersAnswered() == 9; }, 20000));
+    ASSERT_EQ(shows.count, 3);
+
+    const std::string carol = "10003@" + domain + "/pc-carol";
+    m_calls->sendWord(carol, programBare, "invite", "", "Demo User", 0, 0);
+    ASSERT_TRUE(waitFor([&] { return shows.count == 4; }, 10000));
+    RingCallWidget *ringing = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<RingCallWidget *>(w); p != nullptr && p->isVisible() && p->userJid() == carol) {
+            ringing = p;
+        }
+    }
+    ASSERT_NE(ringing, nullptr);
+    EXPECT_EQ(sentWords("busy", "10003@" + domain), 0);
+
+    m_calls->sendWord(carol, programBare, "reject", "", "Demo User", 0, 1);
+    auto carolsRows = [&] {
+        int rows = 0;
+        for (const QList<QVariant> &r : recents) {
+            rows += r.at(0).value<RECENTITEM>().userid == "10003" ? 1 : 0;
+        }
+        return rows;
+    };
+    ASSERT_TRUE(waitFor([&] { return carolsRows() == 1; }, 10000));
+    EXPECT_EQ(recentRows("10003").size(), 1u);
 }
 
 } // namespace

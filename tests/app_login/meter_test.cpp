@@ -7,11 +7,12 @@
 #include "Settings.h"
 #include "ShellTestEnvironment.h"
 
+#include "tavro_test_support/null_sink.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -30,22 +31,6 @@ const QString kMonitor = QStringLiteral("tavro_null.monitor");
 // A level the test sound reaches easily and silence never does (silence
 // reads exactly 0).
 const int kAudibleLevel = 8;
-
-// How many of this process's streams of a kind ("source-outputs" or
-// "sink-inputs") the sound server has; -1 when it cannot tell.
-int ownStreams(const QString &kind)
-{
-    QProcess pactl;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    pactl.setProcessEnvironment(env);
-    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), kind});
-    if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) {
-        return -1;
-    }
-    const QString pid = QStringLiteral("application.process.id = \"%1\"").arg(QCoreApplication::applicationPid());
-    return QString::fromUtf8(pactl.readAllStandardOutput()).count(pid);
-}
 
 bool sameIcon(const QIcon &icon, QStyle::StandardPixmap standard)
 {
@@ -137,20 +122,20 @@ TEST_F(MeterTest, SoundPlayedToItsEndCanBeStartedAgainFromTheBeginning)
 
 TEST_F(MeterTest, ClosingTheCheckLetsGoOfTheMicrophoneAndTheSpeaker)
 {
-    ASSERT_EQ(ownStreams(QStringLiteral("source-outputs")), 0) << "pactl cannot list the streams";
+    ASSERT_EQ(tavro_test::ownStreams("source-outputs"), 0) << "pactl cannot list the streams";
     for (const char *way : {"ok", "back"}) {
         SCOPED_TRACE(way);
         QPointer<AVCheckWidget> check = openCheck();
         child<QToolButton>(check, "audioPlay")->click();
         ASSERT_TRUE(waitFor([] {
-            return ownStreams(QStringLiteral("source-outputs")) == 1 && ownStreams(QStringLiteral("sink-inputs")) == 1;
+            return tavro_test::ownStreams("source-outputs") == 1 && tavro_test::ownStreams("sink-inputs") == 1;
         })) << "the meter and the test sound never reached the server";
 
         child<QPushButton>(check, way)->click();
         flushDeletes();
         EXPECT_TRUE(check.isNull());
         EXPECT_TRUE(waitFor([] {
-            return ownStreams(QStringLiteral("source-outputs")) == 0 && ownStreams(QStringLiteral("sink-inputs")) == 0;
+            return tavro_test::ownStreams("source-outputs") == 0 && tavro_test::ownStreams("sink-inputs") == 0;
         })) << "a stream is still open after the check closed";
     }
 }

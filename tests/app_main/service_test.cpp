@@ -232,6 +232,8 @@ TEST(MainWindowRestart, ARestartedDemoServiceIsTrustedAndSignsTheProgramInAgain)
     CGlobalInstance::setSessionText(&user_session::password, std::string("demo-demo"));
     ASSERT_EQ(CGlobalInstance::getInterface()->Login(service.server(), "demo", "demo-demo", service.server()), 0);
     ASSERT_TRUE(g_isLogin);
+    // The contact list that the sign-in asks for has come.
+    ASSERT_TRUE(waitFor([&] { return !window->contactList().empty(); }, 10000));
 
     const uint16_t httpsPort = service.httpsPort();
     const uint16_t wssPort = service.wssPort();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include <unistd.h>
 
@@ -41,6 +42,33 @@ NullSink::~NullSink()
             std::fprintf(stderr, "NullSink: could not unload module %s\n", m_module.c_str());
         }
     }
+}
+
+int ownStreams(const std::string &kind, bool runningOnly)
+{
+    if (kind != "sink-inputs" && kind != "source-outputs") {
+        return -1;
+    }
+    const std::string command = "LC_ALL=C pactl list " + kind + " 2>/dev/null";
+    FILE *pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return -1;
+    }
+    const std::string mark = "application.process.id = \"" + std::to_string(::getpid()) + "\"";
+    int count = 0;
+    bool corked = false; // of the stream being read
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        const std::string text(line);
+        if (!text.empty() && text[0] != '\t' && text[0] != ' ') {
+            corked = false; // a new stream
+        } else if (text.find("Corked: yes") != std::string::npos) {
+            corked = true;
+        } else if (text.find(mark) != std::string::npos && !(runningOnly && corked)) {
+            ++count;
+        }
+    }
+    return ::pclose(pipe) == 0 ? count : -1;
 }
 
 } // namespace tavro_test

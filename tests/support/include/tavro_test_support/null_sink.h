@@ -1,6 +1,7 @@
 // A silent PulseAudio output of a test's own on the server that
 // scripts/pulse-env set up, so that what the test plays and measures is not
-// mixed with the sound of other tests running at the same time.
+// mixed with the sound of other tests running at the same time; and the
+// streams that a test's process has on that server.
 #pragma once
 
 #include <string>
@@ -24,5 +25,10 @@ private:
     std::string m_name;
     std::string m_module; // the server's module index
 };
+
+// How many streams of this process of a kind ("sink-inputs": what it plays,
+// "source-outputs": what it records) the sound server has, or with
+// `runningOnly` those not paused (corked); -1 when it cannot tell.
+int ownStreams(const std::string &kind, bool runningOnly = false);
 
 } // namespace tavro_test
