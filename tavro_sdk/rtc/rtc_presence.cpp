@@ -112,6 +112,7 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         m_sid.clear();
         m_occupantJids.clear();
         m_awaitedEchoes.clear();
+        m_openAnnotations.clear();
     }
 
     tinyxml2::XMLDocument doc;
@@ -171,6 +172,7 @@ int TavroRtcSignal::leave()
         m_userIndex.clear();
         m_occupantJids.clear();
         m_awaitedEchoes.clear();
+        m_openAnnotations.clear();
         m_initiator.clear();
         m_sid.clear();
     }
@@ -383,6 +385,7 @@ void TavroRtcSignal::ForgetOccupant(const std::string &from, bool left)
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_occupantJids.erase(std::string(ParticipantKey(from)));
+    m_openAnnotations.erase(from);
 }
 
 void TavroRtcSignal::AddRecorder(const std::string &from)
