@@ -18,8 +18,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -48,7 +51,44 @@ QColor colorOrBlack(const QString &name)
     return color.isValid() ? color : QColor(Qt::black);
 }
 
+// Whether a line drawn with a round-capped pen of this width covers the point.
+bool lineCovers(const QLineF &line, int penSize, QPointF point)
+{
+    const QPointF along = line.p2() - line.p1();
+    const qreal length2 = QPointF::dotProduct(along, along);
+    qreal t = length2 > 0 ? QPointF::dotProduct(point - line.p1(), along) / length2 : 0;
+    t = std::clamp<qreal>(t, 0, 1);
+    const QPointF nearest = line.p1() + t * along;
+    const QPointF away = point - nearest;
+    const qreal reach = std::max<qreal>(penSize / 2.0, 0.5);
+    return QPointF::dotProduct(away, away) <= reach * reach;
+}
+
 } // namespace
+
+// The picture of a viewer's layer as one scene item: it paints the part of
+// the picture that the view asks for.
+class AnnotationPicture : public QGraphicsItem {
+public:
+    explicit AnnotationPicture(const QImage *picture) : m_picture(picture)
+    {
+        setFlag(QGraphicsItem::ItemUsesExtendedStyleOption);
+    }
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), QSizeF(m_picture->size())); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        Q_UNUSED(widget)
+        const QRect exposed = option->exposedRect.toAlignedRect() & m_picture->rect();
+        if (!exposed.isEmpty()) {
+            painter->drawImage(exposed.topLeft(), *m_picture, exposed);
+        }
+    }
+    // Before the picture changes size.
+    void resizing() { prepareGeometryChange(); }
+
+private:
+    const QImage *m_picture; // the layer's
+};
 
 QScreenshareWhiteboard::QScreenshareWhiteboard(QWidget *parent) : QWidget(parent)
 {
@@ -96,6 +136,13 @@ QScreenshareWhiteboard::QScreenshareWhiteboard(QWidget *parent) : QWidget(parent
     connect(m_palette, &WhiteboardMenuWidget::sigPenSize, this, &QScreenshareWhiteboard::onPenSize);
     connect(m_palette, &WhiteboardMenuWidget::sigExit, this, &QScreenshareWhiteboard::sigAnnotateExit);
     m_keptAbove.push_back(Kept{m_palette.data(), nullptr, false});
+
+    // 6. What paints received texts, and the turns of received painting.
+    m_textPainter = new QGraphicsTextItem();
+    m_paintTimer = new QTimer(this);
+    m_paintTimer->setSingleShot(true);
+    m_paintTimer->setInterval(0);
+    connect(m_paintTimer, &QTimer::timeout, this, &QScreenshareWhiteboard::onPaintTurn);
 }
 
 QScreenshareWhiteboard::~QScreenshareWhiteboard()
@@ -104,6 +151,7 @@ QScreenshareWhiteboard::~QScreenshareWhiteboard()
     delete m_palette.data();
     m_view->setScene(nullptr);
     delete m_scene;
+    delete m_textPainter;
 }
 
 // ---- placing ----------------------------------------------------------------------
@@ -156,6 +204,7 @@ void QScreenshareWhiteboard::showRemoteAnnotate(QRect rect, int width, int heigh
 
 void QScreenshareWhiteboard::placeRemoteAnnotate(QRect rect, int width, int height)
 {
+    const bool newSharerSize = m_sharerSize != QSize(width, height);
     m_sharerSize = QSize(width, height);
     if (m_palette) {
         m_palette->hide();
@@ -164,6 +213,11 @@ void QScreenshareWhiteboard::placeRemoteAnnotate(QRect rect, int width, int heig
     setRole(true);
     setGeometry(rect);
     m_scene->setSceneRect(0, 0, rect.width(), rect.height());
+    if (newSharerSize && !m_received.empty()) {
+        // What was received maps anew.
+        startPictureAgain();
+        paintReceived();
+    }
 }
 
 void QScreenshareWhiteboard::setViewerParent(QWidget *window)
@@ -446,6 +500,14 @@ void QScreenshareWhiteboard::paintEvent(QPaintEvent *event)
     painter.fillRect(rect(), QColor(255, 255, 255, 1));
 }
 
+void QScreenshareWhiteboard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_scene->setSceneRect(0, 0, width(), height());
+    // What was received keeps its place on the shared picture.
+    paintReceived();
+}
+
 // ---- received drawing --------------------------------------------------------------
 
 std::optional<QScreenshareWhiteboard::Mapped> QScreenshareWhiteboard::mapRemotePoint(QPoint point, int penSize,
@@ -500,38 +562,29 @@ void QScreenshareWhiteboard::slotDrawLine(QPoint start, QPoint end, QString penT
     if (DrawMessage::strokeDraws(penType)) {
         // Kept unscaled: every message maps it once for its own use.
         m_penSize = penSize;
-        const std::optional<Mapped> from = mapped(start, penSize);
-        const std::optional<Mapped> to = mapped(end, penSize);
-        if (!from || !to) {
-            return;
-        }
-        m_scene->addLine(QLineF(from->point, to->point),
-                         QPen(colorOrBlack(penColor), penSize, Qt::SolidLine, Qt::RoundCap));
+        Received line;
+        line.start = start;
+        line.end = end;
+        line.color = colorOrBlack(penColor);
+        line.penSize = penSize;
+        receive(std::move(line));
         return;
     }
     const std::optional<Mapped> at = mapped(end, penSize);
-    if (!at) {
-        return;
-    }
-    if (QGraphicsItem *item = m_scene->itemAt(QPointF(at->point), QTransform())) {
-        m_scene->removeItem(item);
-        delete item;
+    if (at) {
+        eraseReceivedAt(at->point);
     }
 }
 
 void QScreenshareWhiteboard::slotDrawText(QPoint point, QString text)
 {
     m_localInput = false;
-    const std::optional<Mapped> at = mapped(point, m_penSize);
-    if (!at) {
-        return;
-    }
-    auto *item = m_scene->addText(QString());
-    item->setPlainText(text);
-    QFont font = item->font();
-    font.setPointSize(std::max(1, 2 * at->penSize));
-    item->setFont(font);
-    item->setPos(at->point);
+    Received item;
+    item.isText = true;
+    item.start = point;
+    item.penSize = m_penSize;
+    item.text = text;
+    receive(std::move(item));
 }
 
 void QScreenshareWhiteboard::slotClear()
@@ -540,7 +593,172 @@ void QScreenshareWhiteboard::slotClear()
     clearScene();
 }
 
+// ---- the picture of what was received --------------------------------------------
+
+void QScreenshareWhiteboard::receive(Received item)
+{
+    if (m_received.size() >= kMaxReceived ||
+        m_receivedText + static_cast<size_t>(item.text.size()) > kMaxReceivedText) {
+        if (!m_receivedDropped) {
+            qWarning() << "annotation layer: more than" << kMaxReceived << "items or" << kMaxReceivedText
+                       << "text characters received; later ones are dropped until a clear";
+            m_receivedDropped = true;
+        }
+        return;
+    }
+    m_receivedText += static_cast<size_t>(item.text.size());
+    m_received.push_back(std::move(item));
+    paintReceived();
+}
+
+void QScreenshareWhiteboard::startPictureAgain()
+{
+    m_received.erase(std::remove_if(m_received.begin(), m_received.end(),
+                                    [](const Received &item) { return item.erased; }),
+                     m_received.end());
+    if (m_pictureItem != nullptr) {
+        m_pictureItem->resizing();
+    }
+    m_picture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (!m_picture.isNull()) {
+        m_picture.fill(Qt::transparent);
+    }
+    m_painted = 0;
+    m_repaintAll = false;
+    if (m_pictureItem != nullptr) {
+        m_pictureItem->update();
+    }
+}
+
+void QScreenshareWhiteboard::paintReceived()
+{
+    if (m_received.empty() && m_picture.isNull()) {
+        return; // nothing received: no picture
+    }
+    if (m_picture.size() != size()) {
+        startPictureAgain(); // the layer changed size: everything maps anew
+    } else if (m_repaintAll) {
+        return; // the next turn paints everything again
+    }
+    if (m_painted >= m_received.size() || m_picture.isNull()) {
+        return;
+    }
+    if (m_pictureItem == nullptr) {
+        m_pictureItem = new AnnotationPicture(&m_picture);
+        m_scene->addItem(m_pictureItem);
+    }
+    // Painted as the view paints the scene's items.
+    QPainter painter(&m_picture);
+    painter.setRenderHints(painter.renderHints(), false);
+    painter.setRenderHints(m_view->renderHints(), true);
+    QRect dirty;
+    while (m_painted < m_received.size() && m_paintedThisTurn < kPaintPerTurn) {
+        Received &item = m_received[m_painted++];
+        if (item.erased) {
+            continue;
+        }
+        paintOne(painter, item);
+        m_paintedThisTurn += paintCost(item);
+        dirty |= item.bounds;
+    }
+    painter.end();
+    if (!dirty.isEmpty()) {
+        m_pictureItem->update(dirty);
+    }
+    // The turn's share is counted afresh on the next turn, which also paints
+    // what is left.
+    if (!m_paintTimer->isActive()) {
+        m_paintTimer->start();
+    }
+}
+
+void QScreenshareWhiteboard::paintOne(QPainter &painter, Received &item)
+{
+    item.bounds = QRect();
+    if (!item.isText) {
+        const std::optional<Mapped> from = mapped(item.start, item.penSize);
+        const std::optional<Mapped> to = mapped(item.end, item.penSize);
+        if (!from || !to) {
+            return;
+        }
+        item.line = QLineF(from->point, to->point);
+        painter.setPen(QPen(item.color, item.penSize, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(item.line);
+        const qreal reach = item.penSize / 2.0 + 1;
+        item.bounds =
+            QRectF(item.line.p1(), item.line.p2()).normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect();
+        return;
+    }
+    const std::optional<Mapped> at = mapped(item.start, item.penSize);
+    if (!at) {
+        return;
+    }
+    // Laid out and painted as a text item of the scene would be.
+    m_textPainter->setPlainText(item.text);
+    QFont font = m_textPainter->font();
+    font.setPointSize(std::max(1, 2 * at->penSize));
+    m_textPainter->setFont(font);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = m_textPainter->boundingRect();
+    painter.save();
+    painter.translate(at->point);
+    m_textPainter->paint(&painter, &option, nullptr);
+    painter.restore();
+    item.bounds = m_textPainter->boundingRect().translated(at->point).toAlignedRect();
+}
+
+qint64 QScreenshareWhiteboard::paintCost(const Received &item) const
+{
+    if (item.bounds.isEmpty()) {
+        return kPaintOverhead;
+    }
+    if (!item.isText) {
+        // The stroke's own area, not its bounding box's.
+        const qreal width = std::max(1, item.penSize);
+        return kPaintOverhead + static_cast<qint64>((item.line.length() + width) * width);
+    }
+    const QRect covered = item.bounds & m_picture.rect();
+    return kPaintOverhead + static_cast<qint64>(covered.width()) * covered.height() +
+           kPaintPerCharacter * item.text.size();
+}
+
+void QScreenshareWhiteboard::eraseReceivedAt(QPoint point)
+{
+    for (size_t i = m_painted; i-- > 0;) {
+        Received &item = m_received[i];
+        if (item.erased || !item.bounds.contains(point) ||
+            (!item.isText && !lineCovers(item.line, item.penSize, point))) {
+            continue;
+        }
+        m_receivedText -= static_cast<size_t>(item.text.size());
+        item.erased = true;
+        item.text.clear();
+        // The picture is painted again from the first item on the next turn.
+        m_repaintAll = true;
+        if (!m_paintTimer->isActive()) {
+            m_paintTimer->start();
+        }
+        return;
+    }
+}
+
+void QScreenshareWhiteboard::onPaintTurn()
+{
+    m_paintedThisTurn = 0;
+    if (m_repaintAll) {
+        startPictureAgain();
+    }
+    paintReceived();
+}
+
 void QScreenshareWhiteboard::clearScene()
 {
-    m_scene->clear();
+    m_scene->clear(); // the picture's item too
+    m_pictureItem = nullptr;
+    m_received.clear();
+    m_receivedText = 0;
+    m_receivedDropped = false;
+    m_picture = QImage();
+    m_painted = 0;
+    m_repaintAll = false;
 }

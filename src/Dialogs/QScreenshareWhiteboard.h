@@ -12,11 +12,22 @@
 // input at all (an empty input shape, also on the frame the window manager
 // puts round it) and stands just above the conference window, never above
 // the program's dialogs. Lives on the GUI thread.
+//
+// What a viewer's layer receives is kept in the sharer's coordinates and
+// painted, in arrival order, into one picture that the scene shows as a
+// single item, so neither painting a new stroke nor showing the layer costs
+// more for what is on it already. When the layer changes size (the master
+// area did) or a received eraser takes an item away, the picture is painted
+// again from what was kept, a bounded share (in pixels painted) per turn of
+// the event loop.
 #pragma once
 
 #include "DrawMessage.h"
 #include "WhiteboardMenuWidget.h"
 
+#include <QColor>
+#include <QImage>
+#include <QLineF>
 #include <QPen>
 #include <QPoint>
 #include <QPointer>
@@ -30,8 +41,11 @@
 #include <string>
 #include <vector>
 
+class AnnotationPicture;
 class QGraphicsScene;
+class QGraphicsTextItem;
 class QGraphicsView;
+class QTimer;
 class QWhiteboardLineEdit;
 
 class QScreenshareWhiteboard : public QWidget {
@@ -79,6 +93,36 @@ public:
     QString colorName() const { return m_colorName; }
     bool acceptsLocalInput() const { return m_localInput; }
     QSize sharerSize() const { return m_sharerSize; }
+    // One received item, in the sharer's coordinates, and where it was
+    // painted at the layer's present size.
+    struct Received {
+        bool isText = false;
+        QPoint start;    // a line's start; a text's top-left corner
+        QPoint end;      // a line's end
+        QColor color;    // a line's
+        int penSize = 0; // a line's width; for a text, the pen size it came with (unmapped)
+        QString text;
+        QLineF line;         // the line as painted
+        QRect bounds;        // what it covers in the picture; empty until painted
+        bool erased = false; // taken away; gone when the picture is started again
+    };
+    // What was received and kept, and how much of it the picture holds.
+    const std::vector<Received> &received() const { return m_received; }
+    int receivedCount() const { return static_cast<int>(m_received.size()); }
+    int paintedCount() const { return static_cast<int>(m_painted); }
+    const QImage &picture() const { return m_picture; }
+
+    // What one turn of the event loop paints of the received items, in
+    // pixels covered: each item counts the area it covers, kPaintOverhead
+    // more, and a text kPaintPerCharacter more for each character it lays
+    // out (the painting stops once the share is used; what is left waits
+    // for the next turn). Then the items and the text characters a layer
+    // keeps until the next clear (further ones are dropped).
+    static constexpr qint64 kPaintPerTurn = 256 * 1024;
+    static constexpr qint64 kPaintOverhead = 256;
+    static constexpr qint64 kPaintPerCharacter = 64;
+    static constexpr size_t kMaxReceived = 50000;
+    static constexpr size_t kMaxReceivedText = 1000000;
 
 signals:
     void sigAnnotateExit();
@@ -96,6 +140,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -109,6 +154,18 @@ private:
     void forgetLine(QPoint start, QPoint end);
     void clearScene();
     std::optional<Mapped> mapped(QPoint point, int penSize) const;
+    void receive(Received item);
+    // Paints what waits, in order, within this turn's share; a picture of
+    // another size than the layer's is started again.
+    void paintReceived();
+    void paintOne(QPainter &painter, Received &item);
+    // What painting it counted against the turn's share (kPaintPerTurn).
+    qint64 paintCost(const Received &item) const;
+    // An empty picture of the layer's size, to be painted from the first item.
+    void startPictureAgain();
+    // Takes away the topmost painted item whose shape holds the point.
+    void eraseReceivedAt(QPoint point);
+    void onPaintTurn();
     // The window flags of each role; a change re-creates the native window.
     void setRole(bool viewer);
     // The windows kept above: made transient for the layer (and raised), or
@@ -137,6 +194,19 @@ private:
     QPoint m_lastPoint;
     QPen m_pen;
     QSize m_sharerSize; // the sharer's layer size (a viewer's layer)
+    // A viewer's drawing: received items in arrival order, the picture the
+    // first m_painted of them are painted into, and the scene item that
+    // shows it (owned by the scene; null until something is painted).
+    std::vector<Received> m_received;
+    size_t m_receivedText = 0; // characters of the kept texts
+    bool m_receivedDropped = false;
+    QImage m_picture;
+    size_t m_painted = 0;
+    bool m_repaintAll = false;    // started again from the first item on the next turn
+    qint64 m_paintedThisTurn = 0; // pixels, as kPaintPerTurn counts them
+    AnnotationPicture *m_pictureItem = nullptr;
+    QGraphicsTextItem *m_textPainter = nullptr; // owned; lays out and paints received texts
+    QTimer *m_paintTimer = nullptr;             // child, single shot, 0 ms
     bool m_viewer = false;
     QPointer<QWidget> m_viewerParent;  // not owned; the conference window
     std::vector<Kept> m_keptAbove;     // the palette first

@@ -75,6 +75,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     ui->lblInfoName->setTextFormat(Qt::PlainText);
     installEventFilter(this);
     ui->videoWidget->installEventFilter(this);
+    ui->m_videoWidget->installEventFilter(this); // a viewer's layer follows it
     ui->listWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ui->listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->listWidget->setFocusPolicy(Qt::NoFocus);
@@ -872,6 +873,11 @@ void VideoWidget::onIdleTick()
 
 bool VideoWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->m_videoWidget && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        // The master area changed within the window (a side panel in full
+        // screen, the layout).
+        followMasterArea();
+    }
     if (watched == this) {
         if (event->type() == QEvent::WindowActivate) {
             if (!m_hoverTimer->isActive()) {
@@ -1021,6 +1027,7 @@ void VideoWidget::slotLeaveConference()
     }
     m_leaving = true;
     m_queuedAnnotations.clear();
+    m_queuedAnnotationBytes = 0;
     removeAllStream();
     // The master area and the mini view may render streams of their own.
     if (m_masterTarget.renderId != 0 && m_masterTarget.renderId != m_localTarget.renderId) {
@@ -1209,15 +1216,18 @@ void VideoWidget::slotAnnotate(std::string action, std::string data, std::string
 {
     // A burst (a sharer may send thousands of strokes at once) is applied a
     // batch per turn of the event loop, in arrival order.
+    const std::size_t bytes = action.size() + data.size() + userjid.size();
     if (m_queuedAnnotations.empty() && m_annotationsThisTurn < kAnnotationsPerTurn) {
         ++m_annotationsThisTurn;
         applyAnnotation(action, data, userjid);
-    } else if (m_queuedAnnotations.size() < kMaxQueuedAnnotations || opensOrClosesTheLayer(action)) {
+    } else if ((m_queuedAnnotations.size() < kMaxQueuedAnnotations || opensOrClosesTheLayer(action)) &&
+               m_queuedAnnotationBytes + bytes <= kMaxQueuedAnnotationBytes) {
+        m_queuedAnnotationBytes += bytes;
         m_queuedAnnotations.push_back(QueuedAnnotation{std::move(action), std::move(data), std::move(userjid)});
     } else {
         if (m_droppedAnnotations == 0) {
-            qWarning() << "slotAnnotate: more than" << kMaxQueuedAnnotations
-                       << "drawing messages waiting; later ones are dropped";
+            qWarning() << "slotAnnotate: more than" << kMaxQueuedAnnotations << "drawing messages or"
+                       << kMaxQueuedAnnotationBytes << "bytes waiting; later ones are dropped";
         }
         ++m_droppedAnnotations;
     }
@@ -1233,6 +1243,7 @@ void VideoWidget::applyQueuedAnnotations()
     while (!m_queuedAnnotations.empty() && m_annotationsThisTurn < kAnnotationsPerTurn) {
         const QueuedAnnotation next = std::move(m_queuedAnnotations.front());
         m_queuedAnnotations.pop_front();
+        m_queuedAnnotationBytes -= next.action.size() + next.data.size() + next.userjid.size();
         ++m_annotationsThisTurn;
         applyAnnotation(next.action, next.data, next.userjid);
     }

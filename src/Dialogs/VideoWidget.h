@@ -53,10 +53,12 @@ public:
     // Received annotation messages applied in one turn of the event loop
     // before the rest wait for the next (20 000 strokes at once took 3 s
     // offscreen on a loaded machine, no turn longer than 90 ms with the
-    // layer's repaint), and the drawing messages that may wait at most
-    // (about 10 MB).
+    // layer's repaint), the drawing messages that may wait at most (about
+    // 10 MB), and the bytes that all waiting messages may hold, which an
+    // annotation's start or end does not pass either.
     static constexpr int kAnnotationsPerTurn = 256;
     static constexpr std::size_t kMaxQueuedAnnotations = 50000;
+    static constexpr std::size_t kMaxQueuedAnnotationBytes = 16 * 1024 * 1024;
 
     // Builds the conference window of a conference that starts and connects
     // the main window's signals to it, by name (MainWindow::initVideoWidget;
@@ -271,6 +273,7 @@ private:
         std::string action, data, userjid;
     };
     std::deque<QueuedAnnotation> m_queuedAnnotations;
+    std::size_t m_queuedAnnotationBytes = 0; // their texts' lengths
     int m_annotationsThisTurn = 0;
     long m_droppedAnnotations = 0;
     QTimer *m_annotationTimer = nullptr; // child, single shot, 0 ms

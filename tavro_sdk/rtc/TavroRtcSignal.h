@@ -5,7 +5,7 @@
 // operations are called from the facade's threads (GUI, ping, media engine);
 // their frames are handed to the I/O thread, which alone writes to the
 // connection (the transport waits for the result within a limit). m_mutex guards every text, record and list field
-// below (m_server ... m_awaitedEchoes): read them through the getters, or take m_mutex for a short copy or update.
+// below (m_server ... m_openAnnotations): read them through the getters, or take m_mutex for a short copy or update.
 // m_mutex is never held across a callback, a send or a call of another member that takes it. m_callback is atomic;
 // m_repeats has its own lock.
 //
@@ -280,6 +280,9 @@ public:
     // user's.
     bool MayDraw(const std::string &from, bool annotation, const std::string &action, const std::string &url,
                  bool ownEcho = false) const;
+    // Notes that this sender's annotation opens ("create", true: false when
+    // it is open already) or closes (false).
+    bool NoteAnnotation(const std::string &from, bool create);
     // The url of an action "message" (type T, message M).
     static std::string WrapDrawMessage(const std::string &element, const std::string &type, const std::string &message);
 
@@ -329,5 +332,8 @@ protected:
     // The echo keys of this client's sendings to the room whose echo has not
     // come back yet, oldest first.
     std::deque<std::string> m_awaitedEchoes;
+    // The senders whose annotation is open: from its "create" until its
+    // "destroy", the sender's leaving the room, or this client's.
+    std::set<std::string> m_openAnnotations;
     mutable tavro_text::RepeatedLines m_repeats; // its own lock
 };

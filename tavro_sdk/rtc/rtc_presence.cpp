@@ -141,6 +141,7 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         m_sid.clear();
         m_occupantJids.clear();
         m_awaitedEchoes.clear();
+        m_openAnnotations.clear();
     }
     LOG(INFO) << "RtcSDK JoinConference==" << text;
     return SendStanza(text);
@@ -176,6 +177,7 @@ int TavroRtcSignal::leave()
         m_userIndex.clear();
         m_occupantJids.clear();
         m_awaitedEchoes.clear();
+        m_openAnnotations.clear();
         m_initiator.clear();
         m_sid.clear();
     }
@@ -397,6 +399,7 @@ void TavroRtcSignal::ForgetOccupant(const std::string &from, bool left)
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_occupantJids.erase(std::string(ParticipantKey(from)));
+    m_openAnnotations.erase(from);
 }
 
 void TavroRtcSignal::AddRecorder(const std::string &from)

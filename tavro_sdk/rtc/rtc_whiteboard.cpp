@@ -4,6 +4,7 @@
 // Threads: the Send* operations run on the caller's thread; HandleAppShare and
 // its "getInit" answers run on the I/O thread.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include <glog/logging.h>
@@ -165,6 +166,40 @@ bool TavroRtcSignal::MayDraw(const std::string &from, bool annotation, const std
     return annotation && IsOccupant(from) && FindUser(from, user) && !user.screen.label.empty();
 }
 
+namespace {
+
+// The longest action and url, together, of a whiteboard or annotation message
+// that is read at all. The largest message that the program itself sends and
+// its receivers draw is a text of 1000 characters: at most about 6 KB with its
+// JSON escapes and type word; a "create" carries a layer size or a page path.
+constexpr size_t kMaxDrawText = 16 * 1024;
+
+// What an action word asks, read in the order the program reads it.
+enum class DrawAction { Create, Message, Destroy, Other };
+
+DrawAction ReadDrawAction(const std::string &action)
+{
+    if (Contains(action, "create")) {
+        return DrawAction::Create;
+    }
+    if (Contains(action, "message")) {
+        return DrawAction::Message;
+    }
+    return Contains(action, "destroy") ? DrawAction::Destroy : DrawAction::Other;
+}
+
+} // namespace
+
+bool TavroRtcSignal::NoteAnnotation(const std::string &from, bool create)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (create) {
+        return m_openAnnotations.insert(from).second;
+    }
+    m_openAnnotations.erase(from);
+    return false;
+}
+
 bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
 {
     const tinyxml2::XMLElement *message = doc.FirstChildElement("message");
@@ -177,6 +212,16 @@ bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
     const tinyxml2::XMLElement *annotate = appshare ? nullptr : message->FirstChildElement("annotate");
     if (!appshare && !annotate) {
         return false;
+    }
+    const tinyxml2::XMLElement *child = appshare ? appshare : annotate;
+    const char *actionText = child->Attribute("action");
+    const char *urlText = child->Attribute("url");
+    if ((actionText ? std::strlen(actionText) : 0) + (urlText ? std::strlen(urlText) : 0) > kMaxDrawText) {
+        if (const auto line = Repeated(from, "drawing over the size bound")) {
+            LOG(WARNING) << "HandleAppShare: " << (appshare ? "whiteboard" : "annotation") << " message from \""
+                         << Clip(from) << "\" longer than " << kMaxDrawText << " bytes, ignored" << line;
+        }
+        return true;
     }
     const bool ownEcho = TakeOwnEcho(message);
     if (appshare) {
@@ -207,10 +252,23 @@ bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
         }
         return true;
     }
+    // One annotation of a sharer at a time: a "create" while its annotation
+    // is open is dropped, so the room is asked for the drawing once.
+    const DrawAction kind = ReadDrawAction(action);
+    if (kind == DrawAction::Create && !NoteAnnotation(from, true)) {
+        if (const auto line = Repeated(from, "annotation create while open")) {
+            LOG(INFO) << "HandleAppShare: annotation create from \"" << Clip(from)
+                      << "\", whose annotation is open, ignored" << line;
+        }
+        return true;
+    }
+    if (kind == DrawAction::Destroy) {
+        NoteAnnotation(from, false);
+    }
     if (callback) {
         callback->onAnnotate(action, url, from);
     }
-    if (Contains(action, "create")) {
+    if (kind == DrawAction::Create) {
         SendAnnotate("message", "getInit", "", "");
     }
     return true;

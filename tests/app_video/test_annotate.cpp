@@ -20,8 +20,11 @@
 #include <QGraphicsTextItem>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include "tavro_test_support/wait.h"
 
 #include <algorithm>
 #include <functional>
@@ -352,29 +355,38 @@ TEST_F(AnnotateLayerTest, AViewersLayerDrawsAtTheMappedPointsAndLetsTheMouseThro
 
     layer->slotDrawLine({0, 0}, {960, 540}, "source-over", "#ff0000", 8);
     EXPECT_FALSE(layer->acceptsLocalInput());
-    auto lines = itemsOf<QGraphicsLineItem>(layer->scene());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0]->line(), QLineF(8, 32, 408, 257));
-    EXPECT_EQ(lines[0]->pen().color(), QColor("#ff0000"));
-    EXPECT_EQ(lines[0]->pen().width(), 8);
-    EXPECT_EQ(layer->penSize(), 8); // kept unscaled
+    ASSERT_EQ(layer->received().size(), 1u);
+    EXPECT_EQ(layer->received()[0].line, QLineF(8, 32, 408, 257));
+    EXPECT_EQ(layer->picture().pixelColor(208, 144), QColor("#ff0000"));
+    EXPECT_EQ(layer->scene()->items().size(), 1); // the picture
+    EXPECT_EQ(layer->penSize(), 8);               // kept unscaled
 
     // Every text maps the pen once: 8 -> 3, point size 6, however many
     // strokes came before.
     layer->slotDrawLine({0, 0}, {10, 10}, "source-over", "#ff0000", 8);
     layer->slotDrawText({960, 540}, "<b>plain</b>");
     layer->slotDrawText({0, 0}, "again");
-    const auto texts = itemsOf<QGraphicsTextItem>(layer->scene());
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0]->pos(), QPointF(408, 257));
-    EXPECT_EQ(texts[0]->toPlainText(), "<b>plain</b>");
-    EXPECT_EQ(texts[0]->font().pointSize(), 6);
-    EXPECT_EQ(texts[1]->font().pointSize(), 6);
+    QGraphicsTextItem sized;
+    sized.setPlainText("<b>plain</b>");
+    QFont font = sized.font();
+    font.setPointSize(6);
+    sized.setFont(font);
+    ASSERT_EQ(layer->received().size(), 4u);
+    EXPECT_EQ(layer->received()[2].text, "<b>plain</b>");
+    EXPECT_EQ(layer->received()[2].bounds, sized.boundingRect().translated(408, 257).toAlignedRect());
+    EXPECT_EQ(layer->received()[3].bounds.topLeft(), QPoint(8, 32));
 
-    // An eraser stroke removes the topmost item at its mapped end.
-    const int before = layer->scene()->items().size();
+    // An eraser stroke takes away the topmost item at its mapped end: the
+    // text "again", then the strokes below it.
     layer->slotDrawLine({0, 0}, {0, 0}, "destination-out", "rgba(255,255,255,1.0)", 8);
-    EXPECT_EQ(layer->scene()->items().size(), before - 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(layer->received().size(), 3u);
+    EXPECT_EQ(layer->received()[2].text, "<b>plain</b>");
+    layer->slotDrawLine({0, 0}, {0, 0}, "destination-out", "rgba(255,255,255,1.0)", 8);
+    layer->slotDrawLine({0, 0}, {0, 0}, "destination-out", "rgba(255,255,255,1.0)", 8);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(layer->received().size(), 1u);
+    EXPECT_EQ(layer->picture().pixelColor(208, 144).alpha(), 0);
     EXPECT_EQ(layer->penSize(), 8);
 
     // Local input is off until a replay request.
@@ -386,7 +398,83 @@ TEST_F(AnnotateLayerTest, AViewersLayerDrawsAtTheMappedPointsAndLetsTheMouseThro
 
     layer->slotClear();
     EXPECT_TRUE(layer->scene()->items().isEmpty());
+    EXPECT_TRUE(layer->received().empty());
     EXPECT_FALSE(layer->acceptsLocalInput());
+}
+
+// The scene of a viewer's layer drawn as the layer's view draws it.
+QImage drawn(QGraphicsScene *scene, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(painter.renderHints(), false);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, true);
+    scene->render(&painter, QRectF(QPointF(0, 0), size), QRectF(QPointF(0, 0), size));
+    return image;
+}
+
+// What a viewer's layer draws, in one picture, looks as the received
+// strokes and texts looked as items of its scene, in the order they came,
+// at whatever size the layer has.
+TEST_F(AnnotateLayerTest, TheViewersPictureLooksLikeTheItemsItHoldsInTheirOrder)
+{
+    struct Stroke {
+        QPoint from, to;
+        const char *color;
+        int pen;
+    };
+    const Stroke strokes[] = {
+        {{100, 100}, {1800, 900}, "#ff0000", 8},
+        {{100, 900}, {1800, 100}, "#0000ff", 12},
+        {{150, 300}, {1750, 320}, "#00aa00", 16},
+        {{1400, 200}, {1400, 1000}, "#ff0000", 4},
+    };
+    const QPoint textAt(700, 600);
+    // As the scene's items: a line per stroke, the text with its point size.
+    auto items = [&](QSize layerSize) {
+        auto scene = std::make_unique<QGraphicsScene>(0, 0, layerSize.width(), layerSize.height());
+        int pen = 8;
+        for (const Stroke &stroke : strokes) {
+            const auto from = QScreenshareWhiteboard::mapRemotePoint(stroke.from, stroke.pen, layerSize, {1920, 1080});
+            const auto to = QScreenshareWhiteboard::mapRemotePoint(stroke.to, stroke.pen, layerSize, {1920, 1080});
+            scene->addLine(QLineF(from->point, to->point),
+                           QPen(QColor(stroke.color), stroke.pen, Qt::SolidLine, Qt::RoundCap));
+            pen = stroke.pen;
+            if (stroke.pen == 12) { // the text comes after the second stroke
+                const auto at = QScreenshareWhiteboard::mapRemotePoint(textAt, pen, layerSize, {1920, 1080});
+                QGraphicsTextItem *text = scene->addText(QString());
+                text->setPlainText("Over <i>here</i>");
+                QFont font = text->font();
+                font.setPointSize(std::max(1, 2 * at->penSize));
+                text->setFont(font);
+                text->setPos(at->point);
+            }
+        }
+        return scene;
+    };
+
+    layer->showRemoteAnnotate(QRect(0, 0, 816, 490), 1920, 1080);
+    for (const Stroke &stroke : strokes) {
+        layer->slotDrawLine(stroke.from, stroke.to, "source-over", stroke.color, stroke.pen);
+        if (stroke.pen == 12) {
+            layer->slotDrawText(textAt, "Over <i>here</i>");
+        }
+    }
+    EXPECT_EQ(layer->scene()->items().size(), 1);
+    EXPECT_EQ(drawn(layer->scene(), layer->size()), drawn(items(layer->size()).get(), layer->size()));
+    // Where the first two cross, the second is on top.
+    const auto crossing = QScreenshareWhiteboard::mapRemotePoint({950, 500}, 8, layer->size(), {1920, 1080});
+    EXPECT_EQ(layer->picture().pixelColor(crossing->point), QColor("#0000ff"));
+
+    // Another size: everything drawn again where it now maps.
+    for (const QSize size : {QSize(1200, 700), QSize(640, 600)}) {
+        SCOPED_TRACE(size.width());
+        layer->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(layer->paintedCount(), layer->receivedCount());
+        EXPECT_EQ(drawn(layer->scene(), size), drawn(items(size).get(), size));
+    }
 }
 
 // ---- the conference window ------------------------------------------------------
@@ -426,7 +514,20 @@ protected:
     }
     int lines() const
     {
-        return static_cast<int>(itemsOf<QGraphicsLineItem>(window->annotateOverlay()->scene()).size());
+        const auto &received = window->annotateOverlay()->received();
+        return static_cast<int>(
+            std::count_if(received.begin(), received.end(), [](const auto &item) { return !item.isText; }));
+    }
+    // Runs the event loop until the viewer's layer lies on the master area
+    // and has painted what it holds.
+    bool settled() const
+    {
+        return tavro_test::waitUntil([this] {
+            QCoreApplication::processEvents();
+            const QScreenshareWhiteboard *layer = window->annotateOverlay();
+            return layer != nullptr && layer->geometry() == expectedViewerRect() &&
+                   layer->paintedCount() == layer->receivedCount();
+        });
     }
 
     AnnotateFacade annotateFacade;
@@ -466,11 +567,12 @@ TEST_F(AnnotateWindowTest, ReceivedMessagesBuildFeedAndRemoveTheViewersLayer)
     window->slotAnnotate("message", R"({"message":{"mouse":[5,6],"text":"hi"},"type":"init Text"})", sharer);
     window->slotAnnotate("message", "{not json", sharer);
     window->slotAnnotate("create", "0x0", sharer);
-    EXPECT_EQ(layer->scene()->items().size(), 2);
+    EXPECT_EQ(layer->received().size(), 2u);
     EXPECT_EQ(layer->sharerSize(), QSize(1920, 1080));
     window->slotAnnotate("message", R"({"message":{"mouse":[5,6],"text":"hi"},"type":"Annotate Text"})", sharer);
-    EXPECT_EQ(layer->scene()->items().size(), 3);
+    EXPECT_EQ(layer->received().size(), 3u);
     window->slotAnnotate("message", R"({"type":"ClearAnnotate"})", sharer);
+    EXPECT_TRUE(layer->received().empty());
     EXPECT_TRUE(layer->scene()->items().isEmpty());
 
     window->slotAnnotate("destroy", "", sharer);
@@ -538,31 +640,42 @@ TEST_F(AnnotateWindowTest, AFloodOfStrokesIsAppliedInBoundedBatchesInOrder)
 
     // 20 000 strokes arrive at once.
     constexpr int kStrokes = 20000;
-    auto body = [](int i) {
+    auto body = [](int i, const std::string &color = "#ff0000") {
         const std::string x = std::to_string(i % 1900);
-        return R"({"message":{"mouse":[[)" + x + ",10],[" + x +
-               R"(,1000]],"penColor":"#ff0000","penSize":4,"penType":"source-over"},"type":"Annotate"})";
+        return R"({"message":{"mouse":[[)" + x + ",10],[" + x + R"(,1000]],"penColor":")" + color +
+               R"(","penSize":4,"penType":"source-over"},"type":"Annotate"})";
     };
     for (int i = 0; i < kStrokes; ++i) {
         window->slotAnnotate("message", body(i), sharer);
     }
     EXPECT_LE(lines(), VideoWidget::kAnnotationsPerTurn);
 
-    // Each turn of the event loop applies one batch at most, until all are.
+    // Each turn of the event loop applies one batch at most, and paints a
+    // share of what waits, until all are; the scene holds the one picture
+    // however many there are.
     int before = lines();
-    for (int turn = 1; turn <= kStrokes && before < kStrokes; ++turn) {
+    for (int turn = 1; turn <= kStrokes && layer->paintedCount() < kStrokes; ++turn) {
         QCoreApplication::processEvents();
         const int now = lines();
         ASSERT_LE(now - before, VideoWidget::kAnnotationsPerTurn) << "turn " << turn;
         before = now;
     }
     ASSERT_EQ(lines(), kStrokes);
+    ASSERT_EQ(layer->paintedCount(), kStrokes);
+    EXPECT_EQ(layer->scene()->items().size(), 1);
+    // A new size paints them all again, a share per turn.
+    layer->resize(layer->size() + QSize(40, 20));
+    EXPECT_GT(layer->paintedCount(), 0);
+    EXPECT_LT(layer->paintedCount(), kStrokes);
+    for (int turn = 1; turn <= kStrokes && layer->paintedCount() < kStrokes; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(layer->paintedCount(), kStrokes);
     // In arrival order: the last one is drawn last.
-    const auto drawn = itemsOf<QGraphicsLineItem>(layer->scene());
     const auto last = QScreenshareWhiteboard::mapRemotePoint({(kStrokes - 1) % 1900, 10}, 4, layer->size(),
                                                              {1920, 1080});
     ASSERT_TRUE(last.has_value());
-    EXPECT_EQ(drawn.back()->line().p1().toPoint(), last->point);
+    EXPECT_EQ(layer->received().back().line.p1().toPoint(), last->point);
 
     // The end of the annotation comes after the strokes sent before it.
     QCoreApplication::processEvents();
@@ -575,6 +688,108 @@ TEST_F(AnnotateWindowTest, AFloodOfStrokesIsAppliedInBoundedBatchesInOrder)
         QCoreApplication::processEvents();
     }
     EXPECT_TRUE(gone(layer));
+}
+
+// What waits for a later turn is bounded in bytes too: long messages (up to
+// what the signalling library lets through) are dropped past the bound.
+TEST_F(AnnotateWindowTest, LongMessagesWaitUpToABoundInBytes)
+{
+    open();
+    showSharersScreen();
+    window->slotAnnotate("create", "1920x1080", sharer);
+    QPointer<QScreenshareWhiteboard> layer = window->annotateOverlay();
+    ASSERT_NE(layer, nullptr);
+    QCoreApplication::processEvents();
+
+    const std::string color = "#" + std::string(15 * 1024, 'f');
+    const std::string longStroke = R"({"message":{"mouse":[[1,2],[3,4]],"penColor":")" + color +
+                                   R"(","penSize":4,"penType":"source-over"},"type":"Annotate"})";
+    const int sent = 3000; // 45 MB
+    for (int i = 0; i < sent; ++i) {
+        window->slotAnnotate("message", longStroke, sharer);
+    }
+    for (int turn = 0; turn < 100; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    const int waited = static_cast<int>(VideoWidget::kMaxQueuedAnnotationBytes / longStroke.size());
+    EXPECT_GE(layer->receivedCount(), waited);
+    EXPECT_LE(layer->receivedCount(), VideoWidget::kAnnotationsPerTurn + waited);
+
+    // Once they are applied, messages wait again.
+    for (int i = 0; i < VideoWidget::kAnnotationsPerTurn; ++i) {
+        window->slotAnnotate("message", longStroke, sharer);
+    }
+    window->slotAnnotate("destroy", "", sharer);
+    for (int turn = 0; turn < 10 && window->annotateOverlay() != nullptr; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(gone(layer));
+}
+
+// The strokes on a viewer's layer stay on the shared picture when the
+// master area moves or changes size, as they would have been drawn there.
+TEST_F(AnnotateWindowTest, StrokesFollowTheSharedPictureWhenTheMasterAreaChanges)
+{
+    open();
+    showSharersScreen();
+    window->slotAnnotate("create", "1920x1080", sharer);
+    QPointer<QScreenshareWhiteboard> layer = window->annotateOverlay();
+    ASSERT_NE(layer, nullptr);
+    // A round mark in the middle of the shared picture.
+    window->slotAnnotate(
+        "message",
+        R"({"message":{"mouse":[[900,540],[1020,540]],"penColor":"#ff0000","penSize":16,"penType":"source-over"},"type":"Annotate"})",
+        sharer);
+    ASSERT_TRUE(settled());
+    auto markAt = [&] {
+        return QScreenshareWhiteboard::mapRemotePoint({960, 540}, 16, layer->size(), {1920, 1080})->point;
+    };
+    EXPECT_EQ(layer->picture().pixelColor(markAt()), QColor("#ff0000"));
+
+    struct Row {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Row rows[] = {
+        {"the window larger", [&] { window->resize(window->size() + QSize(300, 120)); }},
+        {"the chat panel opened", [&] { window->slotShowChatWidget(true); }},
+        {"the participants panel opened", [&] { window->slotShowUserInfoWidget(true); }},
+        {"both closed",
+         [&] {
+             window->slotShowUserInfoWidget(false);
+             window->slotShowChatWidget(false);
+         }},
+        {"full screen", [&] { window->showFullScreen(); }},
+        {"the chat panel opened in full screen", [&] { window->slotShowChatWidget(true); }},
+        {"the participants panel opened in full screen", [&] { window->slotShowUserInfoWidget(true); }},
+        {"both closed in full screen",
+         [&] {
+             window->slotShowUserInfoWidget(false);
+             window->slotShowChatWidget(false);
+         }},
+        {"back from full screen", [&] { window->showNormal(); }},
+        {"the window smaller", [&] { window->resize(window->size() - QSize(400, 200)); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QRect before = layer->geometry();
+        const QPoint was = layer->geometry().topLeft() + markAt();
+        row.change();
+        ASSERT_TRUE(settled()) << "the layer lies at " << layer->geometry().x() << "," << layer->geometry().y() << " "
+                               << layer->width() << "x" << layer->height();
+        EXPECT_NE(layer->geometry(), before);
+        EXPECT_EQ(layer->scene()->sceneRect(), QRectF(layer->rect()));
+        EXPECT_EQ(layer->picture().size(), layer->size());
+        EXPECT_EQ(layer->picture().pixelColor(markAt()), QColor("#ff0000"))
+            << layer->width() << "x" << layer->height() << " " << layer->received()[0].line.x1() << ","
+            << layer->received()[0].line.y1() << " " << markAt().x() << "," << markAt().y();
+        // Where the mark was on screen, the layer shows nothing now (unless
+        // the mark is still there).
+        const QPoint wasInLayer = was - layer->geometry().topLeft();
+        if ((wasInLayer - markAt()).manhattanLength() > 24 && layer->picture().rect().contains(wasInLayer)) {
+            EXPECT_EQ(layer->picture().pixelColor(wasInLayer).alpha(), 0);
+        }
+    }
 }
 
 TEST_F(AnnotateWindowTest, WhileSharingOnlyTheReplayRequestCounts)

@@ -252,7 +252,7 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
     ASSERT_TRUE(pumpUntil([&] { return view->annotateOverlay() != nullptr; }));
     QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
     EXPECT_EQ(layer->sharerSize(), QSize(1920, 1080));
-    ASSERT_TRUE(pumpUntil([&] { return layer->scene()->items().size() >= 36; }));
+    ASSERT_TRUE(pumpUntil([&] { return layer->paintedCount() >= 36; }));
     // The circle's rightmost point (1220, 540) on screen.
     const auto mapped = QScreenshareWhiteboard::mapRemotePoint({1220, 540}, 8, layer->size(), {1920, 1080});
     ASSERT_TRUE(mapped.has_value());
@@ -317,6 +317,50 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
     EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)); }));
     view->slotShowWidget(true);
     EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)); }));
+}
+
+// In full screen, the chat panel narrows the master area within the window:
+// the shared picture is centred anew, and the sharer's circle with it.
+TEST_F(AnnotationOnX, AViewersStrokesFollowTheSharedPictureWhenAPanelOpensInFullScreen)
+{
+    ASSERT_TRUE(x.ok());
+    join("bob", "alice", true);
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(graceSharesHerScreen());
+    view->controlBar()->setFullScreenState(true);
+    view->showFullScreen();
+    ASSERT_TRUE(pumpUntil([&] { return view->isFullScreen() && view->geometry() == QRect(0, 0, 1920, 1080); }));
+
+    ASSERT_NO_FATAL_FAILURE(graceAnnotates());
+    ASSERT_TRUE(pumpUntil([&] { return view->annotateOverlay() != nullptr; }));
+    QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
+    ASSERT_TRUE(pumpUntil([&] { return layer->paintedCount() >= 36; }));
+    // The circle's rightmost point (1220, 540) on screen, where the X server
+    // has the layer.
+    auto onScreen = [&] {
+        const auto placed = x.rootGeometry(nativeOf(layer));
+        const auto mapped = QScreenshareWhiteboard::mapRemotePoint({1220, 540}, 8, layer->size(), {1920, 1080});
+        return placed && mapped ? QPoint(placed->first.first, placed->first.second) + mapped->point : QPoint(-1, -1);
+    };
+    QPoint before;
+    ASSERT_TRUE(pumpUntil([&] {
+        before = onScreen();
+        return x.isViewable(nativeOf(layer)) && isRed(x.pixel(before.x(), before.y()));
+    })) << "at "
+        << before.x() << "," << before.y();
+
+    view->slotShowChatWidget(true);
+    QPoint after;
+    videotest::Rgb seen;
+    EXPECT_TRUE(pumpUntil([&] {
+        after = onScreen();
+        seen = x.pixel(after.x(), after.y());
+        return std::abs(after.x() - before.x()) > 40 && isRed(seen) && !isRed(x.pixel(before.x(), before.y()));
+    })) << "the circle's edge maps from "
+        << before.x() << "," << before.y() << " to " << after.x() << "," << after.y() << ": " << seen.red << ","
+        << seen.green << "," << seen.blue;
+    EXPECT_TRUE(view->isFullScreen());
 }
 
 TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt)

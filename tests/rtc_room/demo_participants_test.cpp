@@ -181,7 +181,8 @@ TEST_F(DemoParticipantsTest, TheFirstOneSharesAScreenAndDrawsOnItInRounds)
         alice.log.waitFor("onUpdateUserList|" + grace + "|Grace Lin|21002|ep-demo-grace-stream|21004|").empty());
     EXPECT_FALSE(alice.log.waitFor("onConferencePartipants|" + grace + "|1|21004|").empty());
     // The signalling library passes the sharer's drawing on: a round, then
-    // the clear, then the next round.
+    // the clear, then the next round (whose "create" finds the annotation
+    // open: it is for those who joined since).
     EXPECT_EQ("onAnnotate|create|1920x1080|" + grace, alice.log.waitFor("onAnnotate|create|"));
     const std::string stroke = alice.log.waitFor("onAnnotate|message|{\"message\":{\"mouse\":[[1220,540],");
     EXPECT_NE(std::string::npos, stroke.find("\"penColor\":\"#ff0000\",\"penSize\":8,\"penType\":\"source-over\"},"
@@ -196,7 +197,8 @@ TEST_F(DemoParticipantsTest, TheFirstOneSharesAScreenAndDrawsOnItInRounds)
     EXPECT_EQ("onAnnotate|message|{\"type\":\"ClearAnnotate\"}|" + grace,
               alice.log.waitFor("onAnnotate|message|{\"type\":\"ClearAnnotate\"}"));
     alice.log.clear();
-    EXPECT_EQ("onAnnotate|create|1920x1080|" + grace, alice.log.waitFor("onAnnotate|create|"));
+    EXPECT_FALSE(alice.log.waitFor("onAnnotate|message|{\"message\":{\"mouse\":[[1220,540],").empty());
+    EXPECT_FALSE(alice.log.has("onAnnotate|create|"));
 }
 
 TEST(FocusStageOrder, StageFirstThenThePositions)

@@ -697,4 +697,91 @@ TEST_F(RoomInbound, TheScreenSharerAnnotates)
     EXPECT_EQ(log.events(), std::vector<std::string>{"onAnnotate|create|640x480|" + kBobJid});
 }
 
+// A sharer's annotation is opened once: a "create" while it is open reaches
+// nothing and asks the room for nothing; its "destroy", or its leaving the
+// room, closes it. A whiteboard or annotation message longer than the bound
+// is refused whoever sends it, with one log line per sender.
+TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
+{
+    const auto annotate = [](const std::string &from, const std::string &action, const std::string &url) {
+        return "<message type='groupchat' from='" + from + "'><annotate action='" + action + "' url='" + url +
+               "'/></message>";
+    };
+    const auto board = [](const std::string &action, const std::string &url) {
+        return "<message type='groupchat' from='" + kMod + "'><appshare action='" + action + "' url='" + url +
+               "'/></message>";
+    };
+    const std::string create = annotate(kMod, "create", "640x480");
+    const std::string destroy = annotate(kMod, "destroy", "");
+    const std::string bound(16 * 1024 - std::string("message").size(), 'a');
+    struct Row {
+        const char *name;
+        std::vector<std::string> frames;
+        std::vector<std::string> events; // the drawing events
+        size_t getInits;
+    };
+    const std::vector<Row> rows = {
+        {"a create", {create}, {"onAnnotate|create|640x480|" + kMod}, 1},
+        {"a second create while open",
+         {create, annotate(kMod, "create", "1920x1080")},
+         {"onAnnotate|create|640x480|" + kMod},
+         1},
+        {"create, destroy, create",
+         {create, destroy, create},
+         {"onAnnotate|create|640x480|" + kMod, "onAnnotate|destroy||" + kMod, "onAnnotate|create|640x480|" + kMod},
+         2},
+        {"the sharer leaves and comes back",
+         {create, "<presence type='unavailable' from='" + kMod + "'/>", RoomPresence(kMod, "Mod", "CRUO", kModOwn),
+          create},
+         {"onAnnotate|create|640x480|" + kMod, "onAnnotate|create|640x480|" + kMod},
+         2},
+        {"a message at the bound", {annotate(kMod, "message", bound)}, {"onAnnotate|message|" + bound + "|" + kMod}, 0},
+        {"an annotation past the bound", {annotate(kMod, "message", bound + "a")}, {}, 0},
+        {"a create with a long url", {annotate(kMod, "create", "640x480" + bound)}, {}, 0},
+        {"a whiteboard message past the bound", {board("message", bound + "a")}, {}, 0},
+        {"a long action", {board(bound + "create", "ab")}, {}, 0},
+        {"whiteboard creates are each answered",
+         {board("create", "u"), board("create", "u")},
+         {"onWhiteBoard|create|u|" + kMod, "onWhiteBoard|create|u|" + kMod},
+         2},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        CapturingSignal client;
+        EventLog log;
+        Prepare(client, log, "NONE");
+        for (const std::string &frame : row.frames) {
+            client.feed(frame);
+        }
+        std::vector<std::string> drawing;
+        for (const std::string &event : log.events()) {
+            if (event.rfind("onAnnotate|", 0) == 0 || event.rfind("onWhiteBoard|", 0) == 0) {
+                drawing.push_back(event);
+            }
+        }
+        EXPECT_EQ(drawing, row.events);
+        size_t getInits = 0;
+        for (const std::string &sent : client.takeSent()) {
+            getInits += sent.find("getInit") != std::string::npos;
+        }
+        EXPECT_EQ(getInits, row.getInits);
+    }
+
+    // 1500 creates, each with a long url: one line for the sender.
+    tavro_test::LogCapture lines;
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "NONE");
+    for (int i = 0; i < 1500; ++i) {
+        client.feed(annotate(kMod, "create", "640x480" + bound));
+    }
+    EXPECT_TRUE(log.events().empty());
+    EXPECT_TRUE(client.takeSent().empty());
+    size_t refusals = 0;
+    for (const std::string &line : lines.lines()) {
+        refusals += line.find("longer than") != std::string::npos;
+    }
+    EXPECT_EQ(refusals, 1u);
+}
+
 } // namespace
