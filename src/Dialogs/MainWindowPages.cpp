@@ -23,9 +23,6 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cctype>
-
 void MainWindow::initHomePage()
 {
     ui->btnInstantMeet->setIcon(ResourceImages::icon(QStringLiteral(":/icons/Conference_big")));
@@ -146,14 +143,17 @@ void MainWindow::searchContacts(QString text)
 
 void MainWindow::initContactsPresence()
 {
-    if (m_presenceLoaded) {
-        return;
-    }
+    // The first list gives every contact's state; after it the presence
+    // events keep the states, and a later list gives only those of contacts
+    // the program has not heard of (one just added, whose state no event
+    // brings until the contact comes or goes).
     for (const contact_item &contact : m_contactList) {
-        std::string id = contact.mUserId;
-        std::transform(id.begin(), id.end(), id.begin(),
-                       [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
-        CGlobalInstance::setUserPresence(id, contact.onLine);
+        const std::string id = MeetingLists::lowerId(contact.mUserId);
+        if (m_presenceLoaded) {
+            CGlobalInstance::addUserPresence(id, contact.onLine);
+        } else {
+            CGlobalInstance::setUserPresence(id, contact.onLine);
+        }
     }
     m_presenceLoaded = true;
 }
