@@ -161,6 +161,8 @@ public:
 
     // The navigation actions of the side bar (0 Home ... 4 Contacts).
     void selectPage(int page);
+    // Asks for the rows of a page (its list, or the stored recent calls).
+    void loadPage(int page);
     // The device check before a meeting is created (join false) or joined.
     void checkDevicesAndGo(bool join);
     void showProfile();

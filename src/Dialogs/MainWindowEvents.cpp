@@ -94,6 +94,19 @@ void MainWindow::slotSetConferenceInfo(std::string conferenceId)
     ui->btnName->setText(QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)));
     ui->lblMeetId->setTextFormat(Qt::PlainText);
     ui->lblMeetId->setText(QString::fromStdString(conferenceId));
+    // While signed out the program heard of no contact coming or going: the
+    // first contacts list of this sign-in gives every contact's state again.
+    m_presenceLoaded = false;
+    // A sign-in, also one after a log-out that left a page open: the page
+    // shown gets its rows, those of the account now signed in. Once the
+    // login answer is handled, since this runs inside the login call; a page
+    // chosen meanwhile has asked for its own.
+    const int page = m_currentPage;
+    QTimer::singleShot(0, this, [this, page]() {
+        if (g_isLogin && m_currentPage == page) {
+            loadPage(page);
+        }
+    });
 }
 
 bool MainWindow::cameraOccupied()
