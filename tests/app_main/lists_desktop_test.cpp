@@ -1,7 +1,9 @@
 // The main window's lists on a desktop with a window manager (openbox, with
-// xcompmgr), the pointer moved by xdotool as a user's hand would: the call
-// buttons of the contact and recent-call rows stay with the pointer while
-// rows come and go above and below it.
+// xcompmgr), the pointer moved and the keys pressed by xdotool as a user's
+// hand would: the call buttons of the contact and recent-call rows stay with
+// the pointer while rows come and go above and below it, and a meeting's
+// card stays until the pointer, having been over it, leaves it, or a press
+// elsewhere, Escape or another window taking the focus closes it.
 
 #include "MainTestSupport.h"
 #include "ShellTestEnvironment.h"
@@ -235,6 +237,92 @@ TEST_F(ListsOnADesktop, CallButtonsStayWithThePointerWhileRowsComeAndGo)
         return underPointer(recents, "lblRecentsName") == "peer d4" &&
                withButtons(recents, "lblRecentsName") == QStringList{"peer d4"};
     })) << "buttons on " << withButtons(recents, "lblRecentsName").join(",").toStdString();
+}
+
+TEST_F(ListsOnADesktop, AMeetingsCardStaysUntilThePointerLeavesItOrSomethingElseIsPressed)
+{
+    const qint64 later = QDateTime::currentSecsSinceEpoch() + 7200;
+    for (const char *number : {"9000001", "9000002"}) {
+        conference_item meeting;
+        meeting.mConferenceId = std::string("m-") + number;
+        meeting.cNumber = number;
+        meeting.title = std::string("Meeting ") + number;
+        meeting.type = "CTA0";
+        meeting.status = "MSA0";
+        meeting.startTime = std::to_string(later * 1000);
+        meeting.lengthTime = 3600;
+        m_facade.meetings.push_back(meeting);
+    }
+    m_window->selectPage(1);
+    QListWidget *list = m_window->form()->meetListWidget;
+    ASSERT_EQ(list->count(), 2);
+    ASSERT_TRUE(waitFor([&] { return list->itemWidget(list->item(1))->isVisible(); }));
+    const auto pressRow = [&](int i) {
+        const QPoint at = centreOf(list->itemWidget(list->item(i)));
+        return tavro_test::click({at.x(), at.y()});
+    };
+    const auto shown = [&](const char *title) {
+        DetailWidget *card = m_window->detailWidget();
+        return card != nullptr && card->isVisible() && m_x.isViewable(static_cast<xcb_window_t>(card->winId())) &&
+               card->findChild<QLabel *>("lblTitle")->text() == title;
+    };
+    const auto gone = [&] {
+        DetailWidget *card = m_window->detailWidget();
+        return card == nullptr || (!card->isVisible() && !m_x.isViewable(static_cast<xcb_window_t>(card->winId())));
+    };
+
+    // Pressed, the pointer left on its row: the card stays over two of the
+    // pointer checks; pressed again, and another row, it stays with that
+    // row's meeting.
+    ASSERT_TRUE(pressRow(0));
+    ASSERT_TRUE(waitFor([&] { return shown("Meeting 9000001"); }));
+    runFor(4500);
+    EXPECT_TRUE(shown("Meeting 9000001"));
+    ASSERT_TRUE(pressRow(0));
+    runFor(500);
+    EXPECT_TRUE(shown("Meeting 9000001"));
+    ASSERT_TRUE(pressRow(1));
+    ASSERT_TRUE(waitFor([&] { return shown("Meeting 9000002"); }));
+    runFor(2500);
+    EXPECT_TRUE(shown("Meeting 9000002"));
+
+    QWidget other;
+    other.setGeometry(1300, 700, 300, 200);
+    const struct {
+        const char *name;
+        std::function<bool()> act;
+    } closing[] = {
+        {"the pointer, having been over it, leaves it",
+         [&] {
+             DetailWidget *card = m_window->detailWidget();
+             if (!pointTo(centreOf(card))) {
+                 return false;
+             }
+             runFor(2500);
+             if (!shown("Meeting 9000001")) {
+                 return false;
+             }
+             return pointTo(centreOf(m_window->form()->lblDateTime));
+         }},
+        {"a press elsewhere in the window", [&] { return tavro_test::click({centreOf(m_window->form()->lblDateTime).x(),
+                                                                             centreOf(m_window->form()->lblDateTime).y()}); }},
+        {"Escape", [&] { return tavro_test::xdotool({"key", "Escape"}); }},
+        {"another window takes the focus",
+         [&] {
+             other.show();
+             other.raise();
+             other.activateWindow();
+             return waitFor([&] { return other.isActiveWindow(); });
+         }},
+    };
+    for (const auto &c : closing) {
+        SCOPED_TRACE(c.name);
+        other.hide();
+        ASSERT_TRUE(pressRow(0));
+        ASSERT_TRUE(waitFor([&] { return shown("Meeting 9000001") && m_window->isActiveWindow(); }));
+        ASSERT_TRUE(c.act());
+        EXPECT_TRUE(waitFor(gone, 10000));
+    }
 }
 
 } // namespace
