@@ -62,8 +62,7 @@ void PopupClosing::watchApplication(bool watch)
 
 bool PopupClosing::holds(const QWidget *window) const
 {
-    return window != nullptr &&
-           (window == m_popup->window() || (!m_opener.isNull() && window == m_opener->window()));
+    return window != nullptr && (window == m_popup->window() || (!m_opener.isNull() && window == m_opener->window()));
 }
 
 bool PopupClosing::isOwnPress(const QWidget *target, const QPoint &at) const
@@ -117,8 +116,7 @@ bool PopupClosing::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         // Escape in a window that holds it; other windows keep their keys.
         auto *target = qobject_cast<QWidget *>(watched);
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && target != nullptr &&
-            holds(target->window())) {
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && target != nullptr && holds(target->window())) {
             m_popup->close();
             return true;
         }

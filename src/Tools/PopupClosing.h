@@ -45,9 +45,9 @@ private:
     // own: in it, in its opener, or in a menu.
     bool isOwnPress(const QWidget *target, const QPoint &at) const;
 
-    QWidget *m_popup;            // not owned: the parent
-    QPointer<QWidget> m_opener;  // not owned
-    QTimer *m_check = nullptr;   // child
+    QWidget *m_popup;           // not owned: the parent
+    QPointer<QWidget> m_opener; // not owned
+    QTimer *m_check = nullptr;  // child
     bool m_pointerWasOver = false;
     bool m_watching = false; // the application's events are watched while the pop-up is shown
 };

@@ -171,8 +171,8 @@ protected:
 TEST_F(ListsOnADesktop, CallButtonsStayWithThePointerWhileRowsComeAndGo)
 {
     // Offline contacts hidden: five rows, the pointer on the third.
-    m_facade.friends = {contact("a1", "Anna", true),  contact("b2", "Bert", true), contact("c3", "Cleo", true),
-                        contact("d4", "Dora", true),  contact("e5", "Emil", true), contact("a9", "Arno", false),
+    m_facade.friends = {contact("a1", "Anna", true), contact("b2", "Bert", true), contact("c3", "Cleo", true),
+                        contact("d4", "Dora", true), contact("e5", "Emil", true), contact("a9", "Arno", false),
                         contact("f6", "Fred", false)};
     m_window->selectPage(4);
     QListWidget *list = m_window->contactsWidget()->listWidget();
@@ -205,7 +205,8 @@ TEST_F(ListsOnADesktop, CallButtonsStayWithThePointerWhileRowsComeAndGo)
         EXPECT_TRUE(waitFor([&] {
             return underPointer(list, "lblContactName") == c.under &&
                    withButtons(list, "lblContactName") == QStringList{c.under};
-        })) << "under the pointer " << underPointer(list, "lblContactName").toStdString() << ", buttons on "
+        })) << "under the pointer "
+            << underPointer(list, "lblContactName").toStdString() << ", buttons on "
             << withButtons(list, "lblContactName").join(",").toStdString();
     }
 
@@ -236,7 +237,8 @@ TEST_F(ListsOnADesktop, CallButtonsStayWithThePointerWhileRowsComeAndGo)
     EXPECT_TRUE(waitFor([&] {
         return underPointer(recents, "lblRecentsName") == "peer d4" &&
                withButtons(recents, "lblRecentsName") == QStringList{"peer d4"};
-    })) << "buttons on " << withButtons(recents, "lblRecentsName").join(",").toStdString();
+    })) << "buttons on "
+        << withButtons(recents, "lblRecentsName").join(",").toStdString();
 }
 
 TEST_F(ListsOnADesktop, AMeetingsCardStaysUntilThePointerLeavesItOrSomethingElseIsPressed)
@@ -304,9 +306,15 @@ TEST_F(ListsOnADesktop, AMeetingsCardStaysUntilThePointerLeavesItOrSomethingElse
              }
              return pointTo(centreOf(m_window->form()->lblDateTime));
          }},
-        {"a press elsewhere in the window", [&] { return tavro_test::click({centreOf(m_window->form()->lblDateTime).x(),
-                                                                             centreOf(m_window->form()->lblDateTime).y()}); }},
-        {"Escape", [&] { return tavro_test::xdotool({"key", "Escape"}); }},
+        {"a press elsewhere in the window",
+         [&] {
+             return tavro_test::click(
+                 {centreOf(m_window->form()->lblDateTime).x(), centreOf(m_window->form()->lblDateTime).y()});
+         }},
+        {"Escape",
+         [&] {
+             return tavro_test::xdotool({"key", "Escape"});
+         }},
         {"another window takes the focus",
          [&] {
              other.show();

@@ -6,6 +6,7 @@
 #include "ShellTestEnvironment.h"
 
 #include "Clock.h"
+#include "CommonHelper.h"
 #include "DetailWidget.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
@@ -16,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -386,6 +389,37 @@ TEST_F(MeetingPagesTest, DetailCardBesideTheWindow)
     EXPECT_EQ(card->pos(),
               QPoint(screen.width() - m_window->width() - card->width(), 40 + ui()->mainStackedWidget->y()));
     EXPECT_EQ(card->findChild<QLabel *>("lblModerator")->text(), "80001");
+}
+
+TEST_F(MeetingPagesTest, DayLabelsShowTheWholeDateAndDayInBothLanguages)
+{
+    // In the program's style; every day of a week, Wednesday the widest in
+    // English, on both pages.
+    CommonHelper::setStyle(QStringLiteral(":/qss/style.qss"));
+    m_window->show();
+    const int language = g_language.load();
+    for (const int shown : {0, 1}) {
+        g_language = shown;
+        for (int d = 0; d < 7; ++d) {
+            const QDate day = QDate(2026, 12, 14).addDays(d);
+            for (const int page : {1, 2}) {
+                SCOPED_TRACE((day.toString("yyyy-MM-dd ") + (shown == 1 ? "English" : "Chinese") +
+                              (page == 1 ? " Meet" : " Reservation"))
+                                 .toStdString());
+                m_window->selectPage(page);
+                m_window->onDatePicked(day);
+                QLabel *label = page == 1 ? ui()->lblDateTime : ui()->lblDateTime_2;
+                ASSERT_TRUE(waitFor([&] { return label->isVisible(); }));
+                label->parentWidget()->layout()->activate();
+                EXPECT_EQ(label->text(),
+                          CGlobalInstance::formatDateTime(QDateTime(day, QTime(12, 0)), "yyyy-MM-dd dddd"));
+                const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+                EXPECT_GE(label->contentsRect().width(), needed) << label->text().toStdString();
+            }
+        }
+    }
+    g_language = language;
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(MeetingPagesTest, ShareLinkCarriesThePasswordButNeverLogsIt)
