@@ -125,9 +125,11 @@ bool PopupClosing::eventFilter(QObject *watched, QEvent *event)
     case QEvent::WindowDeactivate: {
         // The newly active window is already known: focus going from one
         // window that holds it to the other (the card and the list beside
-        // it) keeps it.
+        // it), or to a message that one of them put up, keeps it.
         auto *window = qobject_cast<QWidget *>(watched);
-        if (window != nullptr && window->isWindow() && holds(window) && !holds(QApplication::activeWindow())) {
+        QWidget *active = QApplication::activeWindow();
+        if (window != nullptr && window->isWindow() && holds(window) && !holds(active) &&
+            (active == nullptr || !active->isModal())) {
             m_popup->close();
         }
         break;
