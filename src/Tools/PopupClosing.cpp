@@ -122,6 +122,17 @@ bool PopupClosing::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
+    case QEvent::Hide:
+    case QEvent::WindowStateChange: {
+        // The window beside it goes away (minimised, hidden for a meeting or
+        // at log-out): so does the pop-up.
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (window != nullptr && window != m_popup && window->isWindow() && holds(window) &&
+            (window->isMinimized() || !window->isVisible())) {
+            m_popup->close();
+        }
+        break;
+    }
     case QEvent::WindowDeactivate: {
         // The newly active window is already known: focus going from one
         // window that holds it to the other (the card and the list beside

@@ -4,9 +4,9 @@
 // of a check while it is shown), on a press anywhere else in the program (in
 // a menu that the pop-up opened, or in the widget that opened it, a press is
 // its own), on Escape in a window that holds the pop-up or its opener, and
-// when the focus leaves those windows for another than a modal message. The
-// pointer on its way from the opening button to the pop-up never closes it.
-// GUI thread.
+// when the focus leaves those windows for another than a modal message or
+// one of them is minimised or hidden. The pointer on its way from the
+// opening button to the pop-up never closes it. GUI thread.
 #pragma once
 
 #include <QObject>

@@ -322,12 +322,22 @@ TEST_F(ListsOnADesktop, AMeetingsCardStaysUntilThePointerLeavesItOrSomethingElse
              other.activateWindow();
              return waitFor([&] { return other.isActiveWindow(); });
          }},
+        {"the main window is minimised",
+         [&] {
+             return tavro_test::xdotool({"windowminimize", std::to_string(m_window->winId())});
+         }},
     };
     for (const auto &c : closing) {
         SCOPED_TRACE(c.name);
         other.hide();
+        ASSERT_TRUE(waitFor([&] { return m_x.isViewable(static_cast<xcb_window_t>(m_window->winId())); }));
         ASSERT_TRUE(pressRow(0));
-        ASSERT_TRUE(waitFor([&] { return shown("Meeting 9000001") && m_window->isActiveWindow(); }));
+        // The focus in the window or in the card (the window manager may
+        // give it to the new window).
+        ASSERT_TRUE(waitFor([&] {
+            return shown("Meeting 9000001") &&
+                   (m_window->isActiveWindow() || m_window->detailWidget()->isActiveWindow());
+        }));
         ASSERT_TRUE(c.act());
         EXPECT_TRUE(waitFor(gone, 10000));
     }
