@@ -3,11 +3,11 @@
 // What the detail cards of the meeting lists share: a frameless pop-up beside
 // the main window that closes as the date picker does (the pointer, having
 // been over it, leaves it, looked at every 2 s; a press elsewhere, other than
-// on the row that opened it; Escape; the focus leaving the program), a Start
-// button that checks the devices before it joins and is greyed while the
-// meeting cannot start, a tick every second while it waits for that, a title
-// cut to the label, and the background with the arrow toward the list. GUI
-// thread.
+// on the row that opened it; Escape; the focus going to another window; the
+// main window minimised or hidden; see PopupClosing), a Start button that
+// checks the devices before it joins and is greyed while the meeting cannot
+// start, a tick every second while it waits for that, a title cut to the
+// label, and the background with the arrow toward the list. GUI thread.
 
 #include <QSize>
 #include <QString>
