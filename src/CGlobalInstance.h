@@ -214,5 +214,7 @@ public:
 
     // Contacts' online state by user id (lookups lower-case the id).
     static void setUserPresence(const std::string &userId, bool online);
+    // Records the state only when none is recorded for the user.
+    static void addUserPresence(const std::string &userId, bool online);
     static bool getUserPresence(const std::string &userId);
 };

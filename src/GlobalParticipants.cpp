@@ -147,22 +147,33 @@ bool CGlobalInstance::isLostModerator()
     return true;
 }
 
-void CGlobalInstance::setUserPresence(const std::string &userId, bool online)
+// The presence map's key: the user id in lower case.
+static std::string presenceKey(const std::string &userId)
 {
     std::string key = userId;
     for (char &c : key) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
+    return key;
+}
+
+void CGlobalInstance::setUserPresence(const std::string &userId, bool online)
+{
+    const std::string key = presenceKey(userId);
     std::lock_guard<std::mutex> lock(g_presenceMutex);
     g_presenceMap[key] = online;
 }
 
+void CGlobalInstance::addUserPresence(const std::string &userId, bool online)
+{
+    const std::string key = presenceKey(userId);
+    std::lock_guard<std::mutex> lock(g_presenceMutex);
+    g_presenceMap.emplace(key, online);
+}
+
 bool CGlobalInstance::getUserPresence(const std::string &userId)
 {
-    std::string key = userId;
-    for (char &c : key) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string key = presenceKey(userId);
     std::lock_guard<std::mutex> lock(g_presenceMutex);
     auto it = g_presenceMap.find(key);
     return it != g_presenceMap.end() && it->second;

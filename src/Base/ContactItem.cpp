@@ -6,6 +6,7 @@
 #include "MeetingLists.h"
 #include "MessageBox.h"
 #include "PictureFetcher.h"
+#include "PointerTracking.h"
 #include "UserCalls.h"
 
 #include <QDebug>
@@ -168,4 +169,16 @@ void ContactItem::leaveEvent(QEvent *event)
         ui->btnDevice->show();
     }
     QWidget::leaveEvent(event);
+}
+
+void ContactItem::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    PointerTracking::refreshSoon(this);
+}
+
+void ContactItem::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PointerTracking::refreshSoon(this);
 }

@@ -2,9 +2,9 @@
 #include "DetailCard.h"
 
 #include "MeetingJoin.h"
+#include "PopupClosing.h"
 #include "ResourceImages.h"
 
-#include <QCursor>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -24,14 +24,11 @@ const QString kDisabledStyle = "border:1px solid rgb(113,113,113);border-radius:
 DetailCard::DetailCard(QWidget *parent, QString leftPicture, QString rightPicture)
     : QWidget(parent), m_leftPicture(std::move(leftPicture)), m_rightPicture(std::move(rightPicture))
 {
-    m_closeTimer = new QTimer(this);
-    m_closeTimer->setInterval(kCloseCheckMs);
-    connect(m_closeTimer, &QTimer::timeout, this, &DetailCard::onCloseCheck);
+    m_closing = new PopupClosing(this, kCloseCheckMs);
 }
 
 DetailCard::~DetailCard()
 {
-    m_closeTimer->stop();
     if (m_countdownTimer != nullptr) {
         m_countdownTimer->stop();
     }
@@ -70,16 +67,14 @@ void DetailCard::startCountdown()
     m_countdownTimer->start();
 }
 
-void DetailCard::restartCloseCheck()
+void DetailCard::setOpener(QWidget *row)
 {
-    m_closeTimer->start(); // a running timer starts again
+    m_closing->setOpener(row);
 }
 
-void DetailCard::onCloseCheck()
+bool DetailCard::pointerWasOver() const
 {
-    if (isVisible() && !geometry().contains(QCursor::pos())) {
-        close();
-    }
+    return m_closing->pointerWasOver();
 }
 
 void DetailCard::setButtonEnabled(QPushButton *button, bool enabled, const QString &enabledStyle)

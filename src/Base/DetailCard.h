@@ -1,16 +1,19 @@
 #pragma once
 
 // What the detail cards of the meeting lists share: a frameless pop-up beside
-// the main window that closes itself once the pointer is off it (looked at
-// every 2 s from the time it shows a meeting), a Start button that checks the
-// devices before it joins and is greyed while the meeting cannot start, a
-// tick every second while it waits for that, a title cut to the label, and
-// the background with the arrow toward the list. GUI thread.
+// the main window that closes as the date picker does (the pointer, having
+// been over it, leaves it, looked at every 2 s; a press elsewhere, other than
+// on the row that opened it; Escape; the focus going to another window; the
+// main window minimised or hidden; see PopupClosing), a Start button that
+// checks the devices before it joins and is greyed while the meeting cannot
+// start, a tick every second while it waits for that, a title cut to the
+// label, and the background with the arrow toward the list. GUI thread.
 
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
+class PopupClosing;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -24,6 +27,10 @@ public:
     // 1: the card stands right of the main window (arrow pointing left).
     void setArrowLeft(int arrowLeft);
     bool isStartEnabled() const { return m_startEnabled; }
+    // The row whose press shows the card: a press on it does not close it.
+    void setOpener(QWidget *row);
+    // The pointer has been over the card since it was shown.
+    bool pointerWasOver() const;
 
 public slots:
     // Joins the meeting shown; Start calls it once the devices are fine.
@@ -41,8 +48,6 @@ protected:
     // the tick, later calls change nothing.
     void startCountdown();
     virtual void onCountdown() = 0;
-    // The pointer check starts afresh: the card shows a meeting.
-    void restartCloseCheck();
 
     // `button` usable in `enabledStyle`, or greyed.
     static void setButtonEnabled(QPushButton *button, bool enabled, const QString &enabledStyle);
@@ -55,12 +60,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void onCloseCheck();
-
     QPushButton *m_startButton = nullptr; // the form's
     bool m_startEnabled = true;           // mirrors m_startButton's enabled state
     QTimer *m_countdownTimer = nullptr;   // child, made when first needed
-    QTimer *m_closeTimer = nullptr;       // child
+    PopupClosing *m_closing = nullptr;    // child
     QString m_leftPicture;
     QString m_rightPicture;
     bool m_arrowLeft = true;

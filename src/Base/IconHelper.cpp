@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 
 #include <atomic>
@@ -60,6 +61,11 @@ void IconHelper::setIcon(QAbstractButton *button, QChar glyph, int pointSize)
     m_iconFont.setPointSize(pointSize);
     button->setFont(m_iconFont);
     button->setText(glyph);
+}
+
+void IconHelper::fitToGlyph(QAbstractButton *button, int margin)
+{
+    button->setFixedWidth(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 2 * margin);
 }
 
 void IconHelper::setIcon(QAbstractButton *button, QChar glyph, const QString &text, int pointSize)

@@ -24,6 +24,12 @@ public:
     // The same; a non-empty text follows the glyph after a blank.
     void setIcon(QAbstractButton *button, QChar glyph, const QString &text, int pointSize = 10);
 
+    // A glyph button only as wide as its glyph in its font, with `margin`
+    // pixels on each side (its own size hint adds two blanks of the icon
+    // font and the style's margins), so that a narrow bar leaves its text
+    // the room.
+    static void fitToGlyph(QAbstractButton *button, int margin);
+
     // The icon font at the size of the last setIcon.
     QFont iconFont() const { return m_iconFont; }
 

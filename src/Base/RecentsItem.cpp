@@ -6,6 +6,7 @@
 #include "IconHelper.h"
 #include "MeetingLists.h"
 #include "MessageBox.h"
+#include "PointerTracking.h"
 #include "Sqlite3.h"
 #include "UserCalls.h"
 
@@ -123,4 +124,16 @@ void RecentsItem::leaveEvent(QEvent *event)
         showCallButtons(false);
     }
     QWidget::leaveEvent(event);
+}
+
+void RecentsItem::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    PointerTracking::refreshSoon(this);
+}
+
+void RecentsItem::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PointerTracking::refreshSoon(this);
 }

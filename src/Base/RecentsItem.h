@@ -43,6 +43,10 @@ public slots:
 protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // A row that moved under a still pointer (a new call went on top) has
+    // the pointer looked at again: the buttons stay with the pointer.
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showPicture();

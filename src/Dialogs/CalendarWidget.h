@@ -11,7 +11,7 @@
 #include <QRect>
 #include <QWidget>
 
-class QTimer;
+class PopupClosing;
 
 namespace Ui {
 class CalendarWidget;
@@ -37,24 +37,15 @@ public:
     QRect screenRect() const;
 
     // The pointer has been over it since it was shown.
-    bool pointerWasOver() const { return m_pointerWasOver; }
+    bool pointerWasOver() const;
 
 signals:
     void sigSelectedDate(QDate date);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void enterEvent(QEvent *event) override;
-
 private:
     void applyLocale();
-    void onCloseCheck();
 
     Ui::CalendarWidget *ui; // owned
     QPoint m_showPosition;
-    QTimer *m_closeTimer = nullptr; // child
-    bool m_pointerWasOver = false;
-    bool m_watching = false; // the application's events are watched while shown
+    PopupClosing *m_closing = nullptr; // child
 };

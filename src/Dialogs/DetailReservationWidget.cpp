@@ -81,8 +81,6 @@ void DetailReservationWidget::setDetail(std::string meetingId, QString title, QS
     } else {
         ui->lblPredioc->hide();
     }
-
-    restartCloseCheck();
 }
 
 void DetailReservationWidget::applyTimeRule()

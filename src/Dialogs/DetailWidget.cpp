@@ -59,7 +59,6 @@ void DetailWidget::setDetail(QString title, QString number, QString type, QStrin
     // The button follows the meeting shown now, not the one the card showed
     // before (a reused card would otherwise keep it until the next tick).
     setStartEnabled(startAllowedNow());
-    restartCloseCheck();
 }
 
 bool DetailWidget::startAllowedNow() const

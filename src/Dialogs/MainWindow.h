@@ -132,10 +132,12 @@ public:
     void onMeetCalendar();
     void onReservationCalendar();
     void onDatePicked(QDate date);
-    void onMeetItemEntered(std::string meetId);
-    void onReservationItemEntered(std::string meetId);
-    // Beside the window, or left of it near the screen's right edge.
-    void placeDetailCard(DetailCard *card);
+    // A meeting row was pressed: its card (`row`: the row, or none).
+    void onMeetItemEntered(std::string meetId, QWidget *row = nullptr);
+    void onReservationItemEntered(std::string meetId, QWidget *row = nullptr);
+    // Beside the window, or left of it near the screen's right edge; a press
+    // on `row`, which showed it, does not close it.
+    void placeDetailCard(DetailCard *card, QWidget *row = nullptr);
     DetailWidget *detailWidget() const { return m_detailWidget; }
     DetailReservationWidget *detailReservationWidget() const { return m_detailReservationWidget; }
     CalendarWidget *calendarWidget() const { return m_calendarWidget; }
@@ -161,6 +163,8 @@ public:
 
     // The navigation actions of the side bar (0 Home ... 4 Contacts).
     void selectPage(int page);
+    // Asks for the rows of a page (its list, or the stored recent calls).
+    void loadPage(int page);
     // The device check before a meeting is created (join false) or joined.
     void checkDevicesAndGo(bool join);
     void showProfile();

@@ -88,6 +88,11 @@ void MainWindow::selectPage(int page)
     m_currentPage = page;
     label->setSelected(kSideBarIcons[page].normal, kSideBarIcons[page].selected, true);
     ui->mainStackedWidget->setCurrentWidget(pageWidget(ui, page));
+    loadPage(page);
+}
+
+void MainWindow::loadPage(int page)
+{
     switch (page) {
     case 1:
         updateConferenceList(0, m_meetDateText.toStdString(), ui->meetListWidget, 1, "");

@@ -95,14 +95,27 @@ void MainWindow::slotSetConferenceInfo(std::string conferenceId)
     ui->btnName->setText(QString::fromStdString(CGlobalInstance::sessionText(&user_session::userName)));
     ui->lblMeetId->setTextFormat(Qt::PlainText);
     ui->lblMeetId->setText(QString::fromStdString(conferenceId));
-    // Calls can reach the user from now on: the ring tone is made ready, and
-    // the contact list is asked for once this sign-in's report is through
-    // (unless a page has asked for it meanwhile), so that the call limits
-    // know the user's contacts from the first call.
+    // Calls can reach the user from now on: the ring tone is made ready.
     MusicPlayer::prepare();
+    // While signed out the program heard of no contact coming or going: the
+    // first contacts list of this sign-in gives every contact's state again.
+    m_presenceLoaded = false;
     m_contactsSinceSignIn = false;
-    QTimer::singleShot(0, this, [this]() {
-        if (g_isLogin && !g_isAnonymous && !m_contactsSinceSignIn) {
+    // A sign-in, also one after a log-out that left a page open: the page
+    // shown gets its rows, those of the account now signed in. Once the
+    // login answer is handled, since this runs inside the login call; a page
+    // chosen meanwhile has asked for its own. The contact list is asked for
+    // too unless a page has asked for it meanwhile, so that the call limits
+    // know the user's contacts from the first call.
+    const int page = m_currentPage;
+    QTimer::singleShot(0, this, [this, page]() {
+        if (!g_isLogin) {
+            return;
+        }
+        if (m_currentPage == page) {
+            loadPage(page);
+        }
+        if (!g_isAnonymous && !m_contactsSinceSignIn) {
             CGlobalInstance::getInterface()->GetFriendList();
         }
     });

@@ -54,11 +54,11 @@ void MainWindow::slotUpdateMyConferences(conferences data)
     for (const conference_item &meeting : data.items) {
         auto *row = new MeetItem(meeting.mConferenceId, QString::fromStdString(meeting.title),
                                  QString::fromStdString(meeting.cNumber), MeetingLists::rowTimeText(meeting, running));
-        connect(row, &MeetItem::sigEnterMeetItem, row, [this, reservation](std::string meetId) {
+        connect(row, &MeetItem::sigEnterMeetItem, row, [this, reservation, row](std::string meetId) {
             if (reservation) {
-                onReservationItemEntered(meetId);
+                onReservationItemEntered(meetId, row);
             } else {
-                onMeetItemEntered(meetId);
+                onMeetItemEntered(meetId, row);
             }
         });
         auto *item = new QListWidgetItem(list);
@@ -328,7 +328,7 @@ void MainWindow::onDatePicked(QDate date)
 
 // ---- detail cards -------------------------------------------------------------------
 
-void MainWindow::onMeetItemEntered(std::string meetId)
+void MainWindow::onMeetItemEntered(std::string meetId, QWidget *row)
 {
     if (CGlobalInstance::getInterface()->GetConferenceDetail(meetId, m_detailConference) != 0) {
         return;
@@ -344,10 +344,10 @@ void MainWindow::onMeetItemEntered(std::string meetId)
                               QString::fromStdString(meeting.type), QString::fromStdString(meeting.startTime),
                               static_cast<int>(meeting.lengthTime), QString::fromStdString(meeting.meetPassword),
                               MeetingLists::moderatorText(meeting));
-    placeDetailCard(m_detailWidget);
+    placeDetailCard(m_detailWidget, row);
 }
 
-void MainWindow::onReservationItemEntered(std::string meetId)
+void MainWindow::onReservationItemEntered(std::string meetId, QWidget *row)
 {
     if (CGlobalInstance::getInterface()->GetConferenceDetail(meetId, m_detailConference) != 0) {
         return;
@@ -379,11 +379,12 @@ void MainWindow::onReservationItemEntered(std::string meetId)
                                          QString::fromStdString(meeting.ownerPassword), static_cast<int>(meeting.cycle),
                                          static_cast<int>(meeting.cycleDmy),
                                          QString::fromStdString(meeting.cycleEndDay));
-    placeDetailCard(m_detailReservationWidget);
+    placeDetailCard(m_detailReservationWidget, row);
 }
 
-void MainWindow::placeDetailCard(DetailCard *card)
+void MainWindow::placeDetailCard(DetailCard *card, QWidget *row)
 {
+    card->setOpener(row);
     const MeetingLists::CardPlacement place = MeetingLists::placeDetailCard(QRect(x(), y(), width(), height()),
                                                                             ui->mainStackedWidget->y(), card->width(),
                                                                             CGlobalInstance::getScreenRect().width());

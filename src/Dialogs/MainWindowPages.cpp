@@ -21,10 +21,10 @@
 #include <QDebug>
 #include <QListWidget>
 #include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <cctype>
+#include <initializer_list>
 
 void MainWindow::initHomePage()
 {
@@ -37,6 +37,22 @@ void MainWindow::initHomePage()
             [this]() { showReservationWidget(nullptr); });
 }
 
+namespace {
+
+// The space on each side of a day bar's glyph.
+constexpr int kDayBarGlyphMargin = 4;
+
+// A page's day bar: its buttons as narrow as their glyphs, so that the day
+// between them shows whole, the longest day name of either language too.
+void fitDayBar(std::initializer_list<QToolButton *> buttons)
+{
+    for (QToolButton *button : buttons) {
+        IconHelper::fitToGlyph(button, kDayBarGlyphMargin);
+    }
+}
+
+} // namespace
+
 void MainWindow::initMeetPage()
 {
     ui->meetListWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -46,6 +62,7 @@ void MainWindow::initMeetPage()
     icons->setIcon(ui->btnCalendar, QChar(0xf073), 16);
     icons->setIcon(ui->btnRefresh, QChar(0xf01e), 16);
     icons->setIcon(ui->btnMore, QChar(0xf107), 16);
+    fitDayBar({ui->btnLeft, ui->btnRight, ui->btnCalendar, ui->btnRefresh});
 
     m_meetDate = Clock::now().date();
     ui->lblDateTime->setText(MeetingLists::dayLabel(m_meetDate));
@@ -69,6 +86,7 @@ void MainWindow::initReservationPage()
     icons->setIcon(ui->btnRight_2, QChar(0xf105), 16);
     icons->setIcon(ui->btnCalendar_2, QChar(0xf073), 16);
     icons->setIcon(ui->btnRefresh_2, QChar(0xf01e), 16);
+    fitDayBar({ui->btnLeft_2, ui->btnRight_2, ui->btnCalendar_2, ui->btnRefresh_2});
 
     m_reservationDate = Clock::now().date();
     ui->lblDateTime_2->setText(MeetingLists::dayLabel(m_reservationDate));
@@ -146,14 +164,17 @@ void MainWindow::searchContacts(QString text)
 
 void MainWindow::initContactsPresence()
 {
-    if (m_presenceLoaded) {
-        return;
-    }
+    // The first list gives every contact's state; after it the presence
+    // events keep the states, and a later list gives only those of contacts
+    // the program has not heard of (one just added, whose state no event
+    // brings until the contact comes or goes).
     for (const contact_item &contact : m_contactList) {
-        std::string id = contact.mUserId;
-        std::transform(id.begin(), id.end(), id.begin(),
-                       [](unsigned char c) { return static_cast<char>(c < 0x80 ? std::tolower(c) : c); });
-        CGlobalInstance::setUserPresence(id, contact.onLine);
+        const std::string id = MeetingLists::lowerId(contact.mUserId);
+        if (m_presenceLoaded) {
+            CGlobalInstance::addUserPresence(id, contact.onLine);
+        } else {
+            CGlobalInstance::setUserPresence(id, contact.onLine);
+        }
     }
     m_presenceLoaded = true;
 }

@@ -286,6 +286,50 @@ TEST_F(ContactsService, FindChooseAndAddAContact)
     EXPECT_EQ(oscar->form()->lblContactName->text(), "Oscar");
 }
 
+TEST_F(ContactsService, AContactAddedWhileOnlineIsListedOnlineAtOnce)
+{
+    // Bob lists only online contacts; Nina, not yet among them, is signed in
+    // with a client of her own.
+    g_showOffline = false;
+    tavro_test::IgnoringCallback ignore;
+    std::unique_ptr<TavroInterface> nina(getTavroInterface());
+    nina->SetCallback(&ignore);
+    ASSERT_EQ(nina->Login(server(), "nina", "nina-demo", server()), 0);
+    signIn("bob");
+    m_window->selectPage(4);
+    EXPECT_EQ(contactRow("10010"), nullptr);
+    const QString before = m_window->contactsWidget()->countText();
+
+    // Bob adds her through the add-contact window: the list asked for again
+    // lists her online, although no presence of hers has come since.
+    m_window->showAddContact();
+    AddContactsWidget *add = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        add = add != nullptr ? add : qobject_cast<AddContactsWidget *>(widget);
+    }
+    ASSERT_NE(add, nullptr);
+    add->form()->edtContactName->setText("nina@");
+    ASSERT_TRUE(waitFor([&] { return add->resultList()->isVisible() && add->resultList()->count() == 1; }));
+    add->resultList()->setCurrentRow(0);
+    ASSERT_EQ(add->selectedUserId(), "10010");
+    add->form()->btnAddContact->click();
+    ASSERT_TRUE(waitFor([&] { return contactRow("10010") != nullptr; }));
+    EXPECT_TRUE(contactRow("10010")->isOnline());
+    EXPECT_TRUE(CGlobalInstance::getUserPresence("10010"));
+    const QStringList counts = before.split('/');
+    ASSERT_EQ(counts.size(), 2);
+    EXPECT_EQ(m_window->contactsWidget()->countText(),
+              QString("%1/%2").arg(counts[0].toInt() + 1).arg(counts[1].toInt() + 1));
+
+    // Her next going and coming still reach the row.
+    nina->Logout();
+    EXPECT_TRUE(waitFor([&] { return contactRow("10010") == nullptr; }, 20000));
+    ASSERT_EQ(nina->Login(server(), "nina", "nina-demo", server()), 0);
+    EXPECT_TRUE(waitFor([&] { return contactRow("10010") != nullptr; }, 20000));
+    nina->Logout();
+    nina.reset();
+}
+
 TEST_F(ContactsService, RowsFollowThePeerSigningInAndOutWhereTheyStandAndTheSearchStays)
 {
     signIn("demo");

@@ -6,6 +6,7 @@
 #include "ShellTestEnvironment.h"
 
 #include "Clock.h"
+#include "CommonHelper.h"
 #include "DetailWidget.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
@@ -16,11 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -35,6 +39,20 @@ public:
     std::vector<std::string> detailRequests;
     std::vector<bool> presenceAtFriendList; // presence of "alice01" when the list was asked
     conference_contacts friends;            // answered inside GetFriendList
+    std::vector<conference_item> meetings;  // answered inside each GetConferenceList of the type "CTA0"
+
+    int GetConferenceList(int count, std::string date, int page, std::string type, std::string status,
+                          std::string search) override
+    {
+        maintest::RecordingFacade::GetConferenceList(count, date, page, type, status, search);
+        if (bridge != nullptr && type == "CTA0" && !meetings.empty()) {
+            conferences data;
+            data.total = static_cast<int>(meetings.size());
+            data.items = meetings;
+            bridge->onUpdateMyConferences(200, &data);
+        }
+        return 0;
+    }
 
     int GetConferenceDetail(std::string conferenceId, conference_item &item) override
     {
@@ -258,6 +276,62 @@ TEST_F(MeetingPagesTest, ContactsFollowPresence)
     EXPECT_EQ(panel->countText(), "0/0");
 }
 
+TEST_F(MeetingPagesTest, AfterASignInThePageShownHoldsItsRows)
+{
+    RECENTITEM stored;
+    stored.room = "8000001";
+    stored.userid = "B02";
+    stored.username = "Bob";
+    stored.duration = 30;
+    stored.starttime = 1772443800;
+    Sqlite3::Instance()->insertRecentsTable(stored);
+    const qint64 later = Clock::nowSeconds() + 7200;
+    const auto rowNumber = [](QListWidget *list, int i) {
+        QWidget *row = list->itemWidget(list->item(i));
+        auto *id = row != nullptr ? row->findChild<QLabel *>("lblMeetId") : nullptr;
+        return id != nullptr ? id->text() : QString();
+    };
+    QListWidget *contacts = m_window->contactsWidget()->listWidget();
+
+    // Each page is shown when the user logs out and signs in again, as the
+    // next account the page's rows differ (the recent calls are the same
+    // stored ones): they are that account's, without another press on the
+    // page (a press on the page shown does nothing).
+    const struct {
+        const char *name;
+        int page;
+        QListWidget *list;
+        std::function<QString(QListWidget *, int)> rowText;
+        QString before; // the one row of the first account
+        QString after;  // the one row after the sign-in
+    } pages[] = {
+        {"Meet", 1, ui()->meetListWidget, rowNumber, "9000011", "9000022"},
+        {"Reservation", 2, ui()->reservationListWidget, rowNumber, "9000011", "9000022"},
+        {"Recents", 3, ui()->recentsListWidget, maintest::recentName, "Bob", "Bob"},
+        {"Contacts", 4, contacts, maintest::contactName, "Carol", "Dave"},
+    };
+    for (const auto &c : pages) {
+        SCOPED_TRACE(c.name);
+        m_facade.meetings = {meeting("m-11", "9000011", "CTA0", "MSA0", later)};
+        m_facade.friends = {contact("C03", "Carol", true)};
+        m_window->selectPage(0);
+        m_window->selectPage(c.page);
+        ASSERT_EQ(c.list->count(), 1);
+        EXPECT_EQ(c.rowText(c.list, 0), c.before);
+
+        m_window->logout();
+        m_facade.meetings = {meeting("m-22", "9000022", "CTA0", "MSA0", later)};
+        m_facade.friends = {contact("D04", "Dave", true)};
+        ASSERT_EQ(m_facade.Login("meet.example.com", "bob", "secret", "meet.example.com"), 0);
+        ASSERT_TRUE(g_isLogin);
+        EXPECT_EQ(m_window->currentPage(), c.page);
+        EXPECT_TRUE(waitFor([&] { return c.list->count() == 1 && c.rowText(c.list, 0) == c.after; }))
+            << c.list->count() << " rows, the first " << c.rowText(c.list, 0).toStdString();
+        settle();
+        EXPECT_EQ(c.list->count(), 1);
+    }
+}
+
 TEST_F(MeetingPagesTest, NewCallGoesAboveStoredCalls)
 {
     RECENTITEM stored;
@@ -315,6 +389,37 @@ TEST_F(MeetingPagesTest, DetailCardBesideTheWindow)
     EXPECT_EQ(card->pos(),
               QPoint(screen.width() - m_window->width() - card->width(), 40 + ui()->mainStackedWidget->y()));
     EXPECT_EQ(card->findChild<QLabel *>("lblModerator")->text(), "80001");
+}
+
+TEST_F(MeetingPagesTest, DayLabelsShowTheWholeDateAndDayInBothLanguages)
+{
+    // In the program's style; every day of a week, Wednesday the widest in
+    // English, on both pages.
+    CommonHelper::setStyle(QStringLiteral(":/qss/style.qss"));
+    m_window->show();
+    const int language = g_language.load();
+    for (const int shown : {0, 1}) {
+        g_language = shown;
+        for (int d = 0; d < 7; ++d) {
+            const QDate day = QDate(2026, 12, 14).addDays(d);
+            for (const int page : {1, 2}) {
+                SCOPED_TRACE((day.toString("yyyy-MM-dd ") + (shown == 1 ? "English" : "Chinese") +
+                              (page == 1 ? " Meet" : " Reservation"))
+                                 .toStdString());
+                m_window->selectPage(page);
+                m_window->onDatePicked(day);
+                QLabel *label = page == 1 ? ui()->lblDateTime : ui()->lblDateTime_2;
+                ASSERT_TRUE(waitFor([&] { return label->isVisible(); }));
+                label->parentWidget()->layout()->activate();
+                EXPECT_EQ(label->text(),
+                          CGlobalInstance::formatDateTime(QDateTime(day, QTime(12, 0)), "yyyy-MM-dd dddd"));
+                const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
+                EXPECT_GE(label->contentsRect().width(), needed) << label->text().toStdString();
+            }
+        }
+    }
+    g_language = language;
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(MeetingPagesTest, ShareLinkCarriesThePasswordButNeverLogsIt)

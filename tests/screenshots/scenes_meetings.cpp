@@ -15,6 +15,7 @@
 
 #include <QBaseLineEdit.h>
 #include <QCoreApplication>
+#include <QDate>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -78,6 +79,28 @@ TAVRO_SCREENSHOT_SCENE(meetings_meet_page_next_day)
     MainWindow *window = signedIn(ctx, 1);
     window->onMeetNextDay();
     ctx.waitUntil([window] { return listOf(window, "meetListWidget")->count() > 1; });
+    return window;
+}
+
+// The next Wednesday (today on a Wednesday), the widest day name in
+// English, on both pages.
+static QDate nextWednesday()
+{
+    const QDate today = QDate::currentDate();
+    return today.addDays((Qt::Wednesday - today.dayOfWeek() + 7) % 7);
+}
+
+TAVRO_SCREENSHOT_SCENE(meetings_meet_page_wednesday)
+{
+    MainWindow *window = signedIn(ctx, 1);
+    window->onDatePicked(nextWednesday());
+    return window;
+}
+
+TAVRO_SCREENSHOT_SCENE(meetings_reservation_page_wednesday)
+{
+    MainWindow *window = signedIn(ctx, 2);
+    window->onDatePicked(nextWednesday());
     return window;
 }
 
