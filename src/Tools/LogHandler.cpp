@@ -11,9 +11,21 @@
 #include "tavro_text/outside_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace LogHandler {
+
+namespace {
+
+std::atomic<qint64> g_dailyCap{kDailyLogCap};
+
+} // namespace
+
+void setDailyCap(qint64 cap)
+{
+    g_dailyCap.store(cap);
+}
 
 QString formatLine(const QString &time, const char *file, int line, const QString &message)
 {
@@ -138,7 +150,7 @@ tavro_text::RepeatedLines &repeatedLines()
 void messageHandler(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const qint64 written = LogHandler::writeLine(now, LogHandler::formatLine(now.toString(QStringLiteral("hh:mm:ss")),
-                                                                             context.file, context.line, message));
-    LogFolder::noteWritten(written);
+    const QString line = LogHandler::formatLine(now.toString(QStringLiteral("hh:mm:ss")), context.file, context.line,
+                                                message);
+    LogFolder::noteWritten(LogHandler::writeLine(now, line, LogHandler::g_dailyCap.load()));
 }
