@@ -52,13 +52,13 @@ protected:
         g_handsUpMap.clear();
         bridge.setTarget(&host);
         QObject::connect(&host, &videotest::ConferenceHost::sigAddUser, &host,
-                [this](const user_info &user) { latest = user.nickname; });
+                         [this](const user_info &user) { latest = user.nickname; });
         emit host.sigStartConference();
         ASSERT_FALSE(host.view.isNull());
         for (const char *id : {"10001", "10002", "10003"}) {
             rows.push_back(std::make_unique<RecentsItem>(id, id, 60, 1700000000, 0, false, nullptr));
             QObject::connect(&host, &videotest::ConferenceHost::sigUpdateRecentItemStatus, rows.back().get(),
-                    &RecentsItem::slotUpdateRecentItemStatus);
+                             &RecentsItem::slotUpdateRecentItemStatus);
         }
     }
 
@@ -154,17 +154,23 @@ TEST_F(LogStormTest, AStormFromOneParticipantWritesOneLineOfEachKind)
             storm += line + '\n';
         }
     }
-    const char *kinds[] = {
-        // the bridge's report, and the five lines of a name change
-        "updateUserList==", "VideoWidget::sigAddUser ==", "==updateUserInfo==", "==slotVideoMute==",
-        "slotAddUser==", "updateStatus==",
-        // leaving and coming back
-        "remove user list ==", "slotRemoveUser ==", "removeUserFromList remove ==", "updateUserList add==",
-        "addItemWidget ==",
-        // presence on the recent-call rows (three rows, one participant)
-        "slotUpdateRecentItemStatus==",
-        // a hand and an annotation
-        "slotHandsUp==", "slotAnnotate =="};
+    // The bridge's report and the five lines of a name change; leaving and
+    // coming back; presence on the recent-call rows (three rows, one
+    // participant); a hand and an annotation.
+    const char *kinds[] = {"updateUserList==",
+                           "VideoWidget::sigAddUser ==",
+                           "==updateUserInfo==",
+                           "==slotVideoMute==",
+                           "slotAddUser==",
+                           "updateStatus==",
+                           "remove user list ==",
+                           "slotRemoveUser ==",
+                           "removeUserFromList remove ==",
+                           "updateUserList add==",
+                           "addItemWidget ==",
+                           "slotUpdateRecentItemStatus==",
+                           "slotHandsUp==",
+                           "slotAnnotate =="};
     for (const char *kind : kinds) {
         EXPECT_EQ(storm.count(kind), 1) << kind;
     }
