@@ -48,13 +48,10 @@ Appended appendLine(const QString &path, const QString &line, qint64 cap, qint64
     qint64 ignored = 0;
     written = written != nullptr ? written : &ignored;
     *written = 0;
-    const QByteArray full = (next.isEmpty() ? QStringLiteral("log file full")
-                                            : QStringLiteral("log file full: today's messages go on in ") + next)
-                                .toUtf8() +
-                            "\r\n";
     // A line holds at most kLineCap UTF-16 units, three bytes each at most,
-    // plus its cut mark and line end: every line fits below the cap.
-    const qint64 lastStart = cap - full.size() - (3 * kLineCap + 16);
+    // plus its cut mark and line end, and the notice a file name of about
+    // 30 bytes (kept to 100): every line and the notice fit below the cap.
+    const qint64 lastStart = cap - 160 - (3 * kLineCap + 16);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
         return Appended::Failed;
@@ -65,6 +62,11 @@ Appended appendLine(const QString &path, const QString &line, qint64 cap, qint64
     }
     if (size >= lastStart) {
         // Full: the notice once.
+        const QByteArray full = (next.isEmpty()
+                                     ? QStringLiteral("log file full")
+                                     : QStringLiteral("log file full: today's messages go on in ") + next.left(100))
+                                    .toUtf8() +
+                                "\r\n";
         if (size < full.size() || !file.seek(size - full.size()) || file.read(full.size()) != full) {
             *written = std::max<qint64>(file.write(full), 0);
         }
@@ -78,18 +80,18 @@ Appended appendLine(const QString &path, const QString &line, qint64 cap, qint64
 
 namespace {
 
-// "yyyy-MM-dd_log.txt", or "yyyy-MM-dd_log.<part>.txt" from part 1 on.
-QString fileName(const QDate &day, int part)
+// "yyyy-MM-dd_log.txt", or "yyyy-MM-dd_log.<part>.txt" from part 1 on, for
+// the day written "yyyy-MM-dd".
+QString fileName(const QString &day, int part)
 {
-    return day.toString(QStringLiteral("yyyy-MM-dd")) +
-           (part > 0 ? QStringLiteral("_log.%1.txt").arg(part) : QStringLiteral("_log.txt"));
+    return day + (part > 0 ? QStringLiteral("_log.%1.txt").arg(part) : QStringLiteral("_log.txt"));
 }
 
 // The last part of that day's files in the folder (another run of the day
 // may have gone on into later files); 0 when there is none.
-int latestPart(const QString &folder, const QDate &day)
+int latestPart(const QString &folder, const QString &day)
 {
-    const QString prefix = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_log.");
+    const QString prefix = day + QStringLiteral("_log.");
     int latest = 0;
     for (const QString &name : QDir(folder).entryList({prefix + QStringLiteral("*.txt")}, QDir::Files)) {
         bool number = false;
@@ -105,7 +107,7 @@ int latestPart(const QString &folder, const QDate &day)
 
 QString logFilePath(const QDateTime &moment, int part)
 {
-    return CGlobalInstance::getLogPath() + fileName(moment.date(), part);
+    return CGlobalInstance::getLogPath() + fileName(moment.toString(QStringLiteral("yyyy-MM-dd")), part);
 }
 
 qint64 writeLine(const QDateTime &moment, const QString &line, qint64 cap)
@@ -114,13 +116,15 @@ qint64 writeLine(const QDateTime &moment, const QString &line, qint64 cap)
     // while static objects are being torn down.
     static std::mutex *const mutex = new std::mutex;
     static QDate day;
+    static QString *const dayText = new QString; // "yyyy-MM-dd" of that day
     static int part = 0;
     std::lock_guard<std::mutex> lock(*mutex);
 
     const QString folder = CGlobalInstance::getLogPath();
     if (moment.date() != day) {
         day = moment.date();
-        part = latestPart(folder, day);
+        *dayText = moment.toString(QStringLiteral("yyyy-MM-dd"));
+        part = latestPart(folder, *dayText);
     }
     qint64 total = 0;
     // The latest file, then the next one when that was full. Another run of
@@ -128,8 +132,8 @@ qint64 writeLine(const QDateTime &moment, const QString &line, qint64 cap)
     // is lost.
     for (int tries = 0; tries < 3; ++tries) {
         qint64 written = 0;
-        const Appended appended = appendLine(folder + fileName(day, part), line, cap, &written,
-                                             fileName(day, part + 1));
+        const Appended appended = appendLine(folder + fileName(*dayText, part), line, cap, &written,
+                                             fileName(*dayText, part + 1));
         total += written;
         if (appended != Appended::Full) {
             break; // written, or lost when the file cannot be written
