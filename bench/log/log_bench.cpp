@@ -25,7 +25,8 @@ void BM_LineWritten(benchmark::State &state)
     LogHandler::setDailyCap(LogHandler::kDailyLogCap);
     int i = 0;
     for (auto _ : state) {
-        qInfo() << "slotAddUser==" << "participant" << ++i << false;
+        qInfo() << "slotAddUser=="
+                << "participant" << ++i << false;
     }
 }
 BENCHMARK(BM_LineWritten);
@@ -36,7 +37,8 @@ void BM_RepeatedLineLeftOut(benchmark::State &state)
     int i = 0;
     for (auto _ : state) {
         if (const auto line = LogHandler::repeated(sender, "slotAddUser")) {
-            qInfo() << "slotAddUser==" << "participant" << ++i << false << line;
+            qInfo() << "slotAddUser=="
+                    << "participant" << ++i << false << line;
         }
     }
 }
@@ -47,7 +49,8 @@ void BM_LineWrittenAsFilesFill(benchmark::State &state)
     LogHandler::setDailyCap(256 * 1024);
     int i = 0;
     for (auto _ : state) {
-        qInfo() << "slotAddUser==" << "participant" << ++i << false;
+        qInfo() << "slotAddUser=="
+                << "participant" << ++i << false;
     }
     LogHandler::setDailyCap(LogHandler::kDailyLogCap);
 }

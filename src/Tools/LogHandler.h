@@ -37,6 +37,7 @@ constexpr qint64 kDailyLogCap = 50 * 1024 * 1024;
 // The cap of each file of a day that messageHandler writes: kDailyLogCap,
 // unless a test sets a smaller one before it logs.
 void setDailyCap(qint64 cap);
+
 // A single line keeps at most this many characters.
 constexpr int kLineCap = 8000;
 
