@@ -327,7 +327,9 @@ void CTavroCallback::onRecordClose(int code)
 
 void CTavroCallback::onNotifyRecord(bool recording)
 {
-    qDebug() << "onNotifyRecord==" << recording;
+    if (const auto line = LogHandler::repeated("", "onNotifyRecord")) {
+        qDebug() << "onNotifyRecord==" << recording << line;
+    }
     raise("sigNotifyRecord", Q_ARG(bool, recording));
 }
 
@@ -490,7 +492,7 @@ void CTavroCallback::applyReport(const ParticipantReport &report)
         return;
     }
     if (report.removed) {
-        if (const auto line = m_repeats.Take(report.removedJid, "participant left")) {
+        if (const auto line = LogHandler::repeated(report.removedJid, "participant left")) {
             qDebug() << "remove user list ==" << LogHandler::logged(report.removedJid) << line;
         }
         raise("sigRemoveUser", Q_ARG(std::string, report.removedJid));
@@ -499,7 +501,7 @@ void CTavroCallback::applyReport(const ParticipantReport &report)
     }
     if (report.hasUser) {
         const user_info &user = report.user;
-        if (const auto line = m_repeats.Take(user.userJid, "participant report")) {
+        if (const auto line = LogHandler::repeated(user.userJid, "participant report")) {
             qDebug() << "updateUserList==" << LogHandler::logged(user.nickname) << ","
                      << LogHandler::logged(user.userJid) << user.audioMuted << user.videoMuted
                      << "mainstream_label ==" << LogHandler::logged(user.video.label) << line;
@@ -525,7 +527,9 @@ void CTavroCallback::onControlMsg(std::string type, bool flag, std::string value
     if (!g_isInConference) {
         return;
     }
-    qDebug() << "onControlMsg == " << LogHandler::logged(type) << LogHandler::logged(value);
+    if (const auto line = LogHandler::repeated("", "onControlMsg " + type.substr(0, 40))) {
+        qDebug() << "onControlMsg == " << LogHandler::logged(type) << LogHandler::logged(value) << line;
+    }
     const auto has = [&type](const char *word) { return type.find(word) != std::string::npos; };
     if (has("allAudio") || has("audio")) {
         onMuteAudio(flag);
@@ -569,7 +573,9 @@ void CTavroCallback::onMuteAudio(bool mute)
     if (!g_isInConference) {
         return;
     }
-    qDebug() << "onMuteAudio == " << mute;
+    if (const auto line = LogHandler::repeated("", "onMuteAudio")) {
+        qDebug() << "onMuteAudio == " << mute << line;
+    }
     g_meetingInfo.withAudio = !mute;
     g_isAudioMuted = mute;
     raise("sigMuteAudio", Q_ARG(bool, mute));

@@ -81,8 +81,6 @@
 
 #include <TavroInterface.h>
 
-#include "tavro_text/repeated_lines.h"
-
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -207,8 +205,6 @@ private:
     std::deque<std::string> m_reportOrder; // participants' keys, oldest report first
     std::unordered_map<std::string, ParticipantReport> m_reports; // by key (the address's resource)
     bool m_applyPosted = false;                                   // an application is on its way to the target
-    // The participant report lines: once per participant and interval.
-    tavro_text::RepeatedLines m_repeats; // its own lock
 };
 
 // The one callback object of the run, made by CGlobalInstance::getInterface;

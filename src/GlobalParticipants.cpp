@@ -41,8 +41,10 @@ void CGlobalInstance::updateUserList(const user_info &user)
         }
     }
     if (added) {
-        qDebug().noquote() << "updateUserList add==" << LogHandler::logged(user.nickname)
-                           << LogHandler::logged(user.userJid);
+        if (const auto line = LogHandler::repeated(user.userJid, "updateUserList add")) {
+            qDebug().noquote() << "updateUserList add==" << LogHandler::logged(user.nickname)
+                               << LogHandler::logged(user.userJid) << line;
+        }
     }
 }
 
@@ -54,7 +56,9 @@ void CGlobalInstance::removeUserFromList(const std::string &jid)
         removed = g_userList.erase(getResource(jid)) > 0;
     }
     if (removed) {
-        qDebug().noquote() << "removeUserFromList remove == " + LogHandler::logged(jid);
+        if (const auto line = LogHandler::repeated(jid, "removeUserFromList")) {
+            qDebug().noquote() << "removeUserFromList remove == " + LogHandler::logged(jid) << line;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "CGlobalInstance.h"
 #include "ConferenceActions.h"
+#include "LogHandler.h"
 #include "ResourceImages.h"
 
 #include <QEvent>
@@ -98,7 +99,9 @@ void QUserInfoWidget::updateStatus(bool isModerator, bool videoMuted, bool audio
         m_audioMuted = audioMuted;
         slotMuteAudio(audioMuted);
     }
-    qInfo() << "updateStatus==" << videoMuted << m_videoMuted;
+    if (const auto line = LogHandler::repeated(m_userJid, "updateStatus")) {
+        qInfo() << "updateStatus==" << videoMuted << m_videoMuted << line;
+    }
     if (videoMuted != m_videoMuted) {
         m_videoMuted = videoMuted;
         slotMuteVideo(std::string(), videoMuted);

@@ -78,7 +78,10 @@ void RecentsItem::showCallButtons(bool show)
 
 void RecentsItem::slotUpdateRecentItemStatus(std::string userId, bool onLine)
 {
-    qDebug() << "slotUpdateRecentItemStatus==" << LogHandler::logged(userId) << LogHandler::logged(m_userId);
+    if (const auto line = LogHandler::repeated(userId, "slotUpdateRecentItemStatus")) {
+        qDebug() << "slotUpdateRecentItemStatus==" << LogHandler::logged(userId) << LogHandler::logged(m_userId)
+                 << line;
+    }
     if (MeetingLists::lowerId(userId) != m_userId) {
         return;
     }

@@ -199,22 +199,29 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
         }
     }
 
-    if (event.word == RingWord::Processed) {
-        qDebug() << "slotRingCall processed";
-    } else if (event.word == RingWord::Join) {
-        qDebug().noquote() << "slotRingCall join== " + LogHandler::logged(userJid) +
-                                  ",nickName==" + LogHandler::logged(nickName) +
-                                  "room == " + LogHandler::logged(roomId);
-    } else {
-        qDebug().noquote() << "slotRingCall " + QString(ringWordText(event.word)) +
-                                  "== " + LogHandler::logged(userJid) + ",nickName==" + LogHandler::logged(nickName);
+    if (const auto line = LogHandler::repeated(userJid, std::string("slotRingCall ") + ringWordText(event.word))) {
+        if (event.word == RingWord::Processed) {
+            qDebug() << "slotRingCall processed" << line;
+        } else if (event.word == RingWord::Join) {
+            qDebug().noquote() << "slotRingCall join== " + LogHandler::logged(userJid) +
+                                      ",nickName==" + LogHandler::logged(nickName) +
+                                      "room == " + LogHandler::logged(roomId)
+                               << line;
+        } else {
+            qDebug().noquote() << "slotRingCall " + QString(ringWordText(event.word)) +
+                                      "== " + LogHandler::logged(userJid) + ",nickName==" + LogHandler::logged(nickName)
+                               << line;
+        }
     }
 
     TavroInterface *facade = CGlobalInstance::getInterface();
     switch (action) {
     case CallBook::Action::Ignore:
-        qDebug().noquote() << "slotRingCall: " + QString(ringWordText(event.word)) + " from " +
-                                  LogHandler::logged(userJid) + " does not fit a call here; ignored";
+        if (const auto ignored = LogHandler::repeated(userJid, "slotRingCall ignored")) {
+            qDebug().noquote() << "slotRingCall: " + QString(ringWordText(event.word)) + " from " +
+                                      LogHandler::logged(userJid) + " does not fit a call here; ignored"
+                               << ignored;
+        }
         return;
 
     case CallBook::Action::AnswerBusy: {

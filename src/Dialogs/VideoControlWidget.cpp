@@ -338,8 +338,10 @@ void VideoControlWidget::slotLockConference(bool isLock)
 
 void VideoControlWidget::slotHandsUp(std::string action, std::string userjid, std::string nickname)
 {
-    qInfo() << "slotHandsUp==" << LogHandler::logged(action) << LogHandler::logged(userjid)
-            << LogHandler::logged(nickname);
+    if (const auto line = LogHandler::repeated(userjid, "slotHandsUp " + action.substr(0, 40))) {
+        qInfo() << "slotHandsUp==" << LogHandler::logged(action) << LogHandler::logged(userjid)
+                << LogHandler::logged(nickname) << line;
+    }
     if (action == "apply") {
         if (g_handsUpMap.find(userjid) == g_handsUpMap.end()) {
             g_handsUpMap[userjid] = nickname;

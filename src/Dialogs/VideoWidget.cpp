@@ -431,7 +431,9 @@ QUserInfoWidget *VideoWidget::rowAt(int index) const
 void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool isSelf, bool isModerator,
                                 bool videoMuted, bool audioMuted)
 {
-    qInfo() << "addItemWidget == " << LogHandler::logged(userJid) << LogHandler::logged(nickname);
+    if (const auto line = LogHandler::repeated(userJid, "addItemWidget")) {
+        qInfo() << "addItemWidget == " << LogHandler::logged(userJid) << LogHandler::logged(nickname) << line;
+    }
     auto *item = new QListWidgetItem(ui->listWidget);
     // Made inside the list's viewport, where the list puts it anyway: a row
     // made as a window of its own would be restyled whole when moved there.
@@ -476,7 +478,9 @@ void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool 
 
 void VideoWidget::slotAddUser(user_info user)
 {
-    qInfo() << "slotAddUser==" << LogHandler::logged(user.nickname) << user.videoMuted;
+    if (const auto line = LogHandler::repeated(user.userJid, "slotAddUser")) {
+        qInfo() << "slotAddUser==" << LogHandler::logged(user.nickname) << user.videoMuted << line;
+    }
     // A known participant: only its row changes.
     const auto known = m_rowsByKey.find(CGlobalInstance::getResource(user.userJid));
     if (known != m_rowsByKey.end()) {
@@ -506,7 +510,9 @@ void VideoWidget::slotAddUser(user_info user)
 
 void VideoWidget::slotRemoveUser(std::string userJid)
 {
-    qInfo() << "slotRemoveUser == " << LogHandler::logged(userJid);
+    if (const auto line = LogHandler::repeated(userJid, "slotRemoveUser")) {
+        qInfo() << "slotRemoveUser == " << LogHandler::logged(userJid) << line;
+    }
     if (m_overlayRemote && !m_annotateSharer.empty() && userJid == m_annotateSharer) {
         dropAnnotation(); // the sharer went
     }
@@ -530,7 +536,9 @@ void VideoWidget::slotRemoveUser(std::string userJid)
 void VideoWidget::slotChangeNickname(std::string nickname)
 {
     m_ownNickname = nickname;
-    qInfo() << "slotChangeNickname == " << LogHandler::logged(nickname);
+    if (const auto line = LogHandler::repeated(sessionJid(), "slotChangeNickname")) {
+        qInfo() << "slotChangeNickname == " << LogHandler::logged(nickname) << line;
+    }
     if (m_masterTarget.label == m_localTarget.label) {
         m_nicknameWidget->setNickname(nickname);
     }
@@ -1260,8 +1268,10 @@ void VideoWidget::applyAnnotation(const std::string &action, const std::string &
 {
     const AnnotateEvents::Event event = AnnotateEvents::read(action, data, g_isScreenSharing);
     if (event.kind != AnnotateEvents::Kind::Stroke) { // strokes come by the thousand
-        qInfo() << "slotAnnotate ==" << LogHandler::logged(action) << LogHandler::logged(userjid)
-                << static_cast<int>(event.kind);
+        if (const auto line = LogHandler::repeated(userjid, "slotAnnotate " + std::to_string(int(event.kind)))) {
+            qInfo() << "slotAnnotate ==" << LogHandler::logged(action) << LogHandler::logged(userjid)
+                    << static_cast<int>(event.kind) << line;
+        }
     }
     switch (event.kind) {
     case AnnotateEvents::Kind::Create:
@@ -1288,7 +1298,9 @@ void VideoWidget::applyAnnotation(const std::string &action, const std::string &
         emit sigDrawLine(event.draw.start, event.draw.end, event.draw.penType, event.draw.penColor, event.draw.penSize);
         break;
     case AnnotateEvents::Kind::Text:
-        qInfo() << "annotation text at" << event.draw.start << LogHandler::logged(event.draw.text);
+        if (const auto line = LogHandler::repeated(userjid, "annotation text")) {
+            qInfo() << "annotation text at" << event.draw.start << LogHandler::logged(event.draw.text) << line;
+        }
         emit sigDrawText(event.draw.start, event.draw.text);
         break;
     case AnnotateEvents::Kind::Clear:

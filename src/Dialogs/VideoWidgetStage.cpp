@@ -365,7 +365,9 @@ void VideoWidget::slotVideoMute(std::string label, bool isMute)
         m_pendingMutes[label] = isMute;
         return;
     }
-    qInfo() << "==slotVideoMute==" << LogHandler::logged(label) << isMute;
+    if (const auto line = LogHandler::repeated(label, "slotVideoMute")) {
+        qInfo() << "==slotVideoMute==" << LogHandler::logged(label) << isMute << line;
+    }
     const std::string &ownLabel = m_localTarget.label;
     if (label == ownLabel) {
         m_controlBar->slotMuteVideo(isMute);
@@ -410,9 +412,11 @@ void VideoWidget::applyPendingUpdates()
 
 void VideoWidget::updateUserName(user_info user)
 {
-    qInfo() << "==updateUserInfo==" << LogHandler::logged(user.nickname)
-            << ",mainstream==" << LogHandler::logged(user.video.label)
-            << ",curStream==" << LogHandler::logged(m_masterTarget.label);
+    if (const auto line = LogHandler::repeated(user.userJid, "updateUserInfo")) {
+        qInfo() << "==updateUserInfo==" << LogHandler::logged(user.nickname)
+                << ",mainstream==" << LogHandler::logged(user.video.label)
+                << ",curStream==" << LogHandler::logged(m_masterTarget.label) << line;
+    }
     if (user.video.label == m_masterTarget.label || user.screen.label == m_masterTarget.label) {
         m_nicknameWidget->setNickname(user.nickname);
     }
@@ -420,7 +424,9 @@ void VideoWidget::updateUserName(user_info user)
 
 void VideoWidget::onAddUser(user_info user)
 {
-    qInfo() << "VideoWidget::sigAddUser == " << LogHandler::logged(user.nickname);
+    if (const auto line = LogHandler::repeated(user.userJid, "sigAddUser")) {
+        qInfo() << "VideoWidget::sigAddUser == " << LogHandler::logged(user.nickname) << line;
+    }
     updateUserName(user);
     slotVideoMute(user.video.label, user.videoMuted);
     slotAddUser(user);

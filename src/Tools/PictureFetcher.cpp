@@ -17,6 +17,10 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QtEndian>
+
+#include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -41,22 +45,178 @@ bool isCheckedFormat(const QByteArray &format)
     return false;
 }
 
-// Scales a decoded picture and writes it to `path` (pool thread; touches
+// The logical screen of a GIF (bytes 6 to 9 of the file, little-endian
+// width and height): the picture that its decoder makes, whatever size the
+// reader reports (the first frame's when the screen is much larger). A side
+// of 0 is taken from the frame. Invalid when the file is too short.
+QSize gifScreen(const QByteArray &body)
+{
+    if (body.size() < 10) {
+        return QSize();
+    }
+    const auto *bytes = reinterpret_cast<const uchar *>(body.constData());
+    return QSize(qFromLittleEndian<quint16>(bytes + 6), qFromLittleEndian<quint16>(bytes + 8));
+}
+
+// What the JPEG decoder keeps besides the picture: a file that comes in
+// several scans (progressive, or sequential with not every component in its
+// first scan) has all its coefficients kept until the last scan, 128 bytes
+// for each 8 x 8 block of each component (its rows and columns of blocks
+// rounded up to its sampling factors); a file read in one pass keeps a few
+// rows. -1 when the frame header and the first scan header cannot be read.
+qint64 jpegCoefficientBytes(const QByteArray &body)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(body.constData());
+    const int size = body.size();
+    auto word = [bytes](int at) { return (bytes[at] << 8) | bytes[at + 1]; };
+    struct Component {
+        int h;
+        int v;
+    };
+    std::vector<Component> components;
+    int width = 0;
+    int height = 0;
+    bool progressive = false;
+    int at = 2; // after the start of image
+    while (at + 4 <= size) {
+        if (bytes[at] != 0xFF) {
+            return -1;
+        }
+        const uchar marker = bytes[at + 1];
+        if (marker == 0xFF) {
+            ++at; // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at += 2; // no length
+            continue;
+        }
+        const int length = word(at + 2);
+        const int data = at + 4;
+        if (length < 2 || data + length - 2 > size) {
+            return -1;
+        }
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && components.empty()) {
+            if (length < 8) {
+                return -1;
+            }
+            height = word(data + 1);
+            width = word(data + 3);
+            const int count = bytes[data + 5];
+            if (count == 0 || length < 8 + 3 * count) {
+                return -1;
+            }
+            for (int i = 0; i < count; ++i) {
+                const uchar factors = bytes[data + 6 + 3 * i + 1];
+                components.push_back({factors >> 4, factors & 0x0F});
+            }
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+        } else if (marker == 0xDA) {
+            if (components.empty() || length < 3) {
+                return -1;
+            }
+            const bool oneScan = !progressive && bytes[data] >= static_cast<int>(components.size());
+            if (oneScan) {
+                return 0;
+            }
+            int hMax = 1;
+            int vMax = 1;
+            for (const Component &c : components) {
+                if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) {
+                    return -1;
+                }
+                hMax = std::max(hMax, c.h);
+                vMax = std::max(vMax, c.v);
+            }
+            auto roundUp = [](qint64 value, qint64 step) { return (value + step - 1) / step * step; };
+            qint64 total = 0;
+            for (const Component &c : components) {
+                const qint64 columns = roundUp((qint64(width) * c.h + 8 * hMax - 1) / (8 * hMax), c.h);
+                const qint64 rows = roundUp((qint64(height) * c.v + 8 * vMax - 1) / (8 * vMax), c.v);
+                total += columns * rows * 64 * 2;
+            }
+            return total;
+        } else if (marker == 0xD9) {
+            return -1;
+        }
+        at = data + length - 2;
+    }
+    return -1;
+}
+
+// The bytes of a picture of `size` at `bitsPerPixel`, rows padded to 4 bytes.
+qint64 pictureBytes(const QSize &size, int bitsPerPixel)
+{
+    return (qint64(size.width()) * bitsPerPixel + 31) / 32 * 4 * size.height();
+}
+
+// The format in which a picture is scaled down: one that smooth scaling takes
+// as it is. A picture of 32 or 64 bits a pixel is converted in place; one of
+// fewer bits is copied once into 32 (decode counts that copy).
+QImage::Format scalingFormat(const QImage &image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return image.format();
+    default:
+        break;
+    }
+    if (image.depth() == 64) {
+        return image.hasAlphaChannel() ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBX64;
+    }
+    return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+// Scales a decoded picture and writes it to `path` (decoding thread; touches
 // nothing shared). A null image on failure.
 QImage scaleAndSave(QImage image, const QString &path)
 {
+    const QImage::Format format = scalingFormat(image);
+    image = std::move(image).convertToFormat(format);
     image = image.scaled(PictureFetcher::kSavedSide, PictureFetcher::kSavedSide, Qt::IgnoreAspectRatio,
                          Qt::SmoothTransformation);
-    QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-    if (!QImageWriter::supportedImageFormats().contains(format)) {
-        format = "png";
+    QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (!QImageWriter::supportedImageFormats().contains(suffix)) {
+        suffix = "png";
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.constData()) || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, suffix.constData()) || !file.commit()) {
         qWarning() << "picture not saved:" << path << file.errorString();
         return QImage();
     }
     return image;
+}
+
+// The process's fetches (GUI thread only): how many answers are being
+// received or decoded, and the fetchers waiting for their turn, in order.
+struct Turns {
+    struct Waiting {
+        QPointer<PictureFetcher> fetcher;
+        quint64 serial; // the fetch it waits with
+    };
+    int busy = 0;
+    std::deque<Waiting> waiting;
+};
+
+Turns &turns()
+{
+    static Turns *const all = new Turns; // never destroyed: fetchers may go at exit
+    return *all;
+}
+
+// The one thread that decodes, for every fetcher of the process.
+QThreadPool &decoder()
+{
+    static QThreadPool *const pool = [] {
+        auto *made = new QThreadPool; // never destroyed, like the pool Qt keeps
+        made->setMaxThreadCount(1);
+        return made;
+    }();
+    return *pool;
 }
 
 } // namespace
@@ -80,13 +240,39 @@ QImage PictureFetcher::decode(const QByteArray &body)
         qWarning() << "picture refused: size" << size;
         return QImage();
     }
+    // What the decoder will make, and what it keeps besides.
+    QSize made = size;
+    qint64 buffers = 0;
+    if (format == "gif") {
+        const QSize screen = gifScreen(body);
+        if (!screen.isValid() || screen.width() > kMaxSide || screen.height() > kMaxSide) {
+            qWarning() << "picture refused: its logical screen is" << screen;
+            return QImage();
+        }
+        made = QSize(screen.width() > 0 ? screen.width() : size.width(),
+                     screen.height() > 0 ? screen.height() : size.height());
+    } else if (format == "jpeg" || format == "jpg") {
+        buffers = jpegCoefficientBytes(body);
+        if (buffers < 0) {
+            qWarning() << "picture refused: no JPEG frame and scan header";
+            return QImage();
+        }
+    }
+    const QImage::Format pixels = reader.imageFormat();
+    const int bits = pixels == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(pixels).bitsPerPixel();
+    const qint64 scalingCopy = bits < 32 ? pictureBytes(made, 32) : 0;
+    const qint64 cost = pictureBytes(made, bits) + std::max(buffers, scalingCopy);
+    if (cost > kMaxDecodeBytes) {
+        qWarning() << "picture refused:" << made << "would take" << cost / (1024 * 1024) << "MB to decode";
+        return QImage();
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         qWarning() << "picture refused:" << reader.errorString();
         return QImage();
     }
-    if (image.size() != size) {
-        qWarning() << "picture refused: its header says" << size << "but it decodes to" << image.size();
+    if (image.size() != made) {
+        qWarning() << "picture refused: its header says" << made << "but it decodes to" << image.size();
         return QImage();
     }
     return image;
@@ -105,7 +291,10 @@ PictureFetcher::PictureFetcher(QObject *parent)
     connect(m_manager, &QNetworkAccessManager::finished, this, &PictureFetcher::onReplyFinished);
 }
 
-PictureFetcher::~PictureFetcher() = default;
+PictureFetcher::~PictureFetcher()
+{
+    abandon();
+}
 
 QString PictureFetcher::cachePath(const QString &userId, const QString &url)
 {
@@ -132,14 +321,9 @@ QString PictureFetcher::cachedPicture(const QString &userId, const QString &url)
 
 void PictureFetcher::fetch(const QString &userId, const QString &url)
 {
+    abandon();
     ++m_serial;
-    m_decoding = false;
-    if (m_reply != nullptr) {
-        QNetworkReply *old = m_reply;
-        m_reply = nullptr;
-        old->abort();
-        old->deleteLater();
-    }
+    m_decoding = false; // a decode under way goes on, its result unseen
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid() || address.scheme() != QLatin1String("https") || address.host().isEmpty()) {
         fail(userId, QStringLiteral("not an https address: ") + shownUrl(address));
@@ -150,12 +334,44 @@ void PictureFetcher::fetch(const QString &userId, const QString &url)
         fail(userId, QStringLiteral("no usable file name in ") + shownUrl(address));
         return;
     }
-    QNetworkRequest request(address);
+    m_userId = userId.toLower();
+    m_address = address;
+    m_path = path;
+    m_waiting = true;
+    turns().waiting.push_back({this, m_serial});
+    startWaiting();
+}
+
+void PictureFetcher::startWaiting()
+{
+    Turns &all = turns();
+    while (all.busy < kFetchesAtOnce && !all.waiting.empty()) {
+        const Turns::Waiting next = all.waiting.front();
+        all.waiting.pop_front();
+        // A fetcher gone, or one whose fetch was abandoned or asked again
+        // (its newer place is further back), has no turn here.
+        if (next.fetcher != nullptr && next.fetcher->m_waiting && next.fetcher->m_serial == next.serial) {
+            next.fetcher->start();
+        }
+    }
+}
+
+void PictureFetcher::endTurn()
+{
+    --turns().busy;
+    startWaiting();
+}
+
+void PictureFetcher::start()
+{
+    m_waiting = false;
+    ++turns().busy;
+    QNetworkRequest request(m_address);
     request.setSslConfiguration(CommonHelper::verifiedTls());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_manager->get(request);
-    reply->setProperty("userId", userId.toLower());
-    reply->setProperty("path", path);
+    reply->setProperty("userId", m_userId);
+    reply->setProperty("path", m_path);
     reply->setProperty("serial", m_serial);
     // An answer that says or turns out to be too big ends at once.
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
@@ -168,6 +384,19 @@ void PictureFetcher::fetch(const QString &userId, const QString &url)
     m_limit->start(kLimitMs);
 }
 
+void PictureFetcher::abandon()
+{
+    m_waiting = false; // its place in the queue is skipped
+    if (m_reply != nullptr) {
+        QNetworkReply *old = m_reply;
+        m_reply = nullptr;
+        m_limit->stop();
+        old->abort();
+        old->deleteLater();
+        endTurn();
+    }
+}
+
 void PictureFetcher::onReplyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
@@ -178,23 +407,28 @@ void PictureFetcher::onReplyFinished(QNetworkReply *reply)
     m_limit->stop();
     const QString userId = reply->property("userId").toString();
     if (reply->property("tooBig").toBool()) {
+        endTurn();
         fail(userId, QStringLiteral("answer over %1 bytes").arg(kMaxBytes));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
+        endTurn();
         fail(userId, shownUrl(reply->url()) + QStringLiteral(": ") + reply->errorString());
         return;
     }
     const QByteArray body = reply->read(kMaxBytes + 1);
     if (body.isEmpty() || body.size() > kMaxBytes) {
+        endTurn();
         fail(userId, QStringLiteral("empty or too big answer"));
         return;
     }
     const QString path = reply->property("path").toString();
     const quint64 serial = reply->property("serial").toULongLong();
     m_decoding = true;
+    // The turn ends when the decode has, whether or not this fetcher is still
+    // there to take its result.
     QPointer<PictureFetcher> self(this);
-    QThreadPool::globalInstance()->start([self = std::move(self), body, path, userId, serial]() mutable {
+    decoder().start([self = std::move(self), body, path, userId, serial]() mutable {
         QImage picture = decode(body);
         if (!picture.isNull()) {
             picture = scaleAndSave(std::move(picture), path);
@@ -203,6 +437,7 @@ void PictureFetcher::onReplyFinished(QNetworkReply *reply)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self = std::move(self), userId, path, picture, serial]() {
+                endTurn();
                 if (self != nullptr) {
                     self->onDecoded(serial, userId, path, picture);
                 }

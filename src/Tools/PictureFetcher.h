@@ -1,22 +1,30 @@
 #pragma once
 
 // Fetches a user's picture from its address and keeps it in the photos
-// folder and the photos table. GUI thread: the object, its network reply and
-// the photos table are used there alone; the answer is decoded and written
-// to its file on a pool thread, which touches nothing of the object and hands
-// the result back queued.
+// folder and the photos table. GUI thread: the object, its network reply,
+// the photos table and the process's queue of fetches are used there alone;
+// the answer is decoded and written to its file on the process's one
+// decoding thread, which touches nothing of the object and hands the result
+// back queued.
 //
 // What an answer must be to be kept: an "https" address (the peer verified
 // against the system CAs and those of TAVRO_CA_FILE), the whole answer within
 // kLimitMs and at most kMaxBytes, and an image (see decode) whose size, read
 // before it is decoded, is at most kMaxSide on each side. A failed fetch
 // records nothing.
+//
+// However many fetchers there are (a contacts list makes one a row), at most
+// kFetchesAtOnce answers are received or decoded at a time, the others wait
+// their turn in the order they were asked for, and one picture is decoded at
+// a time: what pictures cost the program at once is one decode (at most
+// kMaxDecodeBytes) and kFetchesAtOnce answers.
 
 #include <QImage>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QTimer;
@@ -29,6 +37,11 @@ public:
     static constexpr qint64 kMaxBytes = 5 * 1024 * 1024;
     static constexpr int kMaxSide = 4096;
     static constexpr int kSavedSide = 80; // the kept picture is this square
+    // What decoding one picture and scaling it down may hold at once: the
+    // picture at kMaxSide in the widest pixel format that the readers make
+    // (8 bytes a pixel).
+    static constexpr qint64 kMaxDecodeBytes = qint64(kMaxSide) * kMaxSide * 8;
+    static constexpr int kFetchesAtOnce = 2;
 
     explicit PictureFetcher(QObject *parent = nullptr);
     ~PictureFetcher() override;
@@ -46,14 +59,20 @@ public:
     // JPEG, GIF and BMP are decoded: formats whose header gives the size that
     // the decoder makes, and which hold one picture (an icon file, whose
     // directory may say 1 x 1 and hold a picture of 30000 x 30000, is
-    // refused). The header's size must be at most kMaxSide on each side, and
-    // the decoded picture must have that size. Any thread.
+    // refused). Everything the decoder allocates is read from the header
+    // first: the picture it makes (for a GIF the logical screen, which the
+    // reader's size does not give) must be at most kMaxSide on each side, and
+    // that picture with the decoder's buffers (a JPEG read in several scans
+    // keeps all its coefficients) and the copy that scaling it down takes at
+    // most kMaxDecodeBytes. The decoded picture must have that size. Any
+    // thread.
     static QImage decode(const QByteArray &body);
 
-    // Starts fetching; a fetch already running is abandoned. Ends with one
-    // finished() unless the object goes first.
+    // Starts fetching, or waits for its turn; a fetch already running or
+    // waiting is abandoned. Ends with one finished() unless the object goes
+    // first.
     void fetch(const QString &userId, const QString &url);
-    bool isRunning() const { return m_reply != nullptr || m_decoding; }
+    bool isRunning() const { return m_waiting || m_reply != nullptr || m_decoding; }
 
 signals:
     // picture is null and path empty when the fetch failed; otherwise the
@@ -61,6 +80,10 @@ signals:
     void finished(QString userId, QString path, QImage picture);
 
 private:
+    static void startWaiting(); // as many waiting fetchers as may start
+    static void endTurn();      // an answer has been refused or decoded
+    void start();               // sends the request of the fetch that waited its turn
+    void abandon();             // drops the request under way or the place in the queue
     void onReplyFinished(QNetworkReply *reply);
     void onDecoded(quint64 serial, const QString &userId, const QString &path, const QImage &picture);
     void fail(const QString &userId, const QString &why);
@@ -70,4 +93,8 @@ private:
     QTimer *m_limit = nullptr;                  // child
     quint64 m_serial = 0;                       // the latest fetch; older results are dropped
     bool m_decoding = false;
+    bool m_waiting = false; // in the process's queue, with what start() sends:
+    QString m_userId;
+    QUrl m_address;
+    QString m_path;
 };

@@ -1,6 +1,7 @@
 #include "Sqlite3.h"
 
 #include "CGlobalInstance.h"
+#include "LogHandler.h"
 #include "PasswordStore.h"
 #include "Settings.h"
 
@@ -247,10 +248,10 @@ bool Sqlite3::insertRecentsTable(const RECENTITEM &item)
         query.addBindValue(QString::number(item.starttime));
         query.addBindValue(item.calltype);
         inserted = query.exec();
-        if (inserted) {
-            qDebug() << "insertRecentsTable==" << query.lastQuery();
-        } else {
+        if (!inserted) {
             qWarning() << "Error failed to insert recents" << query.lastError().text();
+        } else if (const auto line = LogHandler::repeated(item.userid.toStdString(), "insertRecentsTable")) {
+            qDebug() << "insertRecentsTable==" << query.lastQuery() << line;
         }
     }
     close();

@@ -10,6 +10,7 @@
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "PictureFetcher.h"
+#include "PictureFixtures.h"
 #include "QBaseContactsWidget.h"
 #include "QBaseSearchLineEdit.h"
 #include "RecentsItem.h"
@@ -36,11 +37,21 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using maintest::waitFor;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAVRO_SANITIZER_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAVRO_SANITIZER_BUILD 1
+#endif
+#endif
 
 class ContactsService : public ::testing::Test {
 protected:
@@ -219,6 +230,46 @@ TEST_F(ContactsService, PictureBounds)
         Sqlite3::Instance()->getPhotoByUserId("u3", stored);
         EXPECT_TRUE(stored.isEmpty());
     }
+}
+
+// Ten pictures at the limit asked for at once, as a contacts list asks for its
+// rows' pictures, each of the kind that costs the most to decode (16-bit
+// RGBA: 128 MB once decoded): they are fetched a few at a time and decoded
+// one at a time, so the process's peak grows by about one decode, not ten.
+// (A sanitizer keeps freed memory aside for a while: no bound there.)
+TEST_F(ContactsService, TenPicturesAtTheLimitAtOnceCostOneDecode)
+{
+    const int side = PictureFetcher::kMaxSide;
+    const std::string body = picturetest::png(side, side, true, 16).toStdString();
+    std::vector<std::unique_ptr<PictureFetcher>> fetchers;
+    std::vector<std::unique_ptr<QSignalSpy>> done;
+    for (int i = 0; i < 10; ++i) {
+        s_service->route("GET", "/limit/" + std::to_string(i) + ".png", [body](const tavro_test::HttpRequest &) {
+            tavro_test::HttpResponse response;
+            response.contentType = "image/png";
+            response.body = body;
+            return response;
+        });
+        fetchers.push_back(std::make_unique<PictureFetcher>());
+        done.push_back(std::make_unique<QSignalSpy>(fetchers.back().get(), &PictureFetcher::finished));
+    }
+    const qint64 before = picturetest::peakResident();
+    for (int i = 0; i < 10; ++i) {
+        fetchers[i]->fetch(QStringLiteral("limit%1").arg(i), address("/limit/" + std::to_string(i) + ".png"));
+    }
+    ASSERT_TRUE(waitFor(
+        [&] { return std::all_of(done.begin(), done.end(), [](const auto &spy) { return spy->count() == 1; }); },
+        120000));
+    const qint64 grown = picturetest::peakResident() - before;
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const QString path = done[i]->at(0).at(1).toString();
+        ASSERT_FALSE(path.isEmpty());
+        EXPECT_EQ(QImage(path).size(), QSize(PictureFetcher::kSavedSide, PictureFetcher::kSavedSide));
+    }
+#ifndef TAVRO_SANITIZER_BUILD
+    EXPECT_LT(grown, qint64(150) * 1024 * 1024) << grown / (1024 * 1024) << " MB";
+#endif
 }
 
 TEST_F(ContactsService, FindChooseAndAddAContact)

@@ -3,34 +3,25 @@
 // the picture they describe.
 
 #include "PictureFetcher.h"
+#include "PictureFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
 #include <QSize>
 #include <QtEndian>
 
-#include <sys/resource.h>
-#include <zlib.h>
+#include <cstdlib>
 
 namespace {
 
-// The process's peak resident size so far, in bytes.
-qint64 peakResident()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<qint64>(usage.ru_maxrss) * 1024;
-}
-
-void appendBigEndian(QByteArray &out, quint32 value)
-{
-    char bytes[4];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 4);
-}
+using picturetest::appendBigEndian;
+using picturetest::appendChunk;
+using picturetest::peakResident;
+using picturetest::png;
 
 void appendLittleEndian16(QByteArray &out, quint16 value)
 {
@@ -39,47 +30,49 @@ void appendLittleEndian16(QByteArray &out, quint16 value)
     out.append(bytes, 2);
 }
 
-void appendChunk(QByteArray &out, const char *type, const QByteArray &data)
+// A PNG of 16 x 16 with a second header, of 4096 x 4096 and 16 bits, right
+// after its first.
+QByteArray pngWithSecondHeader()
 {
-    appendBigEndian(out, static_cast<quint32>(data.size()));
-    const QByteArray typed = QByteArray(type) + data;
-    out.append(typed);
-    appendBigEndian(out, static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()),
-                                                    static_cast<uInt>(typed.size()))));
+    QByteArray out = png(16, 16);
+    QByteArray header;
+    appendBigEndian(header, 4096);
+    appendBigEndian(header, 4096);
+    header.append(char(16));
+    header.append(char(6));
+    header.append(QByteArray(3, '\0'));
+    QByteArray chunk;
+    appendChunk(chunk, "IHDR", header);
+    return out.insert(8 + 25, chunk); // after the signature and the first header
 }
 
-// A black PNG of width x height, 8-bit grey or RGBA, compressed row by row
-// so that making it never holds the picture.
-QByteArray png(int width, int height, bool rgba = false)
+// A black BMP of width x height at 24 bits (a negative height: rows from the
+// top down).
+QByteArray bmp(int width, int height)
 {
-    QByteArray out("\x89PNG\r\n\x1a\n", 8);
-    QByteArray header;
-    appendBigEndian(header, static_cast<quint32>(width));
-    appendBigEndian(header, static_cast<quint32>(height));
-    header.append(char(8));             // bit depth
-    header.append(char(rgba ? 6 : 0));  // colour type
-    header.append(QByteArray(3, '\0')); // compression, filter, interlace
-    appendChunk(out, "IHDR", header);
-
-    z_stream stream{};
-    deflateInit(&stream, Z_BEST_COMPRESSION);
-    const QByteArray row(1 + width * (rgba ? 4 : 1), '\0'); // filter byte, then the pixels
-    QByteArray data;
-    char buffer[1 << 16];
-    for (int y = 0; y < height; ++y) {
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
-        stream.avail_in = static_cast<uInt>(row.size());
-        do {
-            stream.next_out = reinterpret_cast<Bytef *>(buffer);
-            stream.avail_out = sizeof(buffer);
-            deflate(&stream, y + 1 == height ? Z_FINISH : Z_NO_FLUSH);
-            data.append(buffer, static_cast<int>(sizeof(buffer) - stream.avail_out));
-        } while (stream.avail_out == 0);
-    }
-    deflateEnd(&stream);
-    appendChunk(out, "IDAT", data);
-    appendChunk(out, "IEND", QByteArray());
-    return out;
+    const int row = (width * 3 + 3) / 4 * 4;
+    const int pixels = row * std::abs(height);
+    QByteArray out("BM");
+    char bytes[4];
+    auto append32 = [&out, &bytes](qint32 value) {
+        qToLittleEndian(value, bytes);
+        out.append(bytes, 4);
+    };
+    append32(14 + 40 + pixels);
+    append32(0);
+    append32(14 + 40);
+    append32(40);
+    append32(width);
+    append32(height);
+    appendLittleEndian16(out, 1);
+    appendLittleEndian16(out, 24);
+    append32(0); // no compression
+    append32(pixels);
+    append32(2835);
+    append32(2835);
+    append32(0);
+    append32(0);
+    return out + QByteArray(pixels, '\0');
 }
 
 // An icon (type 1) or cursor (type 2) file with one entry whose directory
@@ -130,6 +123,47 @@ QByteArray gif(int screenW, int screenH, int frameW, int frameH)
     return out;
 }
 
+// A JPEG whose header says width x height, made from a 16 x 16 one that Qt
+// writes (its scans then end long before the picture does, which the decoder
+// fills in): progressive or sequential, with colour at full resolution
+// (4:4:4) or at half (4:2:0); with `separateScans` the sequential file's
+// first scan holds only the first component, the others to follow in scans
+// of their own. A few hundred bytes, however large the picture.
+QByteArray jpegHeader(int width, int height, bool progressive, bool fullColour, bool separateScans = false)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    for (int at = 2; at + 4 <= out.size();) {
+        const auto marker = static_cast<uchar>(out[at + 1]);
+        const int length = (static_cast<uchar>(out[at + 2]) << 8) | static_cast<uchar>(out[at + 3]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            char size[4];
+            qToBigEndian(static_cast<quint16>(height), size);
+            qToBigEndian(static_cast<quint16>(width), size + 2);
+            out.replace(at + 5, 4, QByteArray(size, 4));
+            if (fullColour) {
+                out[at + 11] = char(0x11); // the first component's sampling factors
+            }
+        } else if (marker == 0xDA) {
+            if (separateScans) {
+                // One component: its id and tables, then the spectral range.
+                const QByteArray one = QByteArray("\xFF\xDA\x00\x08\x01", 5) + out.mid(at + 5, 2) +
+                                       QByteArray("\x00\x3F\x00", 3);
+                out.replace(at, 2 + length, one);
+            }
+            break;
+        }
+        at += 2 + length;
+    }
+    return out;
+}
+
 QByteArray jpeg(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -162,6 +196,24 @@ TEST(PictureDecode, OnlyAPictureOfTheCheckedSizeIsDecoded)
         {"a GIF without a screen size, whose frame is 12000 x 12000", gif(0, 0, 12000, 12000), QSize()},
         {"a GIF whose screen is 1 x 1 and whose frame is 12000 x 12000: the screen is what is made",
          gif(1, 1, 12000, 12000), QSize(1, 1)},
+        // The reader gives the frame's size when the screen is ten times
+        // larger; the decoder makes the screen all the same.
+        {"a GIF whose screen is 8000 x 8000 around one frame of 100 x 100", gif(8000, 8000, 100, 100), QSize()},
+        {"a GIF whose screen is 16000 x 16000 around one frame of 100 x 100", gif(16000, 16000, 100, 100), QSize()},
+        {"a GIF whose screen is 100 x 8000 around one frame of 100 x 100", gif(100, 8000, 100, 100), QSize()},
+        {"a GIF whose screen is 2500 x 2500 around one frame of 100 x 100: the screen is what is made",
+         gif(2500, 2500, 100, 100), QSize(2500, 2500)},
+        {"a GIF without a screen size, whose frame is 100 x 100", gif(0, 0, 100, 100), QSize(100, 100)},
+        // A JPEG read in several scans keeps all its coefficients besides
+        // the picture: 96 MB more at the limit with colour at full resolution.
+        {"a progressive JPEG at the limit, colour at full resolution",
+         jpegHeader(PictureFetcher::kMaxSide, PictureFetcher::kMaxSide, true, true), QSize()},
+        {"a sequential JPEG at the limit whose components come in scans of their own",
+         jpegHeader(PictureFetcher::kMaxSide, PictureFetcher::kMaxSide, false, true, true), QSize()},
+        {"a JPEG of 20000 x 20000", jpegHeader(20000, 20000, false, false), QSize()},
+        {"a PNG with a second header of 4096 x 4096", pngWithSecondHeader(), QSize()},
+        {"a BMP whose height is negative (drawn top down)", bmp(64, -48), QSize()},
+        {"a BMP", bmp(64, 48), QSize(64, 48)},
         {"a JPEG", jpeg(32, 24), QSize(32, 24)},
         {"no picture at all", QByteArray("<html>no</html>"), QSize()},
     };
@@ -178,6 +230,27 @@ TEST(PictureDecode, OnlyAPictureOfTheCheckedSizeIsDecoded)
     // memory, and far from the 576 MB of a decoded 12000 x 12000.
     const qint64 grown = peakResident() - before;
     EXPECT_LT(grown, qint64(200) * 1024 * 1024) << grown / (1024 * 1024) << " MB";
+}
+
+// The pictures at the limit that cost the most to decode are still taken:
+// the widest pixels (16-bit RGBA, 128 MB decoded), a progressive JPEG with
+// half-resolution colour (48 MB of coefficients besides its 64 MB picture) and
+// a sequential one with full-resolution colour (read in one pass).
+TEST(PictureDecode, AtTheLimitTheCostliestPicturesAreStillDecoded)
+{
+    const int side = PictureFetcher::kMaxSide;
+    const struct {
+        const char *what;
+        QByteArray body;
+    } rows[] = {
+        {"a 16-bit RGBA PNG", png(side, side, true, 16)},
+        {"a progressive JPEG, colour at half resolution", jpegHeader(side, side, true, false)},
+        {"a sequential JPEG, colour at full resolution", jpegHeader(side, side, false, true)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(PictureFetcher::decode(row.body).size(), QSize(side, side));
+    }
 }
 
 } // namespace

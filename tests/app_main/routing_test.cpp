@@ -7,6 +7,7 @@
 
 #include "AddContactsWidget.h"
 #include "ContactItem.h"
+#include "LogHandler.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "PreferencesWidget.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
 #include <QListWidget>
 #include <QMenu>
@@ -32,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <chrono>
 #include <memory>
 
 using maintest::RecordingFacade;
@@ -645,6 +648,40 @@ TEST_F(MainWindowRouting, LogoutSignsOutForTheRestOfTheRun)
     settle();
     EXPECT_EQ(m_window->networkTimer(), nullptr);
     EXPECT_TRUE(m_facade.logins.empty());
+}
+
+// Withdrawn invites by the hundred from one caller, through the bridge as the
+// signalling thread delivers them, with the program's log as main sets it up:
+// one line of each call word (here the interval is an hour, so that the whole
+// storm falls into one), and the log goes on after it.
+TEST_F(MainWindowRouting, AStormOfWithdrawnInvitesWritesOneLineOfEachWord)
+{
+    const QtMessageHandler previous = qInstallMessageHandler(messageHandler);
+    LogHandler::repeatedLines().SetInterval(std::chrono::hours(1));
+    g_isInConference = true; // each invite is answered "busy": no pop-up rings
+    CGlobalInstance::setSessionText(&user_session::userJid, "alice@127.0.0.1/pc-a");
+    const std::string caller = "10009@127.0.0.1/pc-m";
+    m_facade.raiseFromSignallingThread([&](CTavroCallback *bridge) {
+        for (int i = 0; i < 300; ++i) {
+            bridge->onRingCall(caller, "invite", "8000001", "Mallory", 0, 0, "");
+            bridge->onRingCall(caller, "reject", "8000001", "Mallory", 0, 1, "");
+        }
+        // The user's other device: its notice comes after them all.
+        bridge->onRingCall("alice@127.0.0.1/pc-b", "processed", "", "", 0, 0, "");
+    });
+    ASSERT_TRUE(waitFor([] { return maintest::showsMessage(600109); }, 20000));
+    qInfo() << "after the invites";
+    qInstallMessageHandler(previous);
+    CGlobalInstance::setSessionText(&user_session::userJid, "");
+    LogHandler::repeatedLines().SetInterval(tavro_text::kRepeatInterval);
+
+    QFile file(LogHandler::logFilePath(QDateTime::currentDateTime()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray log = file.readAll();
+    EXPECT_EQ(log.count("slotRingCall invite== 10009@127.0.0.1/pc-m"), 1);
+    EXPECT_EQ(log.count("slotRingCall reject== 10009@127.0.0.1/pc-m"), 1);
+    EXPECT_LE(log.count("10009@127.0.0.1/pc-m"), 4) << log.toStdString();
+    EXPECT_TRUE(log.contains("after the invites"));
 }
 
 TEST_F(MainWindowRouting, TheCloseButtonOnlyHidesTheWindow)

@@ -135,7 +135,7 @@ TEST(LogLine, Format)
     EXPECT_EQ(LogHandler::formatLine("23:59:59", nullptr, 0, "%1 %2"), "23:59:59 (:0) %1 %2");
 }
 
-TEST(LogLine, ADaysFileStopsAtItsCapWithOneNotice)
+TEST(LogLine, AFullFileOfTheDaySaysSoOnceAndTakesNothingMore)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -143,13 +143,14 @@ TEST(LogLine, ADaysFileStopsAtItsCapWithOneNotice)
     const qint64 cap = 60000;
 
     // An overlong line is cut; it still ends the line.
-    ASSERT_TRUE(LogHandler::appendLine(path, QString(LogHandler::kLineCap + 500, QChar(0x767D)), cap));
+    ASSERT_EQ(LogHandler::appendLine(path, QString(LogHandler::kLineCap + 500, QChar(0x767D)), cap),
+              LogHandler::Appended::Line);
     int written = 1;
-    while (LogHandler::appendLine(path, QString(100, 'x'), cap)) {
+    while (LogHandler::appendLine(path, QString(100, 'x'), cap, nullptr, "next_log.txt") ==
+           LogHandler::Appended::Line) {
         ASSERT_LT(++written, 1000) << "the cap never took hold";
     }
-    // Once full, the day's file takes nothing more.
-    EXPECT_FALSE(LogHandler::appendLine(path, "late", cap));
+    EXPECT_EQ(LogHandler::appendLine(path, "late", cap, nullptr, "next_log.txt"), LogHandler::Appended::Full);
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -158,13 +159,64 @@ TEST(LogLine, ADaysFileStopsAtItsCapWithOneNotice)
     const QList<QByteArray> lines = all.split('\n');
     EXPECT_EQ(lines[0].size(), LogHandler::kLineCap * 3 + int(sizeof(" ... (cut)\r") - 1));
     EXPECT_EQ(all.count("log file full"), 1);
-    EXPECT_TRUE(all.endsWith("log file full: the rest of today's messages are dropped\r\n"));
+    EXPECT_TRUE(all.endsWith("log file full: today's messages go on in next_log.txt\r\n"));
     EXPECT_FALSE(all.contains("late"));
     EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 
     // Outside text in a line: about 100 bytes of whole characters.
     const QString nickname = LogHandler::logged(std::string(1 << 20, 'n'));
     EXPECT_EQ(nickname, QString(100, 'n') + "... (1048576 bytes)");
+}
+
+// A day whose file is full goes on in its next files, each under the cap and
+// pointing to the one after; a later run of the same day goes on in the
+// latest of them. (Days of their own, so that today's file is not touched.)
+TEST(LogLine, ADayGoesOnInItsNextFileWhenOneIsFull)
+{
+    const QString folder = CGlobalInstance::getLogPath();
+    const qint64 cap = 60000;
+    const QDateTime day(QDate(2031, 5, 6), QTime(12, 0));
+    int lines = 0;
+    while (!QFile::exists(folder + "2031-05-06_log.3.txt")) {
+        const QString line = QStringLiteral("line %1 ").arg(lines++) + QString(200, 'y');
+        EXPECT_GT(LogHandler::writeLine(day, line, cap), 200);
+        ASSERT_LT(lines, 2000) << "no next file";
+    }
+    const QStringList names = {"2031-05-06_log.txt", "2031-05-06_log.1.txt", "2031-05-06_log.2.txt",
+                               "2031-05-06_log.3.txt"};
+    EXPECT_EQ(QDir(folder).entryList({"2031-05-06_*"}, QDir::Files, QDir::Name),
+              QStringList({names[1], names[2], names[3], names[0]}));
+    QByteArray all;
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        QFile file(folder + names[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        EXPECT_LE(content.size(), cap);
+        EXPECT_EQ(QFile::permissions(file.fileName()) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+        if (i + 1 < names.size()) {
+            EXPECT_TRUE(content.endsWith("log file full: today's messages go on in " + names[i + 1].toUtf8() + "\r\n"));
+        }
+        all += content;
+    }
+    // Every line is there once, in order.
+    for (int i = 0, at = 0; i < lines; ++i) {
+        const int found = all.indexOf("line " + QByteArray::number(i) + " ", at);
+        ASSERT_GE(found, at) << i;
+        at = found;
+    }
+
+    // The next run of a day that went on to its fifth file goes on there.
+    const QDateTime later(QDate(2031, 5, 7), QTime(8, 0));
+    for (const char *name : {"2031-05-07_log.txt", "2031-05-07_log.4.txt", "2031-05-07_log.x.txt"}) {
+        QFile file(folder + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("earlier run\r\n");
+    }
+    LogHandler::writeLine(later, "a later run", cap);
+    QFile fifth(folder + "2031-05-07_log.4.txt");
+    ASSERT_TRUE(fifth.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fifth.readAll(), QByteArray("earlier run\r\na later run\r\n"));
 }
 
 } // namespace
