@@ -164,7 +164,7 @@ struct Bench {
     std::string room;
     std::string grace;
     std::string own; // the program's address in the room
-    int marks = 0; // the pushing thread's
+    int marks = 0;   // the pushing thread's
     int creates = 0; // "create" actions that reached the window
 
     bool start()

@@ -86,7 +86,9 @@ contact_item contact(const std::string &id, const std::string &name, bool online
     return c;
 }
 
-// Keeps the event loop running for ms.
+// Keeps the event loop running for ms, and at least once after them, so
+// that every timer due by then has run however late this process got the
+// processor.
 void runFor(int ms)
 {
     QElapsedTimer clock;
@@ -94,6 +96,7 @@ void runFor(int ms)
     while (clock.elapsed() < ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 QPoint centreOf(const QWidget *widget)
@@ -329,6 +332,9 @@ TEST_F(ListsOnADesktop, AMeetingsCardStaysUntilThePointerLeavesItOrSomethingElse
     };
     for (const auto &c : closing) {
         SCOPED_TRACE(c.name);
+        // A row takes a second press only once its guard against a double
+        // press (300 ms) is over.
+        runFor(500);
         other.hide();
         ASSERT_TRUE(waitFor([&] { return m_x.isViewable(static_cast<xcb_window_t>(m_window->winId())); }));
         ASSERT_TRUE(pressRow(0));
