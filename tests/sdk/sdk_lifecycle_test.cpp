@@ -139,7 +139,8 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
     // Every leave request is followed by the next join request, never by a
     // presence or a Jingle message of a conference already left (the
     // engine's events send into the room through TavroSdk::InConference, which
-    // the leave closes).
+    // the leave closes, and the signalling library sends Jingle only in a
+    // running session, which the leave ends).
     const std::vector<std::string> frames = service->frames(*connection);
     bool left = false;
     int leaves = 0;
