@@ -14,6 +14,7 @@ class RingCallWidget;
 }
 
 class QPropertyAnimation;
+class QTimer;
 
 class RingCallWidget : public QWidget {
     Q_OBJECT
@@ -37,9 +38,6 @@ public:
     // desktop area `available`.
     static QRect slideStart(const QRect &available, const QSize &size);
     static QRect slideEnd(const QRect &available, const QSize &size);
-
-    // Tests shorten the give-up time; 0 restores kGiveUpMs.
-    static void setGiveUpMsForTesting(int ms);
 
 signals:
     // The call with userJid stopped ringing here: accepted true once
@@ -77,4 +75,7 @@ private:
     bool m_ringing = false;                    // this pop-up holds one use of the tone
     bool m_finished = false;                   // the end was reported
     QPropertyAnimation *m_animation = nullptr; // child
+    // Single-shot child named "giveUpTimer" (tests run it out), started at
+    // construction.
+    QTimer *m_giveUp = nullptr;
 };
