@@ -20,19 +20,12 @@
 
 namespace {
 
-int s_giveUpMs = 0;
-
 constexpr ushort kAudioGlyph = 0xF130;
 constexpr ushort kVideoGlyph = 0xF03D;
 
 constexpr int kPopupGap = 6; // between pop-ups, and to the edges of the area
 
 } // namespace
-
-void RingCallWidget::setGiveUpMsForTesting(int ms)
-{
-    s_giveUpMs = ms;
-}
 
 QRect RingCallWidget::slideEnd(const QRect &available, const QSize &size, int place)
 {
@@ -86,7 +79,11 @@ RingCallWidget::RingCallWidget(std::string userJid, std::string roomId, int call
     connect(ui->btnClose, &QToolButton::clicked, this, [this]() { finish(false); });
     connect(ui->btnAccept, &QPushButton::clicked, this, &RingCallWidget::accept);
     connect(ui->btnReject, &QPushButton::clicked, this, &RingCallWidget::reject);
-    QTimer::singleShot(s_giveUpMs > 0 ? s_giveUpMs : kGiveUpMs, this, &RingCallWidget::giveUp);
+    m_giveUp = new QTimer(this);
+    m_giveUp->setObjectName("giveUpTimer");
+    m_giveUp->setSingleShot(true);
+    connect(m_giveUp, &QTimer::timeout, this, &RingCallWidget::giveUp);
+    m_giveUp->start(kGiveUpMs);
 }
 
 RingCallWidget::~RingCallWidget()

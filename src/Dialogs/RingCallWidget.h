@@ -15,6 +15,7 @@ class RingCallWidget;
 }
 
 class QPropertyAnimation;
+class QTimer;
 
 class RingCallWidget : public QWidget {
     Q_OBJECT
@@ -50,9 +51,6 @@ public:
     static int freePlace(const std::vector<int> &taken);
     // This pop-up's place; -1 until it is shown.
     int place() const { return m_place; }
-
-    // Tests shorten the give-up time; 0 restores kGiveUpMs.
-    static void setGiveUpMsForTesting(int ms);
 
 signals:
     // The call with userJid stopped ringing here: accepted true once
@@ -90,4 +88,7 @@ private:
     bool m_ringing = false;                    // this pop-up holds one use of the tone
     bool m_finished = false;                   // the end was reported
     QPropertyAnimation *m_animation = nullptr; // child
+    // Single-shot child named "giveUpTimer" (tests run it out), started at
+    // construction.
+    QTimer *m_giveUp = nullptr;
 };

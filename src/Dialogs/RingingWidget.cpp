@@ -14,17 +14,10 @@
 
 namespace {
 
-int s_timeoutMs = 0;
-
 constexpr ushort kAudioGlyph = 0xF130;
 constexpr ushort kVideoGlyph = 0xF03D;
 
 } // namespace
-
-void RingingWidget::setTimeoutMsForTesting(int ms)
-{
-    s_timeoutMs = ms;
-}
 
 RingingWidget::RingingWidget(std::string userId, int callType, std::string nickName, int64_t time, QWidget *parent)
     : QWidget(parent), ui(new Ui::RingingWidget), m_userId(std::move(userId)), m_nickName(std::move(nickName)),
@@ -41,7 +34,21 @@ RingingWidget::RingingWidget(std::string userId, int callType, std::string nickN
     m_nameWidth = CGlobalInstance::getAvailableRect().width() / 2;
     showWaiting();
     connect(ui->btnHangup, &QPushButton::clicked, this, &RingingWidget::hangUp);
-    QTimer::singleShot(s_timeoutMs > 0 ? s_timeoutMs : kTimeoutMs, this, &RingingWidget::timeOut);
+    m_timeout = new QTimer(this);
+    m_timeout->setObjectName("timeoutTimer");
+    m_timeout->setSingleShot(true);
+    connect(m_timeout, &QTimer::timeout, this, &RingingWidget::timeOut);
+    m_timeout->start(kTimeoutMs);
+    m_answerShown = new QTimer(this);
+    m_answerShown->setObjectName("answerShownTimer");
+    m_answerShown->setSingleShot(true);
+    m_answerShown->setInterval(kAnswerShownMs);
+    connect(m_answerShown, &QTimer::timeout, this, [this]() {
+        if (isVisible()) {
+            m_closing = true;
+            close();
+        }
+    });
 }
 
 RingingWidget::~RingingWidget()
@@ -121,12 +128,7 @@ void RingingWidget::slotRingClose(std::string type, std::string userJid)
         const QString text = type == "busy" ? tr("is busy,Please ring later") : tr("is rejected,Please ring later");
         showLine(QString(), text);
         ui->btnHangup->setText(tr("Close"));
-        QTimer::singleShot(kAnswerShownMs, this, [this]() {
-            if (isVisible()) {
-                m_closing = true;
-                close();
-            }
-        });
+        m_answerShown->start();
     } else if (type == "accept") {
         m_accepted = true;
         m_closing = true;

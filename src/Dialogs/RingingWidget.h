@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+class QTimer;
+
 namespace Ui {
 class RingingWidget;
 }
@@ -28,9 +30,6 @@ public:
     ~RingingWidget() override;
 
     const std::string &userId() const { return m_userId; }
-
-    // Tests shorten the time-out; 0 restores kTimeoutMs.
-    static void setTimeoutMsForTesting(int ms);
 
 signals:
     void sigRingTimeout(std::string nickName);
@@ -62,4 +61,9 @@ private:
     bool m_answered = false; // the callee answered busy or refused
     bool m_ended = false;    // sigRingingEnded was raised
     int m_nameWidth = 0;     // the most the callee's name takes in the line (pixels)
+    // Single-shot children, named "timeoutTimer" and "answerShownTimer" (tests
+    // run them out or lengthen them): the unanswered call's end, started at
+    // construction, and the end of a busy or refused answer's time on screen.
+    QTimer *m_timeout = nullptr;
+    QTimer *m_answerShown = nullptr;
 };

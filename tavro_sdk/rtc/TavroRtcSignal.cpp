@@ -199,3 +199,20 @@ std::string TavroRtcSignal::Sid() const
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_sid;
 }
+
+bool TavroRtcSignal::RunningSession(JingleSession &out) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_roomLeft || m_initiator.empty() || m_sid.empty()) {
+        return false;
+    }
+    out.initiator = m_initiator;
+    out.sid = m_sid;
+    return true;
+}
+
+bool TavroRtcSignal::RoomLeft() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_roomLeft;
+}

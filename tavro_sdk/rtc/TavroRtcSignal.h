@@ -97,6 +97,22 @@ public:
     std::string ModeratorJid() const;
     std::string Initiator() const;
     std::string Sid() const;
+    // The Jingle session with the focus, read as one copy: its initiator
+    // (the "to" of the client's own Jingle messages) and its id.
+    struct JingleSession {
+        std::string initiator;
+        std::string sid;
+    };
+    // The session that runs now: false while none does, that is before the
+    // focus's session-initiate of the joined conference, and from the leave
+    // (or the next JoinConference) on. The client's own Jingle messages go
+    // out only in a running session, built from this one copy, so an answer
+    // or a candidate that the media engine makes late never carries a
+    // closed session or an empty one.
+    bool RunningSession(JingleSession &out) const;
+    // True from leave() until the next JoinConference: the room's Jingle is
+    // refused then.
+    bool RoomLeft() const;
 
     // ---- stanza helpers (rtc_stanza.cpp) ----
     // xmlns "jabber:client", type, to, id, from.
@@ -184,9 +200,15 @@ public:
     int SourceRemoveFromDocument(const tinyxml2::XMLDocument &doc, std::vector<source_info> &sources);
 
     // ---- own Jingle messages (rtc_jingle_local.cpp) ----
+    // The messages of the session as it stands (whatever it is); the send
+    // operations build them for the running session alone.
     int SDPToSessionAccept(const std::string &answer, std::string &message);
     int SDPToTransportInfo(const std::string &sdp, std::string &message, const std::string &mid, const std::string &pwd,
                            const std::string &hash, const std::string &fingerprint);
+    int SDPToSessionAccept(const JingleSession &session, const std::string &answer, std::string &message);
+    int SDPToTransportInfo(const JingleSession &session, const std::string &sdp, std::string &message,
+                           const std::string &mid, const std::string &pwd, const std::string &hash,
+                           const std::string &fingerprint);
     bool FindLocalSource(const std::string &label, source_info &out) const;
     static std::vector<std::string> SplitString(const std::string &text, const std::string &delimiter);
 
@@ -312,6 +334,7 @@ protected:
     std::string m_previousModeratorJid; // the one that the last naming replaced
     std::string m_initiator;
     std::string m_sid;
+    bool m_roomLeft = false; // leave() since the last JoinConference (under m_mutex)
     mutable std::mutex m_mutex;
     std::string m_screenLabel;
     std::atomic<TavroRtcCallback *> m_callback{nullptr};

@@ -198,6 +198,16 @@ bool TavroRtcSignal::HandleJingle(const tinyxml2::XMLDocument &doc, const std::s
         return false;
     }
 
+    // A conference that this client has left negotiates nothing more: an
+    // offer of it would be answered into the next conference.
+    if (RoomLeft()) {
+        if (const auto line = Repeated(from, "Jingle after the leave")) {
+            LOG(WARNING) << "HandleJingle: " << action << " from \"" << Clip(from)
+                         << "\" after the conference was left, dropped" << line;
+        }
+        return true;
+    }
+
     // Only the focus that the conference record named negotiates media:
     // from its own address, or as the room occupant whose real address it is.
     if (!IsFocus(from)) {
@@ -278,12 +288,22 @@ int TavroRtcSignal::SessionInitFromDocument(const tinyxml2::XMLDocument &doc, si
     // The offer takes well under half of the stanza's size.
     std::string sdp = rtc_inbound::WriteOffer(session, textSize / 2);
     const rtc_inbound::SourceChanges changes = rtc_inbound::ChangesOf(session);
+    bool left = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_sid = session.sid;
-        if (changes.hasScreenLabel) {
-            m_screenLabel = changes.screenLabel;
+        // Left while the request was read (HandleJingle looked before): the
+        // session of a left conference is not taken.
+        left = m_roomLeft;
+        if (!left) {
+            m_sid = session.sid;
+            if (changes.hasScreenLabel) {
+                m_screenLabel = changes.screenLabel;
+            }
         }
+    }
+    if (left) {
+        LOG(WARNING) << "SessionInitToSDP: the conference was left, the session-initiate is dropped";
+        return -1;
     }
     for (const rtc_inbound::StreamChange &change : changes.streams) {
         if (change.screen) {

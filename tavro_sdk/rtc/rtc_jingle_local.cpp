@@ -3,9 +3,12 @@
 // source-add and source-remove of the local screen stream.
 //
 // Called on the media engine's threads, several at once and alongside the
-// I/O thread. The session texts (own JID, initiator, sid) are read through
-// their locked getters; m_localSources is read and written under m_mutex.
-// Nothing is held while a message is sent.
+// I/O thread. The session (initiator and sid) is read as one locked copy and
+// the own JID through its getter; m_localSources is read and written under
+// m_mutex. Nothing is held while a message is sent. A message goes out only
+// in the running session (RunningSession): the engine answers on its own
+// threads and may do so after the leave or after the next join, and such an
+// answer or candidate is dropped with a log line.
 #include <string>
 #include <vector>
 
@@ -177,25 +180,31 @@ XMLElement *AddRtpDescription(XMLElement *content, const char *media, const Sect
     return description;
 }
 
-// The iq and its jingle child, addressed to the focus.
-XMLElement *NewJingleIq(XMLDocument &doc, const TavroRtcSignal &client, const std::string &action,
-                        const std::string &initiator, const std::string &responder)
+// The iq of the session and its jingle child, addressed to the focus.
+XMLElement *NewJingleIq(XMLDocument &doc, const TavroRtcSignal::JingleSession &session, const std::string &ownJid,
+                        const std::string &action, const std::string &initiator, const std::string &responder)
 {
     XMLElement *iq = doc.NewElement("iq");
     doc.InsertEndChild(iq);
-    TavroRtcSignal::SetIqHeader(iq, client.Initiator(), "set", client.OwnJid());
+    TavroRtcSignal::SetIqHeader(iq, session.initiator, "set", ownJid);
     XMLElement *jingle = AddChild(iq, "jingle");
-    TavroRtcSignal::SetJingleHeader(jingle, client.Sid(), action, initiator, responder);
+    TavroRtcSignal::SetJingleHeader(jingle, session.sid, action, initiator, responder);
     return jingle;
 }
 
+// The session as it stands, running or not.
+TavroRtcSignal::JingleSession CurrentSession(const TavroRtcSignal &client)
+{
+    return {client.Initiator(), client.Sid()};
+}
+
 // The source-add or source-remove of one local screen source.
-std::string BuildLocalSourceMessage(const TavroRtcSignal &client, const std::string &action, const source_info &source,
-                                    bool screen)
+std::string BuildLocalSourceMessage(const TavroRtcSignal &client, const TavroRtcSignal::JingleSession &session,
+                                    const std::string &action, const source_info &source, bool screen)
 {
     const std::string ownJid = client.OwnJid();
     XMLDocument doc;
-    XMLElement *jingle = NewJingleIq(doc, client, action, "", "");
+    XMLElement *jingle = NewJingleIq(doc, session, ownJid, action, "", "");
     XMLElement *content = AddChild(jingle, "content");
     content->SetAttribute("name", "video");
     XMLElement *description = AddChild(content, "description");
@@ -251,6 +260,11 @@ std::vector<std::string> TavroRtcSignal::SplitString(const std::string &text, co
 
 int TavroRtcSignal::SDPToSessionAccept(const std::string &answer, std::string &message)
 {
+    return SDPToSessionAccept(CurrentSession(*this), answer, message);
+}
+
+int TavroRtcSignal::SDPToSessionAccept(const JingleSession &session, const std::string &answer, std::string &message)
+{
     sdp::Line root(sdp::LineType::Session);
     sdp::parse(answer, root);
     const SectionAttributes audio = FindSection(root, sdp::MediaType::Audio);
@@ -266,7 +280,8 @@ int TavroRtcSignal::SDPToSessionAccept(const std::string &answer, std::string &m
     const SectionAttributes data = FindSection(root, sdp::MediaType::Application);
 
     XMLDocument doc;
-    XMLElement *jingle = NewJingleIq(doc, *this, "session-accept", Initiator(), OwnJid());
+    const std::string ownJid = OwnJid();
+    XMLElement *jingle = NewJingleIq(doc, session, ownJid, "session-accept", session.initiator, ownJid);
 
     XMLElement *group = AddChild(jingle, "group");
     group->SetAttribute("xmlns", rtc_ns::kJingleGrouping);
@@ -334,6 +349,13 @@ int TavroRtcSignal::SDPToSessionAccept(const std::string &answer, std::string &m
 int TavroRtcSignal::SDPToTransportInfo(const std::string &sdpText, std::string &message, const std::string &mid,
                                        const std::string &pwd, const std::string &hash, const std::string &fingerprint)
 {
+    return SDPToTransportInfo(CurrentSession(*this), sdpText, message, mid, pwd, hash, fingerprint);
+}
+
+int TavroRtcSignal::SDPToTransportInfo(const JingleSession &session, const std::string &sdpText, std::string &message,
+                                       const std::string &mid, const std::string &pwd, const std::string &hash,
+                                       const std::string &fingerprint)
+{
     sdp::Line root(sdp::LineType::Session);
     sdp::parse(sdpText, root);
     // Only the audio media id names a section here ("data" is no media word).
@@ -343,7 +365,7 @@ int TavroRtcSignal::SDPToTransportInfo(const std::string &sdpText, std::string &
     }
 
     XMLDocument doc;
-    XMLElement *jingle = NewJingleIq(doc, *this, "transport-info", Initiator(), "");
+    XMLElement *jingle = NewJingleIq(doc, session, OwnJid(), "transport-info", session.initiator, "");
     XMLElement *content = AddChild(jingle, "content");
     content->SetAttribute("creator", "responder");
     SetAttr(content, "name", mid);
@@ -390,8 +412,14 @@ bool TavroRtcSignal::FindLocalSource(const std::string &label, source_info &out)
 
 int TavroRtcSignal::SendSessionAccept(const std::string &sdpText)
 {
+    JingleSession session;
+    if (!RunningSession(session)) {
+        LOG(WARNING) << "RtcSDK SendSessionAccept== no Jingle session runs (none started yet, or the conference was "
+                        "left): the answer is dropped";
+        return -1;
+    }
     std::string message;
-    if (SDPToSessionAccept(sdpText, message) != 0) {
+    if (SDPToSessionAccept(session, sdpText, message) != 0) {
         LOG(WARNING) << "RtcSDK SendSessionAccept== no session-accept from the answer";
         return -1;
     }
@@ -403,9 +431,15 @@ int TavroRtcSignal::SendSessionAccept(const std::string &sdpText)
 int TavroRtcSignal::SendICE(const std::string &mid, int, const std::string &candidate, const std::string &pwd,
                             const std::string &hash, const std::string &fingerprint)
 {
+    JingleSession session;
+    if (!RunningSession(session)) {
+        LOG(WARNING) << "RtcSDK SendICE === no Jingle session runs (none started yet, or the conference was left): "
+                        "the candidate is dropped";
+        return -1;
+    }
     const std::string sdpText = "m=" + mid + " 1 RTP/SAVPF 0\r\na=" + candidate;
     std::string message;
-    SDPToTransportInfo(sdpText, message, mid, pwd, hash, fingerprint);
+    SDPToTransportInfo(session, sdpText, message, mid, pwd, hash, fingerprint);
     if (message.empty()) {
         LOG(INFO) << "RtcSDK SendICE === no transport-info for media id \"" << mid << "\"";
         return -1;
@@ -418,6 +452,12 @@ int TavroRtcSignal::SendICE(const std::string &mid, int, const std::string &cand
 
 int TavroRtcSignal::SendSourceAdd(const std::string &label, const std::string &sdpText)
 {
+    JingleSession session;
+    if (!RunningSession(session)) {
+        LOG(WARNING) << "RtcSDK SendSourceAdd== no Jingle session runs (none started yet, or the conference was "
+                        "left): nothing is announced";
+        return -1;
+    }
     sdp::Line root(sdp::LineType::Session);
     sdp::parse(sdpText, root);
     const SectionAttributes video = FindSection(root, sdp::MediaType::Video);
@@ -458,7 +498,7 @@ int TavroRtcSignal::SendSourceAdd(const std::string &label, const std::string &s
         std::lock_guard<std::mutex> lock(m_mutex);
         m_localSources.emplace(ssrc, source);
     }
-    const std::string message = BuildLocalSourceMessage(*this, "source-add", source, true);
+    const std::string message = BuildLocalSourceMessage(*this, session, "source-add", source, true);
     int ret = SendStanza(message);
     LOG(INFO) << "RtcSDK SendSourceAdd== " << message << ",ret = " << ret;
     return ret;
@@ -466,12 +506,18 @@ int TavroRtcSignal::SendSourceAdd(const std::string &label, const std::string &s
 
 int TavroRtcSignal::SendSourceRemove(const std::string &label)
 {
+    JingleSession session;
+    if (!RunningSession(session)) {
+        LOG(WARNING) << "RtcSDK SendSourceRemove== no Jingle session runs (none started yet, or the conference was "
+                        "left): nothing is withdrawn";
+        return -1;
+    }
     source_info source;
     if (!FindLocalSource(label, source)) {
         LOG(WARNING) << "RtcSDK SendSourceRemove== no local source with the label \"" << label << "\"";
         return -1;
     }
-    const std::string message = BuildLocalSourceMessage(*this, "source-remove", source, false);
+    const std::string message = BuildLocalSourceMessage(*this, session, "source-remove", source, false);
     int ret = SendStanza(message);
     LOG(INFO) << "RtcSDK SendSourceRemove== " << message << ",ret = " << ret;
     return ret;

@@ -139,6 +139,7 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         // A new conference: a new session with its focus, a new room.
         m_initiator.clear();
         m_sid.clear();
+        m_roomLeft = false;
         m_occupantJids.clear();
         m_awaitedEchoes.clear();
         m_openAnnotations.clear();
@@ -155,6 +156,14 @@ int TavroRtcSignal::leave()
         std::lock_guard<std::mutex> lock(m_mutex);
         roomJid = m_roomJid;
         ownJid = m_ownJid;
+        if (!roomJid.empty()) {
+            // The session ends before the leave goes out: an answer or a
+            // candidate that the media engine makes from now on is dropped,
+            // and so is the room's Jingle until the next join.
+            m_roomLeft = true;
+            m_initiator.clear();
+            m_sid.clear();
+        }
     }
     if (roomJid.empty()) {
         LOG(WARNING) << "====RtcSDK leave==== no room joined";
@@ -178,8 +187,6 @@ int TavroRtcSignal::leave()
         m_occupantJids.clear();
         m_awaitedEchoes.clear();
         m_openAnnotations.clear();
-        m_initiator.clear();
-        m_sid.clear();
     }
     return ret;
 }

@@ -212,8 +212,6 @@ protected:
         m_window.reset();
         settle();
         Clock::reset();
-        RingCallWidget::setGiveUpMsForTesting(0);
-        RingingWidget::setTimeoutMsForTesting(0);
         g_isInConference = false;
         g_interface = nullptr;
     }
@@ -448,11 +446,11 @@ TEST_F(CallRouting, TheRingToneSoundsWhileAPopupRingsAndStopsWithTheLast)
 
 TEST_F(CallRouting, ThePopupGivesUpQuietlyAndEveryIncomingRecordEndsOnce)
 {
-    RingCallWidget::setGiveUpMsForTesting(300);
     QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
     const int before = MusicPlayer::instance()->useCount();
     arrive(kBob, "invite");
     ASSERT_EQ(popups().size(), 1u);
+    ASSERT_TRUE(maintest::runOut(popups()[0], "giveUpTimer"));
     ASSERT_TRUE(waitFor([] { return popups().empty(); }, 10000));
     EXPECT_TRUE(m_facade.sent.empty());
     EXPECT_EQ(MusicPlayer::instance()->useCount(), before);
@@ -644,7 +642,6 @@ TEST_F(CallRouting, AnAnswerIsMatchedByTheWholeUserId)
 
 TEST_F(CallRouting, HangUpTimeoutAndCloseEachWithdrawTheCallOnce)
 {
-    RingingWidget::setTimeoutMsForTesting(300);
     QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
 
     // Hang up; a failed send leaves the window open.
@@ -668,13 +665,13 @@ TEST_F(CallRouting, HangUpTimeoutAndCloseEachWithdrawTheCallOnce)
     m_facade.sent.clear();
     m_window->slotRinging("10003", 0, "Carol", 0);
     window = outgoing();
+    ASSERT_TRUE(maintest::runOut(window, "timeoutTimer"));
     ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));
     EXPECT_EQ(m_facade.sent.size(), 1u);
     EXPECT_TRUE(waitFor([] { return maintest::showsMessage(600111); }));
     EXPECT_EQ(recents.count(), 2);
 
     // The title bar's close and the network loss withdraw too.
-    RingingWidget::setTimeoutMsForTesting(0);
     m_facade.sent.clear();
     m_window->slotRinging("10004", 0, "Dan", 0);
     outgoing()->close();

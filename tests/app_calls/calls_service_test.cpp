@@ -166,7 +166,6 @@ protected:
         CGlobalInstance::releaseInterface();
         m_window.reset();
         maintest::settle();
-        RingingWidget::setTimeoutMsForTesting(0);
         m_calls.reset();
         m_focus.reset();
         m_router.reset();
@@ -319,7 +318,6 @@ TEST_F(CallsService, AnAcceptedCallMeetsInTheCallersMeetingAndLandsInTheRecentCa
 
 TEST_F(CallsService, BusyRefusedAndUnansweredCallsEachEndOnceWithoutDuration)
 {
-    RingingWidget::setTimeoutMsForTesting(2500);
     signIn("demo", "demo-demo");
     QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
     const struct {
@@ -339,8 +337,14 @@ TEST_F(CallsService, BusyRefusedAndUnansweredCallsEachEndOnceWithoutDuration)
         ASSERT_NE(window, nullptr);
         auto *text = window->findChild<QLabel *>("lblWaiting");
         if (*c.shown != '\0') {
+            // The answer stays on screen until the test has read it; the
+            // window's own minute for an answer does not run out meanwhile.
+            window->findChild<QTimer *>("answerShownTimer")->setInterval(3600000);
             ASSERT_TRUE(waitFor([&] { return text->text() == c.shown; }, 10000));
+            ASSERT_TRUE(maintest::runOut(window, "answerShownTimer"));
         } else {
+            // Nobody answers: the minute runs out.
+            ASSERT_TRUE(maintest::runOut(window, "timeoutTimer"));
             ASSERT_TRUE(waitFor([] { return maintest::showsMessage(600111); }, 10000));
         }
         ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QWidget>
 
 #include <deque>
@@ -58,6 +59,21 @@ inline void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs out the running single-shot timer that `owner` names `name` for its
+// tests: it fires on the next turn of the event loop, as at the end of its
+// time. A test that waits for a window's timer runs it out this way rather
+// than shortening it, so that nothing it checks meanwhile races the timer.
+// False when the owner has no such timer running.
+inline bool runOut(QObject *owner, const char *name)
+{
+    QTimer *timer = owner != nullptr ? owner->findChild<QTimer *>(name) : nullptr;
+    if (timer == nullptr || !timer->isActive()) {
+        return false;
+    }
+    timer->start(0);
+    return true;
 }
 
 // The visible message boxes, by their text.

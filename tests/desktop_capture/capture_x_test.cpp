@@ -423,6 +423,12 @@ TEST_F(BareDesktopX, WithoutRandrTheRootWindowIsTheOneScreenAndLaterCallsStillAn
     EXPECT_EQ(screen.width, 480);
     EXPECT_EQ(screen.height, 270);
 
+    // No window yet: the window manager's client list is empty, and so is
+    // the window list.
+    std::vector<capture_source> windows = {{1, "stale"}};
+    EXPECT_EQ(m_capture->getSourceList(&windows, false), 0);
+    EXPECT_TRUE(windows.empty());
+
     // The same instance still lists windows afterwards.
     const xcb_window_t blue = m_windows->make(300, 300, 320, 240, 0x0000ff);
     m_windows->map(blue);

@@ -23,6 +23,7 @@
 #include "tavro_test/rest_routes.h"
 #include "tavro_test/room_router.h"
 #include "tavro_test_support/event_recorder.h"
+#include "tavro_test_support/log_capture.h"
 #include "tavro_test_support/wait.h"
 #include "tavro_webrtc_interface.h"
 
@@ -346,6 +347,50 @@ TEST_P(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
     EXPECT_EQ(session->problems, std::vector<std::string>{});
     // The stored source stays, so a second stop finds it again.
     EXPECT_TRUE(client.FindLocalSource("alice-screen", stored));
+}
+
+// The media engine answers on its own threads: its answer to an offer, and
+// candidates, that come after the leave reach nothing, however late they
+// come.
+TEST_P(FocusExchangeTest, TheEnginesLateAnswerAfterTheLeaveNeverReachesTheFocus)
+{
+    Focus focus(service, router, Routed());
+    Party party;
+    Client &client = party.client;
+    tavro_webrtc_interface &engine = party.negotiator.engine();
+    std::vector<tavro_webrtc::device_info> cameras;
+    engine.getVideoDevices(cameras);
+    ASSERT_FALSE(cameras.empty());
+    ASSERT_EQ(engine.createLocalStream("alice-stream"), 0);
+    ASSERT_EQ(engine.addAudioTrack("alice-stream", "alice-audio"), 0);
+    ASSERT_EQ(engine.addVideoTrack("alice-stream", "alice-video", &cameras[0], 640, 480, 30, 512), 0);
+    const int connection = Connect(client, "10001", "ep-alice");
+    ASSERT_EQ(Join(client, "Alice"), 0);
+    ASSERT_TRUE(focus.waitForSession(
+        connection, [](const FocusSession &s) { return s.accepted && s.transportInfos >= 2; }, kWait));
+
+    ASSERT_EQ(client.leave(), 0);
+    ASSERT_TRUE(WaitForFrame(connection, "type=\"leave\"").has_value());
+    const size_t left = service.frames(connection).size();
+    tavro_test::LogCapture log;
+    // The engine's answer to the offer, once more and now late, on its own
+    // thread; then candidates of the session.
+    ASSERT_TRUE(engine.setRemoteDescription(engine.getRemoteDescription(), "offer"));
+    ASSERT_TRUE(tavro_test::waitUntil([&] { return log.countStartingWith("RtcSDK SendSessionAccept==") > 0; }))
+        << log.tail();
+    const char candidate[] = "candidate:1 1 udp 2122260223 127.0.0.1 50000 typ host generation 0 ufrag u1";
+    EXPECT_EQ(client.SendICE("audio", 0, candidate, "pwd", "sha-256", "AB:CD"), -1);
+    EXPECT_EQ(client.SendSourceAdd("alice-stream", engine.getRemoteDescription()), -1);
+
+    // Whatever was sent came before the ping that follows.
+    ASSERT_EQ(client.SendPing(), 0);
+    ASSERT_TRUE(service.waitForFrame(
+        connection, [](const std::string &f) { return f == "ping"; }, kWait, left));
+    const std::vector<std::string> frames = service.frames(connection);
+    for (size_t i = left; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].find("<jingle"), std::string::npos) << frames[i];
+    }
+    EXPECT_EQ(focus.session(connection)->problems, std::vector<std::string>{});
 }
 
 TEST_P(FocusExchangeTest, LocalSourceMessagesOnTheWire)

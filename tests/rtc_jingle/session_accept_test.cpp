@@ -2,8 +2,14 @@
 // session-accept, transport-info and the local screen source records.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include "jingle_samples.h"
 #include "jingle_test_util.h"
+#include "tavro_test_support/log_capture.h"
 
 using namespace jingle_test;
 
@@ -223,6 +229,94 @@ TEST_F(LocalJingleTest, SourceRemoveNeedsAnAnnouncedSource)
     EXPECT_EQ(client.SendSourceRemove("alice-screen"), -2);       // the entry stays
     EXPECT_EQ(client.SendSourceRemove("alice-screen-video"), -1); // the stream label counts
     EXPECT_EQ(client.localSources().size(), 1u);
+}
+
+// A client that keeps every frame it sends, as if connected.
+class SendingSignal : public JingleSignal {
+public:
+    int SendStanza(const std::string &text) override
+    {
+        std::lock_guard<std::mutex> lock(m_sentMutex);
+        m_sent.push_back(text);
+        return 0;
+    }
+    // The Jingle frames sent so far.
+    std::vector<std::string> jingleSent() const
+    {
+        std::lock_guard<std::mutex> lock(m_sentMutex);
+        std::vector<std::string> out;
+        for (const std::string &frame : m_sent) {
+            if (frame.find("<jingle") != std::string::npos) {
+                out.push_back(frame);
+            }
+        }
+        return out;
+    }
+
+private:
+    mutable std::mutex m_sentMutex;
+    std::vector<std::string> m_sent;
+};
+
+// The media engine answers on its own threads, so its answer, its
+// candidates or its screen source may come after the leave, or after the
+// next join before that conference's offer: none of them is sent, whatever
+// the moment, and each is dropped with a log line.
+TEST(LocalJingleSession, NothingIsSentOutsideARunningSession)
+{
+    struct Case {
+        const char *name;
+        std::function<void(SendingSignal &)> after; // from a running session with an announced screen
+    } cases[] = {
+        {"no session-initiate yet", [](SendingSignal &c) { c.setSession("", ""); }},
+        {"the leave", [](SendingSignal &c) { EXPECT_EQ(c.leave(), 0); }},
+        {"the next join, before its offer",
+         [](SendingSignal &c) {
+             EXPECT_EQ(c.leave(), 0);
+             EXPECT_EQ(c.JoinConference(kOwnJid, kRoomJid, "alice", nullptr), 0);
+         }},
+        {"the leave, then the old session's identity again",
+         [](SendingSignal &c) {
+             EXPECT_EQ(c.leave(), 0);
+             c.setSession(kFocusFullJid, "7q2kd0mla3f7b");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SendingSignal client;
+        client.setSession(kFocusFullJid, "7q2kd0mla3f7b");
+        ASSERT_EQ(client.SendSourceAdd("alice-screen", kEngineAnswer), 0);
+        ASSERT_EQ(client.jingleSent().size(), 1u);
+        c.after(client);
+
+        tavro_test::LogCapture log;
+        EXPECT_EQ(client.SendSessionAccept(kEngineAnswer), -1);
+        EXPECT_EQ(client.SendICE("audio", 0, kHostCandidate, kPassword, "sha-256", kAnswerFingerprint), -1);
+        EXPECT_EQ(client.SendSourceAdd("alice-screen", kEngineAnswer), -1);
+        EXPECT_EQ(client.SendSourceRemove("alice-screen"), -1);
+        EXPECT_EQ(client.jingleSent().size(), 1u) << client.jingleSent().back();
+        EXPECT_EQ(log.countStartingWith("RtcSDK SendSessionAccept== no Jingle session runs"), 1u);
+        EXPECT_EQ(log.countStartingWith("RtcSDK SendICE === no Jingle session runs"), 1u);
+        EXPECT_EQ(log.countStartingWith("RtcSDK SendSourceAdd== no Jingle session runs"), 1u);
+        EXPECT_EQ(log.countStartingWith("RtcSDK SendSourceRemove== no Jingle session runs"), 1u);
+    }
+}
+
+// In a running session the same calls each send one message of it.
+TEST(LocalJingleSession, ARunningSessionSendsEachMessageWithItsIdentity)
+{
+    SendingSignal client;
+    client.setSession(kFocusFullJid, "7q2kd0mla3f7b");
+    EXPECT_EQ(client.SendSessionAccept(kEngineAnswer), 0);
+    EXPECT_EQ(client.SendICE("audio", 0, kHostCandidate, kPassword, "sha-256", kAnswerFingerprint), 0);
+    EXPECT_EQ(client.SendSourceAdd("alice-screen", kEngineAnswer), 0);
+    EXPECT_EQ(client.SendSourceRemove("alice-screen"), 0);
+    const std::vector<std::string> sent = client.jingleSent();
+    ASSERT_EQ(sent.size(), 4u);
+    for (const std::string &frame : sent) {
+        EXPECT_NE(frame.find("to=\"focus@auth.tavro.local/focus\""), std::string::npos) << frame;
+        EXPECT_NE(frame.find("sid=\"7q2kd0mla3f7b\""), std::string::npos) << frame;
+    }
 }
 
 } // namespace

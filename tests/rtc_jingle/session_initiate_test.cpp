@@ -104,6 +104,32 @@ TEST_F(SessionInitiateTest, ASecondSessionIsRefused)
     EXPECT_EQ(callback.offers.size(), 2u);
 }
 
+// After the leave the conference negotiates nothing more: its focus's
+// session-initiate (one that was on its way) and source changes are
+// dropped, so the next conference's media engine never answers them. The
+// next join's own session-initiate is taken.
+TEST_F(SessionInitiateTest, ALeftConferenceTakesNoMoreJingle)
+{
+    receive(kSessionInitiate);
+    ASSERT_EQ(callback.offers.size(), 1u);
+    ASSERT_EQ(client.leave(), -2); // sent into no connection; left all the same
+    EXPECT_EQ(client.Sid(), "");
+    callback.events.clear();
+
+    receive(kSessionInitiate);
+    receive(ReplaceFirst(kSessionInitiate, "action=\"session-initiate\"", "action=\"source-add\""));
+    receive(ReplaceFirst(kSessionInitiate, "action=\"session-initiate\"", "action=\"source-remove\""));
+    EXPECT_TRUE(callback.events.empty());
+    EXPECT_EQ(client.Sid(), "");
+    EXPECT_EQ(client.Initiator(), "");
+
+    client.JoinConference(kOwnJid, kRoomJid, "alice", nullptr);
+    client.setFocus(kFocusJid);
+    receive(kSessionInitiate);
+    EXPECT_EQ(callback.offers.size(), 2u);
+    EXPECT_EQ(client.Sid(), "7q2kd0mla3f7b");
+}
+
 TEST_F(SessionInitiateTest, TwoContentsGiveNoOfferAndKeepTheSession)
 {
     client.setSession("focus@auth.tavro.local/focus", "earlier-sid");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CTavroHttpCallback.h"
+#include "TavroObserver.h"
 #include "TavroSdk.h"
 #include "sdk_test_support.h"
 #include "tavro_test/rest_routes.h"
@@ -246,7 +247,9 @@ TEST_F(FacadeTest, PingThreadEndsAtTheFirstFailedPing)
 TEST_F(FacadeTest, ASecondLoginReplacesTheThreadsOfTheFirst)
 {
     keepAliveInterval = 40ms;
-    pingInterval = 250ms;
+    // A ping before a connection has opened would end its thread: none comes
+    // while the test runs.
+    pingInterval = 600000ms;
     makeSdk();
     LogCapture log;
     login(alice());
@@ -443,6 +446,41 @@ TEST_F(FacadeTest, LeaveReportsAndDeletesTheEngine)
     EXPECT_EQ(framesOf(connection, isLeaveRequest).size(), 1u);
 }
 
+// The media engine answers on its own threads, whatever the moment: its
+// answer and candidates that come after the leave, or after the next join
+// before that conference's offer (this service has no focus, so none comes),
+// reach nothing.
+TEST_F(FacadeTest, TheEnginesLateAnswerReachesNothingOfALeftConference)
+{
+    const int connection = login(alice());
+    ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
+    ASSERT_EQ(sdk->LeaveConference(), 0);
+    ASSERT_TRUE(service->waitForFrame(connection, isLeaveRequest, 5000ms));
+    TavroObserver late(sdk.get()); // raises the engine's events as its threads do
+    LogCapture log;
+    auto answerLate = [&] {
+        late.onLocalDescriptionSet("well", "m=audio 1 RTP/SAVPF 0\r\na=fingerprint:sha-256 AB:CD\r\n"
+                                           "m=video 1 RTP/SAVPF 0\r\n");
+        late.onIceCandidate("candidate:1 1 udp 2122260223 127.0.0.1 50000 typ host generation 0 ufrag u1", "audio", 0,
+                            "pwd", "sha-256", "AB:CD");
+    };
+    answerLate();
+    ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
+    ASSERT_TRUE(waitUntil([&] { return framesOf(connection, isConferenceRequest).size() == 2; }));
+    answerLate();
+    EXPECT_EQ(log.countStartingWith("RtcSDK SendSessionAccept== no Jingle session runs"), 1u);
+    EXPECT_EQ(log.countStartingWith("RtcSDK SendICE === no Jingle session runs"), 1u);
+
+    // Whatever was sent came before the ping that follows.
+    const size_t before = service->frames(connection).size();
+    ASSERT_EQ(sdk->Rtc()->SendPing(), 0);
+    ASSERT_TRUE(service->waitForFrame(
+        connection, [](const std::string &f) { return f == "ping"; }, 5000ms, before));
+    EXPECT_EQ(framesOf(connection, [](const std::string &f) { return contains(f, "<jingle"); }),
+              std::vector<std::string>{});
+    EXPECT_EQ(sdk->LeaveConference(), 0);
+}
+
 TEST_F(FacadeTest, LeaveWaitsForAStuckConferenceCallOnlyWithinItsLimit)
 {
     SessionIntervals intervals;
@@ -456,18 +494,19 @@ TEST_F(FacadeTest, LeaveWaitsForAStuckConferenceCallOnlyWithinItsLimit)
     ASSERT_EQ(facade.JoinConference("9000001", ""), 0);
 
     // An effect of the conference that does not return (say, a program
-    // callback that waits for the GUI thread).
+    // callback that waits for the GUI thread) until the test lets it.
     ManualResetEvent release, entered;
+    std::atomic<bool> returned{false};
     std::thread stuck([&] {
         facade.InConference([&] {
             entered.Set();
-            release.WaitFor(10000ms);
+            release.WaitFor(600000ms);
         });
+        returned = true;
     });
     ASSERT_TRUE(entered.WaitFor(5000ms));
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(facade.LeaveConference(), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms);
+    EXPECT_FALSE(returned.load()); // the leave went on without it
     EXPECT_EQ(cb.count("onLeaveConference"), 1);
     const std::vector<std::string> lines = log.lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),

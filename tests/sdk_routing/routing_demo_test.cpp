@@ -3,14 +3,21 @@
 // other's camera, a member's screen reaches the other's stage, a moderator
 // role handed over acts, and a granted hand unmutes. The service is set up
 // as its demo program sets it up (rooms, the focus, demo participants and
-// their moderation), without the scripted screen share.
+// their moderation), without the scripted screen share. And the demo
+// program itself, as scripts/run starts it: a room names only its members
+// and the demo participants.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "routing_support.h"
 #include "tavro_test/demo_moderation.h"
 #include "tavro_test/demo_participants.h"
+#include "tavro_test_support/demo_program.h"
 
 namespace {
 
@@ -212,6 +219,85 @@ TEST_F(DemoRoomTest, AnAgreedHandUnmutesTheMember)
         }
         return muted && last == "false";
     }));
+}
+
+// The demo program with N demo participants: the room that a member joins
+// names, in its participants and in the focus's stage, that member and the
+// N demo participants, and nobody else (with none, nobody else at all: no
+// participant without presence or picture).
+TEST(DemoProgramRoom, TheRoomNamesItsMembersAndTheDemoParticipantsAlone)
+{
+    std::string dir = (std::filesystem::temp_directory_path() / "tavro-demo-room-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const char *trusted = std::getenv("TAVRO_CA_FILE");
+    const std::string before = trusted != nullptr ? trusted : "";
+    const struct {
+        const char *participants;
+        std::set<std::string> others; // besides alice's own endpoint
+    } cases[] = {
+        {"0", {}},
+        {"2", {"ep-demo-grace", "ep-demo-omar"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("--demo-participants ") + c.participants);
+        tavro_test::DemoProgram program(TAVRO_DEMO_PROGRAM, dir + "/service.log");
+        ASSERT_TRUE(program.start({"--demo-participants", c.participants, "--demo-rejoin", "86400", "--demo-share", "0",
+                                   "--ca-dir", dir + "/ca"}))
+            << program.output();
+        setenv("TAVRO_CA_FILE", program.caFile().c_str(), 1);
+
+        RecordingCallback events;
+        std::unique_ptr<TavroInterface> sdk(getTavroInterface());
+        sdk->SetCallback(&events);
+        render_info own;
+        events.joinHook = [&](int code, const join_result &) {
+            if (code == 200) {
+                own.window = 0x4200001;
+                device_info camera, microphone, speaker;
+                EXPECT_EQ(sdk->AddVideoToLocalStream(&own, &camera, &microphone, &speaker, 640, 480, 30, 512), 0);
+            }
+        };
+        ASSERT_EQ(sdk->Login(program.server(), "alice", "alice-demo", program.server()), 0);
+        ASSERT_EQ(joinRoom(*sdk, kRoom), 0);
+        // The focus names the room's media once alice's answer is in, and the
+        // demo participants are there with their presence.
+        ASSERT_TRUE(events.waitFor("onConferencePartipants", [](const Event &e) {
+            return contains(e.args[4], "pc-10001_");
+        })) << program.output();
+        for (const std::string &other : c.others) {
+            EXPECT_TRUE(events.waitFor("onUpdateUserList", [&](const Event &e) {
+                return e.args[0] == std::string(kRoomJid) + "/" + other && !e.args[1].empty();
+            })) << other;
+        }
+
+        std::set<std::string> named;
+        for (const user_info &user : events.users()) {
+            named.insert(user.userJid.substr(user.userJid.rfind('/') + 1));
+        }
+        for (const Event &stage : events.named("onConferencePartipants")) {
+            size_t start = 0;
+            while (start < stage.args[4].size()) {
+                size_t end = stage.args[4].find(',', start);
+                end = end == std::string::npos ? stage.args[4].size() : end;
+                const std::string entry = stage.args[4].substr(start, end - start);
+                named.insert(entry.substr(0, entry.rfind('_')));
+                start = end + 1;
+            }
+        }
+        named.erase("pc-10001");
+        EXPECT_EQ(named, c.others);
+
+        EXPECT_EQ(sdk->LeaveConference(), 0);
+        sdk->Logout();
+        sdk.reset();
+        program.stop();
+    }
+    if (trusted != nullptr) {
+        setenv("TAVRO_CA_FILE", before.c_str(), 1);
+    } else {
+        unsetenv("TAVRO_CA_FILE");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

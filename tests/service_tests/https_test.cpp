@@ -188,26 +188,30 @@ TEST(HttpsService, Tls10ServerSpeaksTls10)
 
 TEST(HttpsService, DelayedAnswerDoesNotHoldOtherConnections)
 {
-    ConferenceService service;
+    // The delay is far longer than the test: the slow answer is still held
+    // back when the fast one has come, however slow the machine.
+    auto service = std::make_unique<ConferenceService>();
     HttpResponse slow;
     slow.body = "slow";
-    slow.delay = 1500ms;
-    service.route("GET", "/slow", [slow](const HttpRequest &) { return slow; });
-    service.route("GET", "/fast", std::string("fast"));
+    slow.delay = 60s;
+    service->route("GET", "/slow", [slow](const HttpRequest &) { return slow; });
+    service->route("GET", "/fast", std::string("fast"));
 
     std::atomic<bool> slowDone{false};
+    CurlRequest slowRequest = request(*service, "/slow");
+    slowRequest.timeoutMs = 120000; // the client waits as long as the service holds it
     auto slowResult = std::async(std::launch::async, [&] {
-        CurlResult r = perform(request(service, "/slow"));
+        CurlResult r = perform(slowRequest);
         slowDone = true;
         return r;
     });
-    ASSERT_TRUE(service.waitForRequest([](const HttpRequest &r) { return r.path == "/slow"; }, 10s));
-    CurlResult fast = perform(request(service, "/fast"));
-    EXPECT_FALSE(slowDone.load());
+    ASSERT_TRUE(service->waitForRequest([](const HttpRequest &r) { return r.path == "/slow"; }, 10s));
+    CurlResult fast = perform(request(*service, "/fast"));
     EXPECT_EQ(fast.body, "fast");
-    CurlResult slowAnswer = slowResult.get();
-    ASSERT_EQ(slowAnswer.code, CURLE_OK) << slowAnswer.error;
-    EXPECT_EQ(slowAnswer.body, "slow");
+    EXPECT_FALSE(slowDone.load());
+    // The service ends the held answer with itself.
+    service.reset();
+    EXPECT_NE(slowResult.get().body, "slow");
 }
 
 TEST(HttpsService, DestructorDoesNotWaitForAStalledAnswer)

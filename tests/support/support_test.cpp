@@ -1,14 +1,19 @@
 // The shared test pieces: bounded waits that end at their limit, a recorder
 // that wakes waiters from other threads, a log capture bound to its life, and
-// an Xvfb of a suite's own with the pipe reading that waits for it.
+// an Xvfb of a suite's own with the pipe reading that waits for it, and
+// children of a test that end with it.
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -196,5 +201,57 @@ TEST(Xvfb, ServersSideBySideGetTheirOwnDisplaysAndGoWhenStopped)
         setenv("DISPLAY", saved->c_str(), 1);
     } else {
         unsetenv("DISPLAY");
+    }
+}
+
+// A test process that halts (as a sanitizer halts one) with its X server and
+// window manager up leaves neither running: they hold its output open, so
+// CTest would wait for its time limit instead of seeing it end.
+TEST(Xvfb, TheServerAndItsDesktopEndWithATestThatHalts)
+{
+    if (access("/usr/bin/Xvfb", X_OK) != 0) {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        // The halting test: its output goes where CTest would read it, and
+        // its children are in its process group (for the cleanup below).
+        setpgid(0, 0);
+        close(output[0]);
+        dup2(output[1], STDOUT_FILENO);
+        dup2(output[1], STDERR_FILENO);
+        close(output[1]);
+        tavro_test::Xvfb server;
+        if (server.start("640x480x24")) {
+            server.startDesktop(false);
+            std::printf("up on %s\n", server.display().c_str());
+            std::fflush(stdout);
+        }
+        _exit(1); // no stop(), no destructor
+    }
+    close(output[1]);
+    // Read until every writer has closed the pipe, or for a minute at most.
+    std::string said;
+    pollfd reading{output[0], POLLIN, 0};
+    bool closed = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!closed && std::chrono::steady_clock::now() < deadline && poll(&reading, 1, 1000) >= 0) {
+        if ((reading.revents & (POLLIN | POLLHUP)) != 0) {
+            char buffer[512];
+            const ssize_t got = read(output[0], buffer, sizeof buffer);
+            closed = got <= 0;
+            said.append(buffer, static_cast<size_t>(std::max<ssize_t>(got, 0)));
+        }
+    }
+    close(output[0]);
+    int status = 0;
+    waitpid(test, &status, 0);
+    EXPECT_NE(said.find("up on :"), std::string::npos) << said;
+    EXPECT_TRUE(closed) << "the server or the window manager still holds the test's output";
+    if (!closed) {
+        kill(-test, SIGKILL); // what the test left running, by its group
     }
 }

@@ -45,6 +45,19 @@ Reply<T> own(T *reply)
     return Reply<T>(reply, &std::free);
 }
 
+// The 32-bit items of a property value of format 32, in order (a trailing
+// part of an item is left out). An empty value gives an empty list without
+// copying: the data of an empty vector may be null, which memcpy does not
+// take even for no bytes.
+std::vector<std::uint32_t> items32(const std::string &value)
+{
+    std::vector<std::uint32_t> items(value.size() / 4);
+    if (!items.empty()) {
+        std::memcpy(items.data(), value.data(), items.size() * 4);
+    }
+    return items;
+}
+
 struct Rect {
     int x = 0;
     int y = 0;
@@ -160,14 +173,12 @@ std::vector<xcb_window_t> XcbCapture::clientList()
 {
     std::string value;
     std::uint8_t format = 0;
-    std::vector<xcb_window_t> out;
     if (!property(m_screen->root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, &value, nullptr, &format) ||
         format != 32) {
-        return out;
+        return {};
     }
-    out.resize(value.size() / 4);
-    std::memcpy(out.data(), value.data(), out.size() * 4);
-    return out;
+    // A window manager that manages no window yet keeps an empty list.
+    return items32(value);
 }
 
 bool XcbCapture::isShareable(xcb_window_t window)
@@ -418,8 +429,7 @@ const std::uint8_t *XcbCapture::getWindowThumbnail(std::int64_t windowId, int *s
     std::string value;
     std::uint8_t format = 0;
     if (property(window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, &value, nullptr, &format) && format == 32) {
-        std::vector<std::uint32_t> items(value.size() / 4);
-        std::memcpy(items.data(), value.data(), items.size() * 4);
+        const std::vector<std::uint32_t> items = items32(value);
         Picture chosen = desktop_capture::pickIcon(items.data(), items.size(), kIconSize);
         if (!chosen.pixels.empty()) {
             m_icon = std::move(chosen.pixels);

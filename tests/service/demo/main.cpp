@@ -109,12 +109,11 @@ int main(int argc, char **argv)
         tavro_test::installDemo(service);
         // Rooms and the focus, so that demo clients can meet and start sessions.
         tavro_test::RoomRouter router(service);
-        // With demo participants, the rooms hold them instead of the focus's
-        // fixed participants, who have no presence.
+        // A demo room holds its members and the demo participants alone: the
+        // focus announces none of its fixed participants, who have neither
+        // presence nor picture (with no demo participants too).
         tavro_test::FocusOptions focusOptions;
-        if (options.demoParticipants > 0) {
-            focusOptions.participants.clear();
-        }
+        focusOptions.participants.clear();
         tavro_test::Focus focus(service, router, focusOptions);
         tavro_test::DemoParticipants demoParticipants(service, router, focus, options);
         tavro_test::DemoShare share(service, router, focus, demoParticipants, options);

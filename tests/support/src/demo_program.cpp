@@ -1,5 +1,7 @@
 #include "tavro_test_support/demo_program.h"
 
+#include "tavro_test_support/child_process.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -63,8 +65,10 @@ bool DemoProgram::start(const std::vector<std::string> &options, uint16_t httpsP
     if (out < 0) {
         return false;
     }
+    const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
+        endWithParent(parent);
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);
         execv(argv[0], argv.data());

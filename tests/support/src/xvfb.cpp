@@ -1,5 +1,7 @@
 #include "tavro_test_support/xvfb.h"
 
+#include "tavro_test_support/child_process.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -92,8 +94,10 @@ pid_t spawn(const char *path, const std::vector<const char *> &args)
         argv.push_back(const_cast<char *>(arg));
     }
     argv.push_back(nullptr);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        endWithParent(parent);
         execv(path, argv.data());
         _exit(127);
     }
@@ -137,8 +141,10 @@ bool Xvfb::start(const std::string &screen, const std::vector<std::string> &serv
         argv.push_back(const_cast<char *>(arg.c_str()));
     }
     argv.push_back(nullptr);
+    const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid == 0) {
+        endWithParent(parent);
         close(fds[0]);
         execv("/usr/bin/Xvfb", argv.data());
         _exit(127);

@@ -1,8 +1,8 @@
 // The demo program of the local conference service as scripts/run starts it:
 // a child process whose output goes to a log file, from which the test reads
 // the HTTPS address and the CA file that the program prints. stop() (or the
-// destructor) ends it by its own id; start() again runs it anew, on the same
-// ports when the test asks for them.
+// destructor) ends it by its own id, and it ends with the test process too;
+// start() again runs it anew, on the same ports when the test asks for them.
 #pragma once
 
 #include <sys/types.h>

@@ -2,7 +2,8 @@
 // itself (-displayfd), so that suites running side by side never share a
 // display or race for one. start() points DISPLAY at it; the server is a
 // child process that stop() (or the destructor) ends by its own id, and so
-// are the window manager and compositor of startDesktop().
+// are the window manager and compositor of startDesktop(); each also ends
+// with the test process (child_process.h), however that ends.
 #pragma once
 
 #include <sys/types.h>
