@@ -234,7 +234,7 @@ TEST_F(LocalJingleTest, SourceRemoveNeedsAnAnnouncedSource)
 // A client that keeps every frame it sends, as if connected.
 class SendingSignal : public JingleSignal {
 public:
-    int SendStanza(const std::string &text) override
+    int SendFrame(const std::string &text) override
     {
         std::lock_guard<std::mutex> lock(m_sentMutex);
         m_sent.push_back(text);
