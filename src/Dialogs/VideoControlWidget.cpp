@@ -341,6 +341,12 @@ void VideoControlWidget::slotHandsUp(std::string action, std::string userjid, st
     qInfo() << "slotHandsUp==" << LogHandler::logged(action) << LogHandler::logged(userjid)
             << LogHandler::logged(nickname);
     if (action == "apply") {
+        // A raised hand is the moderator's to answer: nobody else hears the
+        // bell, and nobody hears his own request, which the service sends
+        // back to him as to everyone in the room.
+        if (!ConferenceActions::userIsModerator() || userjid == CGlobalInstance::sessionText(&user_session::userJid)) {
+            return;
+        }
         if (g_handsUpMap.find(userjid) == g_handsUpMap.end()) {
             g_handsUpMap[userjid] = nickname;
             emit sigHandsUp(action, userjid, nickname);
