@@ -4,7 +4,8 @@
 // participant's shared screen) the program's layer draws the sharer's
 // strokes at the mapped points on screen, lets clicks through to a dialog
 // over it, stays under that dialog, and shows only while the master area
-// shows the shared screen and the conference window is up; as the sharer
+// shows the shared screen and the conference window is up, and comes back
+// with that window however the user restores it; as the sharer
 // its layer covers the shared screen or the shared window's client area,
 // what it drawn there reaches the other participant, its palette and the
 // control bar stay above it after real strokes, and stopping the share
@@ -317,6 +318,91 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
     EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)); }));
     view->slotShowWidget(true);
     EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)); }));
+}
+
+TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerAndBarHoweverItIsRestored)
+{
+    ASSERT_TRUE(x.ok());
+    join("bob", "alice", true);
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(graceSharesHerScreen());
+    ASSERT_NO_FATAL_FAILURE(graceAnnotates());
+    ASSERT_TRUE(pumpUntil([&] { return view->annotateOverlay() != nullptr; }));
+    QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
+    VideoControlWidget *bar = view->controlBar();
+    const xcb_window_t window = nativeOf(view);
+    auto state = [&](QWidget *widget) { return tavro_test::wmState(x.view(), nativeOf(widget)).value_or(0); };
+    auto upWithLayer = [&] {
+        return state(view) == tavro_test::kNormalState && !view->isMinimized() && x.isViewable(window) &&
+               state(layer) == tavro_test::kNormalState && x.isViewable(nativeOf(layer));
+    };
+    ASSERT_TRUE(pumpUntil(upWithLayer));
+    // A dialog from the bar is open (the share picker).
+    view->slotShareStream(true);
+    QPointer<ScreenShareWidget> picker = view->sharePicker();
+    ASSERT_NE(picker, nullptr);
+    auto dialogUp = [&] { return x.isViewable(nativeOf(picker)) && state(picker) == tavro_test::kNormalState; };
+    ASSERT_TRUE(pumpUntil(dialogUp));
+
+    enum class Restore { Activation, SecondStart, Mapping };
+    const struct {
+        const char *name;
+        Restore restore;
+    } cases[] = {
+        {"activated (_NET_ACTIVE_WINDOW)", Restore::Activation},
+        {"a second start of the program", Restore::SecondStart},
+        {"mapped, as a window list does", Restore::Mapping},
+    };
+    int turn = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bar on screen, as the pointer over the window brings it.
+        const QPoint inside = view->geometry().center() + QPoint(++turn * 7, 40);
+        ASSERT_TRUE(tavro_test::movePointer({inside.x(), inside.y()}));
+        ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)) && state(bar) == tavro_test::kNormalState; }));
+
+        // Minimised as the title bar's button does it: the layer and the bar
+        // go too (a dialog of the bar's may stay).
+        tavro_test::requestIconify(x.view(), window);
+        ASSERT_TRUE(pumpUntil([&] {
+            return state(view) == tavro_test::kIconicState && view->isMinimized() && !x.isViewable(nativeOf(layer)) &&
+                   !x.isViewable(nativeOf(bar));
+        }));
+        switch (c.restore) {
+        case Restore::Activation:
+            tavro_test::requestActivate(x.view(), window);
+            break;
+        case Restore::SecondStart:
+            emit host.sigMacVideoWidget(); // what the main window makes of the second start's message
+            break;
+        case Restore::Mapping:
+            xcb_map_window(x.view().connection(), window);
+            xcb_flush(x.view().connection());
+            break;
+        }
+        // Back with its layer and the dialog, all in the normal state (the
+        // window manager took that of the layer as it mapped it), and the
+        // bar with the pointer.
+        EXPECT_TRUE(pumpUntil(upWithLayer)) << "window state " << state(view) << ", layer state " << state(layer);
+        EXPECT_TRUE(pumpUntil(dialogUp));
+        const QPoint moved = inside + QPoint(0, 30);
+        ASSERT_TRUE(tavro_test::movePointer({moved.x(), moved.y()}));
+        EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)) && state(bar) == tavro_test::kNormalState; }));
+        EXPECT_EQ(state(view), tavro_test::kNormalState);
+        EXPECT_TRUE(upWithLayer());
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+    }
+    picker->close();
+    ASSERT_TRUE(pumpUntil([&] { return picker.isNull(); }));
+    // Clicks still pass the layer.
+    ASSERT_TRUE(x.isViewable(nativeOf(layer)));
+    const QPoint overLayer = layer->geometry().center();
+    ASSERT_TRUE(tavro_test::movePointer({overLayer.x(), overLayer.y()}));
+    EXPECT_TRUE(
+        pumpUntil([&] { return tavro_test::topLevelUnderPointer(x.view()) == tavro_test::frameOf(x.view(), window); }));
 }
 
 TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt)
