@@ -681,8 +681,8 @@ bool VideoWidget::showSidePanel(QWidget *panel, bool isVisible)
 
 void VideoWidget::slotShowUserInfoWidget(bool isVisible)
 {
-    m_nicknameWidget->move(isVisible ? 300 : 20, 10);
     const bool resized = showSidePanel(ui->m_infoWidget, isVisible);
+    placeNickname();
     if (isVisible) {
         fitRows();
     }
@@ -760,6 +760,7 @@ void VideoWidget::slideControlBar(bool show)
         m_barX = end.x();
         m_controlBar->setGeometry(controlBarRect(-h));
         m_controlBar->show();
+        placeNickname();
         if (g_splitScreenMode == SplitScreenSurround && !m_nicknameWidget->getNickname().empty() &&
             m_nicknameWidget->isHidden()) {
             m_nicknameWidget->show();
@@ -804,6 +805,15 @@ void VideoWidget::placeControlBar()
     const QRect rect = controlBarRect(0);
     m_controlBar->setGeometry(rect);
     m_barX = rect.x();
+}
+
+void VideoWidget::placeNickname()
+{
+    // Where it stands with the participant panel open or closed; clear of
+    // where the bar rests.
+    const QPoint preferred(ui->m_infoWidget->isHidden() ? 20 : 300, 10);
+    const QRect bar = controlBarRect(0).translated(-mapToGlobal(QPoint(0, 0)));
+    m_nicknameWidget->move(TileGeometry::nicknameClearOfBar(bar, preferred, m_nicknameWidget->size()));
 }
 
 void VideoWidget::onHoverTick()
@@ -914,6 +924,7 @@ void VideoWidget::resizeEvent(QResizeEvent *event)
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
     resizeWidget();
     placeControlBar();
+    placeNickname();
     followMasterArea();
 }
 
@@ -921,6 +932,7 @@ void VideoWidget::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     placeControlBar();
+    placeNickname();
     followMasterArea();
 }
 
@@ -991,6 +1003,7 @@ void VideoWidget::showEvent(QShowEvent *event)
     applyPendingUpdates();
     updateViewerLayer();
     placeControlBar();
+    placeNickname();
     if (!m_hoverTimer->isActive()) {
         m_hoverTimer->start();
     }

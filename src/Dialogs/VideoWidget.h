@@ -183,6 +183,8 @@ private:
     // Puts a shown bar (or the end of its slide) back on its edge after the
     // window moved or changed size.
     void placeControlBar();
+    // Puts the master's nickname where the see-through bar does not cover it.
+    void placeNickname();
     void onHoverTick();
     void onIdleTick();
     void onGrantAdmin();
