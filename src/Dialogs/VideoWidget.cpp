@@ -33,9 +33,11 @@
 #include <QListWidget>
 #include <QListWidgetItem>
 #include <QMutexLocker>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -186,6 +188,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     // 10. One tile per allowed video.
     for (int i = 0; i < g_meetingInfo.maxViewNum; ++i) {
         auto *tile = new SubVideoWidget(ui->videoWidget);
+        tile->installEventFilter(this); // a press where the bar rests
         connect(tile, &SubVideoWidget::sigEnterWidget, this, &VideoWidget::placeStatisticsOverTile);
         tile->hide();
         m_tiles.push_back(tile);
@@ -880,8 +883,46 @@ void VideoWidget::onIdleTick()
     }
 }
 
+bool VideoWidget::pressBarButtonAt(const QPoint &global)
+{
+    if (m_controlBar.isNull() || !isVisible() || isMinimized() ||
+        (m_controlBar->isVisible() && m_barAnimation.isNull())) {
+        return false; // a bar at rest takes its own presses
+    }
+    const QRect rest = controlBarRect(0);
+    if (!rest.contains(global)) {
+        return false;
+    }
+    // Away (slid out while the pointer rested) or on its way in or out: a
+    // click where one of its buttons rests is meant for that button. The bar
+    // lands there now and the button acts.
+    if (!m_controlBar->isVisible()) {
+        slideControlBar(true);
+    }
+    if (!m_barAnimation.isNull()) {
+        m_barAnimation->stop(); // deleted later; a slide out hides nothing then
+        m_barAnimation = nullptr;
+    }
+    m_controlBar->setGeometry(rest);
+    m_barX = rest.x();
+    m_controlBar->raise();
+    m_idleTimer->start();
+    auto *button = qobject_cast<QToolButton *>(m_controlBar->childAt(global - rest.topLeft()));
+    if (button != nullptr && button->isVisible() && button->isEnabled()) {
+        // After the press has been handled: a button may open a modal box.
+        QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+    }
+    return true;
+}
+
 bool VideoWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton && pressBarButtonAt(press->globalPos())) {
+            return true;
+        }
+    }
     if (watched == this) {
         if (event->type() == QEvent::WindowActivate) {
             if (!m_hoverTimer->isActive()) {

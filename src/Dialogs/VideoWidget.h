@@ -183,6 +183,10 @@ private:
     // Puts a shown bar (or the end of its slide) back on its edge after the
     // window moved or changed size.
     void placeControlBar();
+    // A press at a global point where the bar rests while the bar is away
+    // or sliding: the bar lands there and the button under the point acts;
+    // true when the press was the bar's.
+    bool pressBarButtonAt(const QPoint &global);
     // Puts the master's nickname where the see-through bar does not cover it.
     void placeNickname();
     void onHoverTick();
