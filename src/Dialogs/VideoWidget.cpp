@@ -875,12 +875,17 @@ void VideoWidget::onIdleTick()
     if (m_controlBar->isVisible() && m_controlBar->geometry().contains(cursor)) {
         return; // in use
     }
-    if (!m_controlBar->openDialogs().empty() || m_sharePicker) {
+    if (barInUse()) {
         return; // in use: one of its dialogs is open (and stays above it)
     }
     if (!geometry().contains(cursor) || cursor == m_lastCursorPos) {
         slideControlBar(false);
     }
+}
+
+bool VideoWidget::barInUse() const
+{
+    return m_sharePicker || (m_controlBar && !m_controlBar->openDialogs().empty());
 }
 
 bool VideoWidget::pressBarButtonAt(const QPoint &global)
@@ -1023,6 +1028,10 @@ void VideoWidget::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         updateViewerLayer(); // minimised or back
+        // A bar that stayed (one of its dialogs is open) goes back on the
+        // edge: the window may have shown again while still minimised.
+        placeControlBar();
+        placeNickname();
     }
 }
 
@@ -1033,7 +1042,11 @@ void VideoWidget::hideEvent(QHideEvent *event)
     if (m_statics && m_statics->isVisible()) {
         m_statics->hide();
     }
-    if (!g_isWhiteboardOpen) {
+    // A bar with a dialog of its own open stays: minimised, the window
+    // manager iconifies it with the window and the dialog and brings the
+    // three back together, while a dialog whose bar went meanwhile stayed
+    // iconic.
+    if (!g_isWhiteboardOpen && !barInUse()) {
         slideControlBar(false);
     }
 }

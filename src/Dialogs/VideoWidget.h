@@ -189,6 +189,9 @@ private:
     bool pressBarButtonAt(const QPoint &global);
     // Puts the master's nickname where the see-through bar does not cover it.
     void placeNickname();
+    // Whether one of the bar's dialogs (the share picker among them) is open:
+    // the bar stays then, above which they stand.
+    bool barInUse() const;
     void onHoverTick();
     void onIdleTick();
     void onGrantAdmin();

@@ -33,12 +33,14 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -320,10 +322,10 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
     EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)); }));
 }
 
-TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerAndBarHoweverItIsRestored)
+TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsRestored)
 {
     ASSERT_TRUE(x.ok());
-    join("bob", "alice", true);
+    join("alice", "bob", false); // the moderator, who can open the layout dialog
     VideoWidget *view = host.view;
     ASSERT_NE(view, nullptr);
     ASSERT_NO_FATAL_FAILURE(graceSharesHerScreen());
@@ -338,11 +340,14 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerAndBarHoweverItIsRestored)
                state(layer) == tavro_test::kNormalState && x.isViewable(nativeOf(layer));
     };
     ASSERT_TRUE(pumpUntil(upWithLayer));
-    // A dialog from the bar is open (the share picker).
-    view->slotShareStream(true);
-    QPointer<ScreenShareWidget> picker = view->sharePicker();
-    ASSERT_NE(picker, nullptr);
-    auto dialogUp = [&] { return x.isViewable(nativeOf(picker)) && state(picker) == tavro_test::kNormalState; };
+    // The layout dialog is open, opened with a click on the bar.
+    const QPoint inside = view->geometry().center();
+    ASSERT_TRUE(tavro_test::movePointer({inside.x(), inside.y()}));
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)) && bar->geometry().y() == view->geometry().y(); }));
+    ASSERT_TRUE(tavro_test::click(centreOf(bar->findChild<QToolButton *>("m_btnLayout"))));
+    ASSERT_TRUE(pumpUntil([&] { return bar->openDialogs().size() == 1u; }));
+    QPointer<QWidget> dialog = bar->openDialogs()[0];
+    auto dialogUp = [&] { return x.isViewable(nativeOf(dialog)) && state(dialog) == tavro_test::kNormalState; };
     ASSERT_TRUE(pumpUntil(dialogUp));
 
     enum class Restore { Activation, SecondStart, Mapping };
@@ -358,17 +363,27 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerAndBarHoweverItIsRestored)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         // The bar on screen, as the pointer over the window brings it.
-        const QPoint inside = view->geometry().center() + QPoint(++turn * 7, 40);
-        ASSERT_TRUE(tavro_test::movePointer({inside.x(), inside.y()}));
+        const QPoint over = view->geometry().center() + QPoint(++turn * 7, 40);
+        ASSERT_TRUE(tavro_test::movePointer({over.x(), over.y()}));
         ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)) && state(bar) == tavro_test::kNormalState; }));
 
-        // Minimised as the title bar's button does it: the layer and the bar
-        // go too (a dialog of the bar's may stay).
+        // The modal dialog has the focus (a window it blocks hands on its
+        // activation to it: the window manager would restore a window
+        // minimised meanwhile).
+        ASSERT_TRUE(pumpUntil([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }));
+
+        // Minimised as the title bar's button does it: the layer (hidden by
+        // the program) and the bar go with it, and no slide of the bar is
+        // left running.
+        auto minimised = [&] {
+            const auto slides = bar->findChildren<QPropertyAnimation *>();
+            return state(view) == tavro_test::kIconicState && view->isMinimized() && !layer->isVisible() &&
+                   !x.isViewable(nativeOf(layer)) && state(layer) == 0 && !x.isViewable(nativeOf(bar)) &&
+                   std::none_of(slides.begin(), slides.end(),
+                                [](auto *slide) { return slide->state() == QAbstractAnimation::Running; });
+        };
         tavro_test::requestIconify(x.view(), window);
-        ASSERT_TRUE(pumpUntil([&] {
-            return state(view) == tavro_test::kIconicState && view->isMinimized() && !x.isViewable(nativeOf(layer)) &&
-                   !x.isViewable(nativeOf(bar));
-        }));
+        ASSERT_TRUE(pumpUntil(minimised)) << "window state " << state(view) << ", layer state " << state(layer);
         switch (c.restore) {
         case Restore::Activation:
             tavro_test::requestActivate(x.view(), window);
@@ -385,18 +400,22 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerAndBarHoweverItIsRestored)
         // window manager took that of the layer as it mapped it), and the
         // bar with the pointer.
         EXPECT_TRUE(pumpUntil(upWithLayer)) << "window state " << state(view) << ", layer state " << state(layer);
-        EXPECT_TRUE(pumpUntil(dialogUp));
-        const QPoint moved = inside + QPoint(0, 30);
+        EXPECT_TRUE(pumpUntil(dialogUp)) << "dialog state " << state(dialog);
+        const QPoint moved = over + QPoint(0, 30);
         ASSERT_TRUE(tavro_test::movePointer({moved.x(), moved.y()}));
-        EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)) && state(bar) == tavro_test::kNormalState; }));
+        EXPECT_TRUE(pumpUntil([&] {
+            const auto frame = tavro_test::frameRect(x.view(), nativeOf(bar));
+            return x.isViewable(nativeOf(bar)) && state(bar) == tavro_test::kNormalState && frame &&
+                   frame->y == view->geometry().y();
+        })) << "the bar is not on the window's edge";
         EXPECT_EQ(state(view), tavro_test::kNormalState);
         EXPECT_TRUE(upWithLayer());
         if (::testing::Test::HasFailure()) {
             break;
         }
     }
-    picker->close();
-    ASSERT_TRUE(pumpUntil([&] { return picker.isNull(); }));
+    dialog->close();
+    ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
     // Clicks still pass the layer.
     ASSERT_TRUE(x.isViewable(nativeOf(layer)));
     const QPoint overLayer = layer->geometry().center();
