@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -343,6 +344,12 @@ void VideoControlWidget::slotHandsUp(std::string action, std::string userjid, st
                 << LogHandler::logged(nickname) << line;
     }
     if (action == "apply") {
+        // A raised hand is the moderator's to answer: nobody else hears the
+        // bell, and nobody hears his own request, which the service sends
+        // back to him as to everyone in the room.
+        if (!ConferenceActions::userIsModerator() || userjid == CGlobalInstance::sessionText(&user_session::userJid)) {
+            return;
+        }
         if (g_handsUpMap.find(userjid) == g_handsUpMap.end()) {
             g_handsUpMap[userjid] = nickname;
             emit sigHandsUp(action, userjid, nickname);
@@ -737,11 +744,10 @@ bool VideoControlWidget::eventFilter(QObject *watched, QEvent *event)
     auto *button = qobject_cast<QToolButton *>(watched);
     if (button != nullptr && m_tipWidget) {
         if (event->type() == QEvent::Enter) {
-            const QPoint origin = mapToGlobal(QPoint(0, 0));
             m_tipWidget->setText(button->text());
-            m_tipWidget->move(origin.x() + button->x(), std::max(origin.y(), 0) + button->height());
-            m_tipWidget->show();
             m_tipButton = button;
+            placeTip();
+            m_tipWidget->show();
             m_tipTimer->start();
         } else if (event->type() == QEvent::Leave || event->type() == QEvent::MouseButtonPress ||
                    event->type() == QEvent::Hide) {
@@ -749,6 +755,22 @@ bool VideoControlWidget::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void VideoControlWidget::placeTip()
+{
+    if (m_tipWidget && m_tipButton) {
+        const QPoint origin = mapToGlobal(QPoint(0, 0));
+        m_tipWidget->move(origin.x() + m_tipButton->x(), std::max(origin.y(), 0) + m_tipButton->height());
+    }
+}
+
+void VideoControlWidget::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // A tooltip shown while the bar slides in goes with it: left where the
+    // bar was then, it would stand half under the bar's buttons.
+    placeTip();
 }
 
 void VideoControlWidget::hideTip()

@@ -23,6 +23,7 @@ class VideoControlWidget;
 }
 
 class QEvent;
+class QMoveEvent;
 class QPaintEvent;
 class QTimer;
 class QToolButton;
@@ -132,6 +133,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void onMicPhone();
@@ -160,6 +162,8 @@ private:
     // caller shows it.
     void keepDialog(QWidget *dialog);
     void hideTip();
+    // The tooltip under its button, wherever the bar is now.
+    void placeTip();
     // While a tooltip shows: it goes once the pointer is no longer over its
     // button, whether or not a leave reached the button (the tooltip is a
     // window of its own and stays until told).

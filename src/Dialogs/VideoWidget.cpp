@@ -33,9 +33,11 @@
 #include <QListWidget>
 #include <QListWidgetItem>
 #include <QMutexLocker>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -187,6 +189,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     // 10. One tile per allowed video.
     for (int i = 0; i < g_meetingInfo.maxViewNum; ++i) {
         auto *tile = new SubVideoWidget(ui->videoWidget);
+        tile->installEventFilter(this); // a press where the bar rests
         connect(tile, &SubVideoWidget::sigEnterWidget, this, &VideoWidget::placeStatisticsOverTile);
         tile->hide();
         m_tiles.push_back(tile);
@@ -690,8 +693,8 @@ bool VideoWidget::showSidePanel(QWidget *panel, bool isVisible)
 
 void VideoWidget::slotShowUserInfoWidget(bool isVisible)
 {
-    m_nicknameWidget->move(isVisible ? 300 : 20, 10);
     const bool resized = showSidePanel(ui->m_infoWidget, isVisible);
+    placeNickname();
     if (isVisible) {
         fitRows();
     }
@@ -769,6 +772,7 @@ void VideoWidget::slideControlBar(bool show)
         m_barX = end.x();
         m_controlBar->setGeometry(controlBarRect(-h));
         m_controlBar->show();
+        placeNickname();
         if (g_splitScreenMode == SplitScreenSurround && !m_nicknameWidget->getNickname().empty() &&
             m_nicknameWidget->isHidden()) {
             m_nicknameWidget->show();
@@ -813,6 +817,15 @@ void VideoWidget::placeControlBar()
     const QRect rect = controlBarRect(0);
     m_controlBar->setGeometry(rect);
     m_barX = rect.x();
+}
+
+void VideoWidget::placeNickname()
+{
+    // Where it stands with the participant panel open or closed; clear of
+    // where the bar rests.
+    const QPoint preferred(ui->m_infoWidget->isHidden() ? 20 : 300, 10);
+    const QRect bar = controlBarRect(0).translated(-mapToGlobal(QPoint(0, 0)));
+    m_nicknameWidget->move(TileGeometry::nicknameClearOfBar(bar, preferred, m_nicknameWidget->size()));
 }
 
 void VideoWidget::onHoverTick()
@@ -871,12 +884,49 @@ void VideoWidget::onIdleTick()
     if (m_controlBar->isVisible() && m_controlBar->geometry().contains(cursor)) {
         return; // in use
     }
-    if (!m_controlBar->openDialogs().empty() || m_sharePicker) {
+    if (barInUse()) {
         return; // in use: one of its dialogs is open (and stays above it)
     }
     if (!geometry().contains(cursor) || cursor == m_lastCursorPos) {
         slideControlBar(false);
     }
+}
+
+bool VideoWidget::barInUse() const
+{
+    return m_sharePicker || (m_controlBar && !m_controlBar->openDialogs().empty());
+}
+
+bool VideoWidget::pressBarButtonAt(const QPoint &global)
+{
+    if (m_controlBar.isNull() || !isVisible() || isMinimized() ||
+        (m_controlBar->isVisible() && m_barAnimation.isNull())) {
+        return false; // a bar at rest takes its own presses
+    }
+    const QRect rest = controlBarRect(0);
+    if (!rest.contains(global)) {
+        return false;
+    }
+    // Away (slid out while the pointer rested) or on its way in or out: a
+    // click where one of its buttons rests is meant for that button. The bar
+    // lands there now and the button acts.
+    if (!m_controlBar->isVisible()) {
+        slideControlBar(true);
+    }
+    if (!m_barAnimation.isNull()) {
+        m_barAnimation->stop(); // deleted later; a slide out hides nothing then
+        m_barAnimation = nullptr;
+    }
+    m_controlBar->setGeometry(rest);
+    m_barX = rest.x();
+    m_controlBar->raise();
+    m_idleTimer->start();
+    auto *button = qobject_cast<QToolButton *>(m_controlBar->childAt(global - rest.topLeft()));
+    if (button != nullptr && button->isVisible() && button->isEnabled()) {
+        // After the press has been handled: a button may open a modal box.
+        QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+    }
+    return true;
 }
 
 bool VideoWidget::eventFilter(QObject *watched, QEvent *event)
@@ -885,6 +935,12 @@ bool VideoWidget::eventFilter(QObject *watched, QEvent *event)
         // The master area changed within the window (a side panel in full
         // screen, the layout).
         followMasterArea();
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton && pressBarButtonAt(press->globalPos())) {
+            return true;
+        }
     }
     if (watched == this) {
         if (event->type() == QEvent::WindowActivate) {
@@ -928,6 +984,7 @@ void VideoWidget::resizeEvent(QResizeEvent *event)
     m_noVideoLabel->setGeometry(ui->videoWidget->rect());
     resizeWidget();
     placeControlBar();
+    placeNickname();
     followMasterArea();
 }
 
@@ -935,6 +992,7 @@ void VideoWidget::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     placeControlBar();
+    placeNickname();
     followMasterArea();
 }
 
@@ -984,6 +1042,10 @@ void VideoWidget::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         updateViewerLayer(); // minimised or back
+        // A bar that stayed (one of its dialogs is open) goes back on the
+        // edge: the window may have shown again while still minimised.
+        placeControlBar();
+        placeNickname();
     }
 }
 
@@ -994,7 +1056,11 @@ void VideoWidget::hideEvent(QHideEvent *event)
     if (m_statics && m_statics->isVisible()) {
         m_statics->hide();
     }
-    if (!g_isWhiteboardOpen) {
+    // A bar with a dialog of its own open stays: minimised, the window
+    // manager iconifies it with the window and the dialog and brings the
+    // three back together, while a dialog whose bar went meanwhile stayed
+    // iconic.
+    if (!g_isWhiteboardOpen && !barInUse()) {
         slideControlBar(false);
     }
 }
@@ -1005,6 +1071,7 @@ void VideoWidget::showEvent(QShowEvent *event)
     applyPendingUpdates();
     updateViewerLayer();
     placeControlBar();
+    placeNickname();
     if (!m_hoverTimer->isActive()) {
         m_hoverTimer->start();
     }

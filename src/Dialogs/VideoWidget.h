@@ -185,6 +185,15 @@ private:
     // Puts a shown bar (or the end of its slide) back on its edge after the
     // window moved or changed size.
     void placeControlBar();
+    // A press at a global point where the bar rests while the bar is away
+    // or sliding: the bar lands there and the button under the point acts;
+    // true when the press was the bar's.
+    bool pressBarButtonAt(const QPoint &global);
+    // Puts the master's nickname where the see-through bar does not cover it.
+    void placeNickname();
+    // Whether one of the bar's dialogs (the share picker among them) is open:
+    // the bar stays then, above which they stand.
+    bool barInUse() const;
     void onHoverTick();
     void onIdleTick();
     void onGrantAdmin();

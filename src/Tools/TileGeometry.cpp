@@ -112,4 +112,12 @@ QRect controlBarRect(const QRect &anchor, int barWidth, int minWidth, int barHei
     return QRect(anchor.x() + controlBarX(anchor.width(), width), anchor.y() + offset, width, barHeight);
 }
 
+QPoint nicknameClearOfBar(const QRect &bar, const QPoint &preferred, const QSize &nickname)
+{
+    if (!bar.intersects(QRect(preferred, nickname))) {
+        return preferred;
+    }
+    return QPoint(preferred.x(), bar.y() + bar.height() + std::max(0, preferred.y() - bar.y()));
+}
+
 } // namespace TileGeometry

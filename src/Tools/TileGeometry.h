@@ -68,4 +68,10 @@ int controlBarX(int screenWidth, int barWidth);
 // slides in or out above it).
 QRect controlBarRect(const QRect &anchor, int barWidth, int minWidth, int barHeight, int offset);
 
+// The nickname overlay of the master video (size `nickname`) at its
+// `preferred` top-left corner, or, where the control bar resting at `bar`
+// (in the same coordinates) would lie over it, as far below the bar as it
+// would have stood below the bar's top: the bar is see-through.
+QPoint nicknameClearOfBar(const QRect &bar, const QPoint &preferred, const QSize &nickname);
+
 } // namespace TileGeometry

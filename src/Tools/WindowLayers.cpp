@@ -1,6 +1,7 @@
 // Floating windows on an X11 desktop (see WindowLayers.h). GUI thread only.
 #include "WindowLayers.h"
 
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
@@ -61,6 +62,47 @@ xcb_window_t clientLeader(xcb_connection_t *c, xcb_window_t window)
     return leader;
 }
 
+// Whether the window that `window` is kept above, or one that window is
+// kept above in turn, is minimised.
+bool keptAboveMinimised(const QWidget *window)
+{
+    for (const QWindow *below = window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
+         below != nullptr; below = below->transientParent()) {
+        if (below->windowStates() & Qt::WindowMinimized) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A window kept above another that the window manager iconified along with
+// that window, and that was hidden before the window came back, keeps Qt's
+// minimised state: a withdrawn window hears no end of it. Shown in it, it
+// would be mapped iconic, and a window manager that iconifies a transient's
+// window with it (openbox) would take the window down again: restored, the
+// conference window went iconic at once as its viewer's layer showed. The
+// next show drops that state, unless the window below is minimised itself
+// (then it goes and comes with that window).
+class StaleMinimisedGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Sent before the native window is mapped.
+        if (event->type() == QEvent::Show && !event->spontaneous()) {
+            auto *window = static_cast<QWidget *>(watched);
+            if (window->isWindow() && window->isMinimized() && !keptAboveMinimised(window)) {
+                window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            }
+        }
+        return false;
+    }
+};
+
+const char kGuardName[] = "WindowLayers::StaleMinimisedGuard";
+
 } // namespace
 
 void passPointerThrough(QWidget *window, bool on)
@@ -92,6 +134,11 @@ QWindow *keepAbove(QWidget *window, QWindow *below)
     QWindow *handle = window->windowHandle();
     if (handle == nullptr) {
         return nullptr;
+    }
+    if (window->findChild<QObject *>(QLatin1String(kGuardName), Qt::FindDirectChildrenOnly) == nullptr) {
+        auto *guard = new StaleMinimisedGuard(window);
+        guard->setObjectName(QLatin1String(kGuardName));
+        window->installEventFilter(guard);
     }
     QWindow *before = handle->transientParent();
     if (below != handle) {

@@ -25,7 +25,9 @@ void passPointerThrough(QWidget *window, bool on);
 
 // Makes `window` transient for `below` (null: for nobody but its window
 // group, Qt's default), for its next show and, when it is on screen now, at
-// once. Gives back the transient parent it had.
+// once. Gives back the transient parent it had. From then on a show of
+// `window` never maps it minimised while the window below is not (which
+// would minimise that window again).
 QWindow *keepAbove(QWidget *window, QWindow *below);
 
 } // namespace WindowLayers

@@ -530,9 +530,40 @@ TEST_F(ControlBarTest, LeavingAnAnonymousSessionLogsOutAndEndsTheProgram)
 
 // ---- hands up --------------------------------------------------------------------------
 
+TEST_F(ControlBarTest, OnlyTheModeratorHearsTheBellOfAnotherParticipantsHand)
+{
+    const std::string bob = "9000001@conference.127.0.0.1/web-10002";
+    const struct {
+        const char *name;
+        bool moderator;
+        bool own; // the service's echo of the user's own request
+        bool rings;
+    } cases[] = {
+        {"the moderator, another participant's hand", true, false, true},
+        {"the moderator, his own request", true, true, false},
+        {"a participant, another participant's hand", false, false, false},
+        {"a participant, his own request", false, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_handsUpMap.clear();
+        fake.moderator = c.moderator;
+        make(fastTimers(600000, 600000));
+        bar->show();
+        QSignalSpy requests(bar.get(), &VideoControlWidget::sigHandsUp);
+        const std::string from = c.own ? g_userSession.userJid : bob;
+        bar->slotHandsUp("apply", from, "Bob");
+        EXPECT_EQ(button("m_btnRing")->isVisible(), c.rings);
+        EXPECT_EQ(requests.size(), c.rings ? 1 : 0);
+        EXPECT_EQ(g_handsUpMap.count(from), c.rings ? 1u : 0u);
+        // The moderator's answer leaves a participant's bar without it too.
+        bar->slotHandsUp("agree", from, "");
+        EXPECT_EQ(button("m_btnRing")->isVisible(), c.rings);
+    }
+}
+
 TEST_F(ControlBarTest, ARepeatedRequestIsAnnouncedOnceButRingsAgain)
 {
-    fake.moderator = false;
     make(fastTimers(600000, 600000));
     bar->show();
     QSignalSpy requests(bar.get(), &VideoControlWidget::sigHandsUp);

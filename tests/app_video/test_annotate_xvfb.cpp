@@ -4,7 +4,8 @@
 // participant's shared screen) the program's layer draws the sharer's
 // strokes at the mapped points on screen, lets clicks through to a dialog
 // over it, stays under that dialog, and shows only while the master area
-// shows the shared screen and the conference window is up; as the sharer
+// shows the shared screen and the conference window is up, and comes back
+// with that window however the user restores it; as the sharer
 // its layer covers the shared screen or the shared window's client area,
 // what it drawn there reaches the other participant, its palette and the
 // control bar stay above it after real strokes, and stopping the share
@@ -32,12 +33,14 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -361,6 +364,108 @@ TEST_F(AnnotationOnX, AViewersStrokesFollowTheSharedPictureWhenAPanelOpensInFull
         << before.x() << "," << before.y() << " to " << after.x() << "," << after.y() << ": " << seen.red << ","
         << seen.green << "," << seen.blue;
     EXPECT_TRUE(view->isFullScreen());
+}
+
+TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsRestored)
+{
+    ASSERT_TRUE(x.ok());
+    join("alice", "bob", false); // the moderator, who can open the layout dialog
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(graceSharesHerScreen());
+    ASSERT_NO_FATAL_FAILURE(graceAnnotates());
+    ASSERT_TRUE(pumpUntil([&] { return view->annotateOverlay() != nullptr; }));
+    QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
+    VideoControlWidget *bar = view->controlBar();
+    const xcb_window_t window = nativeOf(view);
+    auto state = [&](QWidget *widget) { return tavro_test::wmState(x.view(), nativeOf(widget)).value_or(0); };
+    auto upWithLayer = [&] {
+        return state(view) == tavro_test::kNormalState && !view->isMinimized() && x.isViewable(window) &&
+               state(layer) == tavro_test::kNormalState && x.isViewable(nativeOf(layer));
+    };
+    ASSERT_TRUE(pumpUntil(upWithLayer));
+    // The layout dialog is open, opened with a click on the bar.
+    const QPoint inside = view->geometry().center();
+    ASSERT_TRUE(tavro_test::movePointer({inside.x(), inside.y()}));
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)) && bar->geometry().y() == view->geometry().y(); }));
+    ASSERT_TRUE(tavro_test::click(centreOf(bar->findChild<QToolButton *>("m_btnLayout"))));
+    ASSERT_TRUE(pumpUntil([&] { return bar->openDialogs().size() == 1u; }));
+    QPointer<QWidget> dialog = bar->openDialogs()[0];
+    auto dialogUp = [&] { return x.isViewable(nativeOf(dialog)) && state(dialog) == tavro_test::kNormalState; };
+    ASSERT_TRUE(pumpUntil(dialogUp));
+
+    enum class Restore { Activation, SecondStart, Mapping };
+    const struct {
+        const char *name;
+        Restore restore;
+    } cases[] = {
+        {"activated (_NET_ACTIVE_WINDOW)", Restore::Activation},
+        {"a second start of the program", Restore::SecondStart},
+        {"mapped, as a window list does", Restore::Mapping},
+    };
+    int turn = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The bar on screen, as the pointer over the window brings it.
+        const QPoint over = view->geometry().center() + QPoint(++turn * 7, 40);
+        ASSERT_TRUE(tavro_test::movePointer({over.x(), over.y()}));
+        ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)) && state(bar) == tavro_test::kNormalState; }));
+
+        // The modal dialog has the focus (a window it blocks hands on its
+        // activation to it: the window manager would restore a window
+        // minimised meanwhile).
+        ASSERT_TRUE(pumpUntil([&] { return QGuiApplication::focusWindow() == dialog->windowHandle(); }));
+
+        // Minimised as the title bar's button does it: the layer (hidden by
+        // the program) and the bar go with it, and no slide of the bar is
+        // left running.
+        auto minimised = [&] {
+            const auto slides = bar->findChildren<QPropertyAnimation *>();
+            return state(view) == tavro_test::kIconicState && view->isMinimized() && !layer->isVisible() &&
+                   !x.isViewable(nativeOf(layer)) && state(layer) == 0 && !x.isViewable(nativeOf(bar)) &&
+                   std::none_of(slides.begin(), slides.end(),
+                                [](auto *slide) { return slide->state() == QAbstractAnimation::Running; });
+        };
+        tavro_test::requestIconify(x.view(), window);
+        ASSERT_TRUE(pumpUntil(minimised)) << "window state " << state(view) << ", layer state " << state(layer);
+        switch (c.restore) {
+        case Restore::Activation:
+            tavro_test::requestActivate(x.view(), window);
+            break;
+        case Restore::SecondStart:
+            emit host.sigMacVideoWidget(); // what the main window makes of the second start's message
+            break;
+        case Restore::Mapping:
+            xcb_map_window(x.view().connection(), window);
+            xcb_flush(x.view().connection());
+            break;
+        }
+        // Back with its layer and the dialog, all in the normal state (the
+        // window manager took that of the layer as it mapped it), and the
+        // bar with the pointer.
+        EXPECT_TRUE(pumpUntil(upWithLayer)) << "window state " << state(view) << ", layer state " << state(layer);
+        EXPECT_TRUE(pumpUntil(dialogUp)) << "dialog state " << state(dialog);
+        const QPoint moved = over + QPoint(0, 30);
+        ASSERT_TRUE(tavro_test::movePointer({moved.x(), moved.y()}));
+        EXPECT_TRUE(pumpUntil([&] {
+            const auto frame = tavro_test::frameRect(x.view(), nativeOf(bar));
+            return x.isViewable(nativeOf(bar)) && state(bar) == tavro_test::kNormalState && frame &&
+                   frame->y == view->geometry().y();
+        })) << "the bar is not on the window's edge";
+        EXPECT_EQ(state(view), tavro_test::kNormalState);
+        EXPECT_TRUE(upWithLayer());
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+    }
+    dialog->close();
+    ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
+    // Clicks still pass the layer.
+    ASSERT_TRUE(x.isViewable(nativeOf(layer)));
+    const QPoint overLayer = layer->geometry().center();
+    ASSERT_TRUE(tavro_test::movePointer({overLayer.x(), overLayer.y()}));
+    EXPECT_TRUE(
+        pumpUntil([&] { return tavro_test::topLevelUnderPointer(x.view()) == tavro_test::frameOf(x.view(), window); }));
 }
 
 TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt)

@@ -3,13 +3,16 @@
 // from outside the program through X: the control bar above a full-screen
 // window, side panels that leave the window where it was, dialogs from the
 // bar centred over the window and inside the screen, the hands-up list that
-// closes with its last row, and the bar's tooltips that go with the pointer.
+// closes with its last row, the bar's tooltips that go with the pointer and
+// with the bar, and a first click on the bar that acts whether the bar rests,
+// has just slid in or is away and whichever window is active.
 #include "ConferenceHost.h"
 #include "XServer.h"
 
 #include "CGlobalInstance.h"
 #include "DockGeometry.h"
 #include "HandsUpItem.h"
+#include "QChatWidget.h"
 #include "QHandsUpWidget.h"
 #include "ScreenShareWidget.h"
 #include "VideoControlWidget.h"
@@ -51,6 +54,7 @@ public:
     bool isViewable(const QWidget *window) { return m_view.isViewable(id(window)); }
     bool isViewable(xcb_window_t window) { return m_view.isViewable(window); }
     int stackingIndex(const QWidget *window) { return tavro_test::stackingIndex(m_view, id(window)); }
+    tavro_test::XcbView &view() { return m_view; }
     bool underPointer(const QWidget *window)
     {
         return tavro_test::topLevelUnderPointer(m_view) == tavro_test::frameOf(m_view, id(window));
@@ -259,6 +263,101 @@ TEST_F(PlacementOnX, TheHandsUpListClosesWithItsLastRow)
     ASSERT_EQ(list->rows().size(), 1u);
     list->rows()[0]->findChild<QPushButton *>("btnIgnore")->click();
     EXPECT_TRUE(pumpUntil([&] { return list.isNull() && !desktop.isViewable(window); }));
+}
+
+TEST_F(PlacementOnX, TheFirstClickOnABarButtonActs)
+{
+    // Where the bar rests on the window's edge, and the centre of a button
+    // there once it rests.
+    ASSERT_TRUE(barShown(view->geometry().center()));
+    const QRect resting = bar->geometry();
+    auto centreOf = [&](const char *name) {
+        return rootPoint(bar->geometry().topLeft() + button(name)->geometry().center());
+    };
+    auto barAway = [&] {
+        bar->hide(); // as at the end of its slide out, once the pointer rested
+        return pumpUntil([&] { return !desktop.isViewable(bar); });
+    };
+    auto barAtRest = [&] {
+        return pumpUntil([&] {
+            const auto frame = desktop.frameRect(bar);
+            return bar->isVisible() && desktop.isViewable(bar) && frame && frame->y() == resting.y();
+        });
+    };
+
+    // The bar slides in under the pointer resting over the upper part of a
+    // button's place (its tooltip shows on the way), and the user clicks the
+    // button as soon as it rests.
+    ASSERT_TRUE(barAway());
+    const QToolButton *participants = button("m_btnPatipants");
+    const QPoint upperPart = resting.topLeft() + participants->geometry().center() -
+                             QPoint(0, participants->height() / 3);
+    ASSERT_TRUE(tavro_test::movePointer(rootPoint(upperPart)));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto frame = desktop.frameRect(bar);
+        return bar->isVisible() && frame && frame->y() == resting.y() && bar->geometry() == resting;
+    }));
+    // Its tooltip went with it: under the bar, not over its buttons.
+    TipWidget *tip = bar->tipWidget();
+    std::optional<QRect> tipFrame;
+    EXPECT_TRUE(pumpUntil([&] {
+        tipFrame = desktop.frameRect(tip);
+        return tip->isVisible() && desktop.isViewable(tip) && tipFrame && !tipFrame->intersects(resting) &&
+               tipFrame->top() == resting.bottom() + 1;
+    })) << "tooltip "
+        << text(tipFrame) << ", bar " << text(resting);
+    ASSERT_TRUE(tavro_test::click(centreOf("m_btnPatipants")));
+    EXPECT_TRUE(pumpUntil([&] { return view->infoPanel()->isVisible(); })) << "the first click did nothing";
+    ASSERT_TRUE(barShown(view->geometry().center()));
+
+    // Another program's window is the active one.
+    xcb_connection_t *c = desktop.view().connection();
+    const xcb_window_t other = xcb_generate_id(c);
+    const std::uint32_t white[] = {desktop.view().screen()->white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, other, desktop.view().screen()->root, 1400, 700, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, desktop.view().screen()->root_visual, XCB_CW_BACK_PIXEL, white);
+    // Placed where the user put it (ICCCM's user-given position and size).
+    const std::uint32_t hints[18] = {1 | 2, 1400, 700, 300, 200};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, other, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        hints);
+    xcb_map_window(c, other);
+    xcb_flush(c);
+    ASSERT_TRUE(pumpUntil([&] { return desktop.isViewable(other); }));
+    const auto otherFrame = tavro_test::frameRect(desktop.view(), other);
+    ASSERT_TRUE(otherFrame);
+    ASSERT_FALSE(
+        QRect(otherFrame->x, otherFrame->y, otherFrame->width, otherFrame->height).intersects(bar->geometry()));
+    auto otherActive = [&] {
+        tavro_test::requestActivate(desktop.view(), other);
+        return pumpUntil([&] { return !view->isActiveWindow() && !bar->isActiveWindow(); });
+    };
+
+    // The bar on screen: the first click acts.
+    ASSERT_TRUE(otherActive());
+    ASSERT_TRUE(barShown(view->geometry().center() + QPoint(5, 5)));
+    ASSERT_TRUE(tavro_test::click(centreOf("m_btnPatipants")));
+    EXPECT_TRUE(pumpUntil([&] { return view->infoPanel()->isHidden(); })) << "the first click did nothing";
+
+    // The bar away, as a moment after the pointer rested: the first click
+    // where a button of it rests brings it back, and the button acts.
+    ASSERT_TRUE(otherActive());
+    ASSERT_TRUE(barShown(view->geometry().center() + QPoint(9, 9)));
+    const tavro_test::RootPoint chat = centreOf("m_btnChat");
+    ASSERT_TRUE(barAway());
+    ASSERT_TRUE(tavro_test::click(chat));
+    EXPECT_TRUE(pumpUntil([&] { return view->chatPanel()->isVisible(); })) << "the first click did nothing";
+    EXPECT_TRUE(barAtRest());
+
+    // And so does the leave button.
+    ASSERT_TRUE(otherActive());
+    ASSERT_TRUE(barShown(view->geometry().center() + QPoint(13, 13)));
+    const tavro_test::RootPoint leave = centreOf("m_btnClose");
+    ASSERT_TRUE(barAway());
+    QPointer<VideoWidget> watched = view;
+    ASSERT_TRUE(tavro_test::click(leave));
+    EXPECT_TRUE(pumpUntil([&] { return watched.isNull(); })) << "the first click did nothing";
+    xcb_destroy_window(c, other);
+    xcb_flush(c);
 }
 
 TEST_F(PlacementOnX, TheBarsTooltipGoesWhenThePointerLeavesItsButton)

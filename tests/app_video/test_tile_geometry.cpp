@@ -154,4 +154,32 @@ TEST(TileGeometry, ControlBarOnTheTopEdge)
     EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1400, 700), 1296, 900, 60, -60), QRect(152, 140, 1296, 60));
 }
 
+TEST(TileGeometry, TheNicknameStaysClearOfTheSeeThroughBar)
+{
+    // In the conference window's coordinates; the nickname is 150 x 30.
+    const QSize nickname(150, 30);
+    const struct {
+        const char *name;
+        QRect bar;
+        QPoint preferred;
+        QPoint placed;
+    } cases[] = {
+        {"a bar as wide as the window covers the corner: below it", QRect(0, 0, 1200, 60), QPoint(20, 10),
+         QPoint(20, 70)},
+        {"the same with the participant panel open", QRect(280, 0, 1200, 60), QPoint(300, 10), QPoint(300, 70)},
+        {"a bar centred in a wide window leaves the corner", QRect(200, 0, 1296, 60), QPoint(20, 10), QPoint(20, 10)},
+        {"a bar that just reaches the nickname's right edge", QRect(169, 0, 1000, 60), QPoint(20, 10), QPoint(20, 70)},
+        {"a bar that ends one pixel short of it", QRect(170, 0, 1000, 60), QPoint(20, 10), QPoint(20, 10)},
+        {"a bar as wide as its content, wider than a narrow window", QRect(-50, 0, 900, 60), QPoint(20, 10),
+         QPoint(20, 70)},
+        {"no bar", QRect(), QPoint(20, 10), QPoint(20, 10)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint placed = TileGeometry::nicknameClearOfBar(c.bar, c.preferred, nickname);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_FALSE(c.bar.intersects(QRect(placed, nickname)));
+    }
+}
+
 } // namespace

@@ -24,8 +24,9 @@ size_t tilesPlaced(VideoWidget *view)
 }
 
 // The demo room in a window at `topLeft`, the pointer over it so that the
-// control bar slides in; with the participant panel open when asked.
-QWidget *demoConference(screenshots::SceneContext &ctx, const QPoint &topLeft, bool panel)
+// control bar slides in; with the participant panel open when asked. Gives
+// the conference window (null when the join failed).
+VideoWidget *demoConferenceWindow(screenshots::SceneContext &ctx, const QPoint &topLeft, bool panel)
 {
     VideoWidget *view = screenshots::joinedDemoRoom(ctx);
     if (view == nullptr) {
@@ -48,6 +49,12 @@ QWidget *demoConference(screenshots::SceneContext &ctx, const QPoint &topLeft, b
         }
     }
     ctx.setSettleTime(std::chrono::milliseconds(1500));
+    return view;
+}
+
+QWidget *demoConference(screenshots::SceneContext &ctx, const QPoint &topLeft, bool panel)
+{
+    demoConferenceWindow(ctx, topLeft, panel);
     return nullptr;
 }
 
@@ -56,6 +63,17 @@ QWidget *demoConference(screenshots::SceneContext &ctx, const QPoint &topLeft, b
 TAVRO_SCREENSHOT_SCENE(ux_demo_conference_windowed)
 {
     return demoConference(ctx, QPoint(60, 90), false);
+}
+
+// Sixteen buttons (a recording runs and a participant raised a hand): the bar
+// reaches over the master's nickname, which stands below it instead.
+TAVRO_SCREENSHOT_SCENE(conference_bar_of_sixteen_buttons)
+{
+    if (VideoWidget *view = demoConferenceWindow(ctx, QPoint(60, 90), false)) {
+        view->controlBar()->slotNotifyRecord(true);
+        view->controlBar()->slotHandsUp("apply", "9000001@conference.127.0.0.1/ep-demo-omar", "Omar Haddad");
+    }
+    return nullptr;
 }
 
 // Near the screen's top edge the bar still sits inside the window, below its

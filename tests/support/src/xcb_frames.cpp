@@ -1,6 +1,7 @@
 #include "tavro_test_support/xcb_frames.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace tavro_test {
@@ -80,6 +81,65 @@ xcb_window_t topLevelUnderPointer(XcbView &view)
     const xcb_window_t child = p->child;
     std::free(p);
     return child;
+}
+
+namespace {
+
+xcb_atom_t atomNamed(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c,
+                                                           xcb_intern_atom(c, 0,
+                                                                           static_cast<uint16_t>(std::strlen(name)),
+                                                                           name),
+                                                           nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// A client message to the root about `window`, as EWMH and ICCCM ask for.
+void sendToRoot(XcbView &view, xcb_window_t window, const char *type, std::uint32_t first, std::uint32_t second)
+{
+    xcb_connection_t *c = view.connection();
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atomNamed(c, type);
+    event.data.data32[0] = first;
+    event.data.data32[1] = second;
+    xcb_send_event(c, 0, view.screen()->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
+} // namespace
+
+std::optional<std::uint32_t> wmState(XcbView &view, xcb_window_t window)
+{
+    xcb_connection_t *c = view.connection();
+    const xcb_atom_t name = atomNamed(c, "WM_STATE");
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, name, 0, 2),
+                                                             nullptr);
+    std::optional<std::uint32_t> state;
+    if (reply != nullptr && reply->format == 32 && xcb_get_property_value_length(reply) >= 4) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, xcb_get_property_value(reply), 4);
+        state = value;
+    }
+    std::free(reply);
+    return state;
+}
+
+void requestIconify(XcbView &view, xcb_window_t window)
+{
+    sendToRoot(view, window, "WM_CHANGE_STATE", kIconicState, 0);
+}
+
+void requestActivate(XcbView &view, xcb_window_t window)
+{
+    sendToRoot(view, window, "_NET_ACTIVE_WINDOW", 2 /* a pager */, XCB_CURRENT_TIME);
 }
 
 } // namespace tavro_test

@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <optional>
 
 namespace tavro_test {
@@ -41,5 +42,17 @@ int stackingIndex(XcbView &view, xcb_window_t window);
 
 // The root's child that the pointer is over; XCB_WINDOW_NONE for none.
 xcb_window_t topLevelUnderPointer(XcbView &view);
+
+// A client window's state as the window manager wrote it (WM_STATE): 1
+// normal, 3 iconic; none while it is withdrawn.
+constexpr std::uint32_t kNormalState = 1;
+constexpr std::uint32_t kIconicState = 3;
+std::optional<std::uint32_t> wmState(XcbView &view, xcb_window_t window);
+
+// Asks the window manager, as a user does, to iconify a client window (what
+// the title bar's button does: ICCCM's WM_CHANGE_STATE) or to activate it
+// (what a window list or a pager does: _NET_ACTIVE_WINDOW from a pager).
+void requestIconify(XcbView &view, xcb_window_t window);
+void requestActivate(XcbView &view, xcb_window_t window);
 
 } // namespace tavro_test
