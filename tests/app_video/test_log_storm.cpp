@@ -49,6 +49,7 @@ protected:
     void SetUp() override
     {
         VideoWindowTest::SetUp();
+        facade.moderator = true; // the one who takes the raised hands
         g_handsUpMap.clear();
         bridge.setTarget(&host);
         QObject::connect(&host, &videotest::ConferenceHost::sigAddUser, &host,
