@@ -47,6 +47,19 @@ QString databasePassword()
     return password.isEmpty() ? QString::fromLatin1(kDefaultDatabasePassword) : password;
 }
 
+// Readies `query` to store `item` as a new row of the recent calls.
+void prepareRecentInsert(QSqlQuery &query, const RECENTITEM &item)
+{
+    query.prepare(
+        QStringLiteral("insert into recents(room,userid,username,duration,starttime,calltype) values (?,?,?,?,?,?)"));
+    query.addBindValue(item.room);
+    query.addBindValue(item.userid);
+    query.addBindValue(item.username);
+    query.addBindValue(item.duration);
+    query.addBindValue(QString::number(item.starttime));
+    query.addBindValue(item.calltype);
+}
+
 } // namespace
 
 Sqlite3 *Sqlite3::Instance()
@@ -239,14 +252,7 @@ bool Sqlite3::insertRecentsTable(const RECENTITEM &item)
     bool inserted;
     {
         QSqlQuery query(m_db);
-        query.prepare(QStringLiteral(
-            "insert into recents(room,userid,username,duration,starttime,calltype) values (?,?,?,?,?,?)"));
-        query.addBindValue(item.room);
-        query.addBindValue(item.userid);
-        query.addBindValue(item.username);
-        query.addBindValue(item.duration);
-        query.addBindValue(QString::number(item.starttime));
-        query.addBindValue(item.calltype);
+        prepareRecentInsert(query, item);
         inserted = query.exec();
         if (!inserted) {
             qWarning() << "Error failed to insert recents" << query.lastError().text();
@@ -330,14 +336,7 @@ bool Sqlite3::renewMissedRecent(const QString &room, const QString &userid, qint
         query.prepare(QStringLiteral("delete from recents where id = ?"));
         query.addBindValue(id);
         if (query.exec()) {
-            query.prepare(QStringLiteral(
-                "insert into recents(room,userid,username,duration,starttime,calltype) values (?,?,?,?,?,?)"));
-            query.addBindValue(row.room);
-            query.addBindValue(row.userid);
-            query.addBindValue(row.username);
-            query.addBindValue(row.duration);
-            query.addBindValue(QString::number(row.starttime));
-            query.addBindValue(row.calltype);
+            prepareRecentInsert(query, row);
             done = query.exec();
         }
         if (!done) {
