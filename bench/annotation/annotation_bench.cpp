@@ -36,12 +36,11 @@
 #include "QScreenshareWhiteboard.h"
 
 #include "tavro_test/demo_participants.h"
+#include "tavro_test/demo_share.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
-#include <tinyxml2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -58,7 +57,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char kAnnotateNs[] = "http://igniterealtime.org/protocol/annotate";
 const char *const kColors[] = {"#ff0000", "#00aa00", "#0000ff", "#ffaa00", "#5500ff", "#00aaff", "#7a7a7a"};
 constexpr int kColumns = 1900;
 // Frames pushed before the program must have taken them: short ones, and
@@ -76,26 +74,6 @@ long residentKb()
         }
     }
     return -1;
-}
-
-std::string annotation(const std::string &from, const std::string &to, const std::string &action,
-                       const std::string &url)
-{
-    tinyxml2::XMLDocument doc;
-    tinyxml2::XMLElement *message = doc.NewElement("message");
-    doc.InsertEndChild(message);
-    message->SetAttribute("xmlns", "jabber:client");
-    message->SetAttribute("type", "groupchat");
-    message->SetAttribute("from", from.c_str());
-    message->SetAttribute("to", to.c_str());
-    tinyxml2::XMLElement *annotate = doc.NewElement("annotate");
-    annotate->SetAttribute("xmlns", kAnnotateNs);
-    annotate->SetAttribute("action", action.c_str());
-    annotate->SetAttribute("url", url.c_str());
-    message->InsertEndChild(annotate);
-    tinyxml2::XMLPrinter printer(nullptr, true);
-    doc.Print(&printer);
-    return printer.CStr();
 }
 
 // Stroke i: from the top at x = i % 1900 through the middle to the bottom
@@ -303,7 +281,8 @@ int main(int argc, char **argv)
     }
 
     // The layer opens and shows before the strokes come.
-    bench.demo.service->push(bench.connection, annotation(bench.grace, bench.own, "create", "1920x1080"));
+    bench.demo.service->push(bench.connection,
+                             tavro_test::annotationMessage(bench.grace, bench.own, "create", "1920x1080"));
     if (!videotest::pumpUntil([&] { return bench.layer() != nullptr && bench.layer()->isVisible(); })) {
         std::printf("no layer over Grace's screen\n");
         return 1;
@@ -313,7 +292,10 @@ int main(int argc, char **argv)
         Phase phase("strokes");
         bench.push(
             phase, strokes,
-            [&](int i) { return annotation(bench.grace, bench.own, "message", stroke(i, strokeColor(i))); }, strokes);
+            [&](int i) {
+                return tavro_test::annotationMessage(bench.grace, bench.own, "message", stroke(i, strokeColor(i)));
+            },
+            strokes);
         phase.runUntil([&] {
             const QScreenshareWhiteboard *layer = bench.layer();
             return layer != nullptr && layer->receivedCount() == strokes && layer->paintedCount() == strokes;
@@ -325,7 +307,7 @@ int main(int argc, char **argv)
     }
 
     // The annotation ends; the next ones start it anew.
-    bench.demo.service->push(bench.connection, annotation(bench.grace, bench.own, "destroy", ""));
+    bench.demo.service->push(bench.connection, tavro_test::annotationMessage(bench.grace, bench.own, "destroy", ""));
     videotest::pumpUntil([&] { return bench.layer() == nullptr; });
     const int getInitsBefore = bench.getInitsSent();
     const int createsBefore = bench.creates;
@@ -333,12 +315,14 @@ int main(int argc, char **argv)
         Phase phase("long_creates");
         const std::string url = "1920x1080" + std::string(256 * 1024, '0');
         bench.push(
-            phase, 1500, [&](int) { return annotation(bench.grace, bench.own, "create", url); }, kLongPiece);
+            phase, 1500, [&](int) { return tavro_test::annotationMessage(bench.grace, bench.own, "create", url); },
+            kLongPiece);
         phase.print();
     }
     {
         Phase phase("creates");
-        bench.push(phase, 1500, [&](int) { return annotation(bench.grace, bench.own, "create", "1920x1080"); });
+        bench.push(phase, 1500,
+                   [&](int) { return tavro_test::annotationMessage(bench.grace, bench.own, "create", "1920x1080"); });
         phase.print();
     }
     std::printf("creates_delivered=%d\ngetinit_sent=%d\n", bench.creates - createsBefore,
@@ -347,7 +331,8 @@ int main(int argc, char **argv)
         Phase phase("long_strokes");
         const std::string color = "#" + std::string(15 * 1024, 'f');
         bench.push(
-            phase, 5000, [&](int i) { return annotation(bench.grace, bench.own, "message", stroke(i, color)); },
+            phase, 5000,
+            [&](int i) { return tavro_test::annotationMessage(bench.grace, bench.own, "message", stroke(i, color)); },
             kLongPiece * 16);
         phase.runUntil([&] {
             const QScreenshareWhiteboard *layer = bench.layer();

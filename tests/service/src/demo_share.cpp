@@ -21,8 +21,15 @@ constexpr int kSharerHeight = 1080;
 constexpr int kCircleSegments = 36;
 constexpr std::chrono::milliseconds kStep{50}; // between two messages of a round
 
-std::string annotation(const std::string &from, const std::string &to, const std::string &action,
-                       const std::string &url)
+std::string point(int x, int y)
+{
+    return "[" + std::to_string(x) + "," + std::to_string(y) + "]";
+}
+
+} // namespace
+
+std::string annotationMessage(const std::string &from, const std::string &to, const std::string &action,
+                              const std::string &url)
 {
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement *message = doc.NewElement("message");
@@ -41,17 +48,11 @@ std::string annotation(const std::string &from, const std::string &to, const std
     return printer.CStr();
 }
 
-std::string point(int x, int y)
-{
-    return "[" + std::to_string(x) + "," + std::to_string(y) + "]";
-}
-
-} // namespace
-
 std::vector<std::string> demoAnnotationRound(const std::string &from, const std::string &to)
 {
     std::vector<std::string> round;
-    round.push_back(annotation(from, to, "create", std::to_string(kSharerWidth) + "x" + std::to_string(kSharerHeight)));
+    round.push_back(
+        annotationMessage(from, to, "create", std::to_string(kSharerWidth) + "x" + std::to_string(kSharerHeight)));
     const double pi = std::acos(-1.0);
     const int cx = kSharerWidth / 2;
     const int cy = kSharerHeight / 2;
@@ -62,20 +63,20 @@ std::vector<std::string> demoAnnotationRound(const std::string &from, const std:
                      cy + static_cast<int>(std::lround(radius * std::sin(angle))));
     };
     for (int i = 0; i < kCircleSegments; ++i) {
-        round.push_back(annotation(from, to, "message",
-                                   "{\"message\":{\"mouse\":[" + at(i) + "," + at(i + 1) +
-                                       "],\"penColor\":\"#ff0000\",\"penSize\":8,\"penType\":\"source-over\"},"
-                                       "\"type\":\"Annotate\"}"));
+        round.push_back(annotationMessage(from, to, "message",
+                                          "{\"message\":{\"mouse\":[" + at(i) + "," + at(i + 1) +
+                                              "],\"penColor\":\"#ff0000\",\"penSize\":8,\"penType\":\"source-over\"},"
+                                              "\"type\":\"Annotate\"}"));
     }
-    round.push_back(annotation(from, to, "message",
-                               "{\"message\":{\"mouse\":" + point(cx - 150, cy - radius - 90) +
-                                   ",\"text\":\"Look at this\"},\"type\":\"Annotate Text\"}"));
+    round.push_back(annotationMessage(from, to, "message",
+                                      "{\"message\":{\"mouse\":" + point(cx - 150, cy - radius - 90) +
+                                          ",\"text\":\"Look at this\"},\"type\":\"Annotate Text\"}"));
     return round;
 }
 
 std::string demoAnnotationClear(const std::string &from, const std::string &to)
 {
-    return annotation(from, to, "message", "{\"type\":\"ClearAnnotate\"}");
+    return annotationMessage(from, to, "message", "{\"type\":\"ClearAnnotate\"}");
 }
 
 struct DemoShare::State {

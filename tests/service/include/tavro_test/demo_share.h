@@ -34,6 +34,10 @@ namespace tavro_test {
 // The screen source's ssrc of the sharing demo participant.
 constexpr uint32_t kDemoShareScreenSsrc = 21004;
 
+// A group-chat annotation message to `to` from `from`, as a sharing client
+// sends it: `action` ("create", "message", ...) with its `url` field.
+std::string annotationMessage(const std::string &from, const std::string &to, const std::string &action,
+                              const std::string &url);
 // The annotation messages of one round to `to` from `from`, in order: the
 // "create", the circle's segments, the text (the clear follows later).
 std::vector<std::string> demoAnnotationRound(const std::string &from, const std::string &to);
