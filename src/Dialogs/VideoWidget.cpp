@@ -208,7 +208,6 @@ VideoWidget::~VideoWidget()
         }
         stopMiniRender();
     }
-    delete ui;
     delete m_controlBar.data();
     m_idleTimer->stop();
     delete m_idleTimer;
@@ -223,6 +222,10 @@ VideoWidget::~VideoWidget()
         delete notice;
     }
     m_notices.clear();
+    // Last: the windows deleted above may still send this window events
+    // (a modal share picker hands the activation back), which its event
+    // filter reads the form for.
+    delete ui;
 
     g_participantList.clear();
     g_layoutList.clear();
