@@ -33,8 +33,11 @@ inline void keepUpdateCheckLocal()
     Settings().setValue("/Update/server", "https://127.0.0.1:9");
 }
 
-// Runs the event loop until pred holds or limitMs has passed.
-inline bool waitFor(const std::function<bool()> &pred, int limitMs = 5000)
+// Runs the event loop until pred holds or limitMs has passed. By default
+// the shared limit for what should happen at once (tavro_test::kWaitLimit):
+// it costs nothing when pred holds, and a loaded machine under a sanitizer
+// may take seconds for a request to the local service.
+inline bool waitFor(const std::function<bool()> &pred, int limitMs = 30000)
 {
     QElapsedTimer clock;
     clock.start();
