@@ -26,6 +26,10 @@ AddContactsWidget::AddContactsWidget(QWidget *parent)
                                 "YaHei\";}QListWidget::Item{height:20px;}");
     // The result under the pointer shows before it is chosen.
     m_resultList->setMouseTracking(true);
+    // Chosen with the pointer, never by the focus: a list given the focus
+    // makes its first row current, which would choose it unasked (the window
+    // activated while the results show hands its focus to the list).
+    m_resultList->setFocusPolicy(Qt::NoFocus);
     m_resultList->hide();
 
     m_searchTimer->setSingleShot(true);

@@ -296,6 +296,13 @@ TEST_F(ContactsService, FindChooseAndAddAContact)
     QTest::keyClicks(add->form()->edtContactName, "Osc");
     ASSERT_TRUE(waitFor([&] { return add->resultList()->isVisible() && shown() == QStringList({"Oscar"}); }));
     EXPECT_EQ(searches(), 1);
+    // Results are chosen with the pointer. The window activated while they
+    // show (late, on a loaded desktop) hands its focus on and chooses none.
+    QApplication::setActiveWindow(nullptr);
+    add->form()->edtContactName->clearFocus();
+    QApplication::setActiveWindow(add);
+    EXPECT_EQ(add->form()->edtContactName->text().toStdString(), "Osc");
+    EXPECT_TRUE(add->resultList()->isVisible());
     add->form()->edtContactName->setText("oscar@");
     ASSERT_TRUE(waitFor([&] { return shown() == QStringList({"oscar@example.com"}); }));
 
