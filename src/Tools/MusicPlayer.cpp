@@ -19,12 +19,17 @@ constexpr unsigned long kShutdownWaitMs = 5000;
 
 } // namespace
 
-// The player and its playlist, on the tone's thread.
+// The player and its playlist, on the tone's thread. The GUI thread reaches
+// it only through queued calls by name: nothing made on the GUI thread after
+// the thread started (a functor and what it captured) is read there.
 class MusicPlayer::Tone : public QObject {
+    Q_OBJECT
+
 public:
     // The player goes before the playlist it is bound to.
     ~Tone() override { delete m_player; }
 
+public slots:
     void load()
     {
         auto *playlist = new QMediaPlaylist(this);
@@ -37,6 +42,13 @@ public:
     }
     void play() { m_player->play(); }
     void stop() { m_player->stop(); }
+    // Goes, and its thread ends.
+    void finish()
+    {
+        QThread *thread = QThread::currentThread();
+        delete this;
+        thread->quit();
+    }
 
 private:
     QMediaPlayer *m_player = nullptr; // child
@@ -44,11 +56,11 @@ private:
 
 namespace {
 
-// Runs `call` on the tone's thread after everything asked of it before.
-template <typename Call>
-void onToneThread(QObject *tone, Call call)
+// Runs the tone's slot `name` on the tone's thread after everything asked of
+// it before.
+void onToneThread(QObject *tone, const char *name)
 {
-    QMetaObject::invokeMethod(tone, call, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(tone, name, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -80,7 +92,7 @@ MusicPlayer::MusicPlayer()
     tone->moveToThread(m_thread);
     m_tone = tone;
     m_thread->start();
-    onToneThread(tone, [tone] { tone->load(); });
+    onToneThread(tone, "load");
 }
 
 MusicPlayer::~MusicPlayer() = default;
@@ -95,10 +107,7 @@ void MusicPlayer::shutdown()
     // the thread ends.
     Tone *tone = player->m_tone;
     player->m_tone = nullptr;
-    onToneThread(tone, [tone] {
-        delete tone;
-        QThread::currentThread()->quit();
-    });
+    onToneThread(tone, "finish");
     if (player->m_thread->wait(kShutdownWaitMs)) {
         delete player->m_thread;
     } else {
@@ -112,7 +121,7 @@ void MusicPlayer::play()
     ++m_useCount;
     if (!m_playing) {
         if (Tone *tone = m_tone) {
-            onToneThread(tone, [tone] { tone->play(); });
+            onToneThread(tone, "play");
         }
         m_playing = true;
     }
@@ -126,8 +135,10 @@ void MusicPlayer::stop()
     --m_useCount;
     if (m_useCount == 0 && m_playing) {
         if (Tone *tone = m_tone) {
-            onToneThread(tone, [tone] { tone->stop(); });
+            onToneThread(tone, "stop");
         }
         m_playing = false;
     }
 }
+
+#include "MusicPlayer.moc"
