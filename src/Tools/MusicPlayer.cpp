@@ -10,12 +10,25 @@
 #include <QThread>
 #include <QUrl>
 
+#include <mutex>
+
 namespace {
 
 QAtomicPointer<MusicPlayer> s_instance;
 
 // How long the end of the program waits for the tone's thread.
 constexpr unsigned long kShutdownWaitMs = 5000;
+
+// Held while a call to the tone is posted, and taken for a moment as the
+// tone's thread begins it. Qt's event queue already puts the call after the
+// posting, but through futexes that ThreadSanitizer cannot see; the mutex
+// shows it that order.
+std::mutex s_handOver;
+
+void takeOver()
+{
+    const std::lock_guard<std::mutex> lock(s_handOver);
+}
 
 } // namespace
 
@@ -32,6 +45,7 @@ public:
 public slots:
     void load()
     {
+        takeOver();
         auto *playlist = new QMediaPlaylist(this);
         playlist->addMedia(QUrl(QStringLiteral("qrc:/music/audio_wav")));
         playlist->setCurrentIndex(0);
@@ -40,11 +54,20 @@ public slots:
         m_player->setPlaylist(playlist);
         m_player->setVolume(80);
     }
-    void play() { m_player->play(); }
-    void stop() { m_player->stop(); }
+    void play()
+    {
+        takeOver();
+        m_player->play();
+    }
+    void stop()
+    {
+        takeOver();
+        m_player->stop();
+    }
     // Goes, and its thread ends.
     void finish()
     {
+        takeOver();
         QThread *thread = QThread::currentThread();
         delete this;
         thread->quit();
@@ -60,6 +83,7 @@ namespace {
 // it before.
 void onToneThread(QObject *tone, const char *name)
 {
+    const std::lock_guard<std::mutex> lock(s_handOver);
     QMetaObject::invokeMethod(tone, name, Qt::QueuedConnection);
 }
 
