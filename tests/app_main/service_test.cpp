@@ -112,7 +112,7 @@ TEST_F(MainWindowService, SigningInFillsThePagesFromTheDemoDataAndLogOutSignsOut
 
     // The picture arrives over TLS verified against the test CA and is kept
     // under its own checked name.
-    ASSERT_TRUE(waitFor([&] { return !ui()->lblImage->roundPixmap().isNull(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !ui()->lblImage->roundPixmap().isNull(); }));
     QString stored;
     Sqlite3::Instance()->getPhotoByUserId("10009", stored);
     EXPECT_TRUE(QFileInfo(stored).isFile()) << stored.toStdString();
@@ -135,7 +135,7 @@ TEST_F(MainWindowService, SigningInFillsThePagesFromTheDemoDataAndLogOutSignsOut
     EXPECT_FALSE(m_window->isVisible());
     EXPECT_TRUE(m_window->loginWidget()->isVisible());
     // The closed connection is reported as a network error: no sign-in follows.
-    ASSERT_TRUE(waitFor([] { return s_service->connections().empty(); }, 10000));
+    ASSERT_TRUE(waitFor([] { return s_service->connections().empty(); }));
     QTest::qWait(200);
     EXPECT_EQ(m_window->networkTimer(), nullptr);
     EXPECT_FALSE(g_isLogin);
@@ -144,7 +144,7 @@ TEST_F(MainWindowService, SigningInFillsThePagesFromTheDemoDataAndLogOutSignsOut
 TEST_F(MainWindowService, AKeptPictureIsShownWithoutADownloadAndAFailedOneStoresNothing)
 {
     signIn("carol", "carol-demo");
-    ASSERT_TRUE(waitFor([&] { return !ui()->lblImage->roundPixmap().isNull(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !ui()->lblImage->roundPixmap().isNull(); }));
     QString stored;
     Sqlite3::Instance()->getPhotoByUserId("10003", stored);
     ASSERT_FALSE(stored.isEmpty());
@@ -177,7 +177,7 @@ TEST_F(MainWindowService, AKeptPictureIsShownWithoutADownloadAndAFailedOneStores
         return response;
     });
     m_window->slotDownloadImage(missing);
-    ASSERT_TRUE(waitFor([&] { return ui()->lblImage->roundPixmap().isNull(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return ui()->lblImage->roundPixmap().isNull(); }));
     EXPECT_EQ(ui()->lblImage->text(), QString(QChar(0xf2be)));
     EXPECT_EQ(QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files), before);
     QString still;
@@ -188,7 +188,7 @@ TEST_F(MainWindowService, AKeptPictureIsShownWithoutADownloadAndAFailedOneStores
 TEST_F(MainWindowService, APictureFromAServiceThatTheProgramDoesNotTrustIsNotShown)
 {
     signIn("dave", "dave-demo");
-    ASSERT_TRUE(waitFor([&] { return !ui()->lblImage->roundPixmap().isNull(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !ui()->lblImage->roundPixmap().isNull(); }));
 
     tavro_test::ServiceOptions options;
     options.cert = tavro_test::CertKind::UnknownCa;
@@ -202,7 +202,7 @@ TEST_F(MainWindowService, APictureFromAServiceThatTheProgramDoesNotTrustIsNotSho
     const QStringList before = QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files);
     m_window->slotDownloadImage(
         QString::fromStdString("https://127.0.0.1:" + std::to_string(untrusted.httpsPort()) + "/photos/other.png"));
-    ASSERT_TRUE(waitFor([&] { return ui()->lblImage->roundPixmap().isNull(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return ui()->lblImage->roundPixmap().isNull(); }));
     EXPECT_EQ(QDir(CGlobalInstance::getPhotoPath("")).entryList(QDir::Files), before);
 }
 
@@ -233,7 +233,7 @@ TEST(MainWindowRestart, ARestartedDemoServiceIsTrustedAndSignsTheProgramInAgain)
     ASSERT_EQ(CGlobalInstance::getInterface()->Login(service.server(), "demo", "demo-demo", service.server()), 0);
     ASSERT_TRUE(g_isLogin);
     // The contact list that the sign-in asks for has come.
-    ASSERT_TRUE(waitFor([&] { return !window->contactList().empty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !window->contactList().empty(); }));
 
     const uint16_t httpsPort = service.httpsPort();
     const uint16_t wssPort = service.wssPort();

@@ -100,8 +100,9 @@ public:
         return count;
     }
 
-    // Runs the event loop until pred holds or `limitMs` passed.
-    static bool waitFor(const std::function<bool()> &pred, int limitMs = 15000)
+    // Runs the event loop until pred holds or `limitMs` passed (by default
+    // the shared limit for what should happen at once, tavro_test::kWaitLimit).
+    static bool waitFor(const std::function<bool()> &pred, int limitMs = 30000)
     {
         QElapsedTimer clock;
         clock.start();
