@@ -147,6 +147,7 @@ TEST(WssService, WhatXmlDoesNotAllowEndsTheSendersStreamAndIsNeverSent)
     service.addFrameHook([&](int, const std::string &) { ++frameHookCalls; });
     WsClient client(testCerts().caFile);
     ASSERT_TRUE(client.connect(service.wssUrl() + kQuery));
+    ASSERT_TRUE(client.waitOpen(10s)); // the service may see it open first
     auto id = service.waitForConnection(10s);
     ASSERT_TRUE(id);
     EXPECT_FALSE(service.push(*id, "<message><body>a&#xFFFF;</body></message>"));
