@@ -29,6 +29,7 @@
 // (replay requests the program sent for them).
 // Usage: annotation_bench [strokes] (default 20000).
 #include "ConferenceHost.h"
+#include "tavro_test_support/resident.h"
 #include "tavro_test_support/wait.h"
 #include "tavro_test_support/xvfb.h"
 
@@ -64,18 +65,6 @@ constexpr int kColumns = 1900;
 constexpr int kPiece = 500;
 constexpr int kLongPiece = 16;
 
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
 // Stroke i: from the top at x = i % 1900 through the middle to the bottom
 // of the sharer's picture, so that every stroke crosses every other.
 std::string stroke(int i, const std::string &color)
@@ -94,7 +83,7 @@ std::string strokeColor(int i)
 // longest gap between two ticks of a 0 ms timer.
 class Phase {
 public:
-    explicit Phase(const char *name) : m_name(name), m_rssKb(residentKb())
+    explicit Phase(const char *name) : m_name(name), m_rssKb(tavro_test::residentKb())
     {
         m_clock.start();
         m_sinceTick.start();
@@ -122,7 +111,7 @@ public:
     {
         m_ticker.stop();
         std::printf("%s_longest_stall_ms=%.1f\n%s_total_ms=%.1f\n%s_rss_growth_mb=%.1f\n", m_name, m_longest / 1e6,
-                    m_name, m_clock.nsecsElapsed() / 1e6, m_name, (residentKb() - m_rssKb) / 1024.0);
+                    m_name, m_clock.nsecsElapsed() / 1e6, m_name, (tavro_test::residentKb() - m_rssKb) / 1024.0);
         std::fflush(stdout);
     }
 

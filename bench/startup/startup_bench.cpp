@@ -11,6 +11,7 @@
 //   startup_cpu_bare_median_ms=   startup_cpu_program_median_ms=   startup_cpu_ratio=
 //   bare_rss_mb=   login_rss_mb=
 // Usage: startup_bench [rounds] (default 9).
+#include "tavro_test_support/resident.h"
 #include "tavro_test_support/xvfb.h"
 
 #include <xcb/xcb.h>
@@ -90,18 +91,6 @@ double cpuMillis(pid_t pid)
     return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long residentKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
 class Starter {
 public:
     explicit Starter(xcb_connection_t *x) : m_x(x) {}
@@ -138,7 +127,7 @@ public:
             result.millis = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             result.cpuMillis = cpuMillis(pid);
             std::this_thread::sleep_for(settle);
-            result.rssKb = residentKb(pid);
+            result.rssKb = tavro_test::residentKb(pid);
         }
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);

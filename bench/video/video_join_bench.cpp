@@ -38,6 +38,7 @@
 // Usage: video_join_bench [iterations] (default 10).
 #include "ConferenceHost.h"
 #include "XServer.h"
+#include "tavro_test_support/resident.h"
 #include "tavro_test_support/xvfb.h"
 
 #include "CGlobalInstance.h"
@@ -133,18 +134,6 @@ private:
     int m_out = -1;
     std::string m_server;
 };
-
-long residentKb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 // Runs the event loop as the program does, blocked until something happens,
 // and looks at pred at least every millisecond (a frame drawn by a render
@@ -290,7 +279,7 @@ Figures joinAndLeave(const std::string &server, int remotes, int iterations)
         figures.stage.add(layout, firstAt);
         // Everybody on screen, every render drawing: the program's memory now.
         runUntil([] { return false; }, 300ms);
-        figures.rssKb = std::max(figures.rssKb, residentKb());
+        figures.rssKb = std::max(figures.rssKb, tavro_test::residentKb());
         sdk->LeaveConference();
         runUntil([&] { return view.isNull(); }, 10s);
     }
