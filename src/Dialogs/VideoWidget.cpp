@@ -18,6 +18,7 @@
 #include "TileGeometry.h"
 #include "TipWidget.h"
 #include "VideoControlWidget.h"
+#include "WindowLayers.h"
 #include "WindowPlacement.h"
 #include "AnnotateEvents.h"
 #include "Compositing.h"
@@ -740,7 +741,14 @@ void VideoWidget::slotShowWidget(bool isVisible)
 void VideoWidget::slotMacVideoWidget()
 {
     if (isMinimized()) {
-        showNormal();
+        // Asked of the window manager, which then tells Qt the state it
+        // gives. After showNormal() Qt would still hold "minimised" as the
+        // last state it heard, and take a minimise that it reads late (the
+        // user's, right after this) for no change: the window would be
+        // minimised while the program took it for shown.
+        if (!WindowLayers::askNormalState(this)) {
+            showNormal();
+        }
     } else {
         show();
         activateWindow();

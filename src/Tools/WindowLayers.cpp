@@ -1,7 +1,11 @@
 // Floating windows on an X11 desktop (see WindowLayers.h). GUI thread only.
 #include "WindowLayers.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
@@ -103,6 +107,110 @@ protected:
 
 const char kGuardName[] = "WindowLayers::StaleMinimisedGuard";
 
+// The program's window with this native window, if any.
+QWindow *windowWithId(xcb_window_t id)
+{
+    for (QWindow *window : QGuiApplication::allWindows()) {
+        if (window->handle() != nullptr && static_cast<xcb_window_t>(window->winId()) == id) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the server has `id` mapped now (whatever the events not yet read
+// say).
+bool mappedNow(xcb_connection_t *c, xcb_window_t id)
+{
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id),
+                                                                               nullptr);
+    const bool mapped = reply != nullptr && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(reply);
+    return mapped;
+}
+
+// Whether the modal window `modal` blocks `window`: all the program's
+// windows but the dialog and those it owns, or (modal to its window alone)
+// the windows it is kept above.
+bool blockedBy(const QWindow *window, const QWindow *modal)
+{
+    for (const QWindow *up = window; up != nullptr; up = up->transientParent()) {
+        if (up == modal) {
+            return false;
+        }
+    }
+    if (modal->modality() == Qt::ApplicationModal) {
+        return true;
+    }
+    for (const QWindow *below = modal->transientParent(); below != nullptr; below = below->transientParent()) {
+        if (below == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Qt hears that one of its windows went away, or came back, only when it
+// reads the X events that say so, and a busy program reads them late.
+// Meanwhile it acts on what it last knew: a focus change on a window that a
+// modal dialog blocks hands the activation on to the dialog (at once, or,
+// while Qt has the dialog unmapped, when it next reads that the dialog was
+// mapped), and the news that a window was mapped carries out an activation
+// asked for while it was not. Were the dialog, or that window, minimised by
+// then (with the conference window it is kept above), the window manager
+// would restore the whole group for it: the conference window came back by
+// itself just after the user minimised it. So a focus change on a blocked
+// window is dropped while the dialog is not on screen, as Qt or the server
+// has it (the window manager hands the activation to a modal dialog that it
+// maps), and the news of a map is dropped once the window is unmapped again
+// (an activation asked for meanwhile waits for its next map).
+class LateActivationFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+    {
+        xcb_connection_t *c = connection();
+        if (c == nullptr || type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & ~0x80) {
+        case XCB_MAP_NOTIFY: {
+            const auto *map = reinterpret_cast<const xcb_map_notify_event_t *>(event);
+            return map->event == map->window && windowWithId(map->window) != nullptr && !mappedNow(c, map->window);
+        }
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT: {
+            // Both share one layout. Qt itself passes over the changes
+            // that only follow the pointer.
+            const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+            QWindow *modal = QGuiApplication::modalWindow();
+            if (focus->detail == XCB_NOTIFY_DETAIL_POINTER || modal == nullptr || modal->handle() == nullptr) {
+                return false;
+            }
+            QWindow *window = windowWithId(focus->event);
+            return window != nullptr && blockedBy(window, modal) &&
+                   (!modal->isExposed() || !mappedNow(c, static_cast<xcb_window_t>(modal->winId())));
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+// Installed once for the running application.
+void filterLateActivations()
+{
+    static QPointer<QCoreApplication> installedIn;
+    // Never deleted: an application's filters go with it.
+    static auto *filter = new LateActivationFilter;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app == nullptr || installedIn == app || connection() == nullptr) {
+        return;
+    }
+    app->installNativeEventFilter(filter);
+    installedIn = app;
+}
+
 } // namespace
 
 void passPointerThrough(QWidget *window, bool on)
@@ -135,6 +243,7 @@ QWindow *keepAbove(QWidget *window, QWindow *below)
     if (handle == nullptr) {
         return nullptr;
     }
+    filterLateActivations();
     if (window->findChild<QObject *>(QLatin1String(kGuardName), Qt::FindDirectChildrenOnly) == nullptr) {
         auto *guard = new StaleMinimisedGuard(window);
         guard->setObjectName(QLatin1String(kGuardName));
@@ -160,6 +269,18 @@ QWindow *keepAbove(QWidget *window, QWindow *below)
     }
     xcb_flush(c);
     return before;
+}
+
+bool askNormalState(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    const xcb_window_t id = nativeWindow(window);
+    if (c == nullptr || id == XCB_WINDOW_NONE || !window->isVisible()) {
+        return false;
+    }
+    xcb_map_window(c, id);
+    xcb_flush(c);
+    return true;
 }
 
 } // namespace WindowLayers

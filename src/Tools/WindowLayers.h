@@ -7,7 +7,9 @@
 // which the window manager keeps above its parent however the parent is
 // raised. Off X11 (the offscreen platform) every call does nothing. The
 // requests go through the program's own X connection, after Qt's own for
-// the same windows. GUI thread only.
+// the same windows. Events that Qt reads after the window manager has
+// minimised the windows they concern are dropped where they would bring a
+// window back (see the .cpp). GUI thread only.
 #pragma once
 
 class QWidget;
@@ -29,5 +31,11 @@ void passPointerThrough(QWidget *window, bool on);
 // `window` never maps it minimised while the window below is not (which
 // would minimise that window again).
 QWindow *keepAbove(QWidget *window, QWindow *below);
+
+// Asks the window manager to give a minimised window that is shown its
+// normal state again, as a window list does (the window is mapped), and
+// leaves Qt to hear the new state from the window manager. False when
+// that cannot be asked (off X11, or a window not shown).
+bool askNormalState(QWidget *window);
 
 } // namespace WindowLayers

@@ -41,8 +41,11 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -466,6 +469,89 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsResto
     ASSERT_TRUE(tavro_test::movePointer({overLayer.x(), overLayer.y()}));
     EXPECT_TRUE(
         pumpUntil([&] { return tavro_test::topLevelUnderPointer(x.view()) == tavro_test::frameOf(x.view(), window); }));
+}
+
+// Minimised while the program is busy: the window manager has taken the
+// window and its dialog down before the program reads what came just
+// before (a focus change on a window that the dialog blocks; the restore
+// that a second start of the program asked for). Read late, none of it
+// brings the window back, and the program knows the window is minimised;
+// restored, the window gives the activation to its dialog.
+TEST_F(AnnotationOnX, WhatTheProgramReadsAfterTheWindowWasMinimisedBringsNothingBack)
+{
+    ASSERT_TRUE(x.ok());
+    join("alice", "bob", false); // the moderator, who can open the layout dialog
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+    VideoControlWidget *bar = view->controlBar();
+    const xcb_window_t window = nativeOf(view);
+    auto state = [&](QWidget *widget) { return tavro_test::wmState(x.view(), nativeOf(widget)).value_or(0); };
+    // Placed by the window manager, where the program has it.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto placed = x.rootGeometry(window);
+        return state(view) == tavro_test::kNormalState && placed &&
+               QPoint(placed->first.first, placed->first.second) == view->geometry().topLeft();
+    }));
+    const QPoint inside = view->geometry().center();
+    ASSERT_TRUE(tavro_test::movePointer({inside.x(), inside.y()}));
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)) && bar->geometry().y() == view->geometry().y(); }));
+    ASSERT_TRUE(tavro_test::click(centreOf(bar->findChild<QToolButton *>("m_btnLayout"))));
+    ASSERT_TRUE(pumpUntil([&] { return bar->openDialogs().size() == 1u; }));
+    QPointer<QWidget> dialog = bar->openDialogs()[0];
+    auto upWithDialog = [&] {
+        return state(view) == tavro_test::kNormalState && x.isViewable(window) && x.isViewable(nativeOf(dialog)) &&
+               QGuiApplication::focusWindow() == dialog->windowHandle();
+    };
+    ASSERT_TRUE(pumpUntil(upWithDialog));
+    ASSERT_TRUE(host.isVisible() && host.windowHandle() != nullptr);
+    // Waits on the X server alone: the program reads nothing meanwhile.
+    auto unread = [&](const std::function<bool()> &done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    auto down = [&] { return state(view) == tavro_test::kIconicState && !x.isViewable(nativeOf(dialog)); };
+
+    enum class Before { FocusChange, SecondStart };
+    const struct {
+        const char *name;
+        Before before;
+    } cases[] = {
+        {"a focus change on a window that the dialog blocks", Before::FocusChange},
+        {"the restore that a second start asked for", Before::SecondStart},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        switch (c.before) {
+        case Before::FocusChange:
+            tavro_test::sendFocusChange(x.view(), nativeOf(&host), false);
+            break;
+        case Before::SecondStart:
+            tavro_test::requestIconify(x.view(), window);
+            ASSERT_TRUE(pumpUntil([&] { return down() && view->isMinimized(); }));
+            emit host.sigMacVideoWidget(); // what the main window makes of the second start's message
+            ASSERT_TRUE(unread([&] { return state(view) == tavro_test::kNormalState && x.isViewable(window); }));
+            break;
+        }
+        tavro_test::requestIconify(x.view(), window);
+        ASSERT_TRUE(unread(down)) << "window state " << state(view);
+        // The program reads it all, and the window manager handles what the
+        // program sent meanwhile.
+        EXPECT_TRUE(pumpUntil([&] { return view->isMinimized(); })) << "window state " << state(view);
+        QGuiApplication::sync();
+        ASSERT_TRUE(tavro_test::syncWithWindowManager(x.view()));
+        EXPECT_TRUE(down()) << "window state " << state(view);
+        EXPECT_TRUE(view->isMinimized());
+
+        tavro_test::requestActivate(x.view(), window);
+        EXPECT_TRUE(pumpUntil([&] { return upWithDialog() && !view->isMinimized(); }))
+            << "window state " << state(view);
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+    }
 }
 
 TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt)

@@ -1,7 +1,9 @@
 #include "tavro_test_support/xcb_frames.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace tavro_test {
@@ -140,6 +142,50 @@ void requestIconify(XcbView &view, xcb_window_t window)
 void requestActivate(XcbView &view, xcb_window_t window)
 {
     sendToRoot(view, window, "_NET_ACTIVE_WINDOW", 2 /* a pager */, XCB_CURRENT_TIME);
+}
+
+bool syncWithWindowManager(XcbView &view)
+{
+    // The window manager answers a request for frame extents with a
+    // property on the window asked about, after what it received earlier.
+    xcb_connection_t *c = view.connection();
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, view.screen()->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    sendToRoot(view, probe, "_NET_REQUEST_FRAME_EXTENTS", 0, 0);
+    const xcb_atom_t extents = atomNamed(c, "_NET_FRAME_EXTENTS");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(c,
+                                                                 xcb_get_property(c, 0, probe, extents,
+                                                                                  XCB_ATOM_CARDINAL, 0, 4),
+                                                                 nullptr);
+        answered = reply != nullptr && xcb_get_property_value_length(reply) > 0;
+        std::free(reply);
+        if (!answered) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    xcb_destroy_window(c, probe);
+    xcb_flush(c);
+    return answered;
+}
+
+void sendFocusChange(XcbView &view, xcb_window_t window, bool in)
+{
+    // Every event on the wire is 32 bytes.
+    char wire[32] = {};
+    xcb_focus_in_event_t event{};
+    event.response_type = in ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
+    event.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    event.event = window;
+    event.mode = XCB_NOTIFY_MODE_NORMAL;
+    static_assert(sizeof event <= sizeof wire, "an event fits the wire");
+    std::memcpy(wire, &event, sizeof event);
+    // No mask: to the client that made the window.
+    xcb_send_event(view.connection(), 0, window, XCB_EVENT_MASK_NO_EVENT, wire);
+    xcb_flush(view.connection());
 }
 
 } // namespace tavro_test

@@ -55,4 +55,13 @@ std::optional<std::uint32_t> wmState(XcbView &view, xcb_window_t window);
 void requestIconify(XcbView &view, xcb_window_t window);
 void requestActivate(XcbView &view, xcb_window_t window);
 
+// Returns once the window manager has handled what reached it before: what
+// this connection sent, and what another client had sent when the server
+// answered that client last. False when it did not answer within 30 s.
+bool syncWithWindowManager(XcbView &view);
+
+// Sends the client that made `window` a focus change on it (FocusOut, or
+// FocusIn), as the server would on a change of the input focus.
+void sendFocusChange(XcbView &view, xcb_window_t window, bool in);
+
 } // namespace tavro_test
