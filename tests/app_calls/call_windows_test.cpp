@@ -432,16 +432,16 @@ TEST_F(CallRouting, TheRingToneSoundsWhileAPopupRingsAndStopsWithTheLast)
         GTEST_SKIP() << "no test sound server (source scripts/pulse-env)";
     }
     auto sounding = [] { return tavro_test::ownStreams("sink-inputs", true); };
-    ASSERT_TRUE(waitFor([&] { return sounding() == 0; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return sounding() == 0; }));
     arrive(kBob, "invite");
     arrive(kCarol, "invite");
     ASSERT_EQ(popups().size(), 2u);
-    EXPECT_TRUE(waitFor([&] { return sounding() == 1; }, 20000)) << "the tone never reached the sound server";
+    EXPECT_TRUE(waitFor([&] { return sounding() == 1; })) << "the tone never reached the sound server";
     popups()[0]->close();
     settle();
     EXPECT_EQ(sounding(), 1);
     popups()[0]->close();
-    EXPECT_TRUE(waitFor([&] { return sounding() == 0; }, 20000)) << "the tone still sounds with no pop-up left";
+    EXPECT_TRUE(waitFor([&] { return sounding() == 0; })) << "the tone still sounds with no pop-up left";
 }
 
 TEST_F(CallRouting, ThePopupGivesUpQuietlyAndEveryIncomingRecordEndsOnce)
@@ -451,7 +451,7 @@ TEST_F(CallRouting, ThePopupGivesUpQuietlyAndEveryIncomingRecordEndsOnce)
     arrive(kBob, "invite");
     ASSERT_EQ(popups().size(), 1u);
     ASSERT_TRUE(maintest::runOut(popups()[0], "giveUpTimer"));
-    ASSERT_TRUE(waitFor([] { return popups().empty(); }, 10000));
+    ASSERT_TRUE(waitFor([] { return popups().empty(); }));
     EXPECT_TRUE(m_facade.sent.empty());
     EXPECT_EQ(MusicPlayer::instance()->useCount(), before);
     ASSERT_EQ(recents.count(), 1);
@@ -621,7 +621,7 @@ TEST_F(CallRouting, BusyAndRefusalShowTheAnswerAndEndTheCallOnce)
         ASSERT_EQ(recents.count(), 1);
         EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().duration, 0);
         EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().calltype, 1);
-        ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return window.isNull(); }));
         EXPECT_TRUE(m_facade.sentOf("reject").empty()); // closing after an answer withdraws nothing
         EXPECT_EQ(recents.count(), 1);
     }
@@ -666,7 +666,7 @@ TEST_F(CallRouting, HangUpTimeoutAndCloseEachWithdrawTheCallOnce)
     m_window->slotRinging("10003", 0, "Carol", 0);
     window = outgoing();
     ASSERT_TRUE(maintest::runOut(window, "timeoutTimer"));
-    ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); }));
     EXPECT_EQ(m_facade.sent.size(), 1u);
     EXPECT_TRUE(waitFor([] { return maintest::showsMessage(600111); }));
     EXPECT_EQ(recents.count(), 2);
@@ -722,7 +722,7 @@ TEST_F(CallRouting, OneCalleeHasOneOutgoingWindowAndOneInvitation)
     ASSERT_TRUE(UserCalls::ring("10002", "Bob", 1, time));
     m_window->slotRinging("10002", 1, "Bob", time);
     ASSERT_EQ(outgoingWindows().size(), 2u);
-    ASSERT_TRUE(waitFor([&] { return answered.isNull(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return answered.isNull(); }));
     ASSERT_EQ(outgoingWindows().size(), 1u);
     const CallBook::Call *call = m_window->callBook().find("10002@meet.example");
     ASSERT_NE(call, nullptr);

@@ -210,12 +210,10 @@ protected:
     {
         m_window->selectPage(4);
         QToolButton *button = nullptr;
-        waitFor(
-            [&] {
-                button = findCallButton(userId, video);
-                return button != nullptr;
-            },
-            10000);
+        waitFor([&] {
+            button = findCallButton(userId, video);
+            return button != nullptr;
+        });
         return button;
     }
 
@@ -225,14 +223,12 @@ protected:
     {
         ASSERT_NE(callButton(userId, video), nullptr);
         // The signalling connection of a fresh sign-in may still be opening.
-        ASSERT_TRUE(waitFor(
-            [&] {
-                if (QToolButton *button = findCallButton(userId, video)) {
-                    button->click();
-                }
-                return outgoing() != nullptr;
-            },
-            10000));
+        ASSERT_TRUE(waitFor([&] {
+            if (QToolButton *button = findCallButton(userId, video)) {
+                button->click();
+            }
+            return outgoing() != nullptr;
+        }));
     }
 
     // The recent-call rows of the main window, by user id.
@@ -302,12 +298,12 @@ TEST_F(CallsService, AnAcceptedCallMeetsInTheCallersMeetingAndLandsInTheRecentCa
     call("10021", true);
     // Ann accepts; the program starts its meeting, sends the room, and the
     // outgoing window closes.
-    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
-    ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }, 10000));
+    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }));
+    ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }));
     const std::string room = CGlobalInstance::meetingText(&meeting_info::conferenceId);
     EXPECT_EQ(room, "8000009");
     // Ann comes into the room and, after a while, leaves: the call ends answered.
-    ASSERT_TRUE(waitFor([&] { return recents.count() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return recents.count() == 1; }));
     const RECENTITEM item = recents.at(0).at(0).value<RECENTITEM>();
     EXPECT_EQ(item.userid, "10021");
     EXPECT_EQ(item.username, "Ann Answer");
@@ -340,14 +336,14 @@ TEST_F(CallsService, BusyRefusedAndUnansweredCallsEachEndOnceWithoutDuration)
             // The answer stays on screen until the test has read it; the
             // window's own minute for an answer does not run out meanwhile.
             window->findChild<QTimer *>("answerShownTimer")->setInterval(3600000);
-            ASSERT_TRUE(waitFor([&] { return text->text() == c.shown; }, 10000));
+            ASSERT_TRUE(waitFor([&] { return text->text() == c.shown; }));
             ASSERT_TRUE(maintest::runOut(window, "answerShownTimer"));
         } else {
             // Nobody answers: the minute runs out.
             ASSERT_TRUE(maintest::runOut(window, "timeoutTimer"));
-            ASSERT_TRUE(waitFor([] { return maintest::showsMessage(600111); }, 10000));
+            ASSERT_TRUE(waitFor([] { return maintest::showsMessage(600111); }));
         }
-        ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return window.isNull(); }));
         ++done;
         ASSERT_EQ(recents.count(), done);
         EXPECT_EQ(recents.at(done - 1).at(0).value<RECENTITEM>().userid, c.id);
@@ -365,7 +361,7 @@ TEST_F(CallsService, BusyRefusedAndUnansweredCallsEachEndOnceWithoutDuration)
     again->click();
     QPointer<RingingWidget> window = outgoing();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitFor([&] { return window.isNull(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return window.isNull(); }));
     EXPECT_EQ(recents.count(), 4);
 }
 
@@ -380,11 +376,11 @@ TEST_F(CallsService, ASecondClientCallsTheProgramWhichJoinsItsMeetingAndThirdPar
 
     // Carol rings the demo user; the pop-up names her as the contact list
     // does, which the program has asked for at the sign-in.
-    ASSERT_TRUE(waitFor([&] { return !m_window->contactList().empty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !m_window->contactList().empty(); }));
     ASSERT_EQ(whenOpen([&] { return m_peer->RingCall("10009", "invite", "", "Demo User", 0, 0, "1700000000", ""); },
                        [] {}),
               0);
-    ASSERT_TRUE(waitFor([] { return popup() != nullptr; }, 10000));
+    ASSERT_TRUE(waitFor([] { return popup() != nullptr; }));
     EXPECT_EQ(popup()->findChild<QLabel *>("lblRingTitle")->text(), "Carol Video call");
 
     // Someone else withdraws Carol's call, sends a room, or says it was
@@ -398,18 +394,18 @@ TEST_F(CallsService, ASecondClientCallsTheProgramWhichJoinsItsMeetingAndThirdPar
 
     // The demo user accepts; Carol starts her meeting and sends its room.
     QTest::mouseClick(popup()->findChild<QPushButton *>("btnAccept"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }));
     const WordLog::Word accept = *m_peerWords.find("accept");
     EXPECT_EQ(accept.from, programJid);
     ASSERT_EQ(whenOpen([&] { return m_peer->StartOwnConference(); }, [&] { m_peer->LeaveConference(); }), 0);
     ASSERT_EQ(m_peer->RingCall(accept.from, "join", "8000003", "Carol", 0, 0, "", ""), 0);
-    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
+    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }));
     EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), "8000003");
     EXPECT_EQ(g_ringUserId, "10003");
 
     // Carol leaves: the program's call ends answered.
     m_peer->LeaveConference();
-    ASSERT_TRUE(waitFor([&] { return recents.count() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return recents.count() == 1; }));
     const RECENTITEM item = recents.at(0).at(0).value<RECENTITEM>();
     EXPECT_EQ(item.userid, "10003");
     EXPECT_EQ(item.calltype, 0);
@@ -427,7 +423,7 @@ TEST_F(CallsService, ACallFromInsideAConferenceBringsTheCalleeIntoThatConference
     QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
 
     call("10021", true);
-    ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }, 10000));
+    ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }));
     EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), "9000091");
     // Ann comes into this room and leaves again.
     auto annPresent = [] {
@@ -438,8 +434,8 @@ TEST_F(CallsService, ACallFromInsideAConferenceBringsTheCalleeIntoThatConference
         }
         return false;
     };
-    ASSERT_TRUE(waitFor(annPresent, 10000));
-    ASSERT_TRUE(waitFor([&] { return recents.count() == 1; }, 20000));
+    ASSERT_TRUE(waitFor(annPresent));
+    ASSERT_TRUE(waitFor([&] { return recents.count() == 1; }));
     EXPECT_EQ(recents.at(0).at(0).value<RECENTITEM>().userid, "10021");
     EXPECT_FALSE(annPresent());
     EXPECT_TRUE(g_isInConference);
@@ -474,7 +470,7 @@ TEST_F(CallsService, ARepeatedCallPressOpensOneWindowAndSendsOneInvite)
 
     // Hang up: one withdrawal follows the one invite on the wire.
     QTest::mouseClick(window->findChild<QPushButton *>("btnHangup"), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return sentWords("reject", nora) == 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return sentWords("reject", nora) == 1; }));
     EXPECT_EQ(sentWords("invite", nora), 1);
     maintest::settle();
     EXPECT_TRUE(window.isNull());
@@ -491,13 +487,13 @@ TEST_F(CallsService, CallingAUserWhoseCallRingsHereAnswersThatCall)
     ASSERT_EQ(whenOpen([&] { return m_peer->RingCall("10009", "invite", "", "Demo User", 0, 0, "1700000000", ""); },
                        [] {}),
               0);
-    ASSERT_TRUE(waitFor([] { return popup() != nullptr; }, 10000));
+    ASSERT_TRUE(waitFor([] { return popup() != nullptr; }));
     const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
 
     QPointer<QToolButton> button = callButton("10003", false);
     ASSERT_FALSE(button.isNull());
     button->click();
-    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }));
     EXPECT_EQ(m_peerWords.find("accept")->from, programJid);
     EXPECT_FALSE(m_peerWords.find("invite").has_value());
     EXPECT_EQ(outgoing(), nullptr);
@@ -506,7 +502,7 @@ TEST_F(CallsService, CallingAUserWhoseCallRingsHereAnswersThatCall)
     // Carol goes on as for any accept: her meeting, then its room.
     ASSERT_EQ(whenOpen([&] { return m_peer->StartOwnConference(); }, [&] { m_peer->LeaveConference(); }), 0);
     ASSERT_EQ(m_peer->RingCall(programJid, "join", "8000003", "Carol", 0, 0, "", ""), 0);
-    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
+    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }));
     EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), "8000003");
     auto together = [&] {
         for (const std::string &r : m_router->rooms()) {
@@ -522,7 +518,7 @@ TEST_F(CallsService, CallingAUserWhoseCallRingsHereAnswersThatCall)
         }
         return false;
     };
-    EXPECT_TRUE(waitFor(together, 20000));
+    EXPECT_TRUE(waitFor(together));
     for (const WordLog::Word &w : m_peerWords.words()) {
         EXPECT_NE(w.type, "reject");
         EXPECT_NE(w.type, "busy");
@@ -554,14 +550,14 @@ void CallsService::crossingCall(const Crossing &c)
     ASSERT_EQ(whenOpen([&] { return m_peer->RingCall(c.programId, "invite", "", "Peer", 0, 0, "1700000000", ""); },
                        [] {}),
               0);
-    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("invite").has_value(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return m_peerWords.find("invite").has_value(); }));
     const std::string programJid = m_peerWords.find("invite")->from;
 
     std::string room;
     if (c.programAnswers) {
         // The program answers the crossing invite; the peer starts its
         // meeting and sends the room.
-        ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return m_peerWords.find("accept").has_value(); }));
         EXPECT_EQ(m_peerWords.find("accept")->from, programJid);
         ASSERT_EQ(whenOpen([&] { return m_peer->StartOwnConference(); }, [&] { m_peer->LeaveConference(); }), 0);
         room = c.peerRoom;
@@ -569,16 +565,16 @@ void CallsService::crossingCall(const Crossing &c)
     } else {
         // The peer answers; the program starts its meeting and sends the room.
         ASSERT_EQ(m_peer->RingCall(programJid, "accept", "", c.peer, 0, 0, "", ""), 0);
-        ASSERT_TRUE(waitFor([&] { return m_peerWords.find("join").has_value(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return m_peerWords.find("join").has_value(); }));
         const WordLog::Word join = *m_peerWords.find("join");
         room = join.room;
         ASSERT_EQ(whenOpen([&] { return m_peer->JoinConference(join.room, join.password); },
                            [&] { m_peer->LeaveConference(); }),
                   0);
     }
-    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }, 20000));
+    ASSERT_TRUE(waitFor([] { return g_isInConference.load(); }));
     EXPECT_EQ(CGlobalInstance::meetingText(&meeting_info::conferenceId), room);
-    ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }, 10000));
+    ASSERT_TRUE(waitFor([] { return outgoing() == nullptr; }));
     EXPECT_EQ(popup(), nullptr);
 
     // One room holds both.
@@ -596,7 +592,7 @@ void CallsService::crossingCall(const Crossing &c)
         }
         return false;
     };
-    EXPECT_TRUE(waitFor(together, 20000));
+    EXPECT_TRUE(waitFor(together));
     // Nothing was withdrawn or refused, and no call ended unanswered.
     for (const WordLog::Word &w : m_peerWords.words()) {
         EXPECT_NE(w.type, "reject");
@@ -685,9 +681,9 @@ TEST_F(CallsService, InviteFloodsCostABoundedNumberOfPopupsAnswersAndRows)
         }
         m_calls->sendWord(nora, programBare, "busy", "", "Nora Silent");
         auto *text = marker->findChild<QLabel *>("lblWaiting");
-        ASSERT_TRUE(waitFor([&] { return marker.isNull() || text->text().contains("busy"); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return marker.isNull() || text->text().contains("busy"); }));
         // The program's answers before the marker's reached the service.
-        ASSERT_TRUE(waitFor([&] { return sentWords("processed", programBare) > processedBefore; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return sentWords("processed", programBare) > processedBefore; }));
 
         EXPECT_EQ(shows.count, c.popupsShown);
         int onScreen = 0;
@@ -706,7 +702,7 @@ TEST_F(CallsService, InviteFloodsCostABoundedNumberOfPopupsAnswersAndRows)
                 w->close();
             }
         }
-        ASSERT_TRUE(waitFor([&] { return marker.isNull(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return marker.isNull(); }));
     }
 }
 
@@ -720,7 +716,7 @@ TEST_F(CallsService, AContactStillRingsAndIsRecordedAfterAFloodOfStrangers)
     const std::string programBare = programJid.substr(0, programJid.find('/'));
     const std::string domain = programBare.substr(programBare.find('@') + 1);
     // The program knows its contacts after the sign-in, whichever page shows.
-    ASSERT_TRUE(waitFor([&] { return !m_window->contactList().empty(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !m_window->contactList().empty(); }));
     QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
     PopupShows shows;
 
@@ -735,12 +731,12 @@ TEST_F(CallsService, AContactStillRingsAndIsRecordedAfterAFloodOfStrangers)
         }
         return busy;
     };
-    ASSERT_TRUE(waitFor([&] { return strangersAnswered() == 9; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return strangersAnswered() == 9; }));
     ASSERT_EQ(shows.count, 3);
 
     const std::string carol = "10003@" + domain + "/pc-carol";
     m_calls->sendWord(carol, programBare, "invite", "", "Demo User", 0, 0);
-    ASSERT_TRUE(waitFor([&] { return shows.count == 4; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return shows.count == 4; }));
     RingCallWidget *ringing = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *p = qobject_cast<RingCallWidget *>(w); p != nullptr && p->isVisible() && p->userJid() == carol) {
@@ -758,7 +754,7 @@ TEST_F(CallsService, AContactStillRingsAndIsRecordedAfterAFloodOfStrangers)
         }
         return rows;
     };
-    ASSERT_TRUE(waitFor([&] { return carolsRows() == 1; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return carolsRows() == 1; }));
     EXPECT_EQ(recentRows("10003").size(), 1u);
 }
 

@@ -76,13 +76,10 @@ protected:
     {
         const QRect end = RingCallWidget::slideEnd(QGuiApplication::primaryScreen()->availableGeometry(), popup->size(),
                                                    popup->place());
-        waitFor(
-            [&] {
-                const auto f = frame(popup);
-                return m_x.isViewable(static_cast<xcb_window_t>(popup->winId())) && f && f->x == end.x() &&
-                       f->y == end.y();
-            },
-            20000);
+        waitFor([&] {
+            const auto f = frame(popup);
+            return m_x.isViewable(static_cast<xcb_window_t>(popup->winId())) && f && f->x == end.x() && f->y == end.y();
+        });
         return frame(popup);
     }
 

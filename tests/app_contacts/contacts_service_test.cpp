@@ -143,8 +143,8 @@ TEST_F(ContactsService, ContactRowsShowTheirPicturesAndAFailedOneRecordsNothing)
     ASSERT_NE(lee, nullptr);
     EXPECT_EQ(lee->form()->lblContactName->text(), QString::fromUtf8("\xe6\x9d\x8e\xe6\x98\x8e"));
     const QString photos = CGlobalInstance::getPhotoPath("");
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(photos + "lee2a_LEE2A.png").isFile(); }, 20000));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(photos + "10003_10003.png").isFile(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(photos + "lee2a_LEE2A.png").isFile(); }));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(photos + "10003_10003.png").isFile(); }));
     QString stored;
     ASSERT_TRUE(waitFor([&] { return Sqlite3::Instance()->getPhotoByUserId("lee2a", stored) && !stored.isEmpty(); }));
     EXPECT_EQ(stored, photos + "lee2a_LEE2A.png");
@@ -171,7 +171,7 @@ TEST_F(ContactsService, ContactRowsShowTheirPicturesAndAFailedOneRecordsNothing)
     QFile::remove(photos + "10003_10003.png");
     m_window->selectPage(0);
     m_window->selectPage(4);
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(photos + "10003_10003.png").isFile(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(photos + "10003_10003.png").isFile(); }));
     EXPECT_EQ(requestsFor("/photos/10003.png"), 1);
     EXPECT_EQ(requestsFor("/photos/LEE2A.png"), 0);
 }
@@ -384,9 +384,9 @@ TEST_F(ContactsService, AContactAddedWhileOnlineIsListedOnlineAtOnce)
 
     // Her next going and coming still reach the row.
     nina->Logout();
-    EXPECT_TRUE(waitFor([&] { return contactRow("10010") == nullptr; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return contactRow("10010") == nullptr; }));
     ASSERT_EQ(nina->Login(server(), "nina", "nina-demo", server()), 0);
-    EXPECT_TRUE(waitFor([&] { return contactRow("10010") != nullptr; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return contactRow("10010") != nullptr; }));
     nina->Logout();
     nina.reset();
 }
@@ -425,12 +425,12 @@ TEST_F(ContactsService, RowsFollowThePeerSigningInAndOutWhereTheyStandAndTheSear
     std::unique_ptr<TavroInterface> nina(getTavroInterface());
     nina->SetCallback(&ignore);
     ASSERT_EQ(nina->Login(server(), "nina", "nina-demo", server()), 0);
-    ASSERT_TRUE(waitFor([&] { return recent->isOnline(); }, 20000));
-    ASSERT_TRUE(waitFor([&] { return !ninaRow.isNull() && ninaRow->isOnline(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return recent->isOnline(); }));
+    ASSERT_TRUE(waitFor([&] { return !ninaRow.isNull() && ninaRow->isOnline(); }));
     EXPECT_EQ(maintest::contactRows(list), searched);
     nina->Logout();
-    ASSERT_TRUE(waitFor([&] { return !recent->isOnline(); }, 20000));
-    ASSERT_TRUE(waitFor([&] { return !ninaRow.isNull() && !ninaRow->isOnline(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !recent->isOnline(); }));
+    ASSERT_TRUE(waitFor([&] { return !ninaRow.isNull() && !ninaRow->isOnline(); }));
     EXPECT_EQ(maintest::contactRows(list), searched);
     EXPECT_EQ(m_window->searchLineEdit()->edit()->text(), "a");
     EXPECT_FALSE(m_window->contactsWidget()->isBarVisible());

@@ -345,7 +345,7 @@ TEST_F(ListsOnADesktop, AMeetingsCardStaysUntilThePointerLeavesItOrSomethingElse
                    (m_window->isActiveWindow() || m_window->detailWidget()->isActiveWindow());
         }));
         ASSERT_TRUE(c.act());
-        EXPECT_TRUE(waitFor(gone, 10000));
+        EXPECT_TRUE(waitFor(gone));
     }
 }
 

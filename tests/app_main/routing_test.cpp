@@ -669,7 +669,7 @@ TEST_F(MainWindowRouting, AStormOfWithdrawnInvitesWritesOneLineOfEachWord)
         // The user's other device: its notice comes after them all.
         bridge->onRingCall("alice@127.0.0.1/pc-b", "processed", "", "", 0, 0, "");
     });
-    ASSERT_TRUE(waitFor([] { return maintest::showsMessage(600109); }, 20000));
+    ASSERT_TRUE(waitFor([] { return maintest::showsMessage(600109); }));
     qInfo() << "after the invites";
     qInstallMessageHandler(previous);
     CGlobalInstance::setSessionText(&user_session::userJid, "");
