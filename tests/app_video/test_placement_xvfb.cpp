@@ -300,12 +300,14 @@ TEST_F(PlacementOnX, TheFirstClickOnABarButtonActs)
     // Its tooltip went with it: under the bar, not over its buttons.
     TipWidget *tip = bar->tipWidget();
     std::optional<QRect> tipFrame;
+    std::optional<QRect> barFrame;
     EXPECT_TRUE(pumpUntil([&] {
         tipFrame = desktop.frameRect(tip);
-        return tip->isVisible() && desktop.isViewable(tip) && tipFrame && !tipFrame->intersects(resting) &&
-               tipFrame->top() == resting.bottom() + 1;
+        barFrame = desktop.frameRect(bar);
+        return tip->isVisible() && desktop.isViewable(tip) && tipFrame && barFrame &&
+               !tipFrame->intersects(*barFrame) && tipFrame->top() == barFrame->bottom() + 1;
     })) << "tooltip "
-        << text(tipFrame) << ", bar " << text(resting);
+        << text(tipFrame) << ", bar " << text(barFrame) << " (at rest " << text(resting) << ")";
     ASSERT_TRUE(tavro_test::click(centreOf("m_btnPatipants")));
     EXPECT_TRUE(pumpUntil([&] { return view->infoPanel()->isVisible(); })) << "the first click did nothing";
     ASSERT_TRUE(barShown(view->geometry().center()));
