@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -236,6 +237,24 @@ protected:
         }
     }
 
+    // The window manager's state of a window (WM_STATE): 0 while withdrawn.
+    std::uint32_t state(QWidget *widget) { return tavro_test::wmState(x.view(), nativeOf(widget)).value_or(0); }
+    // Opens the layout dialog as the user does: the pointer over the window
+    // brings the bar, and the bar's layout button is clicked. Null when it
+    // does not open.
+    QPointer<QWidget> openLayoutDialog(VideoWidget *view)
+    {
+        VideoControlWidget *bar = view->controlBar();
+        const QPoint inside = view->geometry().center();
+        if (!tavro_test::movePointer({inside.x(), inside.y()}) ||
+            !pumpUntil([&] { return x.isViewable(nativeOf(bar)) && bar->geometry().y() == view->geometry().y(); }) ||
+            !tavro_test::click(centreOf(bar->findChild<QToolButton *>("m_btnLayout"))) ||
+            !pumpUntil([&] { return bar->openDialogs().size() == 1u; })) {
+            return nullptr;
+        }
+        return bar->openDialogs()[0];
+    }
+
     // Checking connection first: see test_conference_xvfb.cpp.
     videotest::XView x;
     videotest::DemoService demo{1, true}; // Grace's screen is announced
@@ -381,19 +400,13 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsResto
     QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
     VideoControlWidget *bar = view->controlBar();
     const xcb_window_t window = nativeOf(view);
-    auto state = [&](QWidget *widget) { return tavro_test::wmState(x.view(), nativeOf(widget)).value_or(0); };
     auto upWithLayer = [&] {
         return state(view) == tavro_test::kNormalState && !view->isMinimized() && x.isViewable(window) &&
                state(layer) == tavro_test::kNormalState && x.isViewable(nativeOf(layer));
     };
     ASSERT_TRUE(pumpUntil(upWithLayer));
-    // The layout dialog is open, opened with a click on the bar.
-    const QPoint inside = view->geometry().center();
-    ASSERT_TRUE(tavro_test::movePointer({inside.x(), inside.y()}));
-    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)) && bar->geometry().y() == view->geometry().y(); }));
-    ASSERT_TRUE(tavro_test::click(centreOf(bar->findChild<QToolButton *>("m_btnLayout"))));
-    ASSERT_TRUE(pumpUntil([&] { return bar->openDialogs().size() == 1u; }));
-    QPointer<QWidget> dialog = bar->openDialogs()[0];
+    QPointer<QWidget> dialog = openLayoutDialog(view);
+    ASSERT_FALSE(dialog.isNull());
     auto dialogUp = [&] { return x.isViewable(nativeOf(dialog)) && state(dialog) == tavro_test::kNormalState; };
     ASSERT_TRUE(pumpUntil(dialogUp));
 
@@ -483,21 +496,15 @@ TEST_F(AnnotationOnX, WhatTheProgramReadsAfterTheWindowWasMinimisedBringsNothing
     join("alice", "bob", false); // the moderator, who can open the layout dialog
     VideoWidget *view = host.view;
     ASSERT_NE(view, nullptr);
-    VideoControlWidget *bar = view->controlBar();
     const xcb_window_t window = nativeOf(view);
-    auto state = [&](QWidget *widget) { return tavro_test::wmState(x.view(), nativeOf(widget)).value_or(0); };
     // Placed by the window manager, where the program has it.
     ASSERT_TRUE(pumpUntil([&] {
         const auto placed = x.rootGeometry(window);
         return state(view) == tavro_test::kNormalState && placed &&
                QPoint(placed->first.first, placed->first.second) == view->geometry().topLeft();
     }));
-    const QPoint inside = view->geometry().center();
-    ASSERT_TRUE(tavro_test::movePointer({inside.x(), inside.y()}));
-    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)) && bar->geometry().y() == view->geometry().y(); }));
-    ASSERT_TRUE(tavro_test::click(centreOf(bar->findChild<QToolButton *>("m_btnLayout"))));
-    ASSERT_TRUE(pumpUntil([&] { return bar->openDialogs().size() == 1u; }));
-    QPointer<QWidget> dialog = bar->openDialogs()[0];
+    QPointer<QWidget> dialog = openLayoutDialog(view);
+    ASSERT_FALSE(dialog.isNull());
     auto upWithDialog = [&] {
         return state(view) == tavro_test::kNormalState && x.isViewable(window) && x.isViewable(nativeOf(dialog)) &&
                QGuiApplication::focusWindow() == dialog->windowHandle();
