@@ -190,7 +190,9 @@ TEST_F(RtcNetwork, NothingIsSentBeforeOpenDuringTheHandshakeOrAfterAClose)
 
     service.setStallHandshake(true);
     ASSERT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
-    std::this_thread::sleep_for(200ms);
+    // The service holds the upgrade (turned off earlier, the stall would let
+    // this attempt open after all).
+    ASSERT_TRUE(tavro_test::waitUntil([&] { return service.stalledHandshakes() == 1; }, kWait));
     EXPECT_EQ(client.SendPing(), -2);
     EXPECT_EQ(client.SendStanza("<presence/>"), -2);
     EXPECT_EQ(client.Disconnect(), 0); // not open: nothing to close
@@ -339,7 +341,7 @@ TEST_F(RtcNetwork, DestroyingAClientReturnsPromptly)
         service.setStallHandshake(true);
         auto stalled = std::make_unique<TavroRtcSignal>();
         ASSERT_EQ(stalled->ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(tavro_test::waitUntil([&] { return service.stalledHandshakes() == 1; }, kWait));
         auto done = std::async(std::launch::async, [&] { stalled.reset(); });
         ASSERT_EQ(done.wait_for(kWait), std::future_status::ready);
     }

@@ -108,6 +108,7 @@ struct Core {
     bool answerPing = true;
     bool refuseHandshake = false;
     bool stallHandshake = false;
+    int stalledHandshakes = 0;
     int nextConnectionId = 1;
     int nextHttpsConnection = 1;             // I/O thread only
     std::map<int, WsConnection> connections; // every connection that opened
@@ -419,6 +420,11 @@ private:
         if (stall) {
             // Hold the connection without an answer; only notice when the
             // client goes away.
+            {
+                std::lock_guard<std::mutex> lock(impl_.mutex);
+                ++impl_.stalledHandshakes;
+            }
+            impl_.changed.notify_all();
             beast::get_lowest_layer(ws_).expires_never();
             return waitForHangUp();
         }
@@ -871,6 +877,12 @@ void ConferenceService::setStallHandshake(bool on)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->stallHandshake = on;
+}
+
+int ConferenceService::stalledHandshakes() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->stalledHandshakes;
 }
 
 std::vector<int> ConferenceService::connections() const

@@ -124,6 +124,7 @@ public:
     void setAnswerPing(bool on);                          // "ping" -> "pong" (default on)
     void setRefuseHandshake(bool on);                     // answer the upgrade with 403
     void setStallHandshake(bool on);                      // accept TCP+TLS, never answer the upgrade
+    int stalledHandshakes() const;                        // upgrades held unanswered so far
     std::vector<int> connections() const;                 // open connection ids
     std::optional<WsConnection> connection(int id) const; // also for closed ones
     std::optional<int> waitForConnection(std::chrono::milliseconds timeout, int after = 0);
