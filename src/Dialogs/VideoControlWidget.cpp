@@ -788,7 +788,11 @@ void VideoControlWidget::hideTipUnlessHovered()
     if (button == nullptr || !button->isVisible() ||
         !QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).contains(QCursor::pos())) {
         hideTip();
+        return;
     }
+    // Placed again where the bar is now: the window manager's news of the
+    // bar's last moves may come after the tip was placed.
+    placeTip();
 }
 
 void VideoControlWidget::hideEvent(QHideEvent *event)

@@ -307,7 +307,8 @@ TEST_F(PlacementOnX, TheFirstClickOnABarButtonActs)
         return tip->isVisible() && desktop.isViewable(tip) && tipFrame && barFrame &&
                !tipFrame->intersects(*barFrame) && tipFrame->top() == barFrame->bottom() + 1;
     })) << "tooltip "
-        << text(tipFrame) << ", bar " << text(barFrame) << " (at rest " << text(resting) << ")";
+        << text(tipFrame) << ", bar " << text(barFrame) << " (at rest " << text(resting)
+        << "); as the program has them: tooltip " << text(tip->geometry()) << ", bar " << text(bar->geometry());
     ASSERT_TRUE(tavro_test::click(centreOf("m_btnPatipants")));
     EXPECT_TRUE(pumpUntil([&] { return view->infoPanel()->isVisible(); })) << "the first click did nothing";
     ASSERT_TRUE(barShown(view->geometry().center()));
