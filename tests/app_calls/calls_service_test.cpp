@@ -182,6 +182,22 @@ protected:
         CGlobalInstance::setSessionText(&user_session::loginName, user);
         CGlobalInstance::setSessionText(&user_session::password, password);
         ASSERT_EQ(CGlobalInstance::getInterface()->Login(server(), user, password, server()), 0);
+        // Signed in once the service has the program's signalling open:
+        // nothing sent to the program before reaches it. (On a loaded
+        // machine the first handshake may run out; the program then
+        // connects again.)
+        ASSERT_TRUE(waitFor([&] {
+            const std::string jid = CGlobalInstance::sessionText(&user_session::userJid);
+            const std::string uid = jid.substr(0, jid.find('@'));
+            for (int id : m_service->connections()) {
+                const auto connection = m_service->connection(id);
+                if (!uid.empty() && connection && connection->query.count("uid") != 0 &&
+                    connection->query.at("uid") == uid) {
+                    return true;
+                }
+            }
+            return false;
+        })) << "the program's signalling never opened";
     }
 
     // The second client, signed in as `user`.

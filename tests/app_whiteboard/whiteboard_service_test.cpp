@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -129,8 +130,16 @@ protected:
         ASSERT_EQ(facade->Login(host, user, user + "-demo", host), 0);
         CGlobalInstance::refreshDevices();
         int result = -2;
+        auto signedIn = std::chrono::steady_clock::now();
         ASSERT_TRUE(ScriptedModerator::waitFor([&] {
             result = facade->JoinConference(kRoom, "");
+            // -2: the signalling is not open yet. On a loaded machine its
+            // handshake may run out (after 5 s); well past that, signed in
+            // again, as the program does when it finds the network lost.
+            if (result == -2 && std::chrono::steady_clock::now() - signedIn > std::chrono::seconds(8)) {
+                facade->Login(host, user, user + "-demo", host);
+                signedIn = std::chrono::steady_clock::now();
+            }
             return result != -2;
         }));
         ASSERT_EQ(result, 0);
