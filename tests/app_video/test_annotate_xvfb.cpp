@@ -442,6 +442,12 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsResto
                    std::none_of(slides.begin(), slides.end(),
                                 [](auto *slide) { return slide->state() == QAbstractAnimation::Running; });
         };
+        // The program has read what the window manager did before (the
+        // dialog's activation), as it has when a user's next click comes. A
+        // focus change of that activation read while the window manager is
+        // minimising would still be handed on to the dialog, which would
+        // bring the window back: Qt does it before it hears the dialog go.
+        QGuiApplication::sync();
         tavro_test::requestIconify(x.view(), window);
         ASSERT_TRUE(pumpUntil(minimised)) << "window state " << state(view) << ", layer state " << state(layer);
         switch (c.restore) {
