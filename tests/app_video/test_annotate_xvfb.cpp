@@ -22,6 +22,7 @@
 #include "tavro_test/demo_share.h"
 #include "tavro_test_support/ignoring_callback.h"
 #include "tavro_test_support/pointer.h"
+#include "tavro_test_support/wait.h"
 #include "tavro_test_support/xcb_frames.h"
 #include "ui_ScreenShareWidget.h"
 
@@ -46,7 +47,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -518,12 +518,8 @@ TEST_F(AnnotationOnX, WhatTheProgramReadsAfterTheWindowWasMinimisedBringsNothing
     ASSERT_TRUE(pumpUntil(upWithDialog));
     ASSERT_TRUE(host.isVisible() && host.windowHandle() != nullptr);
     // Waits on the X server alone: the program reads nothing meanwhile.
-    auto unread = [&](const std::function<bool()> &done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return done();
+    auto unread = [](const std::function<bool()> &done) {
+        return tavro_test::waitUntil(done, tavro_test::kWaitLimit, std::chrono::milliseconds(10));
     };
     auto down = [&] { return state(view) == tavro_test::kIconicState && !x.isViewable(nativeOf(dialog)); };
 
@@ -539,7 +535,7 @@ TEST_F(AnnotationOnX, WhatTheProgramReadsAfterTheWindowWasMinimisedBringsNothing
         SCOPED_TRACE(c.name);
         switch (c.before) {
         case Before::FocusChange:
-            tavro_test::sendFocusChange(x.view(), nativeOf(&host), false);
+            tavro_test::sendFocusOut(x.view(), nativeOf(&host));
             break;
         case Before::SecondStart:
             tavro_test::requestIconify(x.view(), window);

@@ -1,11 +1,11 @@
 #include "clients.h"
 
 #include "tavro_test/conference_service.h"
+#include "tavro_test_support/wait.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 using namespace std::chrono_literals;
 using service_tests::WsClient;
@@ -227,11 +227,8 @@ TEST(WssService, StalledHandshakeHoldsUntilTheServiceStops)
     service->setStallHandshake(true);
     WsClient client(testCerts().caFile);
     ASSERT_TRUE(client.connect(service->wssUrl() + kQuery));
-    // The service holds the upgrade (up to the shared 30 s for a loaded machine).
-    for (int i = 0; i < 3000 && service->stalledHandshakes() == 0; ++i) {
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_EQ(service->stalledHandshakes(), 1);
+    // The service holds the upgrade.
+    ASSERT_TRUE(tavro_test::waitUntil([&] { return service->stalledHandshakes() == 1; }));
     EXPECT_FALSE(client.waitOpen(300ms));
     EXPECT_FALSE(client.failed());
     EXPECT_FALSE(service->waitForConnection(10ms));

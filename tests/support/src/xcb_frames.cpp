@@ -1,9 +1,10 @@
 #include "tavro_test_support/xcb_frames.h"
 
+#include "tavro_test_support/wait.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace tavro_test {
@@ -154,30 +155,28 @@ bool syncWithWindowManager(XcbView &view)
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     sendToRoot(view, probe, "_NET_REQUEST_FRAME_EXTENTS", 0, 0);
     const xcb_atom_t extents = atomNamed(c, "_NET_FRAME_EXTENTS");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool answered = false;
-    while (!answered && std::chrono::steady_clock::now() < deadline) {
-        xcb_get_property_reply_t *reply = xcb_get_property_reply(c,
-                                                                 xcb_get_property(c, 0, probe, extents,
-                                                                                  XCB_ATOM_CARDINAL, 0, 4),
-                                                                 nullptr);
-        answered = reply != nullptr && xcb_get_property_value_length(reply) > 0;
-        std::free(reply);
-        if (!answered) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    const bool answered = waitUntil(
+        [&] {
+            xcb_get_property_reply_t *reply = xcb_get_property_reply(c,
+                                                                     xcb_get_property(c, 0, probe, extents,
+                                                                                      XCB_ATOM_CARDINAL, 0, 4),
+                                                                     nullptr);
+            const bool set = reply != nullptr && xcb_get_property_value_length(reply) > 0;
+            std::free(reply);
+            return set;
+        },
+        kWaitLimit, std::chrono::milliseconds(10));
     xcb_destroy_window(c, probe);
     xcb_flush(c);
     return answered;
 }
 
-void sendFocusChange(XcbView &view, xcb_window_t window, bool in)
+void sendFocusOut(XcbView &view, xcb_window_t window)
 {
     // Every event on the wire is 32 bytes.
     char wire[32] = {};
-    xcb_focus_in_event_t event{};
-    event.response_type = in ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
+    xcb_focus_out_event_t event{};
+    event.response_type = XCB_FOCUS_OUT;
     event.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
     event.event = window;
     event.mode = XCB_NOTIFY_MODE_NORMAL;

@@ -57,11 +57,12 @@ void requestActivate(XcbView &view, xcb_window_t window);
 
 // Returns once the window manager has handled what reached it before: what
 // this connection sent, and what another client had sent when the server
-// answered that client last. False when it did not answer within 30 s.
+// answered that client last. False when it did not answer within the shared
+// limit (kWaitLimit).
 bool syncWithWindowManager(XcbView &view);
 
-// Sends the client that made `window` a focus change on it (FocusOut, or
-// FocusIn), as the server would on a change of the input focus.
-void sendFocusChange(XcbView &view, xcb_window_t window, bool in);
+// Sends the client that made `window` a FocusOut on it, as the server would
+// when the input focus leaves it.
+void sendFocusOut(XcbView &view, xcb_window_t window);
 
 } // namespace tavro_test
