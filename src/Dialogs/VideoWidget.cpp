@@ -520,8 +520,8 @@ void VideoWidget::slotRemoveUser(std::string userJid)
     if (const auto line = LogHandler::repeated(userJid, "slotRemoveUser")) {
         qInfo() << "slotRemoveUser == " << LogHandler::logged(userJid) << line;
     }
-    if (m_overlayRemote && !m_annotateSharer.empty() && userJid == m_annotateSharer) {
-        dropAnnotation(); // the sharer went
+    if (!m_annotateSharer.empty() && userJid == m_annotateSharer) {
+        endSharersAnnotation(); // the sharer went
     }
     if (m_controlBar) {
         m_controlBar->slotRemoveUser(userJid);
@@ -1225,7 +1225,9 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
     if (isAnnotate) {
         g_isAnnotating = true;
         if (m_overlayRemote) {
-            dropAnnotation(); // somebody else's drawing, shown before this share
+            // Somebody else's drawing, shown before this share; her layer
+            // comes back when the own annotation ends.
+            dropAnnotation();
         }
         if (m_annotateOverlay == nullptr) {
             m_annotateOverlay = new QScreenshareWhiteboard(nullptr);
@@ -1254,6 +1256,9 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
     // The layer closes whether or not the room heard of it: it would
     // otherwise stay over the screen with nothing to switch it off.
     dropAnnotation();
+    // Another participant's annotation still open gets its layer back: the
+    // room does not announce it again.
+    showSharersAnnotation();
 }
 
 QScreenshareWhiteboard *VideoWidget::annotateOverlay() const
@@ -1269,11 +1274,41 @@ void VideoWidget::dropAnnotation()
     QScreenshareWhiteboard *overlay = m_annotateOverlay.data();
     m_annotateOverlay = nullptr;
     m_overlayRemote = false;
-    m_annotateSharer.clear();
     overlay->close();
     // Later: this may run inside the palette's own click, or while a host
     // walks its list of top-level windows.
     overlay->deleteLater();
+}
+
+void VideoWidget::showSharersAnnotation()
+{
+    if (m_annotateSharer.empty() || m_leaving || (m_annotateOverlay != nullptr && !m_overlayRemote)) {
+        return;
+    }
+    if (m_annotateOverlay == nullptr) {
+        m_annotateOverlay = new QScreenshareWhiteboard(nullptr);
+        m_overlayRemote = true;
+        m_annotateOverlay->setViewerParent(this);
+        connect(this, &VideoWidget::sigDrawLine, m_annotateOverlay, &QScreenshareWhiteboard::slotDrawLine);
+        connect(this, &VideoWidget::sigDrawText, m_annotateOverlay, &QScreenshareWhiteboard::slotDrawText);
+        connect(this, &VideoWidget::sigClear, m_annotateOverlay, &QScreenshareWhiteboard::slotClear);
+    }
+    // Shown only while the master area shows this sharer's screen.
+    m_annotateOverlay->placeRemoteAnnotate(remoteAnnotateRect(), m_annotateSharerSize.width(),
+                                           m_annotateSharerSize.height());
+    updateViewerLayer();
+    if (m_controlBar) {
+        m_controlBar->raise();
+    }
+}
+
+void VideoWidget::endSharersAnnotation()
+{
+    m_annotateSharer.clear();
+    m_annotateSharerSize = QSize();
+    if (m_overlayRemote) {
+        dropAnnotation();
+    }
 }
 
 QRect VideoWidget::remoteAnnotateRect() const
@@ -1344,7 +1379,7 @@ void VideoWidget::applyQueuedAnnotations()
 
 void VideoWidget::applyAnnotation(const std::string &action, const std::string &data, const std::string &userjid)
 {
-    const AnnotateEvents::Event event = AnnotateEvents::read(action, data, g_isScreenSharing);
+    const AnnotateEvents::Event event = AnnotateEvents::read(action, data);
     if (event.kind != AnnotateEvents::Kind::Stroke) { // strokes come by the thousand
         if (const auto line = LogHandler::repeated(userjid, "slotAnnotate " + std::to_string(int(event.kind)))) {
             qInfo() << "slotAnnotate ==" << LogHandler::logged(action) << LogHandler::logged(userjid)
@@ -1353,24 +1388,11 @@ void VideoWidget::applyAnnotation(const std::string &action, const std::string &
     }
     switch (event.kind) {
     case AnnotateEvents::Kind::Create:
-        if (m_annotateOverlay != nullptr && !m_overlayRemote) {
-            return; // our own layer
-        }
-        if (m_annotateOverlay == nullptr) {
-            m_annotateOverlay = new QScreenshareWhiteboard(nullptr);
-            m_overlayRemote = true;
-            m_annotateOverlay->setViewerParent(this);
-            connect(this, &VideoWidget::sigDrawLine, m_annotateOverlay, &QScreenshareWhiteboard::slotDrawLine);
-            connect(this, &VideoWidget::sigDrawText, m_annotateOverlay, &QScreenshareWhiteboard::slotDrawText);
-            connect(this, &VideoWidget::sigClear, m_annotateOverlay, &QScreenshareWhiteboard::slotClear);
-        }
+        // Kept also while the own annotation holds the layer (hers is shown
+        // once it ends).
         m_annotateSharer = userjid;
-        // Shown only while the master area shows this sharer's screen.
-        m_annotateOverlay->placeRemoteAnnotate(remoteAnnotateRect(), event.width, event.height);
-        updateViewerLayer();
-        if (m_controlBar) {
-            m_controlBar->raise();
-        }
+        m_annotateSharerSize = QSize(event.width, event.height);
+        showSharersAnnotation();
         break;
     case AnnotateEvents::Kind::Stroke:
         emit sigDrawLine(event.draw.start, event.draw.end, event.draw.penType, event.draw.penColor, event.draw.penSize);
@@ -1388,8 +1410,10 @@ void VideoWidget::applyAnnotation(const std::string &action, const std::string &
         emit sigAnnotateGetInit(userjid);
         break;
     case AnnotateEvents::Kind::Destroy:
-        if (m_overlayRemote) {
-            dropAnnotation();
+        // Only hers ends it, as only her own "destroy" closes it in the
+        // signalling library.
+        if (!m_annotateSharer.empty() && userjid == m_annotateSharer) {
+            endSharersAnnotation();
         }
         break;
     case AnnotateEvents::Kind::None:

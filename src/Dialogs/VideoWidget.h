@@ -206,6 +206,13 @@ private:
     bool annotationPossible() const;
     // Closes and deletes the annotation layer, if any.
     void dropAnnotation();
+    // Gives the other participant's open annotation (m_annotateSharer) the
+    // viewer's layer, built when there is none, unless the own annotation
+    // holds the layer or the window is leaving.
+    void showSharersAnnotation();
+    // Her annotation has ended (her "destroy", her leaving): forgotten, and
+    // its layer closed.
+    void endSharersAnnotation();
     // A received annotation message applied (slotAnnotate queues them), and
     // the next batch of the queued ones.
     void applyAnnotation(const std::string &action, const std::string &data, const std::string &userjid);
@@ -251,8 +258,13 @@ private:
     std::string m_shareLabel;                           // own screen share's stream label
     QPointer<QScreenshareWhiteboard> m_annotateOverlay; // owned, no parent, held weakly; the sharer's or a viewer's
     bool m_overlayRemote = false;                       // m_annotateOverlay is a viewer's layer
-    std::string m_annotateSharer;                       // who opened the viewer's layer
-    bool m_masterScreen = false;                        // the master area shows a shared screen
+    // The other participant whose annotation is open, as the signalling
+    // library counts it: from her "create" (passed on once per annotation)
+    // to her "destroy" or her leaving; empty when none. Kept while the own
+    // annotation holds the layer, so that hers is shown again after it.
+    std::string m_annotateSharer;
+    QSize m_annotateSharerSize;  // her layer's size, from her "create"
+    bool m_masterScreen = false; // the master area shows a shared screen
     // The companions are top-level windows of their own: owned and deleted
     // here, but held weakly, since a host that closes and deletes every
     // top-level window may delete them first.

@@ -44,11 +44,11 @@ bool readSize(const std::string &text, int *width, int *height)
     return true;
 }
 
-Event read(const std::string &action, const std::string &data, bool sharing)
+Event read(const std::string &action, const std::string &data)
 {
     Event event;
     if (contains(action, "create")) {
-        if (!sharing && readSize(data, &event.width, &event.height)) {
+        if (readSize(data, &event.width, &event.height)) {
             event.kind = Kind::Create;
         }
         return event;
@@ -57,9 +57,6 @@ Event read(const std::string &action, const std::string &data, bool sharing)
         const DrawMessage::DrawRecord draw = DrawMessage::readDrawMessage(data, DrawMessage::Board::Annotate);
         if (draw.kind == DrawMessage::DrawKind::GetInit) {
             event.kind = Kind::GetInit;
-            return event;
-        }
-        if (sharing) {
             return event;
         }
         switch (draw.kind) {
@@ -78,7 +75,7 @@ Event read(const std::string &action, const std::string &data, bool sharing)
         event.draw = draw;
         return event;
     }
-    if (contains(action, "destroy") && !sharing) {
+    if (contains(action, "destroy")) {
         event.kind = Kind::Destroy;
     }
     return event;

@@ -7,9 +7,10 @@
 // "contains"): "create" (a sharer opened its layer; data "WIDTHxHEIGHT"),
 // "message" (data a drawing message, see DrawMessage.h) and "destroy".
 // The callback bridge has already dropped the room's echo of our own
-// messages. Ignored here: while this client shares a screen, everything but
-// a latecomer's "getInit"; a "create" without "x" or with a side not within
-// 1..65535; a replayed text ("init Text"); whatever
+// messages, so every message here is another participant's, whatever this
+// client shares or draws itself (the window routes drawings to the viewer's
+// layer only). Ignored here: a "create" without "x" or with a side not
+// within 1..65535; a replayed text ("init Text"); whatever
 // DrawMessage::readDrawMessage ignores.
 #pragma once
 
@@ -32,7 +33,6 @@ struct Event {
 // "x", or for a side that is not within 1..65535.
 bool readSize(const std::string &text, int *width, int *height);
 
-// sharing: this client shares a screen now.
-Event read(const std::string &action, const std::string &data, bool sharing);
+Event read(const std::string &action, const std::string &data);
 
 } // namespace AnnotateEvents

@@ -81,45 +81,39 @@ TEST(AnnotateEvents, ReadsWhatEachMessageAsksFor)
     struct Row {
         const char *name;
         std::string action, data;
-        bool sharing;
         Kind kind;
     };
     const Row rows[] = {
-        {"create", "create", "1280x720", false, Kind::Create},
-        {"create while sharing", "create", "1280x720", true, Kind::None},
-        {"create without x", "create", "1280", false, Kind::None},
-        {"create of size 0", "create", "0x720", false, Kind::None},
-        {"create without digits", "create", "x", false, Kind::None},
-        {"create of a negative size", "create", "-1280x720", false, Kind::None},
-        {"create beyond the bound", "create", "99999x720", false, Kind::None},
-        {"stroke", "message", stroke("Annotate"), false, Kind::Stroke},
-        {"eraser stroke", "message", stroke("Annotate", "destination-out"), false, Kind::Stroke},
-        {"replayed stroke", "message", stroke("init"), false, Kind::Stroke},
-        {"stroke while sharing", "message", stroke("Annotate"), true, Kind::None},
-        {"whiteboard stroke", "message", stroke("Whiteboard"), false, Kind::None},
-        {"text", "message", R"({"message":{"mouse":[5,6],"text":"hi"},"type":"Annotate Text"})", false, Kind::Text},
-        {"init Text", "message", R"({"message":{"mouse":[5,6],"text":"hi"},"type":"init Text"})", false, Kind::None},
-        {"clear", "message", R"({"type":"ClearAnnotate"})", false, Kind::Clear},
-        {"clear while sharing", "message", R"({"type":"ClearAnnotate"})", true, Kind::None},
-        {"getInit", "message", R"({"type":"getInit"})", false, Kind::GetInit},
-        {"getInit while sharing", "message", R"({"type":"getInit"})", true, Kind::GetInit},
-        {"not JSON", "message", "not json", false, Kind::None},
-        {"no type", "message", R"({"message":{}})", false, Kind::None},
+        {"create", "create", "1280x720", Kind::Create},
+        {"create without x", "create", "1280", Kind::None},
+        {"create of size 0", "create", "0x720", Kind::None},
+        {"create without digits", "create", "x", Kind::None},
+        {"create of a negative size", "create", "-1280x720", Kind::None},
+        {"create beyond the bound", "create", "99999x720", Kind::None},
+        {"stroke", "message", stroke("Annotate"), Kind::Stroke},
+        {"eraser stroke", "message", stroke("Annotate", "destination-out"), Kind::Stroke},
+        {"replayed stroke", "message", stroke("init"), Kind::Stroke},
+        {"whiteboard stroke", "message", stroke("Whiteboard"), Kind::None},
+        {"text", "message", R"({"message":{"mouse":[5,6],"text":"hi"},"type":"Annotate Text"})", Kind::Text},
+        {"init Text", "message", R"({"message":{"mouse":[5,6],"text":"hi"},"type":"init Text"})", Kind::None},
+        {"clear", "message", R"({"type":"ClearAnnotate"})", Kind::Clear},
+        {"getInit", "message", R"({"type":"getInit"})", Kind::GetInit},
+        {"not JSON", "message", "not json", Kind::None},
+        {"no type", "message", R"({"message":{}})", Kind::None},
         {"a point beyond the bound", "message",
          R"({"message":{"mouse":[[1,2],[3,70000]],"penColor":"#ff0000","penSize":8,"penType":"source-over"},"type":"Annotate"})",
-         false, Kind::None},
-        {"destroy", "destroy", "", false, Kind::Destroy},
-        {"destroy while sharing", "destroy", "", true, Kind::None},
-        {"another action", "update", "", false, Kind::None},
+         Kind::None},
+        {"destroy", "destroy", "", Kind::Destroy},
+        {"another action", "update", "", Kind::None},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(AnnotateEvents::read(row.action, row.data, row.sharing).kind, row.kind);
+        EXPECT_EQ(AnnotateEvents::read(row.action, row.data).kind, row.kind);
     }
-    const AnnotateEvents::Event create = AnnotateEvents::read("create", "1280x720", false);
+    const AnnotateEvents::Event create = AnnotateEvents::read("create", "1280x720");
     EXPECT_EQ(create.width, 1280);
     EXPECT_EQ(create.height, 720);
-    const AnnotateEvents::Event erase = AnnotateEvents::read("message", stroke("Annotate", "destination-out"), false);
+    const AnnotateEvents::Event erase = AnnotateEvents::read("message", stroke("Annotate", "destination-out"));
     EXPECT_EQ(erase.draw.penType, "destination-out");
     EXPECT_EQ(erase.draw.start, QPoint(1, 2));
     EXPECT_EQ(erase.draw.end, QPoint(3, 4));
@@ -792,7 +786,7 @@ TEST_F(AnnotateWindowTest, StrokesFollowTheSharedPictureWhenTheMasterAreaChanges
     }
 }
 
-TEST_F(AnnotateWindowTest, WhileSharingOnlyTheReplayRequestCounts)
+TEST_F(AnnotateWindowTest, WhileSharingAnotherParticipantsAnnotationIsFollowedAndHerReplayRequestAnswered)
 {
     open();
     window->slotAddSecondStream("4711");
@@ -800,9 +794,104 @@ TEST_F(AnnotateWindowTest, WhileSharingOnlyTheReplayRequestCounts)
     window->slotAnnotate("create", "1280x720", sharer);
     window->slotAnnotate("message", stroke("Annotate"), sharer);
     window->slotAnnotate("message", R"({"type":"getInit"})", sharer);
-    EXPECT_EQ(window->annotateOverlay(), nullptr);
+    ASSERT_NE(window->annotateOverlay(), nullptr);
+    EXPECT_EQ(lines(), 1);
     ASSERT_EQ(replays.count(), 1);
     EXPECT_EQ(replays.at(0).at(0).value<std::string>(), sharer);
+}
+
+// The other participant's annotation, open from her "create" (which the
+// signalling library passes on once per annotation) to her "destroy" or
+// her leaving, has the viewer's layer whenever the user's own annotation is
+// off, whatever the user did with his own share and annotation meanwhile;
+// her strokes are drawn on it.
+TEST_F(AnnotateWindowTest, AnOpenAnnotationHasItsLayerWhateverTheUserDoesWithHisOwn)
+{
+    enum Step { SheOpens, SheDraws, SheEnds, SheLeaves, AnotherEnds, Share, Annotate, PaletteExit, StopShare };
+    struct Row {
+        const char *name;
+        std::vector<Step> steps;
+        int lines; // on the viewer's layer after her next stroke; -1: no layer
+    };
+    const Row rows[] = {
+        {"annotate the own share, leave through the palette, stop sharing",
+         {SheOpens, Share, Annotate, PaletteExit, StopShare},
+         1},
+        {"annotate the own share, stop sharing", {SheOpens, Share, Annotate, StopShare}, 1},
+        {"leave through the palette, go on sharing", {SheOpens, Share, Annotate, PaletteExit}, 1},
+        {"annotate twice", {SheOpens, Share, Annotate, PaletteExit, Annotate, PaletteExit, StopShare}, 1},
+        {"share without annotating", {SheOpens, SheDraws, Share, SheDraws, StopShare}, 3},
+        {"she opens while the user shares", {Share, SheOpens, SheDraws, StopShare}, 2},
+        {"she opens while the own annotation is open", {Share, Annotate, SheOpens, PaletteExit, StopShare}, 1},
+        {"she ends and opens again while the own annotation is open",
+         {SheOpens, Share, Annotate, SheEnds, SheOpens, PaletteExit, StopShare},
+         1},
+        {"another participant ends an annotation while the own one is open",
+         {SheOpens, Share, Annotate, AnotherEnds, PaletteExit, StopShare},
+         1},
+        {"another participant ends an annotation", {SheOpens, SheDraws, AnotherEnds}, 2},
+        {"she ends while the own annotation is open", {SheOpens, Share, Annotate, SheEnds, PaletteExit, StopShare}, -1},
+        {"she ends while the user shares", {SheOpens, Share, SheEnds, StopShare}, -1},
+        {"she leaves while the own annotation is open",
+         {SheOpens, Share, Annotate, SheLeaves, PaletteExit, StopShare},
+         -1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        open();
+        showSharersScreen();
+        for (const Step step : row.steps) {
+            switch (step) {
+            case SheOpens:
+                window->slotAnnotate("create", "1280x720", sharer);
+                break;
+            case SheDraws:
+                window->slotAnnotate("message", stroke("Annotate"), sharer);
+                break;
+            case SheEnds:
+                window->slotAnnotate("destroy", "", sharer);
+                break;
+            case SheLeaves:
+                window->slotRemoveUser(sharer);
+                break;
+            case AnotherEnds:
+                window->slotAnnotate("destroy", "", occupant("bravo"));
+                break;
+            case Share:
+                window->slotAddSecondStream("4711");
+                break;
+            case Annotate:
+                window->slotAnnotate(true);
+                ASSERT_NE(window->annotateOverlay(), nullptr);
+                ASSERT_TRUE(window->annotateOverlay()->palette()->isVisible());
+                break;
+            case PaletteExit:
+                window->annotateOverlay()->palette()->button("btnExit")->click();
+                break;
+            case StopShare:
+                window->slotShareStream(false);
+                break;
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        window->slotAnnotate("message", stroke("Annotate"), sharer);
+        QScreenshareWhiteboard *layer = window->annotateOverlay();
+        if (row.lines < 0) {
+            EXPECT_EQ(layer, nullptr);
+        } else if (layer == nullptr) {
+            ADD_FAILURE() << "her open annotation has no layer";
+        } else {
+            EXPECT_FALSE(layer->palette()->isVisible());
+            EXPECT_EQ(layer->sharerSize(), QSize(1280, 720));
+            EXPECT_TRUE(layer->isVisible());
+            EXPECT_EQ(layer->geometry(), expectedViewerRect());
+            EXPECT_EQ(lines(), row.lines);
+        }
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        g_isScreenSharing = false;
+        g_isAnnotating = false;
+    }
 }
 
 TEST_F(AnnotateWindowTest, TheSwitchOpensTheLayerAndOffClosesItWhateverTheRoomHeard)

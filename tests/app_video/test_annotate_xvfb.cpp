@@ -5,7 +5,8 @@
 // strokes at the mapped points on screen, lets clicks through to a dialog
 // over it, stays under that dialog, and shows only while the master area
 // shows the shared screen and the conference window is up, and comes back
-// with that window however the user restores it; as the sharer
+// with that window however the user restores it, and after the user's own
+// annotation of his own share has ended; as the sharer
 // its layer covers the shared screen or the shared window's client area,
 // what it drawn there reaches the other participant, its palette and the
 // control bar stay above it after real strokes, and stopping the share
@@ -627,6 +628,66 @@ TEST_F(AnnotationOnX, TheSharersLayerCoversTheScreenAndStoppingTheShareRemovesIt
     EXPECT_TRUE(pumpUntil([&] { return !isRed(x.pixel(750, 700)); }));
     // The bar has its former relation back.
     EXPECT_EQ(bar->windowHandle()->transientParent(), barParent);
+}
+
+// A participant shares and draws; the user shares his own screen, annotates
+// it, leaves through the palette's exit and stops sharing. Her screen is
+// back on the stage with her layer, which draws what she draws next,
+// though the "create" of her next round stops in the signalling library
+// (her annotation is still open there).
+TEST_F(AnnotationOnX, ASharersDrawingIsShownAgainOnceTheUsersOwnAnnotationAndShareEnd)
+{
+    ASSERT_TRUE(x.ok());
+    join("alice", "bob", false); // the moderator, who may annotate
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(graceSharesHerScreen());
+    ASSERT_NO_FATAL_FAILURE(graceAnnotates());
+    ASSERT_TRUE(
+        pumpUntil([&] { return view->annotateOverlay() != nullptr && view->annotateOverlay()->paintedCount() >= 36; }));
+
+    ASSERT_EQ(CGlobalInstance::getInterface()->StartScreenShare("5152", true, 15, 0, 0), 0);
+    view->slotAddSecondStream("5152");
+    auto *annotate = view->controlBar()->findChild<QToolButton *>("m_btnAnnotate");
+    ASSERT_TRUE(annotate->isVisibleTo(view->controlBar())) << "no compositing manager on the test display";
+    annotate->click();
+    QPointer<QScreenshareWhiteboard> own = view->annotateOverlay();
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->palette()->isVisible());
+    // She draws on while the user's own annotation is open.
+    ASSERT_NO_FATAL_FAILURE(graceAnnotates());
+    // The palette on screen where the program has it, above the layer.
+    WhiteboardMenuWidget *palette = own->palette();
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto placed = x.rootGeometry(nativeOf(palette));
+        return placed && QPoint(placed->first.first, placed->first.second) == palette->geometry().topLeft() &&
+               x.isViewable(nativeOf(palette)) && x.isViewable(nativeOf(own)) &&
+               stackPosition(x, nativeOf(palette)) > stackPosition(x, nativeOf(own));
+    }));
+    ASSERT_TRUE(tavro_test::click(centreOf(palette->button("btnExit"))));
+    ASSERT_TRUE(pumpUntil([&] { return own.isNull(); })) << "the click did not reach the palette's exit";
+    EXPECT_TRUE(pumpUntil([&] { return recorder.saw("destroy"); }));
+    view->slotShareStream(false);
+    ASSERT_NO_FATAL_FAILURE(showOnStage("ep-demo-grace", true));
+
+    ASSERT_NO_FATAL_FAILURE(graceAnnotates());
+    QPointer<QScreenshareWhiteboard> layer;
+    ASSERT_TRUE(pumpUntil([&] {
+        layer = view->annotateOverlay();
+        return layer != nullptr && layer->paintedCount() >= 36;
+    })) << "her strokes reach no layer";
+    EXPECT_EQ(layer->sharerSize(), QSize(1920, 1080));
+    EXPECT_FALSE(layer->palette()->isVisible());
+    // The circle's rightmost point (1220, 540) on screen.
+    QPoint onScreen;
+    videotest::Rgb seen;
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto mapped = QScreenshareWhiteboard::mapRemotePoint({1220, 540}, 8, layer->size(), {1920, 1080});
+        onScreen = layer->geometry().topLeft() + (mapped ? mapped->point : QPoint());
+        seen = x.pixel(onScreen.x(), onScreen.y());
+        return x.isViewable(nativeOf(layer)) && isRed(seen);
+    })) << "at "
+        << onScreen.x() << "," << onScreen.y() << ": " << seen.red << "," << seen.green << "," << seen.blue;
 }
 
 TEST_F(AnnotationOnX, TheSharedWindowsLayerLiesOnItsClientArea)
