@@ -34,6 +34,14 @@ namespace {
 
 const char kWhiteboardType[] = "static/apps/drawing/index.html";
 
+// Whether a hands-up event names this program's own address: the full
+// address it signed in with. A bare address names the account, whose other
+// programs raise hands of their own.
+bool isOwnAddress(const std::string &userjid)
+{
+    return userjid == CGlobalInstance::sessionText(&user_session::userJid);
+}
+
 } // namespace
 
 VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
@@ -347,7 +355,7 @@ void VideoControlWidget::slotHandsUp(std::string action, std::string userjid, st
         // A raised hand is the moderator's to answer: nobody else hears the
         // bell, and nobody hears his own request, which the service sends
         // back to him as to everyone in the room.
-        if (!ConferenceActions::userIsModerator() || userjid == CGlobalInstance::sessionText(&user_session::userJid)) {
+        if (!ConferenceActions::userIsModerator() || isOwnAddress(userjid)) {
             return;
         }
         if (g_handsUpMap.find(userjid) == g_handsUpMap.end()) {
@@ -356,7 +364,9 @@ void VideoControlWidget::slotHandsUp(std::string action, std::string userjid, st
         }
         ui->m_btnRing->show();
         m_ringBlinkTimer->start();
-    } else if (action == "agree") {
+    } else if (action == "agree" && isOwnAddress(userjid)) {
+        // The moderator granted this user's request; an answer to another
+        // participant leaves the user's own request and button as they are.
         ui->m_btnHandsUp->hide();
     }
 }

@@ -123,6 +123,7 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     connect(m_controlBar, &VideoControlWidget::sigAnnotate, this, qOverload<bool>(&VideoWidget::slotAnnotate));
     connect(this, &VideoWidget::sigNotifyRecord, m_controlBar, &VideoControlWidget::slotNotifyRecord);
     connect(this, &VideoWidget::sigMuteAudio, m_controlBar, &VideoControlWidget::slotMicPhone);
+    connect(this, &VideoWidget::sigMuteAudio, this, [this](bool) { updateHandsUpButton(); });
     connect(this, &VideoWidget::sigMuteVideo, this, &VideoWidget::slotVideoMute);
     connect(this, &VideoWidget::sigGrantAdmin, this, &VideoWidget::onGrantAdmin);
     connect(this, &VideoWidget::sigLockConference, m_controlBar, &VideoControlWidget::slotLockConference);

@@ -244,6 +244,10 @@ private:
     int videoAreaWidth() const;
     // Applies what was held back while the window was hidden.
     void applyPendingUpdates();
+    // Shows the hands-up button to a participant who is not on screen or
+    // whose microphone the conference muted, hides it otherwise; after each
+    // stage notification and each change of the own microphone's mute.
+    void updateHandsUpButton();
 
     struct PendingMaster {
         std::string label;
@@ -305,6 +309,7 @@ private:
     bool m_audioOnly = false;
     bool m_subVideoVisible = true;
     int m_streamCount = 0;
+    bool m_ownOnScreen = false; // the last stage notification placed the own camera in a tile
     int m_barX = 0;
     int m_barWidth = 0;                           // the bar's own width
     QPointer<QPropertyAnimation> m_barAnimation;  // the slide running, if any

@@ -283,14 +283,21 @@ void VideoWidget::slotShowSubWidget(std::string stageJid, bool screen, std::stri
         }
     }
 
-    // Hands up: offered to a participant who is not seen or not heard (a
-    // notification after the facade has gone changes nothing).
-    if (g_interface != nullptr && !g_interface->IsModerator()) {
-        const bool seen = m_masterTarget.label == ownLabel || ownOnScreen;
-        m_controlBar->setHandsUpVisible(!seen || !g_meetingInfo.withAudio);
-    }
+    m_ownOnScreen = ownOnScreen;
+    updateHandsUpButton();
     updateViewerLayer(); // the layout may have hidden the master area
     qInfo() << "slotShowSubWidget over";
+}
+
+void VideoWidget::updateHandsUpButton()
+{
+    // Offered to a participant who is not seen or not heard (after the
+    // facade has gone, nothing changes); a moderator's bar is left alone.
+    if (g_interface == nullptr || g_interface->IsModerator()) {
+        return;
+    }
+    const bool seen = m_masterTarget.label == m_localTarget.label || m_ownOnScreen;
+    m_controlBar->setHandsUpVisible(!seen || !g_meetingInfo.withAudio);
 }
 
 void VideoWidget::slotUpdateMasterScreen(std::string label, std::string username, bool screen)

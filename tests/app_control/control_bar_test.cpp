@@ -578,13 +578,35 @@ TEST_F(ControlBarTest, ARepeatedRequestIsAnnouncedOnceButRingsAgain)
     EXPECT_FALSE(button("m_btnRing")->isHidden());
 
     bar->setHandsUpVisible(true);
-    bar->slotHandsUp("refuse", bob, "Bob");
-    EXPECT_FALSE(button("m_btnHandsUp")->isHidden());
-    bar->slotHandsUp("agree", bob, "Bob");
-    EXPECT_TRUE(button("m_btnHandsUp")->isHidden());
-
     click("m_btnHandsUp");
     EXPECT_EQ(fake.calls, (std::vector<Call>{{"HandsUp", {"apply", g_userSession.userJid, "Alice"}}}));
+}
+
+// The service tells the whole room of each answer. Only an agreement to the
+// user's own request (his full address) takes his hands-up button; an
+// answer to another participant, whose request may wait while his does,
+// leaves it, and so does one to his account's bare address, which his
+// programs elsewhere share.
+TEST_F(ControlBarTest, OnlyAnAgreementToTheOwnRequestTakesTheHandsUpButton)
+{
+    fake.moderator = false;
+    g_userSession.userJid = "10001@127.0.0.1/pc-10001";
+    make();
+    const struct {
+        const char *action;
+        const char *userjid;
+        bool kept;
+    } cases[] = {
+        {"agree", "10001@127.0.0.1/pc-10001", false}, {"refuse", "10001@127.0.0.1/pc-10001", true},
+        {"agree", "10002@127.0.0.1/pc-10002", true},  {"refuse", "10002@127.0.0.1/pc-10002", true},
+        {"agree", "10001@127.0.0.1", true},           {"agree", "10001@127.0.0.1/web-10001", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.action) + " " + c.userjid);
+        bar->setHandsUpVisible(true);
+        bar->slotHandsUp(c.action, c.userjid, "");
+        EXPECT_EQ(!button("m_btnHandsUp")->isHidden(), c.kept);
+    }
 }
 
 // ---- tooltips ------------------------------------------------------------------------------

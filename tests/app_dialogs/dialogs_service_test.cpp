@@ -296,6 +296,52 @@ TEST_F(DialogsServiceTest, AClaimWithAWrongThenTheRightPassword)
     EXPECT_TRUE(claim->isVisible()); // stays until the user closes it
 }
 
+// The moderator goes without handing the role on, by a leave or because his
+// connection ends: the service tells the room at once, and the program says
+// so (100016) and offers the claim.
+TEST_F(DialogsServiceTest, AModeratorWhoGoesLeavesTheClaimOffered)
+{
+    joinOther("alice");
+    joinProgram("bob");
+    ASSERT_TRUE(bothInTheRoom());
+    ASSERT_FALSE(g_interface->IsModerator());
+    auto *claim = bar->findChild<QToolButton *>("m_btnModerator");
+    auto aliceConnection = [&] {
+        for (const std::string &room : router->rooms()) {
+            for (const tavro_test::RoomMember &m : router->members(room)) {
+                if (m.jid.rfind("10001@", 0) == 0) {
+                    return m.connection;
+                }
+            }
+        }
+        return 0;
+    };
+    const struct {
+        const char *name;
+        bool drop;
+    } cases[] = {{"a leave", false}, {"a dropped connection", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Alice, the meeting's owner, is (back) in the room as its moderator.
+        if (aliceConnection() == 0) {
+            join(other);
+            ASSERT_TRUE(bothInTheRoom());
+        }
+        // While she is there, no claim is offered.
+        ASSERT_TRUE(waitFor([&] { return !CGlobalInstance::isLostModerator() && !claim->isVisibleTo(bar.get()); }));
+        QCoreApplication::processEvents();
+        window->codes.clear();
+
+        if (c.drop) {
+            service->drop(aliceConnection());
+        } else {
+            ASSERT_EQ(other->LeaveConference(), 0);
+        }
+        EXPECT_TRUE(waitFor([&] { return claim->isVisibleTo(bar.get()) && !window->codes.empty(); }));
+        EXPECT_EQ(window->codes, std::vector<int>{100016});
+    }
+}
+
 TEST_F(DialogsServiceTest, TheClosingWarningReachesOnlyTheModeratorAndDelayMovesTheEnd)
 {
     joinProgram("alice");

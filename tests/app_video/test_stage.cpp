@@ -291,6 +291,43 @@ TEST_F(VideoWindowTest, HandsUpIsOfferedToANonModeratorWhoIsNotOnScreen)
     EXPECT_FALSE(handsUp->isHidden());
 }
 
+// The conference's mute of the own microphone (relayed by the main window)
+// applies the same rule at once, without waiting for the next stage
+// notification: a participant on screen who was muted may ask to speak, and
+// one unmuted loses the button; one off screen keeps it either way. A
+// moderator's bar is not touched.
+TEST_F(VideoWindowTest, TheConferencesMuteOfTheOwnMicrophoneOffersHandsUpAtOnce)
+{
+    open();
+    QWidget *handsUp = window->controlBar()->findChild<QWidget *>("m_btnHandsUp");
+    ASSERT_NE(handsUp, nullptr);
+    const struct {
+        const char *name;
+        bool moderator;
+        bool onScreen;
+        bool muted;  // the change: muted now and unmuted before, or the other way
+        bool before; // the button as the change finds it
+        bool after;
+    } cases[] = {
+        {"on screen, muted", false, true, true, false, true},
+        {"on screen, unmuted", false, true, false, true, false},
+        {"off screen, muted", false, false, true, false, true},
+        {"off screen, unmuted", false, false, false, false, true},
+        {"the moderator, muted", true, true, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        facade.moderator = c.moderator;
+        g_meetingInfo.withAudio = c.muted;
+        window->slotShowSubWidget(occupant("alpha"), false, "s-alpha", 0,
+                                  piece("alpha") + "," + piece(c.onScreen ? "own-ep" : "bravo"));
+        window->controlBar()->setHandsUpVisible(c.before);
+        g_meetingInfo.withAudio = !c.muted;
+        emit window->sigMuteAudio(c.muted);
+        EXPECT_EQ(!handsUp->isHidden(), c.after);
+    }
+}
+
 TEST_F(VideoWindowTest, TheMiniSelfViewRendersOnlyAnUnmutedCamera)
 {
     open();

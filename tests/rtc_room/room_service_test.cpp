@@ -933,6 +933,56 @@ TEST_F(RoomService, AHandOverMovesControlToTheNewModerator)
     EXPECT_EQ(carol->log.waitFor("onMuteAudio"), "onMuteAudio|1");
 }
 
+// When the room's moderator leaves, by a leave or by the end of his
+// connection, the service tells every member that stays, from its
+// conference component, with the address that left. A former moderator who
+// handed the role on leaves like anyone else.
+TEST_F(RoomService, TheRoomIsToldWhenItsModeratorLeaves)
+{
+    const struct {
+        const char *name;
+        bool handOver;
+        bool disconnect;
+        bool told;
+    } cases[] = {
+        {"the moderator leaves", false, false, true},
+        {"the moderator's connection ends", false, true, true},
+        // Last: the role stays with bob.
+        {"the former moderator leaves after a hand-over", true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(router.waitForMembers(kRoom, 0, 5s)); // the last case's clients are gone
+        auto alice = Join("10001", "pc-a", "Alice", "CRUO");
+        auto bob = Join("10002", "pc-b", "Bob", "NONE");
+        auto carol = Join("10003", "pc-c", "Carol", "NONE");
+        ASSERT_FALSE(carol->log.waitFor("onUpdateUserList|" + alice->occupant()).empty());
+        if (c.handOver) {
+            EXPECT_EQ(rest().grantAdmin(kRoomNumber, bob->occupant(), "10001"), 0);
+            for (Client *member : {bob.get(), carol.get()}) {
+                ASSERT_FALSE(member->log.waitFor("onControlMsg|moderator|" + bob->jid()).empty());
+            }
+        }
+        bob->log.clear();
+        carol->log.clear();
+
+        EXPECT_EQ(c.disconnect ? alice->signal.Disconnect() : alice->signal.leave(), 0);
+        ASSERT_FALSE(carol->log.waitFor("onRemoveUserList|" + alice->occupant()).empty());
+        if (c.told) {
+            for (Client *member : {bob.get(), carol.get()}) {
+                EXPECT_EQ(member->log.waitFor("onControlMsg|"), "onControlMsg|lostModerator|" + alice->jid());
+            }
+            continue;
+        }
+        // The service has handled the leave once bob's later chat is out.
+        EXPECT_EQ(bob->signal.SendChatMessage("Bob", "still here"), 0);
+        ASSERT_FALSE(carol->log.waitFor("onChat|Bob|still here").empty());
+        ASSERT_FALSE(bob->log.waitFor("onChat|Bob|still here").empty());
+        EXPECT_FALSE(carol->log.has("onControlMsg"));
+        EXPECT_FALSE(bob->log.has("onControlMsg"));
+    }
+}
+
 // A hands-up request goes over REST; the service relays it to the room as
 // its own message.
 TEST_F(RoomService, TheServiceRelaysHandsUp)

@@ -1457,6 +1457,36 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
         for (const auto &warning : due)
             s->service->notice("toClose", warning);
     });
+    // A member who left its room (the room side's notice "left": room, jid,
+    // occupant): when it was the room's moderator, the room is told that it
+    // has none (notice "lostModerator": room, the moderator's address). The
+    // role stays recorded under that address, so that nobody else takes it
+    // by joining; the owner, the moderator password or a claim give it anew.
+    service.addNoticeHook(
+        [weak = std::weak_ptr<RestState>(state)](const std::string &kind, const ConferenceService::Fields &fields) {
+            if (kind != "left")
+                return;
+            State s = weak.lock();
+            if (!s)
+                return;
+            auto value = [&](const char *key) {
+                auto it = fields.find(key);
+                return it == fields.end() ? std::string() : it->second;
+            };
+            const std::string room = value("room");
+            std::string moderator;
+            {
+                std::lock_guard<std::mutex> lock(s->mutex);
+                for (const auto &entry : s->running) {
+                    const std::string &named = entry.second.moderatorJid;
+                    if (roomJid(*s, entry.first) == room && !named.empty() &&
+                        (named == value("jid") || named == value("occupant")))
+                        moderator = named;
+                }
+            }
+            if (!moderator.empty())
+                s->service->notice("lostModerator", {{"room", room}, {"jid", moderator}});
+        });
     Later later;
     for (const auto &entry : state->accounts) {
         const std::string &id = entry.first;

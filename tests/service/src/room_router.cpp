@@ -147,6 +147,13 @@ struct RoomRouter::State {
             hook(member);
         }
     }
+    // After a member left: the leave hooks, then the notice "left" for the
+    // service's other modules (the REST side knows the room's moderator).
+    void afterLeave(const RoomMember &gone)
+    {
+        runHooks(false, gone);
+        service->notice("left", {{"room", gone.room}, {"jid", gone.jid}, {"occupant", gone.occupant}});
+    }
 
     void onOpen(int id, const WsConnection &conn);
     void onClose(int id);
@@ -192,7 +199,7 @@ void RoomRouter::State::leave(int id)
     }
     push(out);
     if (gone) {
-        runHooks(false, *gone);
+        afterLeave(*gone);
     }
 }
 
@@ -305,7 +312,7 @@ void RoomRouter::State::join(int id, const Connection &sender, tinyxml2::XMLElem
         return;
     }
     if (previous) {
-        runHooks(false, *previous);
+        afterLeave(*previous);
     }
     runHooks(true, member);
 }
@@ -472,6 +479,17 @@ void RoomRouter::State::onNotice(const std::string &kind, const ConferenceServic
                 out.emplace_back(m.connection, controlNotice(++noticeIds, component, m.jid,
                                                              "http://igniterealtime.org/protocol/toClose", false,
                                                              field(fields, "value")));
+            }
+        } else if (kind == "lostModerator") {
+            // The room's moderator left: every member that stays is told,
+            // with the address that left.
+            for (const auto &m : members) {
+                if (m.room != room) {
+                    continue;
+                }
+                out.emplace_back(m.connection, controlNotice(++noticeIds, component, m.jid,
+                                                             "http://igniterealtime.org/protocol/lostModerator", false,
+                                                             field(fields, "jid")));
             }
         } else if (kind == "handsUp") {
             for (const auto &m : members) {

@@ -160,8 +160,10 @@ public:
 
     // Notices between the service's own modules: the REST side tells the room
     // side what a request changed ("moderator": room, jid; "handsUp": room,
-    // action, jid, nickname). notice() runs every notice hook on the calling
-    // thread, without the service's mutex.
+    // action, jid, nickname; "lostModerator": room, jid), the room side tells
+    // the REST side who left a room ("left": room, jid, occupant). notice()
+    // runs every notice hook on the calling thread, without the service's
+    // mutex.
     using Fields = std::map<std::string, std::string>;
     using NoticeHook = std::function<void(const std::string &kind, const Fields &fields)>;
     void addNoticeHook(NoticeHook hook);

@@ -6,7 +6,10 @@
 // the room side as the notice "stage" (room and the changed fields:
 // "stageJid" and "screen", "splitScreen", or "participants"). A hands-up
 // answer ("agree", "refuse") is taken only for a hand that is up; a wrong
-// moderator password is refused with 703. The phone route takes any number
+// moderator password is refused with 703. When the room side reports that
+// the room's moderator left (notice "left"), the room is told that it has
+// none (notice "lostModerator": room, the moderator's jid); the role stays
+// recorded under that address. The phone route takes any number
 // of an optional "+" then digits, "*" and "#" (at most 32 characters).
 // Test infrastructure only.
 #pragma once

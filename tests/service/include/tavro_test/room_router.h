@@ -38,11 +38,16 @@
 // address), a hands-up request goes to every member as a chat message (an
 // agreed one also unmutes the member's microphone: an audio mute "false"), and a
 // closing warning (notice "toClose": room, the moderator's jid, value) goes
-// to that member alone as the conference control of type "toClose", all
-// from the room's conference component.
+// to that member alone as the conference control of type "toClose", and
+// when the room's moderator has left (notice "lostModerator": room, the
+// address that left) every member that stays receives the conference
+// control of type "lostModerator" naming that address, all from the room's
+// conference component.
 // A member leaves with the focus leave request, an unavailable presence to
 // the room, or the end of its connection; the others then receive an
-// unavailable presence from its address in the room, and the leave hooks run.
+// unavailable presence from its address in the room, the leave hooks run,
+// and the router raises the notice "left" (room, jid, occupant) for the
+// service's other modules.
 // A connection is a member of one room at a time; joining another room leaves
 // the first.
 //
