@@ -132,9 +132,12 @@ public:
     void onMeetCalendar();
     void onReservationCalendar();
     void onDatePicked(QDate date);
-    // A meeting row was pressed: its card (`row`: the row, or none).
-    void onMeetItemEntered(std::string meetId, QWidget *row = nullptr);
-    void onReservationItemEntered(std::string meetId, QWidget *row = nullptr);
+    // A meeting row was pressed: its card (`row`: the row, or none), for the
+    // occurrence that the row shows (rowStart: the row's start, milliseconds
+    // as text).
+    void onMeetItemEntered(std::string meetId, QWidget *row = nullptr, const std::string &rowStart = std::string());
+    void onReservationItemEntered(std::string meetId, QWidget *row = nullptr,
+                                  const std::string &rowStart = std::string());
     // Beside the window, or left of it near the screen's right edge; a press
     // on `row`, which showed it, does not close it.
     void placeDetailCard(DetailCard *card, QWidget *row = nullptr);

@@ -8,6 +8,7 @@
 #include "CalendarWidget.h"
 #include "Clock.h"
 #include "CommonHelper.h"
+#include "DetailReservationWidget.h"
 #include "DetailWidget.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
@@ -519,4 +520,57 @@ TEST_F(MeetingPagesTest, DayNamesKeepTheLanguageTheProgramStartedWith)
     }
     CGlobalInstance::setLanguage(0);
     CGlobalInstance::setInterfaceLanguage(0);
+}
+
+// A repeating meeting is listed on each of its days with that day's start,
+// while its details carry its first start: its card, on either page, shows
+// the occurrence that its row shows, and starts (or waits) as that one does.
+TEST_F(MeetingPagesTest, ARepeatingMeetingsCardShowsTheOccurrenceOfItsRow)
+{
+    const qint64 day = 86400;
+    const qint64 today0930 = 1797327000; // 2026-12-15 09:30 UTC, a Tuesday
+    Clock::setFixed(today0930 - 600);    // 09:20: today's occurrence may start
+    const struct {
+        const char *name;
+        qint64 first; // the details' start
+        qint64 row;   // the start that the row shows
+        bool repeats;
+        QString shown;
+        bool canStart;
+    } cases[] = {
+        {"first one past, today's row", today0930 - 7 * day, today0930, true, "2026-12-15", true},
+        {"first one past, a later row", today0930 - 7 * day, today0930 + 7 * day, true, "2026-12-22", false},
+        {"first one today", today0930, today0930, true, "2026-12-15", true},
+        {"first one to come, a later row", today0930 + 7 * day, today0930 + 14 * day, true, "2026-12-29", false},
+        // A one-time meeting moved since the list came: its details are fresher.
+        {"one-time, moved", today0930 + day, today0930, false, "2026-12-16", false},
+    };
+    for (const auto &c : cases) {
+        for (const int page : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (page == 1 ? " Meet" : " Reservation"));
+            conference_item details = meeting("m-5", "9000005", "CTA0", "MSA0", c.first);
+            details.cycle = c.repeats ? 1 : 0;
+            details.cycleDmy = 1;
+            details.cycleEndDay = std::to_string((today0930 + 60 * day) * 1000);
+            m_facade.details = {{"m-5", details}};
+            conference_item listed = details;
+            listed.startTime = std::to_string(c.row * 1000);
+
+            m_window->selectPage(page);
+            QListWidget *list = page == 1 ? ui()->meetListWidget : ui()->reservationListWidget;
+            m_window->clearListWidget(list);
+            answerList({listed});
+            ASSERT_EQ(list->count(), 1);
+            const QString rowTime = row(list, 0)->findChild<QLabel *>("lblMeetTime")->text();
+            press(list, 0);
+            DetailCard *card = page == 1 ? static_cast<DetailCard *>(m_window->detailWidget())
+                                         : m_window->detailReservationWidget();
+            ASSERT_NE(card, nullptr);
+            const QString time = card->findChild<QLabel *>("lblTime")->text();
+            EXPECT_TRUE(time.startsWith(c.shown)) << time.toStdString();
+            EXPECT_TRUE(time.endsWith(rowTime.right(5))) << time.toStdString();
+            EXPECT_EQ(card->isStartEnabled(), c.canStart);
+            card->close();
+        }
+    }
 }

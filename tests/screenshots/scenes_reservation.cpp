@@ -137,7 +137,9 @@ TAVRO_SCREENSHOT_SCENE(reservation_form_edit)
     return form;
 }
 
-// The daily stand-up: begun, so Start is enabled; its repeat rule shown.
+// The daily stand-up, first held a week ago: its card shows today's
+// occurrence, as its row does, with the repeat rule (Start is enabled from 15
+// minutes before it, Edit until then).
 TAVRO_SCREENSHOT_SCENE(reservation_card)
 {
     MainWindow *window = onPage(ctx, 2);
