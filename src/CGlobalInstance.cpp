@@ -39,6 +39,9 @@ int g_shareScreenId = 0;
 
 namespace {
 
+// The language of this run's texts; see interfaceLanguage().
+std::atomic<int> g_interfaceLanguage{0};
+
 const char kDataFolder[] = "/tavro_desktop";
 const char kProgramName[] = "tavro_desktop";
 
@@ -159,10 +162,24 @@ bool CGlobalInstance::isFileExist(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+int CGlobalInstance::interfaceLanguage()
+{
+    return g_interfaceLanguage.load();
+}
+
+void CGlobalInstance::setInterfaceLanguage(int language)
+{
+    g_interfaceLanguage = language;
+}
+
+QLocale CGlobalInstance::interfaceLocale()
+{
+    return QLocale(interfaceLanguage() == 1 ? QLocale::English : QLocale::Chinese);
+}
+
 QString CGlobalInstance::formatDateTime(const QDateTime &dateTime, const QString &format)
 {
-    const QLocale locale(g_language.load() == 1 ? QLocale::English : QLocale::Chinese);
-    return locale.toString(dateTime, format);
+    return interfaceLocale().toString(dateTime, format);
 }
 
 QRect CGlobalInstance::getScreenRect()

@@ -12,6 +12,7 @@
 // Everything else (records, lists, layout state) belongs to the GUI thread.
 
 #include <QDateTime>
+#include <QLocale>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -95,7 +96,7 @@ extern std::atomic<bool> g_isAnonymous;
 extern std::atomic<bool> g_isInConference;
 extern std::atomic<bool> g_isAudioMuted;
 extern std::atomic<bool> g_isVideoMuted;
-extern std::atomic<int> g_language; // 0 Chinese, 1 English
+extern std::atomic<int> g_language; // 0 Chinese, 1 English: as chosen, in force from the next start
 
 extern user_session g_userSession;
 extern meeting_info g_meetingInfo;
@@ -163,7 +164,17 @@ public:
     static QString getPhotoFileName(const QString &url);
     static bool isFileExist(const QString &path);
 
+    // The language of this run's texts (0 Chinese, 1 English): the one whose
+    // translation was chosen at start-up. A language chosen later is stored
+    // for the next start (g_language) and changes neither the texts nor the
+    // day and month names, which follow this one. Chinese until set.
+    static int interfaceLanguage();
+    static void setInterfaceLanguage(int language);
+    // The locale of that language (no country).
+    static QLocale interfaceLocale();
+
     // Other helpers.
+    // In the interface locale, so that day and month names match the texts.
     static QString formatDateTime(const QDateTime &dateTime, const QString &format);
     static QRect getScreenRect();
     static QRect getAvailableRect();

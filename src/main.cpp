@@ -95,9 +95,13 @@ int run(int argc, char *argv[])
     CGlobalInstance::loadSettings();
     CGlobalInstance::getInterface();
 
+    // The texts, and the day and month names with them, keep this language
+    // for the whole run; a language chosen later applies at the next start.
+    CGlobalInstance::setInterfaceLanguage(g_language);
     QTranslator translator;
     // ":i18n/en" resolves from the resource root, like ":/i18n/en".
-    if (translator.load(g_language == 1 ? QStringLiteral(":i18n/en") : QStringLiteral(":/i18n/cn"))) {
+    if (translator.load(CGlobalInstance::interfaceLanguage() == 1 ? QStringLiteral(":i18n/en")
+                                                                  : QStringLiteral(":/i18n/cn"))) {
         qDebug() << "load language success";
         QCoreApplication::installTranslator(&translator);
     } else {

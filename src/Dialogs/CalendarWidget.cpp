@@ -30,7 +30,9 @@ CalendarWidget::~CalendarWidget()
 
 void CalendarWidget::applyLocale()
 {
-    ui->calendarWidget->setLocale(QLocale(g_language.load() == 1 ? QLocale::English : QLocale::Chinese));
+    // The day and month names of the texts in force, not of a language
+    // chosen since the start.
+    ui->calendarWidget->setLocale(CGlobalInstance::interfaceLocale());
 }
 
 void CalendarWidget::setMinimumDate(const QDate &date)

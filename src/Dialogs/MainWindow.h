@@ -132,9 +132,12 @@ public:
     void onMeetCalendar();
     void onReservationCalendar();
     void onDatePicked(QDate date);
-    // A meeting row was pressed: its card (`row`: the row, or none).
-    void onMeetItemEntered(std::string meetId, QWidget *row = nullptr);
-    void onReservationItemEntered(std::string meetId, QWidget *row = nullptr);
+    // A meeting row was pressed: its card (`row`: the row, or none), for the
+    // occurrence that the row shows (rowStart: the row's start, milliseconds
+    // as text).
+    void onMeetItemEntered(std::string meetId, QWidget *row = nullptr, const std::string &rowStart = std::string());
+    void onReservationItemEntered(std::string meetId, QWidget *row = nullptr,
+                                  const std::string &rowStart = std::string());
     // Beside the window, or left of it near the screen's right edge; a press
     // on `row`, which showed it, does not close it.
     void placeDetailCard(DetailCard *card, QWidget *row = nullptr);
@@ -324,7 +327,13 @@ private:
     // row within the flood limits, else the caller's latest missed-call row
     // takes this call's time.
     void finishMissedRecord(const std::string &peer, const std::string &userId);
-    void renewMissedRecord(const std::string &userId);
+    // The open record of userId's call takes the place of that caller's
+    // latest missed-call row, which moves to the top with the new time; true
+    // when there was such a row (the record is then closed).
+    bool renewMissedRecord(const std::string &userId);
+    // A contact's invite that the limits dropped: his latest missed-call row
+    // is renewed for it (a first one written), unless a call of his is open.
+    void recordDroppedContactCall(const std::string &userId);
 
     static constexpr int kJoinRetries = 20;  // a join refused with -2 is tried again this often,
     static constexpr int kJoinRetryMs = 250; // this far apart

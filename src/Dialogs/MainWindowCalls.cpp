@@ -77,26 +77,36 @@ void MainWindow::finishMissedRecord(const std::string &peer, const std::string &
 {
     if (m_callLimits.admitMissedRow(peer, partyOf(peer))) {
         finishCallRecord(userId, false);
-    } else {
-        renewMissedRecord(userId);
+    } else if (!renewMissedRecord(userId)) {
+        // A caller over the strangers' bound that has no missed-call row yet
+        // leaves nothing to renew.
+        m_callRecords.erase(userId);
     }
 }
 
-void MainWindow::renewMissedRecord(const std::string &userId)
+void MainWindow::recordDroppedContactCall(const std::string &userId)
+{
+    if (m_callRecords.count(userId) != 0) {
+        return;
+    }
+    addCallRecord(userId, callerName(userId), 0);
+    if (!renewMissedRecord(userId)) {
+        finishCallRecord(userId, false);
+    }
+}
+
+bool MainWindow::renewMissedRecord(const std::string &userId)
 {
     auto record = m_callRecords.find(userId);
     if (record == m_callRecords.end()) {
-        return;
+        return false;
     }
-    const int64_t start = record->second.startTime;
-    m_callRecords.erase(record);
-    // A caller over the strangers' bound that has no missed-call row yet
-    // leaves nothing to renew.
     RECENTITEM renewed;
-    if (!Sqlite3::Instance()->renewMissedRecent(ui->lblMeetId->text(), QString::fromStdString(userId), start,
-                                                renewed)) {
-        return;
+    if (!Sqlite3::Instance()->renewMissedRecent(ui->lblMeetId->text(), QString::fromStdString(userId),
+                                                record->second.startTime, renewed)) {
+        return false;
     }
+    m_callRecords.erase(record);
     // The row shown for that call moves to the top with its new time.
     QListWidget *list = ui->recentsListWidget;
     const std::string key = MeetingLists::lowerId(userId);
@@ -110,6 +120,7 @@ void MainWindow::renewMissedRecord(const std::string &userId)
         }
     }
     slotUpdateRecentItem(renewed);
+    return true;
 }
 
 int MainWindow::ringingPopups(CallLimits::Party party)
@@ -181,7 +192,8 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
     CallBook::Action action = m_callBook.decide(event, g_isInConference, ownJid);
 
     // An invite that would ring or be answered "busy" passes the flood
-    // limits first; one over them does nothing at all.
+    // limits first; one over them does nothing but, for a contact, renew
+    // his latest missed call.
     if (action == CallBook::Action::ShowPopup || action == CallBook::Action::AnswerBusy) {
         const CallLimits::Party party = partyOf(event.peer);
         const CallLimits::Invite admitted = action == CallBook::Action::ShowPopup
@@ -191,6 +203,9 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
             if (const int dropped = m_callLimits.noteDropped()) {
                 qDebug().noquote() << "slotRingCall: invites over the call limits dropped: " +
                                           QString::number(dropped) + ", the latest from " + LogHandler::logged(userJid);
+            }
+            if (party == CallLimits::Party::Contact) {
+                recordDroppedContactCall(event.userId);
             }
             return;
         }

@@ -54,11 +54,12 @@ void MainWindow::slotUpdateMyConferences(conferences data)
     for (const conference_item &meeting : data.items) {
         auto *row = new MeetItem(meeting.mConferenceId, QString::fromStdString(meeting.title),
                                  QString::fromStdString(meeting.cNumber), MeetingLists::rowTimeText(meeting, running));
-        connect(row, &MeetItem::sigEnterMeetItem, row, [this, reservation, row](std::string meetId) {
+        const std::string start = meeting.startTime;
+        connect(row, &MeetItem::sigEnterMeetItem, row, [this, reservation, row, start](std::string meetId) {
             if (reservation) {
-                onReservationItemEntered(meetId, row);
+                onReservationItemEntered(meetId, row, start);
             } else {
-                onMeetItemEntered(meetId, row);
+                onMeetItemEntered(meetId, row, start);
             }
         });
         auto *item = new QListWidgetItem(list);
@@ -328,7 +329,7 @@ void MainWindow::onDatePicked(QDate date)
 
 // ---- detail cards -------------------------------------------------------------------
 
-void MainWindow::onMeetItemEntered(std::string meetId, QWidget *row)
+void MainWindow::onMeetItemEntered(std::string meetId, QWidget *row, const std::string &rowStart)
 {
     if (CGlobalInstance::getInterface()->GetConferenceDetail(meetId, m_detailConference) != 0) {
         return;
@@ -341,13 +342,14 @@ void MainWindow::onMeetItemEntered(std::string meetId, QWidget *row)
     }
     const conference_item &meeting = m_detailConference;
     m_detailWidget->setDetail(QString::fromStdString(meeting.title), QString::fromStdString(meeting.cNumber),
-                              QString::fromStdString(meeting.type), QString::fromStdString(meeting.startTime),
+                              QString::fromStdString(meeting.type),
+                              QString::fromStdString(MeetingLists::cardStartTime(meeting, rowStart)),
                               static_cast<int>(meeting.lengthTime), QString::fromStdString(meeting.meetPassword),
                               MeetingLists::moderatorText(meeting));
     placeDetailCard(m_detailWidget, row);
 }
 
-void MainWindow::onReservationItemEntered(std::string meetId, QWidget *row)
+void MainWindow::onReservationItemEntered(std::string meetId, QWidget *row, const std::string &rowStart)
 {
     if (CGlobalInstance::getInterface()->GetConferenceDetail(meetId, m_detailConference) != 0) {
         return;
@@ -361,7 +363,8 @@ void MainWindow::onReservationItemEntered(std::string meetId, QWidget *row)
                 activateWindow();
             },
             Qt::DirectConnection);
-        // The form edits the meeting last fetched for a card.
+        // The form edits the meeting last fetched for a card (a repeating
+        // one from its first start, whichever occurrence the card shows).
         connect(
             m_detailReservationWidget, &DetailReservationWidget::sigEditConference, this,
             [this](std::string) { showReservationWidget(&m_detailConference); }, Qt::DirectConnection);
@@ -373,7 +376,7 @@ void MainWindow::onReservationItemEntered(std::string meetId, QWidget *row)
     const conference_item &meeting = m_detailConference;
     m_detailReservationWidget->setDetail(meeting.mConferenceId, QString::fromStdString(meeting.title),
                                          QString::fromStdString(meeting.cNumber),
-                                         QString::fromStdString(meeting.startTime),
+                                         QString::fromStdString(MeetingLists::cardStartTime(meeting, rowStart)),
                                          static_cast<int>(meeting.lengthTime),
                                          QString::fromStdString(meeting.meetPassword),
                                          QString::fromStdString(meeting.ownerPassword), static_cast<int>(meeting.cycle),

@@ -45,6 +45,10 @@ bool CallLimits::admit(const std::string &peer, Window Caller::*kind, int perCal
 CallLimits::Invite CallLimits::admitPopup(const std::string &peer, Party party, int ringing)
 {
     const int p = static_cast<int>(party);
+    if (party == Party::Contact) {
+        return admit(peer, &Caller::popups, kContactCallsPerCaller, m_popups[p], kContactCallsOverall) ? Invite::Popup
+                                                                                                       : Invite::Drop;
+    }
     if (ringing < kPopupsOnScreen && admit(peer, &Caller::popups, kPopupsPerCaller, m_popups[p], kPopupsOverall)) {
         return Invite::Popup;
     }
@@ -54,7 +58,10 @@ CallLimits::Invite CallLimits::admitPopup(const std::string &peer, Party party, 
 CallLimits::Invite CallLimits::admitBusy(const std::string &peer, Party party)
 {
     const int p = static_cast<int>(party);
-    return admit(peer, &Caller::busy, kBusyPerCaller, m_busy[p], kBusyOverall) ? Invite::Busy : Invite::Drop;
+    const bool contact = party == Party::Contact;
+    const bool admitted = admit(peer, &Caller::busy, contact ? kContactCallsPerCaller : kBusyPerCaller, m_busy[p],
+                                contact ? kContactCallsOverall : kBusyOverall);
+    return admitted ? Invite::Busy : Invite::Drop;
 }
 
 bool CallLimits::admitMissedRow(const std::string &peer, Party party)

@@ -3,18 +3,24 @@
 // What callers can make this client do, bounded per caller and overall so
 // that a flood of invites (from one caller or from many) costs a few
 // windows, answers and rows instead of one of each per invite. The user's
-// contacts and everyone else (strangers) are two parties with overall
-// bounds of their own: a flood of strangers never uses up what a contact's
-// call needs. Over any sliding minute:
-// - a caller's pop-up opens at most kPopupsPerCaller times, and each party's
-//   pop-ups at most kPopupsOverall times; at most kPopupsOnScreen of each
-//   party ring at once (one per caller, which the call book sees to);
-// - an invite that may not ring is answered "busy": at most kBusyPerCaller
-//   answers per caller and kBusyOverall per party;
-// - a stranger leaves at most kMissedPerCaller missed-call rows, all
-//   strangers kMissedOverall; a missed call over that bound updates the
-//   caller's latest row instead. A contact's missed call always gets its
-//   row (its invites are bounded above, so its rows are too).
+// contacts and everyone else (strangers) are two parties with bounds of
+// their own: a flood of strangers never uses up what a contact's call needs.
+// Over any sliding minute, a stranger:
+// - has his pop-up open at most kPopupsPerCaller times, all strangers
+//   kPopupsOverall times; at most kPopupsOnScreen strangers ring at once;
+// - when he may not ring, is answered "busy": at most kBusyPerCaller answers
+//   per stranger and kBusyOverall for all strangers;
+// - leaves at most kMissedPerCaller missed-call rows, all strangers
+//   kMissedOverall; a missed call over that bound updates the caller's latest
+//   row instead.
+// A contact calling again after a call ended makes an ordinary call: his
+// invite rings whenever none of his calls rings here (the call book sees to
+// that), it is never answered "busy" while the user is free, and each of his
+// missed calls has its row. His bounds (kContactCallsPerCaller pop-ups, and
+// as many "busy" answers during a conference, all contacts
+// kContactCallsOverall of each) lie far above what a person does; an invite
+// over them is dropped, and the main window renews that contact's latest
+// missed-call row for it.
 // Whatever else is over a bound is dropped. The main window asks before it
 // opens a pop-up, answers "busy" or writes a missed call; each allowed
 // action counts. Callers are known by their bare address (the call book's
@@ -39,6 +45,9 @@ public:
     static constexpr int kBusyOverall = 10;
     static constexpr int kMissedPerCaller = 1;
     static constexpr int kMissedOverall = 10;
+    // A contact: one call a second for a whole minute.
+    static constexpr int kContactCallsPerCaller = 60;
+    static constexpr int kContactCallsOverall = 120;
 
     // What an invite may do.
     enum class Invite {
@@ -56,9 +65,10 @@ public:
     explicit CallLimits(ClockFunction clock = {});
 
     // An invite from peer that would open a pop-up while `ringing` pop-ups
-    // of the same party are on screen: Popup, else (that party's pop-ups
-    // all on screen, or the caller or its party over the pop-up bound) Busy
-    // when a busy answer may go out, else Drop.
+    // of strangers are on screen. A stranger: Popup, else (the strangers'
+    // pop-ups all on screen, or the caller or all strangers over the pop-up
+    // bound) Busy when a busy answer may go out, else Drop. A contact: Popup
+    // within his bounds, else Drop; never Busy (`ringing` does not count).
     Invite admitPopup(const std::string &peer, Party party, int ringing);
     // An invite from peer that is answered "busy" anyway (this user is in a
     // conference): Busy or Drop.

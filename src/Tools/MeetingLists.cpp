@@ -37,6 +37,14 @@ QString rowTimeText(const conference_item &meeting, const QString &runningText)
     return QDateTime::fromSecsSinceEpoch(startSeconds(meeting.startTime), Qt::LocalTime).toString("MM-dd hh:mm");
 }
 
+std::string cardStartTime(const conference_item &details, const std::string &rowStart)
+{
+    if (details.cycle == 1 && startSeconds(rowStart) != 0) {
+        return rowStart;
+    }
+    return details.startTime;
+}
+
 QString moderatorText(const conference_item &meeting)
 {
     if (meeting.type == kFixedMeetingType) {

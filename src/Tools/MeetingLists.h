@@ -38,6 +38,13 @@ qint64 startSeconds(const std::string &startTimeMillis);
 // fixed personal meeting runningText while it runs and nothing otherwise.
 QString rowTimeText(const conference_item &meeting, const QString &runningText);
 
+// The start (milliseconds since the epoch, as text) that the detail card of
+// a row shows. A repeating meeting is listed on each of its days with that
+// day's start (rowStart), while its details carry its first start: its card
+// shows the occurrence its row shows. Any other meeting shows the start of
+// its details, which are fresher than the row.
+std::string cardStartTime(const conference_item &details, const std::string &rowStart);
+
 // The moderator text of a detail card: the moderator password of the fixed
 // personal meeting, otherwise the name of the first member who owns the
 // meeting (empty when none does).

@@ -31,10 +31,12 @@ constexpr int kLimitMs = 20000;
 
 class Language {
 public:
-    // 0 Chinese, 1 English: g_language and the installed translator.
+    // 0 Chinese, 1 English: g_language, the interface language and the
+    // installed translator.
     void use(int language)
     {
         g_language = language;
+        CGlobalInstance::setInterfaceLanguage(language);
         QCoreApplication::removeTranslator(&m_translator);
         ASSERT_TRUE(m_translator.load(language == 1 ? ":/i18n/en" : ":/i18n/cn"));
         QCoreApplication::installTranslator(&m_translator);

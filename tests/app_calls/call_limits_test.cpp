@@ -1,7 +1,7 @@
 // The call limits: what a flood of invites, from one caller or from many, may
 // still make this client do (pop-ups, "busy" answers, missed-call rows) over a
-// sliding minute, and what the user's contacts still get whatever strangers
-// used up.
+// sliding minute, what the user's contacts still get whatever strangers used
+// up, and that a contact calling again is an ordinary call.
 
 #include "CallLimits.h"
 
@@ -135,9 +135,9 @@ TEST(CallLimits, ContactsHaveLimitsOfTheirOwnThatStrangersCannotUseUp)
         // Five seconds later Bob, a contact, rings, and so does Carol.
         {5, kBob, Ask::Popup, 0, int(Invite::Popup)},
         {6, kCarol, Ask::Popup, 1, int(Invite::Popup)},
-        // The contacts' own screen: a third, then full.
+        // Contacts do not share a screen bound: a fourth rings too.
         {7, "10004@meet.example", Ask::Popup, 2, int(Invite::Popup)},
-        {8, "10005@meet.example", Ask::Popup, 3, int(Invite::Busy)},
+        {8, "10005@meet.example", Ask::Popup, 3, int(Invite::Popup)},
         // A contact's busy answer during a conference.
         {9, "10006@meet.example", Ask::Busy, 0, int(Invite::Busy)},
         // Each contact's missed call is a row, the same contact twice in a
@@ -145,12 +145,12 @@ TEST(CallLimits, ContactsHaveLimitsOfTheirOwnThatStrangersCannotUseUp)
         {10, kBob, Ask::Row, 0, 1},
         {11, kBob, Ask::Row, 0, 1},
         {12, kCarol, Ask::Row, 0, 1},
-        // A contact's own limits stay: Bob's fourth invite in the minute is
-        // answered "busy", the fifth dropped.
+        // Bob calling again after each call ended rings each time: his
+        // fifth invite in the minute is neither answered "busy" nor dropped.
         {13, kBob, Ask::Popup, 0, int(Invite::Popup)},
         {14, kBob, Ask::Popup, 0, int(Invite::Popup)},
-        {15, kBob, Ask::Popup, 0, int(Invite::Busy)},
-        {16, kBob, Ask::Popup, 0, int(Invite::Drop)},
+        {15, kBob, Ask::Popup, 0, int(Invite::Popup)},
+        {16, kBob, Ask::Popup, 0, int(Invite::Popup)},
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(std::string(s.peer) + " at " + std::to_string(s.at));
@@ -168,18 +168,48 @@ TEST(CallLimits, ContactsHaveLimitsOfTheirOwnThatStrangersCannotUseUp)
         }
     }
 
-    // Many contacts together are bounded as strangers are, and what they
-    // use leaves the strangers' own budget as the strangers left it.
+    // Many contacts together are bounded far above what people do, never
+    // answered "busy" while the user is free, and what they use leaves the
+    // strangers' own budget as the strangers left it.
     int popups = 0, busy = 0;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 2 * CallLimits::kContactCallsOverall; ++i) {
         const std::string contact = std::to_string(30000 + i) + "@meet.example";
         const Invite invite = limits.admitPopup(contact, Party::Contact, 0);
         popups += invite == Invite::Popup ? 1 : 0;
         busy += invite == Invite::Busy ? 1 : 0;
     }
-    EXPECT_EQ(popups, CallLimits::kPopupsOverall - 5);
-    EXPECT_EQ(busy, CallLimits::kBusyOverall - 3);
+    EXPECT_EQ(popups, CallLimits::kContactCallsOverall - 8);
+    EXPECT_EQ(busy, 0);
     EXPECT_EQ(limits.admitPopup("20100@meet.example", Party::Stranger, 0), Invite::Popup);
+}
+
+TEST(CallLimits, AContactCallingAgainIsAnOrdinaryCall)
+{
+    int64_t now = 0;
+    CallLimits limits([&now] { return now; });
+    // Five calls within a minute, each ended before the next: each rings
+    // (or, during a conference, is answered "busy") and is a row.
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        now = 10 * i;
+        EXPECT_EQ(limits.admitPopup(kBob, Party::Contact, CallLimits::kPopupsOnScreen), Invite::Popup);
+        EXPECT_EQ(limits.admitBusy(kCarol, Party::Contact), Invite::Busy);
+        EXPECT_TRUE(limits.admitMissedRow(kBob, Party::Contact));
+    }
+
+    // Far beyond what a person does, two calls a second for a minute: one a
+    // second rings, the rest is dropped, none is answered "busy"; a minute
+    // after the first of them he rings again.
+    int rang = 0;
+    for (int i = 0; i < 2 * CallLimits::kContactCallsPerCaller; ++i) {
+        now = 1000 + i / 2;
+        const Invite invite = limits.admitPopup(kBob, Party::Contact, 0);
+        EXPECT_NE(invite, Invite::Busy) << i;
+        rang += invite == Invite::Popup ? 1 : 0;
+    }
+    EXPECT_EQ(rang, CallLimits::kContactCallsPerCaller);
+    now = 1000 + CallLimits::kWindowSeconds;
+    EXPECT_EQ(limits.admitPopup(kBob, Party::Contact, 0), Invite::Popup);
 }
 
 TEST(CallLimits, DroppedInvitesAreReportedOnceAMinuteWithTheirCount)

@@ -379,6 +379,41 @@ TEST_F(CallRouting, AMissedCallOverTheRowLimitRenewsTheCallersLatestRow)
     EXPECT_EQ(list->count(), 3);
 }
 
+// Bob, a contact, calls twice a second for half a minute, each call withdrawn
+// at once: each rings and is a row. One call more within the minute is over
+// his bound: it rings nowhere and is answered nothing, and his latest row
+// takes its time.
+TEST_F(CallRouting, AContactOverHisBoundIsNeverAnsweredBusyAndRenewsHisLatestRow)
+{
+    m_window->slotSetConferenceInfo("8000001");
+    Sqlite3::Instance()->deleteRecents();
+    contact_item bob;
+    bob.mUserId = "10002";
+    bob.userName = "Bob";
+    m_window->contactList().push_back(bob);
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    for (int i = 0; i < CallLimits::kContactCallsPerCaller; ++i) {
+        Clock::setFixed(1700000000 + i / 2);
+        m_window->slotRingCall(kBob, "invite", "", "Alice", 0, 0, "");
+        ASSERT_EQ(popups().size(), 1u) << i;
+        m_window->slotRingCall(kBob, "reject", "", "Bob", 0, 1, "");
+    }
+    settle();
+    ASSERT_EQ(recents.count(), CallLimits::kContactCallsPerCaller);
+
+    Clock::setFixed(1700000040);
+    arrive(kBob, "invite");
+    EXPECT_TRUE(popups().empty());
+    EXPECT_TRUE(m_facade.sent.empty());
+    std::vector<RECENTITEM> rows;
+    Sqlite3::Instance()->getRecentsTable(rows, "8000001");
+    ASSERT_EQ(rows.size(), static_cast<size_t>(CallLimits::kContactCallsPerCaller));
+    EXPECT_EQ(rows.back().userid, "10002");
+    EXPECT_EQ(rows.back().starttime, 1700000040);
+    EXPECT_EQ(m_window->form()->recentsListWidget->count(), CallLimits::kContactCallsPerCaller);
+    EXPECT_TRUE(m_window->callRecords().empty());
+}
+
 TEST_F(CallRouting, TheRingToneIsSharedAndEachPopupStopsItOnce)
 {
     MusicPlayer *tone = MusicPlayer::instance();

@@ -5,14 +5,16 @@
 // meeting, the words of a third party change nothing, and every call lands
 // in the program's recent calls. The program and a second client that call
 // each other at once meet in one meeting; a repeated call press rings once;
-// invite floods cost a bounded number of pop-ups, answers and rows, and a
-// contact still rings after a flood of strangers; a call button pressed on
-// a user whose call rings here answers that call.
+// invite floods cost a bounded number of pop-ups, answers and rows, a
+// contact still rings after a flood of strangers, and a contact who calls
+// again and again rings each time; a call button pressed on a user whose
+// call rings here answers that call.
 
 #include "MainTestSupport.h"
 #include "ShellTestEnvironment.h"
 
 #include "CallBook.h"
+#include "Clock.h"
 #include "ContactItem.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
@@ -172,6 +174,7 @@ protected:
         m_service.reset();
         g_isInConference = false;
         CGlobalInstance::clearUserList();
+        Clock::reset();
     }
 
     std::string server() const { return "127.0.0.1:" + std::to_string(m_service->httpsPort()); }
@@ -772,6 +775,45 @@ TEST_F(CallsService, AContactStillRingsAndIsRecordedAfterAFloodOfStrangers)
     };
     ASSERT_TRUE(waitFor([&] { return carolsRows() == 1; }));
     EXPECT_EQ(recentRows("10003").size(), 1u);
+}
+
+// Carol, a contact, calls five times within one minute (the clock stands
+// still), each call ended before the next, by her or by the user: each
+// rings, none is answered "busy", and each is a recent call.
+TEST_F(CallsService, AContactCallingAgainAndAgainRingsEachTime)
+{
+    signIn("demo", "demo-demo");
+    const std::string programJid = CGlobalInstance::sessionText(&user_session::userJid);
+    const std::string programBare = programJid.substr(0, programJid.find('/'));
+    const std::string domain = programBare.substr(programBare.find('@') + 1);
+    ASSERT_TRUE(waitFor([&] { return !m_window->contactList().empty(); }));
+    Clock::setFixed(Clock::nowSeconds());
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    PopupShows shows;
+    const std::string carol = "10003@" + domain + "/pc-carol";
+
+    for (int call = 1; call <= 5; ++call) {
+        SCOPED_TRACE(call);
+        const bool withdrawn = call % 2 == 1; // else the user refuses it
+        m_calls->sendWord(carol, programBare, "invite", "", "Demo User", 0, 0);
+        ASSERT_TRUE(waitFor([&] { return shows.count == call; }));
+        QPointer<RingCallWidget> ringing = popup();
+        ASSERT_NE(ringing, nullptr);
+        EXPECT_EQ(ringing->userJid(), carol);
+        if (withdrawn) {
+            m_calls->sendWord(carol, programBare, "reject", "", "Demo User", 0, 1);
+        } else {
+            QTest::mouseClick(ringing->findChild<QPushButton *>("btnReject"), Qt::LeftButton);
+        }
+        ASSERT_TRUE(waitFor([&] { return recents.count() == call; }));
+        ASSERT_TRUE(waitFor([&] { return ringing.isNull() || !ringing->isVisible(); }));
+        const RECENTITEM row = recents.at(call - 1).at(0).value<RECENTITEM>();
+        EXPECT_EQ(row.userid, "10003");
+        EXPECT_EQ(row.duration, 0);
+    }
+    EXPECT_EQ(recentRows("10003").size(), 5u);
+    EXPECT_EQ(sentWords("busy", "10003@" + domain), 0);
+    EXPECT_EQ(sentWords("reject", "10003@" + domain), 2);
 }
 
 } // namespace

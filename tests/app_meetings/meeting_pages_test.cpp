@@ -5,17 +5,22 @@
 #include "../app_main/MainTestSupport.h"
 #include "ShellTestEnvironment.h"
 
+#include "CalendarWidget.h"
 #include "Clock.h"
 #include "CommonHelper.h"
+#include "DetailReservationWidget.h"
 #include "DetailWidget.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "MeetItem.h"
 #include "QBaseContactsWidget.h"
+#include "Settings.h"
+#include "SystemTray.h"
 #include "ui_MainWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QLayout>
@@ -131,6 +136,27 @@ protected:
     }
 
     Ui::MainWindow *ui() { return m_window->form(); }
+
+    // The main window of a new start.
+    void newWindow()
+    {
+        m_bridge.setTarget(nullptr);
+        g_mainWindow = nullptr;
+        m_window.reset();
+        settle();
+        m_window = std::make_unique<MainWindow>();
+        g_mainWindow = m_window.get();
+        m_bridge.setTarget(m_window.get());
+        m_window->loginWidget()->hide();
+        ui()->lblMeetId->setText("8000001");
+    }
+
+    // Presses row i of list, as the user does.
+    static void press(QListWidget *list, int i)
+    {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(row(list, i), &event);
+    }
 
     static MeetItem *row(QListWidget *list, int i) { return qobject_cast<MeetItem *>(list->itemWidget(list->item(i))); }
 
@@ -397,9 +423,9 @@ TEST_F(MeetingPagesTest, DayLabelsShowTheWholeDateAndDayInBothLanguages)
     // English, on both pages.
     CommonHelper::setStyle(QStringLiteral(":/qss/style.qss"));
     m_window->show();
-    const int language = g_language.load();
+    const int language = CGlobalInstance::interfaceLanguage();
     for (const int shown : {0, 1}) {
-        g_language = shown;
+        CGlobalInstance::setInterfaceLanguage(shown);
         for (int d = 0; d < 7; ++d) {
             const QDate day = QDate(2026, 12, 14).addDays(d);
             for (const int page : {1, 2}) {
@@ -418,7 +444,7 @@ TEST_F(MeetingPagesTest, DayLabelsShowTheWholeDateAndDayInBothLanguages)
             }
         }
     }
-    g_language = language;
+    CGlobalInstance::setInterfaceLanguage(language);
     qApp->setStyleSheet(QString());
 }
 
@@ -442,4 +468,109 @@ TEST_F(MeetingPagesTest, ShareLinkCarriesThePasswordButNeverLogsIt)
     ASSERT_FALSE(logged.filter("URL == ").isEmpty());
     EXPECT_TRUE(logged.filter("MjQ2OA").isEmpty());
     EXPECT_TRUE(logged.filter("IA==").isEmpty());
+}
+
+// A language chosen during a run applies at the next start, with the texts:
+// until then the day names of the pages and of a card, and the date picker,
+// keep the language the program started with.
+TEST_F(MeetingPagesTest, DayNamesKeepTheLanguageTheProgramStartedWith)
+{
+    conference_item weekly = meeting("m-5", "9000005", "CTA0", "MSA0", 1797413400); // 2026-12-16 09:30 UTC
+    weekly.cycle = 1;
+    weekly.cycleDmy = 1;
+    m_facade.details = {{"m-5", weekly}};
+    const struct {
+        const char *name;
+        int started;
+        bool chooseEnglish;
+        QString nextDay;  // the Meet page's label a day after 2026-12-16
+        QString cardTime; // the card of the meeting of 2026-12-16
+        QLocale::Language picker;
+    } cases[] = {
+        {"Chinese, English chosen", 0, true, QString::fromUtf8("2026-12-17 星期四"),
+         QString::fromUtf8("2026-12-16 星期三 09:30"), QLocale::Chinese},
+        {"English, Chinese chosen", 1, false, "2026-12-17 Thursday", "2026-12-16 Wednesday 09:30", QLocale::English},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_language = c.started;
+        CGlobalInstance::setInterfaceLanguage(c.started);
+        newWindow();
+        m_window->show();
+        m_window->selectPage(1);
+        m_window->onDatePicked(QDate(2026, 12, 16));
+
+        (c.chooseEnglish ? m_window->systemTray()->englishAction() : m_window->systemTray()->chineseAction())
+            ->trigger();
+        ASSERT_EQ(g_language.load(), c.chooseEnglish ? 1 : 0) << "the choice is stored for the next start";
+        maintest::closeMessageBoxes();
+
+        m_window->onMeetNextDay();
+        EXPECT_EQ(ui()->lblDateTime->text(), c.nextDay);
+        m_window->onMeetPreviousDay();
+        answerList({weekly});
+        press(ui()->meetListWidget, 0);
+        ASSERT_NE(m_window->detailWidget(), nullptr);
+        EXPECT_EQ(m_window->detailWidget()->findChild<QLabel *>("lblTime")->text(), c.cardTime);
+        m_window->detailWidget()->close();
+        m_window->onMeetCalendar();
+        ASSERT_TRUE(m_window->calendarWidget()->isVisible());
+        EXPECT_EQ(m_window->calendarWidget()->findChild<QCalendarWidget *>()->locale().language(), c.picker);
+        m_window->calendarWidget()->close();
+    }
+    CGlobalInstance::setLanguage(0);
+    CGlobalInstance::setInterfaceLanguage(0);
+}
+
+// A repeating meeting is listed on each of its days with that day's start,
+// while its details carry its first start: its card, on either page, shows
+// the occurrence that its row shows, and starts (or waits) as that one does.
+TEST_F(MeetingPagesTest, ARepeatingMeetingsCardShowsTheOccurrenceOfItsRow)
+{
+    const qint64 day = 86400;
+    const qint64 today0930 = 1797327000; // 2026-12-15 09:30 UTC, a Tuesday
+    Clock::setFixed(today0930 - 600);    // 09:20: today's occurrence may start
+    const struct {
+        const char *name;
+        qint64 first; // the details' start
+        qint64 row;   // the start that the row shows
+        bool repeats;
+        QString shown;
+        bool canStart;
+    } cases[] = {
+        {"first one past, today's row", today0930 - 7 * day, today0930, true, "2026-12-15", true},
+        {"first one past, a later row", today0930 - 7 * day, today0930 + 7 * day, true, "2026-12-22", false},
+        {"first one today", today0930, today0930, true, "2026-12-15", true},
+        {"first one to come, a later row", today0930 + 7 * day, today0930 + 14 * day, true, "2026-12-29", false},
+        // A one-time meeting moved since the list came: its details are fresher.
+        {"one-time, moved", today0930 + day, today0930, false, "2026-12-16", false},
+    };
+    for (const auto &c : cases) {
+        for (const int page : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (page == 1 ? " Meet" : " Reservation"));
+            conference_item details = meeting("m-5", "9000005", "CTA0", "MSA0", c.first);
+            details.cycle = c.repeats ? 1 : 0;
+            details.cycleDmy = 1;
+            details.cycleEndDay = std::to_string((today0930 + 60 * day) * 1000);
+            m_facade.details = {{"m-5", details}};
+            conference_item listed = details;
+            listed.startTime = std::to_string(c.row * 1000);
+
+            m_window->selectPage(page);
+            QListWidget *list = page == 1 ? ui()->meetListWidget : ui()->reservationListWidget;
+            m_window->clearListWidget(list);
+            answerList({listed});
+            ASSERT_EQ(list->count(), 1);
+            const QString rowTime = row(list, 0)->findChild<QLabel *>("lblMeetTime")->text();
+            press(list, 0);
+            DetailCard *card = page == 1 ? static_cast<DetailCard *>(m_window->detailWidget())
+                                         : m_window->detailReservationWidget();
+            ASSERT_NE(card, nullptr);
+            const QString time = card->findChild<QLabel *>("lblTime")->text();
+            EXPECT_TRUE(time.startsWith(c.shown)) << time.toStdString();
+            EXPECT_TRUE(time.endsWith(rowTime.right(5))) << time.toStdString();
+            EXPECT_EQ(card->isStartEnabled(), c.canStart);
+            card->close();
+        }
+    }
 }

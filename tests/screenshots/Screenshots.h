@@ -23,8 +23,8 @@
 // every top-level window after the picture. The scene name (the macro's
 // argument) names the file: DIR/<name>_<language>.png.
 //
-// The language is in force when the body runs: g_language is 0 (zh_CN) or 1
-// (en), the translator of ":/i18n/cn" or ":/i18n/en" is installed and the
+// The language is in force when the body runs: g_language and the interface
+// language are 0 (zh_CN) or 1 (en), the translator of ":/i18n/cn" or ":/i18n/en" is installed and the
 // style sheet ":/qss/style.qss" is applied. HOME and the XDG folders point
 // into a temporary folder, so settings and the database start empty but for
 // "/Update/server", which names a closed local port (nothing leaves the

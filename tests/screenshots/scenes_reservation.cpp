@@ -1,7 +1,8 @@
 // Scenes of the reservations: the meeting form (new, repeating with the end
 // day's calendar open, editing a demo meeting), the reservation card beside
-// the main window, and the date picker open on both list pages. Signed in
-// to the demo service as alice. GUI thread.
+// the main window, and the date picker open on both list pages, also after
+// the other language was chosen (it applies at the next start). Signed in to
+// the demo service as alice. GUI thread.
 #include "SceneSession.h"
 #include "Screenshots.h"
 
@@ -11,11 +12,15 @@
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "MeetItem.h"
+#include "MessageBox.h"
 #include "ReservationMeetWidget.h"
+#include "SystemTray.h"
 
 #include "tavro_test/demo.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDateTime>
@@ -132,7 +137,9 @@ TAVRO_SCREENSHOT_SCENE(reservation_form_edit)
     return form;
 }
 
-// The daily stand-up: begun, so Start is enabled; its repeat rule shown.
+// The daily stand-up, first held a week ago: its card shows today's
+// occurrence, as its row does, with the repeat rule (Start is enabled from 15
+// minutes before it, Edit until then).
 TAVRO_SCREENSHOT_SCENE(reservation_card)
 {
     MainWindow *window = onPage(ctx, 2);
@@ -164,5 +171,26 @@ TAVRO_SCREENSHOT_SCENE(calendar_reservation_page)
     MainWindow *window = onPage(ctx, 2);
     window->onReservationCalendar();
     pointAt(window->calendarWidget());
+    return window;
+}
+
+// The other language chosen from the tray, then the next day and the date
+// picker: both keep the language of the texts until the next start.
+TAVRO_SCREENSHOT_SCENE(calendar_meet_page_language_chosen)
+{
+    MainWindow *window = onPage(ctx, 1);
+    const int started = g_language;
+    SystemTray *tray = window->systemTray();
+    (started == 1 ? tray->chineseAction() : tray->englishAction())->trigger();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<MessageBox *>(widget) != nullptr) {
+            widget->close();
+        }
+    }
+    window->onMeetNextDay();
+    window->onMeetCalendar();
+    pointAt(window->calendarWidget());
+    // The later scenes start in their own language.
+    CGlobalInstance::setLanguage(started);
     return window;
 }

@@ -217,6 +217,7 @@ private:
     {
         m_context.m_language = language;
         g_language = language == QLatin1String("en") ? 1 : 0;
+        CGlobalInstance::setInterfaceLanguage(g_language);
         if (m_translator) {
             QCoreApplication::removeTranslator(m_translator.get());
         }

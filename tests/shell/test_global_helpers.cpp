@@ -19,8 +19,13 @@ protected:
     {
         shelltest::clearHome();
         g_language = 0;
+        CGlobalInstance::setInterfaceLanguage(0);
     }
-    void TearDown() override { g_language = 0; }
+    void TearDown() override
+    {
+        g_language = 0;
+        CGlobalInstance::setInterfaceLanguage(0);
+    }
 
     static QString documents() { return shelltest::homePath() + "/Documents"; }
 };
@@ -69,11 +74,14 @@ TEST_F(GlobalHelpersTest, SubVideoPositions)
 TEST_F(GlobalHelpersTest, DateTimeFollowsLanguage)
 {
     const QDateTime monday(QDate(2024, 1, 1), QTime(9, 30));
-    g_language = 0;
+    CGlobalInstance::setInterfaceLanguage(0);
     EXPECT_EQ(CGlobalInstance::formatDateTime(monday, "yyyy-MM-dd dddd"), QString::fromUtf8("2024-01-01 星期一"));
-    g_language = 1;
+    CGlobalInstance::setInterfaceLanguage(1);
     EXPECT_EQ(CGlobalInstance::formatDateTime(monday, "yyyy-MM-dd dddd"), QString("2024-01-01 Monday"));
-    g_language = 7;
+    // A language chosen during the run applies with the texts, at the next start.
+    CGlobalInstance::setLanguage(0);
+    EXPECT_EQ(CGlobalInstance::formatDateTime(monday, "dddd"), QString("Monday"));
+    CGlobalInstance::setInterfaceLanguage(7);
     EXPECT_EQ(CGlobalInstance::formatDateTime(monday, "dddd"), QString::fromUtf8("星期一"));
 }
 
