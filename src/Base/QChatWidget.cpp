@@ -1,6 +1,8 @@
 // The chat panel of the conference window (see QChatWidget.h).
 #include "QChatWidget.h"
 
+#include "TypedText.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -38,6 +40,7 @@ QChatWidget::QChatWidget(QWidget *parent) : QWidget(parent)
     m_textEdit->setAcceptRichText(false);
     m_textEdit->setPlaceholderText(placeholderText());
     m_textEdit->installEventFilter(this);
+    TypedText::watch(m_textEdit);
     layout->addWidget(m_textEdit, 1);
 }
 
@@ -81,7 +84,8 @@ bool QChatWidget::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_textEdit && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return) {
         const QString text = m_textEdit->toPlainText();
-        if (isVisible() && !text.isEmpty()) {
+        // A text that cannot go into a stanza stays in the input, marked.
+        if (isVisible() && !text.isEmpty() && TypedText::accept(m_textEdit)) {
             emit sigSendMessage(text);
             m_textEdit->clear();
             m_textEdit->setPlaceholderText(placeholderText());

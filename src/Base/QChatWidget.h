@@ -1,8 +1,10 @@
 // The chat panel of the conference window: the conversation above, the input
-// below. Return sends (the keypad Enter key does not); every nickname and
-// message is shown as plain text, and links are never opened. It also
-// recognises the room's echo of a message that this client sent and showed
-// already, so that message is not shown twice. Lives on the GUI thread.
+// below. Return sends (the keypad Enter key does not) a text that can go
+// into a stanza; one that cannot stays in the input, marked with the reason
+// (TypedText). Every nickname and message is shown as plain text, and links
+// are never opened. It also recognises the room's echo of a message that
+// this client sent and showed already, so that message is not shown twice.
+// Lives on the GUI thread.
 #pragma once
 
 #include <QString>
@@ -36,7 +38,8 @@ public:
     static QString escapeHtml(const QString &text);
 
 signals:
-    // Return in the input with a non-empty text while the panel is shown.
+    // Return in the input with a non-empty, sendable text while the panel is
+    // shown.
     void sigSendMessage(QString text);
 
 protected:

@@ -1,6 +1,8 @@
 // GUI thread only.
 #include "QWhiteboardLineEdit.h"
 
+#include "TypedText.h"
+
 #include <QMouseEvent>
 
 namespace {
@@ -13,6 +15,8 @@ QWhiteboardLineEdit::QWhiteboardLineEdit(QWidget *parent) : QLineEdit(parent)
     setCursor(Qt::SizeAllCursor);
     setFixedWidth(300);
     setFocus();
+    // The text goes to the room in a stanza.
+    TypedText::watch(this);
 }
 
 void QWhiteboardLineEdit::reset()

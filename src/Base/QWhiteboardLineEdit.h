@@ -3,7 +3,9 @@
 // The text entry of the whiteboard and of the annotation overlay: a line
 // edit 300 pixels wide with the placeholder "Type here:" and a size-all
 // cursor, which the mouse drags around instead of placing the caret. It
-// takes the focus when created. GUI thread only.
+// takes the focus when created. A text that cannot go into a stanza is
+// marked as it is typed (TypedText); the boards ask TypedText::accept()
+// before they draw and send it. GUI thread only.
 
 #include <QLineEdit>
 #include <QPoint>

@@ -3,6 +3,7 @@
 
 #include "CGlobalInstance.h"
 #include "MessageBox.h"
+#include "TypedText.h"
 #include "tavro_text/outside_text.h"
 
 #include <QDebug>
@@ -19,6 +20,7 @@ AddContactsWidget::AddContactsWidget(QWidget *parent)
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->edtContactNickname->setPlaceholderText(tr("Optional"));
+    TypedText::watch(ui->edtContactNickname);
 
     m_resultList->setMinimumHeight(100);
     m_resultList->setMaximumHeight(200);
@@ -116,10 +118,13 @@ void AddContactsWidget::addContact()
         return;
     }
     // The remark names the contact in the calls made to it: a control
-    // character there would go out in every ringing message.
-    const std::string nickname = ui->edtContactNickname->text().toStdString();
-    if (tavro_text::HasControlCharacter(nickname)) {
+    // character, or anything a stanza cannot hold, would go out in every
+    // ringing message.
+    const QString remark = ui->edtContactNickname->text();
+    const std::string nickname = remark.toStdString();
+    if (tavro_text::HasControlCharacter(nickname) || !TypedText::isSendable(remark)) {
         ui->edtContactNickname->setStyleSheet("border:1px solid red;");
+        TypedText::accept(ui->edtContactNickname); // shows the reason when it is such a character
         return;
     }
     ui->edtContactNickname->setStyleSheet(QString());

@@ -3,6 +3,7 @@
 
 #include "CGlobalInstance.h"
 #include "ResourceImages.h"
+#include "TypedText.h"
 
 #include <QIcon>
 #include <QCloseEvent>
@@ -23,6 +24,8 @@ JoinMeetWidget::JoinMeetWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Jo
     ui->edtJoinMeetId->setNumberOnly();
     ui->edtJoinMeetPw->setPlaceholderText(tr("Please input meet password(Optional)"));
     ui->edtJoinMeetPw->setPasswordMode();
+    // The password goes into the conference's stanzas (the SIP dial).
+    TypedText::watch(ui->edtJoinMeetPw->innerEdit(), ui->edtJoinMeetPw);
     connect(ui->btnJoinMeet, &QPushButton::clicked, this, &JoinMeetWidget::join);
 }
 
@@ -56,6 +59,9 @@ void JoinMeetWidget::join()
     if (number.isEmpty()) {
         emit sigMessageBox(114);
         return;
+    }
+    if (!TypedText::accept(ui->edtJoinMeetPw)) {
+        return; // the dialog stays open with the password marked
     }
     m_joining = true; // the dialog stays alive while it joins
     close();

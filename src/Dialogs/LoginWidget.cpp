@@ -5,8 +5,9 @@
 #include "CGlobalInstance.h"
 #include "MessageBox.h"
 #include "Settings.h"
-#include "Sqlite3.h"
 #include "ResourceImages.h"
+#include "Sqlite3.h"
+#include "TypedText.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -57,6 +58,10 @@ LoginWidget::LoginWidget(QWidget *parent) : QWidget(parent), ui(new Ui::LoginWid
     ui->edtRoom->setNumberOnly();
     ui->edtPassword->setPasswordMode();
     ui->edtPassword_2->setPasswordMode();
+    // The nickname and the meeting password go into the conference's
+    // stanzas (the room presence, the SIP dial).
+    TypedText::watch(ui->edtNickname->innerEdit(), ui->edtNickname);
+    TypedText::watch(ui->edtPassword->innerEdit(), ui->edtPassword);
 
     {
         Settings settings;
@@ -218,8 +223,17 @@ void LoginWidget::loginAccount()
 
 // ---- anonymous join ------------------------------------------------------------
 
+bool LoginWidget::joinTextsSendable()
+{
+    return TypedText::accept(ui->edtNickname) && TypedText::accept(ui->edtPassword);
+}
+
 void LoginWidget::checkDevicesAndJoin()
 {
+    // A text that cannot be sent is refused before the devices are asked.
+    if (!joinTextsSendable()) {
+        return;
+    }
     switch (CGlobalInstance::checkDevices()) {
     case 0:
         slotJoin();
@@ -259,6 +273,12 @@ void LoginWidget::slotJoin()
     CGlobalInstance::setSessionText(&user_session::loginName, nickname);
     if (nickname.empty()) {
         showMessage(108);
+        ui->btnJoin_2->setEnabled(true);
+        return;
+    }
+    // Refused before anything is joined: a nickname the room join could not
+    // send would leave a conference window that nobody ever joins.
+    if (!joinTextsSendable()) {
         ui->btnJoin_2->setEnabled(true);
         return;
     }

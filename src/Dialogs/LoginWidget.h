@@ -40,6 +40,9 @@ private:
     void loginFromStartPage();
     void loginAccount();
     void checkDevicesAndJoin();
+    // Whether the join page's nickname and meeting password can go into a
+    // stanza; a field that cannot is marked and shows why (TypedText).
+    bool joinTextsSendable();
     void joinAnonymously();
     // Calls the facade's account login with the session fields; 0 on success.
     // A login whose signalling connection failed after the service accepted

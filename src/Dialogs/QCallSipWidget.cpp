@@ -5,6 +5,7 @@
 #include "CGlobalInstance.h"
 #include "CallOut.h"
 #include "ConferenceActions.h"
+#include "TypedText.h"
 
 #include <QKeyEvent>
 #include <QtDebug>
@@ -21,6 +22,8 @@ QCallSipWidget::QCallSipWidget(int mode, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowModal);
     ui->edtSip->setFocus();
+    // A character that no stanza can hold is marked as it is typed.
+    TypedText::watch(ui->edtSip);
 
     ui->comboBox->clear();
     ui->comboBox->addItem("SIP");
@@ -64,6 +67,7 @@ void QCallSipWidget::dial()
     const std::optional<std::string> text = dialText(m_mode, ui->edtSip->text(), ui->comboBox->currentText());
     if (!text) {
         ui->edtSip->setStyleSheet("border:1px solid red;");
+        TypedText::accept(ui->edtSip); // shows the reason when it is such a character
         return;
     }
     ui->edtSip->setStyleSheet(QString());

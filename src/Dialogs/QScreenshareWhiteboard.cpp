@@ -5,6 +5,7 @@
 #include "ConferenceActions.h"
 #include "DesktopCapture.h"
 #include "QWhiteboardLineEdit.h"
+#include "TypedText.h"
 #include "WhiteboardMenuWidget.h"
 #include "WindowLayers.h"
 
@@ -474,6 +475,9 @@ void QScreenshareWhiteboard::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString text = m_entry->text();
+    if (!text.isEmpty() && !TypedText::accept(m_entry)) {
+        return; // neither drawn here nor sent: the entry keeps it, marked
+    }
     if (!text.isEmpty()) {
         const QPoint at = m_entry->pos();
         DrawMessage::whiteboard_item item;

@@ -8,6 +8,7 @@
 #include "IconHelper.h"
 #include "MeetingLists.h"
 #include "MessageBox.h"
+#include "TypedText.h"
 
 #include <QLineEdit>
 #include <QRegExpValidator>
@@ -60,6 +61,9 @@ ReservationMeetWidget::ReservationMeetWidget(QString userName, QWidget *parent)
     setWindowTitle(tr("Reservation Meeting"));
 
     ui->edtMeetSubject->setMaxLength(ReservationForm::kSubjectMaxLength);
+    // The title goes into the meeting's stanzas (the SIP dial carries it):
+    // what they cannot hold is marked as it is typed; Commit refuses it.
+    TypedText::watch(ui->edtMeetSubject);
     m_defaultSubject = ReservationForm::defaultSubject(m_userName, tr(" Reservation Meeting"));
     ui->edtMeetSubject->setText(m_defaultSubject);
 

@@ -7,6 +7,7 @@
 #include "Compositing.h"
 #include "IconHelper.h"
 #include "QWhiteboardLineEdit.h"
+#include "TypedText.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -211,6 +212,9 @@ void WhiteboardWidget::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString text = m_entry->text();
+    if (!text.isEmpty() && m_canDraw && !TypedText::accept(m_entry)) {
+        return; // neither drawn here nor sent: the entry keeps it, marked
+    }
     if (!text.isEmpty() && m_canDraw) {
         // The text lands where the entry stands, in view coordinates.
         const QPoint point = entryViewPosition();

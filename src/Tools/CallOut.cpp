@@ -2,8 +2,8 @@
 
 #include <QVector>
 
+#include "TypedText.h"
 #include "tavro_text/outside_text.h"
-#include "tavro_text/xml_text.h"
 
 #include <cctype>
 
@@ -12,11 +12,11 @@ namespace CallOut {
 namespace {
 
 // Control characters (C0, DEL, C1) and what XML does not allow (U+FFFE,
-// U+FFFF) cannot go out in a stanza: the libraries refuse to send them.
+// U+FFFF, a lone surrogate) cannot go out in a stanza: the libraries refuse
+// to send them, and a lone surrogate would go out as "?".
 bool hasControlCharacter(const QString &text)
 {
-    const std::string utf8 = text.toStdString();
-    return tavro_text::HasControlCharacter(utf8) || !tavro_text::IsXmlText(utf8);
+    return !TypedText::isSendable(text) || tavro_text::HasControlCharacter(text.toStdString());
 }
 
 bool hasLetter(const QString &text)

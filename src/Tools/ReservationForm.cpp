@@ -1,6 +1,7 @@
 #include "ReservationForm.h"
 
 #include "CommonHelper.h"
+#include "TypedText.h"
 
 #include <QCoreApplication>
 
@@ -67,9 +68,14 @@ QStringList startTimes(const QDate &day, const QDateTime &now, const QString &ke
 
 QString forbiddenCharacter(const QString &subject)
 {
-    for (const QChar c : subject) {
-        if (forbiddenCharacters().contains(c)) {
-            return QString(c);
+    const int unsendable = TypedText::firstUnsendable(subject);
+    for (int i = 0; i < subject.size(); ++i) {
+        if (i == unsendable) {
+            // Named, not shown: most of these have no glyph.
+            return TypedText::characterName(subject, i);
+        }
+        if (forbiddenCharacters().contains(subject.at(i))) {
+            return QString(subject.at(i));
         }
     }
     return QString();
@@ -83,7 +89,18 @@ QString defaultSubject(const QString &userName, const QString &suffix)
             c = QLatin1Char('_');
         }
     }
-    return subject.left(kSubjectMaxLength);
+    // The cut never splits a pair of surrogates.
+    int length = std::min<int>(subject.size(), kSubjectMaxLength);
+    if (length < subject.size() && subject.at(length - 1).isHighSurrogate() && subject.at(length).isLowSurrogate()) {
+        --length;
+    }
+    subject.truncate(length);
+    // What cannot go into a stanza is one UTF-16 unit each (a valid pair
+    // always can).
+    for (int at = TypedText::firstUnsendable(subject); at >= 0; at = TypedText::firstUnsendable(subject)) {
+        subject[at] = QLatin1Char('_');
+    }
+    return subject;
 }
 
 Result read(const Values &values, const QDateTime &now)
@@ -91,7 +108,12 @@ Result read(const Values &values, const QDateTime &now)
     Result result;
     const QString subject = values.subject.trimmed();
     const bool ownTitle = values.loaded && subject == values.loaded->title.trimmed();
-    const QString bad = ownTitle ? QString() : forbiddenCharacter(subject);
+    // An edited meeting's own title keeps its punctuation, but nothing goes
+    // out that its stanzas (the SIP dial carries the title) cannot hold.
+    const QString bad = ownTitle ? (TypedText::isSendable(subject)
+                                        ? QString()
+                                        : TypedText::characterName(subject, TypedText::firstUnsendable(subject)))
+                                 : forbiddenCharacter(subject);
     if (!bad.isEmpty()) {
         result.message = tr("Subject contains special characters:") + "\"" + bad + "\"";
         return result;

@@ -34,12 +34,13 @@ std::optional<qint64> localMillis(const QDate &day, const QTime &time);
 QStringList startTimes(const QDate &day, const QDateTime &now, const QString &keep = QString());
 
 // The first character of the subject that a subject may not hold, or an
-// empty text when it has none.
+// empty text when it has none: punctuation as itself, a character that
+// cannot go into a stanza by its name ("U+FFFE", TypedText).
 QString forbiddenCharacter(const QString &subject);
 
 // The subject a new meeting starts with: the user name followed by the
-// language's suffix, with every character a subject may not hold turned
-// into "_", cut to the subject's length.
+// language's suffix, cut to the subject's length (never inside a pair of
+// surrogates), with every character a subject may not hold turned into "_".
 QString defaultSubject(const QString &userName, const QString &suffix);
 
 // An edited meeting as it was loaded: the form sends its own values for the

@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "ShellTestEnvironment.h"
 #include "Sqlite3.h"
+#include "TypedText.h"
 
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
@@ -367,6 +368,67 @@ TEST_F(LoginTest, AnonymousJoinRemembersOrForgetsTheNickname)
             facade->Logout();
         }
     }
+}
+
+TEST_F(LoginTest, AnonymousJoinRefusesTextThatCannotBeSentBeforeAnythingIsJoined)
+{
+    // What XML does not allow, pasted into the nickname or the meeting
+    // password (both go into the conference's stanzas).
+    const QChar characters[] = {QChar(0xFFFE), QChar(0xFFFF), QChar(0x0001), QChar(0x0000), QChar(0xD800)};
+    const auto anonymousLogins = [this] {
+        size_t n = 0;
+        for (const auto &request : service->requests()) {
+            n += request.path == "/clientApi/loginClientAnonymous";
+        }
+        return n;
+    };
+    openWindow();
+    button("btnJoin")->click();
+    edit("edtDomain")->setText(server);
+    edit("edtRoom")->setText(QStringLiteral("9000002"));
+    for (const char *field : {"edtNickname", "edtPassword"}) {
+        for (const QChar c : characters) {
+            SCOPED_TRACE(std::string(field) + " with " + TypedText::characterName(QString(c), 0).toStdString());
+            edit("edtNickname")->setText(QStringLiteral("Guest"));
+            edit("edtPassword")->setText(QStringLiteral("2468"));
+            const QString typed = QStringLiteral("Gu") + c + QStringLiteral("est");
+            edit(field)->setText(typed);
+            EXPECT_TRUE(TypedText::isMarked(edit(field)));
+
+            button("btnJoin_2")->click();
+
+            EXPECT_TRUE(visibleWindows<AVCheckWidget>().empty()) << "no device check";
+            const std::vector<MessageBox *> boxes = visibleWindows<MessageBox>();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(child<QLabel>(boxes[0], "lblMsgText")->text(), TypedText::refusalMessage(typed));
+            closeAllMessages();
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(page(), 1);
+            EXPECT_TRUE(button("btnJoin_2")->isEnabled());
+            EXPECT_EQ(edit(field)->innerEdit()->text(), typed);
+            EXPECT_TRUE(TypedText::isMarked(edit(field)));
+            EXPECT_EQ(edit(field)->toolTip(), TypedText::refusalMessage(typed));
+        }
+    }
+    EXPECT_EQ(anonymousLogins(), 0u) << "nothing was joined";
+    EXPECT_TRUE(callback.loginCodes().empty());
+    EXPECT_TRUE(callback.joinCodes().empty());
+
+    // CJK and an emoji go, and the room hears them as typed.
+    const QString nickname = QString::fromUtf8("\xE8\x80\x81\xE7\x8E\x8B\xF0\x9F\x8E\x89");
+    edit("edtNickname")->setText(nickname);
+    edit("edtPassword")->setText(QStringLiteral("2468"));
+    EXPECT_FALSE(TypedText::isMarked(edit("edtNickname")));
+    EXPECT_FALSE(TypedText::isMarked(edit("edtPassword")));
+    button("btnJoin_2")->click();
+    std::vector<AVCheckWidget *> checks = visibleWindows<AVCheckWidget>();
+    ASSERT_EQ(checks.size(), 1u);
+    child<QPushButton>(checks[0], "ok")->click();
+    flushDeletes();
+    EXPECT_EQ(anonymousLogins(), 1u);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(CGlobalInstance::sessionText(&user_session::loginName), nickname.toStdString());
+    EXPECT_EQ(callback.joinCodes(), std::vector<int>{200});
 }
 
 TEST_F(LoginTest, DeviceCheckBackShowsTheJoinPageAgain)

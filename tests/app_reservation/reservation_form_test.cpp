@@ -169,6 +169,17 @@ TEST(ReservationCommit, WhatTheFormSendsOrRefuses)
     typed.moderatorPassword = " 2468 ";
     typed.meetPassword = " 1357 ";
     typed.videoNum = "6";
+    // What no stanza can hold: named, as it has no glyph; also in an edited
+    // meeting's own title, whose punctuation passes.
+    ReservationForm::Values noncharacter = valid(day, "10:00");
+    noncharacter.subject = "Review" + QString(QChar(0xFFFF));
+    ReservationForm::Values ownTitle = valid(day, "10:00");
+    ownTitle.loaded = ReservationForm::Loaded();
+    ownTitle.loaded->title = "R&D review";
+    ownTitle.subject = ownTitle.loaded->title;
+    ReservationForm::Values ownTitleControl = ownTitle;
+    ownTitleControl.loaded->title = "R&D" + QString(QChar(0x0001));
+    ownTitleControl.subject = ownTitleControl.loaded->title;
 
     const struct {
         const char *name;
@@ -185,6 +196,10 @@ TEST(ReservationCommit, WhatTheFormSendsOrRefuses)
         {"end day on the start day", endOnStart, "The end day of a periodic meeting must be after its start day"},
         {"no start time left today", noTimeLeft, "No start time is left today, please choose another day"},
         {"typed passwords", typed, ""},
+        {"U+FFFF", noncharacter, "Subject contains special characters:\"U+FFFF\""},
+        {"an edited meeting's own title", ownTitle, ""},
+        {"an edited meeting's own title with U+0001", ownTitleControl,
+         "Subject contains special characters:\"U+0001\""},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -216,6 +231,12 @@ TEST(ReservationCommit, WhatTheFormSendsOrRefuses)
     EXPECT_EQ(own.videoNum, 6);
     // The default subject never holds a character the check refuses.
     EXPECT_EQ(ReservationForm::defaultSubject("Ann Lee", " Reservation Meeting"), "Ann_Lee_Reservation_");
+    EXPECT_EQ(ReservationForm::defaultSubject("Ann" + QString(QChar(0x0001)) + "e", "-x"), "Ann_e-x");
+    EXPECT_EQ(ReservationForm::defaultSubject("a" + QString(QChar(0xD800)), "-x"), "a_-x");
+    // The cut keeps an emoji (a pair of surrogates) whole or leaves it out.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\x89");
+    EXPECT_EQ(ReservationForm::defaultSubject(QString(19, 'a') + emoji, "-x"), QString(19, 'a'));
+    EXPECT_EQ(ReservationForm::defaultSubject(QString(18, 'a') + emoji, "-x"), QString(18, 'a') + emoji);
 }
 
 // ---- the form window ----------------------------------------------------------

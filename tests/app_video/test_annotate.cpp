@@ -7,9 +7,11 @@
 #include "AnnotateEvents.h"
 #include "CTavroCallback.h" // std::string as a signal argument
 #include "ConferenceActions.h"
+#include "MessageBox.h"
 #include "QBaseWidget.h"
 #include "QScreenshareWhiteboard.h"
 #include "QWhiteboardLineEdit.h"
+#include "TypedText.h"
 #include "VideoControlWidget.h"
 #include "WhiteboardMenuWidget.h"
 
@@ -316,6 +318,48 @@ TEST_F(AnnotateLayerTest, EachMoveIsOneSegmentAndTheReplayGoesToTheAsker)
     drag({{100, 100}, {120, 120}});
     EXPECT_TRUE(facade.sent.empty());
     EXPECT_EQ(itemsOf<QGraphicsLineItem>(layer->scene()).size(), 2u);
+}
+
+TEST_F(AnnotateLayerTest, ATextThatCannotBeSentStaysInTheEntry)
+{
+    click("btnText");
+    press(layer.get(), {50, 60});
+    QWhiteboardLineEdit *entry = layer->entry();
+    ASSERT_FALSE(entry->isHidden());
+    // What XML does not allow: neither drawn here nor sent, kept and marked.
+    for (const QChar c : {QChar(0xFFFE), QChar(0xFFFF), QChar(0x0001), QChar(0x0000), QChar(0xD800)}) {
+        SCOPED_TRACE(c.unicode());
+        const QString typed = QStringLiteral("Look") + c + QStringLiteral("here");
+        entry->setText(typed);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(layer.get(), &enter);
+        EXPECT_FALSE(entry->isHidden());
+        EXPECT_EQ(entry->text(), typed);
+        EXPECT_TRUE(TypedText::isMarked(entry));
+        EXPECT_EQ(entry->toolTip(), TypedText::refusalMessage(typed));
+        EXPECT_TRUE(facade.sent.empty());
+        EXPECT_TRUE(layer->items().empty());
+        EXPECT_TRUE(itemsOf<QGraphicsTextItem>(layer->scene()).empty());
+        // The refusal's message box, closed again.
+        int boxes = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MessageBox *>(widget) != nullptr && widget->isVisible()) {
+                ++boxes;
+                widget->close();
+            }
+        }
+        EXPECT_EQ(boxes, 1);
+    }
+    // CJK and an emoji go.
+    const QString text = QString::fromUtf8("\xE7\x9C\x8B\xE8\xBF\x99\xF0\x9F\x91\x80");
+    entry->setText(text);
+    EXPECT_FALSE(TypedText::isMarked(entry));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(layer.get(), &enter);
+    EXPECT_TRUE(entry->isHidden());
+    ASSERT_EQ(facade.ofType("Annotate Text").size(), 1u);
+    EXPECT_EQ(facade.ofType("Annotate Text")[0].message, DrawMessage::textBody({50, 60}, text));
+    EXPECT_EQ(itemsOf<QGraphicsTextItem>(layer->scene()).size(), 1u);
 }
 
 TEST_F(AnnotateLayerTest, ErasingAtAJointSendsEachSegmentThenTheCursorsPath)

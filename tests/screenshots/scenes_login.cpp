@@ -49,6 +49,16 @@ TAVRO_SCREENSHOT_SCENE(login_join_filled)
     return window;
 }
 
+// A nickname holding a character that no stanza can hold (pasted): marked
+// as it is typed (Join would refuse it with a message naming it).
+TAVRO_SCREENSHOT_SCENE(login_join_refused)
+{
+    LoginWidget *window = loginOnPage(1);
+    fill(window, "edtRoom", QStringLiteral("9000001"));
+    fill(window, "edtNickname", (ctx.english() ? QStringLiteral("Guest") : QStringLiteral("访客")) + QChar(0xFFFE));
+    return window;
+}
+
 TAVRO_SCREENSHOT_SCENE(login_account_empty)
 {
     return loginOnPage(2);

@@ -11,15 +11,18 @@
 #include "MainWindow.h"
 #include "MeetItem.h"
 #include "MeetSetWidget.h"
+#include "MessageBox.h"
 #include "SystemTray.h"
 
 #include <QBaseLineEdit.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "tavro_test/conference_service.h"
 
@@ -147,6 +150,25 @@ TAVRO_SCREENSHOT_SCENE(meetings_join_dialog_filled)
     dialog->findChild<QBaseLineEdit *>(QStringLiteral("edtJoinMeetId"))->setText(QStringLiteral("9000002"));
     dialog->findChild<QBaseLineEdit *>(QStringLiteral("edtJoinMeetPw"))->setText(QStringLiteral("2468"));
     dialog->show();
+    return dialog;
+}
+
+// A password holding a character that no stanza can hold (pasted): marked
+// as it is typed; Join refuses it and the dialog stays open.
+TAVRO_SCREENSHOT_SCENE(meetings_join_dialog_refused)
+{
+    auto *dialog = new JoinMeetWidget(nullptr);
+    dialog->findChild<QBaseLineEdit *>(QStringLiteral("edtJoinMeetId"))->setText(QStringLiteral("9000002"));
+    dialog->findChild<QBaseLineEdit *>(QStringLiteral("edtJoinMeetPw"))
+        ->setText(QStringLiteral("24") + QChar(0x0001) + QStringLiteral("68"));
+    dialog->show();
+    dialog->findChild<QPushButton *>(QStringLiteral("btnJoinMeet"))->click();
+    // The message box closed with OK: the dialog as the user sees it then.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<MessageBox *>(widget) != nullptr && widget->isVisible()) {
+            widget->close();
+        }
+    }
     return dialog;
 }
 

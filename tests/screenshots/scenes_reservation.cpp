@@ -25,6 +25,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 
@@ -112,6 +113,18 @@ TAVRO_SCREENSHOT_SCENE(reservation_form_new)
 {
     onPage(ctx, 2)->hide();
     return newForm();
+}
+
+// A subject holding a character that no stanza can hold (pasted): marked as
+// it is typed, Commit refused with the character named.
+TAVRO_SCREENSHOT_SCENE(reservation_form_subject_refused)
+{
+    onPage(ctx, 2)->hide();
+    ReservationMeetWidget *form = newForm();
+    form->findChild<QLineEdit *>(QStringLiteral("edtMeetSubject"))
+        ->setText((ctx.english() ? QStringLiteral("Weekly") : QStringLiteral("周会")) + QChar(0xFFFE));
+    form->findChild<QAbstractButton *>(QStringLiteral("btnReservationCommit"))->click();
+    return nullptr;
 }
 
 TAVRO_SCREENSHOT_SCENE(reservation_form_repeat_calendar)

@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTextEdit>
 
 #include "tavro_test/conference_service.h"
@@ -81,6 +82,27 @@ TAVRO_SCREENSHOT_SCENE(conference_grid_chat)
     view->slotChatMessage("Omar Haddad",
                           ctx.english() ? "Can you see my screen?\nOne moment." : "能看到我的屏幕吗？\n稍等。");
     view->chatPanel()->input()->setPlainText(ctx.english() ? "Yes, all clear" : "可以，很清楚");
+    ctx.setSettleTime(std::chrono::milliseconds(1200));
+    return nullptr;
+}
+
+// The chat with a message that holds a character no stanza can hold
+// (pasted): Return keeps it in the input, which shows why.
+TAVRO_SCREENSHOT_SCENE(conference_chat_refused)
+{
+    VideoWidget *view = joined(ctx);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    screenshots::pushStage(ctx, CGlobalInstance::sessionText(&user_session::userJid), "", 5,
+                           screenshots::ownPiece() + "," + screenshots::pieceOf("ep-demo-grace"));
+    ctx.waitUntil([view] { return tilesDrawn(view, 2); });
+    clickBarButton(view, "m_btnChat");
+    view->slotChatMessage("Grace Lin", ctx.english() ? "Good morning, everyone" : "大家早上好");
+    QTextEdit *input = view->chatPanel()->input();
+    input->setPlainText((ctx.english() ? QStringLiteral("Good morning") : QStringLiteral("早上好")) + QChar(0xFFFF));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(input, &enter);
     ctx.setSettleTime(std::chrono::milliseconds(1200));
     return nullptr;
 }

@@ -77,6 +77,18 @@ std::unique_ptr<ScriptedModerator> s_moderator;
 
 } // namespace
 
+// A text holding a character that no stanza can hold (pasted): Return
+// keeps it in the entry, which shows why.
+TAVRO_SCREENSHOT_SCENE(whiteboard_text_refused)
+{
+    auto *board = new WhiteboardWidget(true, nullptr);
+    board->show();
+    board->move(60, 60);
+    typeText(board, {120, 160}, (ctx.english() ? QStringLiteral("Budget") : QStringLiteral("预算")) + QChar(0xFFFE),
+             true);
+    return nullptr;
+}
+
 TAVRO_SCREENSHOT_SCENE(whiteboard_moderator)
 {
     auto *board = new WhiteboardWidget(true, nullptr);

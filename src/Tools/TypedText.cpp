@@ -1,0 +1,182 @@
+#include "TypedText.h"
+
+#include "MessageBox.h"
+#include "tavro_text/xml_text.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <functional>
+
+namespace TypedText {
+
+namespace {
+
+const char kWatchName[] = "typedTextWatch";
+
+// One watched field: marks its frame while the text cannot be sent. A child
+// of the frame; the frame's own style sheet and tooltip are kept while the
+// mark stands and put back when it goes.
+class FieldWatch : public QObject {
+public:
+    FieldWatch(QWidget *frame, std::function<QString()> text) : QObject(frame), m_frame(frame), m_text(std::move(text))
+    {
+        setObjectName(QLatin1String(kWatchName));
+    }
+
+    QString text() const { return m_text(); }
+    bool marked() const { return m_marked; }
+
+    // Marks or unmarks the frame by the text it holds now.
+    void update()
+    {
+        const QString reason = refusalMessage(m_text());
+        if (reason.isEmpty()) {
+            unmark();
+        } else {
+            mark(reason);
+        }
+    }
+
+private:
+    void mark(const QString &reason)
+    {
+        if (!m_marked) {
+            m_sheet = m_frame->styleSheet();
+            m_tip = m_frame->toolTip();
+            m_marked = true;
+            m_frame->setStyleSheet(markedSheet());
+        }
+        m_frame->setToolTip(reason);
+    }
+
+    void unmark()
+    {
+        if (!m_marked) {
+            return;
+        }
+        m_marked = false;
+        m_frame->setStyleSheet(m_sheet);
+        m_frame->setToolTip(m_tip);
+    }
+
+    // The frame's own sheet with a red border for the frame alone: a rule
+    // without a selector would reach its children too (the inner edit of a
+    // framed line edit, the scroll bars of a text edit).
+    QString markedSheet() const
+    {
+        QString selector = QString::fromLatin1(m_frame->metaObject()->className());
+        if (!m_frame->objectName().isEmpty()) {
+            selector += QLatin1Char('#') + m_frame->objectName();
+        }
+        QString sheet = m_sheet.trimmed();
+        if (!sheet.isEmpty() && !sheet.contains(QLatin1Char('{'))) {
+            sheet = selector + QLatin1String(" { ") + sheet + QLatin1String(" }");
+        }
+        return sheet + QLatin1Char(' ') + selector + QLatin1String(" { border: 1px solid red; }");
+    }
+
+    QWidget *m_frame; // not owned: the parent
+    std::function<QString()> m_text;
+    bool m_marked = false;
+    QString m_sheet; // the frame's own, while marked
+    QString m_tip;
+};
+
+FieldWatch *watchOf(const QWidget *frame)
+{
+    // A FieldWatch has no meta object of its own: found by its name.
+    QObject *found = frame == nullptr
+                         ? nullptr
+                         : frame->findChild<QObject *>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly);
+    return dynamic_cast<FieldWatch *>(found);
+}
+
+} // namespace
+
+int firstUnsendable(const QString &text)
+{
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            if (!tavro_text::IsXmlChar(code)) {
+                return i;
+            }
+            ++i;
+            continue;
+        }
+        // A lone surrogate falls outside the set as it stands.
+        if (!tavro_text::IsXmlChar(code)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString characterName(const QString &text, int at)
+{
+    if (at < 0 || at >= text.size()) {
+        return QString();
+    }
+    uint code = text.at(at).unicode();
+    if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+    }
+    return QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString refusalMessage(const QString &text)
+{
+    const int at = firstUnsendable(text);
+    if (at < 0) {
+        return QString();
+    }
+    return QCoreApplication::translate("TypedText", "The text holds a character that cannot be sent (%1); "
+                                                    "please remove it")
+        .arg(characterName(text, at));
+}
+
+void watch(QLineEdit *edit, QWidget *frame)
+{
+    QWidget *drawn = frame != nullptr ? frame : edit;
+    auto *field = new FieldWatch(drawn, [edit = QPointer<QLineEdit>(edit)] { return edit ? edit->text() : QString(); });
+    QObject::connect(edit, &QLineEdit::textChanged, field, &FieldWatch::update);
+    field->update();
+}
+
+void watch(QTextEdit *edit)
+{
+    auto *field = new FieldWatch(edit, [edit] { return edit->toPlainText(); });
+    QObject::connect(edit, &QTextEdit::textChanged, field, &FieldWatch::update);
+    field->update();
+}
+
+bool accept(QWidget *frame)
+{
+    FieldWatch *field = watchOf(frame);
+    if (field == nullptr) {
+        return true;
+    }
+    field->update();
+    if (!field->marked()) {
+        return true;
+    }
+    // A refusal is the program's message box, without Cancel.
+    auto *box = new MessageBox(0, true, nullptr);
+    box->setError(refusalMessage(field->text()));
+    box->showCenter();
+    return false;
+}
+
+bool isMarked(const QWidget *frame)
+{
+    const FieldWatch *field = watchOf(frame);
+    return field != nullptr && field->marked();
+}
+
+} // namespace TypedText

@@ -1,0 +1,60 @@
+#pragma once
+
+// The user's own text that goes into a stanza or a meeting (chat, nicknames,
+// meeting subjects and passwords, whiteboard texts, dial texts) may hold only
+// what XML allows: the libraries refuse to send anything else, and a
+// refusal deep down would lose the text in silence. So it is judged where it
+// is typed. A watched field shows at once, whether the text was typed,
+// pasted or set by the program, that it cannot go: a red border and a
+// tooltip that names the character, in the interface language. When the
+// user sends, the window asks accept(), which says no for such a text and
+// shows the reason in a message box; the window then sends nothing and the
+// text stays as typed.
+//
+// The pure functions: any thread. watch() and accept(): GUI thread.
+
+#include <QString>
+
+class QLineEdit;
+class QTextEdit;
+class QWidget;
+
+namespace TypedText {
+
+// The index (in UTF-16 units) of the first character of `text` that cannot
+// go into a stanza, or -1 when there is none: a character outside XML's set
+// (U+0000, U+0001, U+FFFE, U+FFFF, ...), or a lone surrogate, which would
+// reach the libraries as "?" (Qt's UTF-8 for it). Judged on the UTF-16 text
+// for that reason.
+int firstUnsendable(const QString &text);
+
+inline bool isSendable(const QString &text)
+{
+    return firstUnsendable(text) < 0;
+}
+
+// The character at `at` named for a message: "U+FFFE", "U+D800".
+QString characterName(const QString &text, int at);
+
+// The reason shown for a text that cannot be sent, naming its first such
+// character (translated, context "TypedText"). Empty for a sendable text.
+QString refusalMessage(const QString &text);
+
+// Watches `edit`: on every change of its text, `frame` (the widget that
+// draws the field's border; `edit` itself when null) is marked or unmarked.
+// The mark adds a red border to the frame's own style sheet and sets its
+// tooltip to refusalMessage(); unmarking puts both back as they were. The
+// watch is a child of the frame and lives as long as it.
+void watch(QLineEdit *edit, QWidget *frame = nullptr);
+void watch(QTextEdit *edit);
+
+// At sending: true when the text of the field watched through `frame` may
+// go. Otherwise the field stays marked, a message box (no Cancel) gives the
+// reason, and the caller sends nothing and leaves the text alone. A frame
+// without a watch is accepted.
+bool accept(QWidget *frame);
+
+// Whether `frame` carries the mark now.
+bool isMarked(const QWidget *frame);
+
+} // namespace TypedText

@@ -1,0 +1,326 @@
+// The user's own text that goes into a stanza or a meeting: what XML does
+// not allow is found on the UTF-16 side (a lone surrogate included, which
+// Qt's UTF-8 would turn into "?"), and every field that sends such text
+// refuses it where it is typed: the field is marked, a message names the
+// character, nothing is sent, the text stays as pasted. Ordinary text, CJK and emoji included,
+// still goes.
+#include "ShellTestEnvironment.h"
+
+#include "AddContactsWidget.h"
+#include "CGlobalInstance.h"
+#include "Clock.h"
+#include "FakeTavroInterface.h"
+#include "JoinMeetWidget.h"
+#include "MessageBox.h"
+#include "QBaseLineEdit.h"
+#include "QCallSipWidget.h"
+#include "QChatWidget.h"
+#include "QWhiteboardLineEdit.h"
+#include "ReservationMeetWidget.h"
+#include "TypedText.h"
+#include "WhiteboardWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What XML does not allow, as a user pastes it.
+struct Unsendable {
+    const char *name;
+    QString character;
+};
+const Unsendable kUnsendable[] = {
+    {"U+FFFE", QString(QChar(0xFFFE))}, {"U+FFFF", QString(QChar(0xFFFF))}, {"U+0001", QString(QChar(0x0001))},
+    {"U+0000", QString(QChar(0x0000))}, {"U+D800", QString(QChar(0xD800))}, // a high surrogate without its pair
+};
+
+// CJK and an emoji (a pair of surrogates); no blank or punctuation, which a
+// meeting subject may not hold.
+const QString kOrdinary = QString::fromUtf8("\xE4\xBC\x9A\xE8\xAE\xAE\xF0\x9F\x8E\x89ok");
+
+TEST(TypedText, FindsWhatNoStanzaCanHoldOnTheUtf16Side)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\x89");
+    const struct {
+        const char *name;
+        QString text;
+        int at; // -1: sendable
+        const char *character;
+    } rows[] = {
+        {"empty", QString(), -1, ""},
+        {"ordinary", QString::fromUtf8("Ann \xE4\xBC\x9A\xE8\xAE\xAE ") + emoji + "\t\n\r\x7F", -1, ""},
+        {"the replacement character", QString(QChar(0xFFFD)), -1, ""},
+        {"U+FFFE", "ab" + QString(QChar(0xFFFE)), 2, "U+FFFE"},
+        {"U+FFFF", "ab" + QString(QChar(0xFFFF)) + "c", 2, "U+FFFF"},
+        {"U+0001", "a" + QString(QChar(0x0001)), 1, "U+0001"},
+        {"U+0000", "a" + QString(QChar(0x0000)) + "b", 1, "U+0000"},
+        {"U+001F", QString(QChar(0x001F)), 0, "U+001F"},
+        {"lone high surrogate", "a" + QString(QChar(0xD800)) + "b", 1, "U+D800"},
+        {"high surrogate at the end", emoji + QChar(0xD83D), 2, "U+D83D"},
+        {"lone low surrogate", QString(QChar(0xDC00)) + "a", 0, "U+DC00"},
+        {"pair in the wrong order", QString(QChar(0xDE00)) + QChar(0xD83D), 0, "U+DE00"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TypedText::firstUnsendable(row.text), row.at);
+        EXPECT_EQ(TypedText::isSendable(row.text), row.at < 0);
+        EXPECT_EQ(TypedText::characterName(row.text, row.at), QString::fromLatin1(row.character));
+        const QString reason = TypedText::refusalMessage(row.text);
+        EXPECT_EQ(reason.isEmpty(), row.at < 0);
+        EXPECT_TRUE(reason.contains(QString::fromLatin1(row.character))) << reason.toStdString();
+    }
+}
+
+// Records what each window hands the facade.
+class SendingFacade : public FakeTavroInterface {
+public:
+    std::vector<std::string> sent; // "Operation: what it carried"
+
+    bool IsModerator() override { return true; }
+    int JoinConference(std::string room, std::string password) override
+    {
+        sent.push_back("JoinConference: " + room + " " + password);
+        return 0;
+    }
+    int CreateConference(reservation_request request) override
+    {
+        sent.push_back("CreateConference: " + request.title);
+        return 0;
+    }
+    int SendWhiteboard(std::string action, std::string type, std::string message) override
+    {
+        sent.push_back("SendWhiteboard: " + action + " " + type + " " + message);
+        return 0;
+    }
+    int AddFriend(std::string friendId, std::string nickname) override
+    {
+        sent.push_back("AddFriend: " + friendId + " " + nickname);
+        return 0;
+    }
+    int SipCallOut(std::string dial) override
+    {
+        sent.push_back("SipCallOut: " + dial);
+        return 0;
+    }
+};
+
+// A window open on one of its fields.
+struct Opened {
+    QPointer<QWidget> window;
+    QWidget *edit = nullptr;  // a QLineEdit or a QTextEdit
+    QWidget *frame = nullptr; // draws the field's border
+};
+
+struct Field {
+    const char *name;
+    std::function<Opened()> open;
+    std::function<void(const Opened &)> send; // as the user sends
+};
+
+QString textOf(QWidget *edit)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(edit)) {
+        return line->text();
+    }
+    return qobject_cast<QTextEdit *>(edit)->toPlainText();
+}
+
+void paste(QWidget *edit, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    if (auto *line = qobject_cast<QLineEdit *>(edit)) {
+        line->clear();
+        line->paste();
+    } else {
+        auto *box = qobject_cast<QTextEdit *>(edit);
+        box->clear();
+        box->paste();
+    }
+}
+
+std::string listed(const std::vector<std::string> &sent)
+{
+    std::string out;
+    for (const std::string &one : sent) {
+        out += one + "\n";
+    }
+    return out;
+}
+
+// The texts of the message boxes on screen.
+std::vector<QString> shownMessages()
+{
+    std::vector<QString> texts;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<MessageBox *>(widget) != nullptr && widget->isVisible()) {
+            texts.push_back(widget->findChild<QLabel *>(QStringLiteral("lblMsgText"))->text());
+        }
+    }
+    return texts;
+}
+
+void closeMessageBoxes()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<MessageBox *>(widget) != nullptr && widget->isVisible()) {
+            widget->close();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+template <typename T>
+T *child(QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+class OwnTextFields : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_interface = &fake;
+        // Noon: today still offers start times.
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0), Qt::LocalTime).toSecsSinceEpoch());
+    }
+    void TearDown() override
+    {
+        closeMessageBoxes();
+        Clock::reset();
+        g_interface = nullptr;
+    }
+
+    std::vector<Field> fields()
+    {
+        return {
+            {"chat input",
+             [this] {
+                 auto *chat = new QChatWidget;
+                 QObject::connect(chat, &QChatWidget::sigSendMessage, chat,
+                                  [this](QString text) { fake.sent.push_back("Chat: " + text.toStdString()); });
+                 chat->show();
+                 return Opened{chat, chat->input(), chat->input()};
+             },
+             [](const Opened &o) { QTest::keyClick(o.edit, Qt::Key_Return); }},
+            {"join password",
+             [] {
+                 auto *join = new JoinMeetWidget;
+                 join->show();
+                 child<QBaseLineEdit>(join, "edtJoinMeetId")->setText("123456");
+                 auto *password = child<QBaseLineEdit>(join, "edtJoinMeetPw");
+                 return Opened{join, password->innerEdit(), password};
+             },
+             [](const Opened &o) { child<QPushButton>(o.window, "btnJoinMeet")->click(); }},
+            {"meeting subject",
+             [] {
+                 auto *form = new ReservationMeetWidget("alice");
+                 form->show();
+                 auto *subject = child<QLineEdit>(form, "edtMeetSubject");
+                 return Opened{form, subject, subject};
+             },
+             [](const Opened &o) { child<QPushButton>(o.window, "btnReservationCommit")->click(); }},
+            {"whiteboard text",
+             [] {
+                 auto *board = new WhiteboardWidget(true);
+                 board->show();
+                 child<QToolButton>(board, "btnText")->click();
+                 board->slotMousePress(QPoint(20, 30));
+                 return Opened{board, board->entry(), board->entry()};
+             },
+             [](const Opened &o) {
+                 QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                 QCoreApplication::sendEvent(o.window, &enter);
+             }},
+            {"contact's remark",
+             [] {
+                 auto *add = new AddContactsWidget;
+                 add->show();
+                 contact_item oscar;
+                 oscar.mUserId = "10011";
+                 oscar.userName = "oscar";
+                 conference_contacts results{oscar};
+                 add->slotGetSearchContacts(results);
+                 add->resultList()->setCurrentRow(0);
+                 auto *remark = child<QLineEdit>(add, "edtContactNickname");
+                 return Opened{add, remark, remark};
+             },
+             [](const Opened &o) { child<QPushButton>(o.window, "btnAddContact")->click(); }},
+            {"SIP dial",
+             [] {
+                 auto *dial = new QCallSipWidget(QCallSipWidget::Sip);
+                 dial->show();
+                 auto *number = child<QLineEdit>(dial, "edtSip");
+                 return Opened{dial, number, number};
+             },
+             [](const Opened &o) { child<QPushButton>(o.window, "btnSipOk")->click(); }},
+        };
+    }
+
+    SendingFacade fake;
+};
+
+TEST_F(OwnTextFields, RefuseWhatCannotBeSentAndKeepIt)
+{
+    for (const Field &field : fields()) {
+        for (const Unsendable &bad : kUnsendable) {
+            SCOPED_TRACE(std::string(field.name) + " with " + bad.name);
+            // One case: a fatal failure ends this case, not the table.
+            [&] {
+                fake.sent.clear();
+                const Opened opened = field.open();
+                ASSERT_FALSE(opened.window.isNull());
+                const QString typed = "ab" + bad.character + "cd";
+                paste(opened.edit, typed);
+                ASSERT_EQ(textOf(opened.edit), typed) << "the field did not take the pasted text";
+                // Marked as soon as it is there.
+                EXPECT_TRUE(opened.frame->styleSheet().contains("red")) << opened.frame->styleSheet().toStdString();
+                EXPECT_EQ(opened.frame->toolTip(), TypedText::refusalMessage(typed));
+                EXPECT_TRUE(opened.frame->toolTip().contains(bad.name)) << opened.frame->toolTip().toStdString();
+
+                field.send(opened);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(fake.sent.empty()) << listed(fake.sent);
+                ASSERT_FALSE(opened.window.isNull()) << "the window went with the text";
+                EXPECT_TRUE(opened.window->isVisible());
+                EXPECT_EQ(textOf(opened.edit), typed);
+                EXPECT_TRUE(opened.frame->styleSheet().contains("red"));
+                EXPECT_EQ(opened.frame->toolTip(), TypedText::refusalMessage(typed));
+                // The refusal's message names the character.
+                const std::vector<QString> messages = shownMessages();
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_TRUE(messages[0].contains(bad.name)) << messages[0].toStdString();
+                closeMessageBoxes();
+
+                // Put right, it goes, unmarked.
+                paste(opened.edit, kOrdinary);
+                EXPECT_FALSE(TypedText::isMarked(opened.frame));
+                EXPECT_TRUE(opened.frame->toolTip().isEmpty());
+                field.send(opened);
+                ASSERT_EQ(fake.sent.size(), 1u) << listed(fake.sent);
+                EXPECT_NE(fake.sent[0].find(kOrdinary.toStdString()), std::string::npos) << fake.sent[0];
+                closeMessageBoxes();
+                delete opened.window.data();
+            }();
+        }
+    }
+}
+
+} // namespace
