@@ -4,7 +4,6 @@
 #include "CommonHelper.h"
 #include "Sqlite3.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
@@ -20,6 +19,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 namespace {
@@ -58,92 +58,200 @@ QSize gifScreen(const QByteArray &body)
     return QSize(qFromLittleEndian<quint16>(bytes + 6), qFromLittleEndian<quint16>(bytes + 8));
 }
 
-// What the JPEG decoder keeps besides the picture: a file that comes in
-// several scans (progressive, or sequential with not every component in its
-// first scan) has all its coefficients kept until the last scan, 128 bytes
-// for each 8 x 8 block of each component (its rows and columns of blocks
-// rounded up to its sampling factors); a file read in one pass keeps a few
-// rows. -1 when the frame header and the first scan header cannot be read.
-qint64 jpegCoefficientBytes(const QByteArray &body)
+// What a JPEG's markers say of the work of decoding it, read as its decoder
+// reads them up to the end of the picture: a segment by its length (one too
+// short to hold its length is read on from right after it), the coded data of
+// a scan up to the next marker, bytes between segments skipped up to the next
+// marker. From a segment that runs past the end of the file on, the decoder
+// reads nothing more either.
+struct JpegOutline {
+    // What the decoder keeps besides the picture: a file that comes in
+    // several scans (progressive, or sequential with not every component in
+    // its first scan) has all its coefficients kept until the last scan, 128
+    // bytes for each 8 x 8 block of each component (its rows and columns of
+    // blocks rounded up to its sampling factors); a file read in one pass
+    // keeps a few rows. -1 when the frame header and the first scan header
+    // cannot be read.
+    qint64 coefficientBytes = -1;
+    int scans = 0;
+    int keptSegments = 0; // comments, APP1 and APP2
+};
+
+JpegOutline readJpegOutline(const QByteArray &body)
 {
     const auto *bytes = reinterpret_cast<const uchar *>(body.constData());
     const int size = body.size();
     auto word = [bytes](int at) { return (bytes[at] << 8) | bytes[at + 1]; };
+    // Where the code of the next marker at or after `at` is; -1 at the end.
+    // A 0xFF before 0x00 is coded data, more 0xFF before a code are filling.
+    auto nextMarker = [bytes, size](int at) {
+        while (at < size) {
+            if (bytes[at++] != 0xFF) {
+                continue;
+            }
+            while (at < size && bytes[at] == 0xFF) {
+                ++at;
+            }
+            if (at < size && bytes[at] != 0x00) {
+                return at;
+            }
+        }
+        return -1;
+    };
     struct Component {
         int h;
         int v;
     };
+    JpegOutline outline;
+    JpegOutline refused; // what the decoder cannot start on
     std::vector<Component> components;
     int width = 0;
     int height = 0;
     bool progressive = false;
-    int at = 2; // after the start of image
-    while (at + 4 <= size) {
-        if (bytes[at] != 0xFF) {
-            return -1;
+    for (int at = nextMarker(2); at >= 0;) { // after the start of image
+        const uchar marker = bytes[at];
+        if (marker == 0xD9) {
+            break; // end of image
         }
-        const uchar marker = bytes[at + 1];
-        if (marker == 0xFF) {
-            ++at; // fill byte
+        // Restarts, the start of image and the codes below 0xC0 have no
+        // length: the decoder refuses a code below 0xC0 (other than 0x01)
+        // between segments, and passes it over in a scan with restarts.
+        if (marker < 0xC0 || (marker >= 0xD0 && marker <= 0xD8)) {
+            at = nextMarker(at + 1);
             continue;
         }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            at += 2; // no length
+        if (at + 3 > size) {
+            break;
+        }
+        const int length = word(at + 1);
+        const int data = at + 3;
+        if (length < 2) {
+            at = nextMarker(data);
             continue;
         }
-        const int length = word(at + 2);
-        const int data = at + 4;
-        if (length < 2 || data + length - 2 > size) {
-            return -1;
+        if (marker == 0xFE || marker == 0xE1 || marker == 0xE2) {
+            ++outline.keptSegments; // kept even when it runs past the end
+        }
+        if (data + length - 2 > size) {
+            break;
         }
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame && components.empty()) {
             if (length < 8) {
-                return -1;
+                return refused;
             }
             height = word(data + 1);
             width = word(data + 3);
             const int count = bytes[data + 5];
             if (count == 0 || length < 8 + 3 * count) {
-                return -1;
+                return refused;
             }
             for (int i = 0; i < count; ++i) {
                 const uchar factors = bytes[data + 6 + 3 * i + 1];
                 components.push_back({factors >> 4, factors & 0x0F});
             }
             progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-        } else if (marker == 0xDA) {
+        } else if (marker == 0xDA && ++outline.scans == 1) {
             if (components.empty() || length < 3) {
-                return -1;
+                return refused;
             }
+            outline.coefficientBytes = 0;
             const bool oneScan = !progressive && bytes[data] >= static_cast<int>(components.size());
             if (oneScan) {
-                return 0;
+                at = nextMarker(data + length - 2);
+                continue;
             }
             int hMax = 1;
             int vMax = 1;
             for (const Component &c : components) {
                 if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) {
-                    return -1;
+                    return refused;
                 }
                 hMax = std::max(hMax, c.h);
                 vMax = std::max(vMax, c.v);
             }
             auto roundUp = [](qint64 value, qint64 step) { return (value + step - 1) / step * step; };
-            qint64 total = 0;
             for (const Component &c : components) {
                 const qint64 columns = roundUp((qint64(width) * c.h + 8 * hMax - 1) / (8 * hMax), c.h);
                 const qint64 rows = roundUp((qint64(height) * c.v + 8 * vMax - 1) / (8 * vMax), c.v);
-                total += columns * rows * 64 * 2;
+                outline.coefficientBytes += columns * rows * 64 * 2;
             }
-            return total;
-        } else if (marker == 0xD9) {
+        }
+        at = nextMarker(data + length - 2);
+    }
+    return outline.scans > 0 ? outline : refused;
+}
+
+// A PNG without its text chunks (tEXt, zTXt, iTXt), which nothing here reads:
+// its reader inflates each compressed one (up to 8 MB, of up to a thousand
+// chunks) and copies it twice more, so that a few kilobytes of text cost a
+// second and tens of megabytes. The chunks are walked as the reader walks
+// them; from one that runs past the end of the file on, the bytes are kept as
+// they are (the reader stops there). The body itself when it holds no text.
+QByteArray withoutPngText(const QByteArray &body)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!body.startsWith(signature)) {
+        return body;
+    }
+    const auto *bytes = reinterpret_cast<const uchar *>(body.constData());
+    QByteArray kept = signature;
+    bool dropped = false;
+    int at = signature.size();
+    while (body.size() - at >= 12) {
+        const quint32 length = qFromBigEndian<quint32>(bytes + at);
+        if (length > quint32(body.size() - at - 12)) {
+            break;
+        }
+        const int whole = 12 + static_cast<int>(length);
+        const QByteArray type = QByteArray::fromRawData(body.constData() + at + 4, 4);
+        if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
+            dropped = true;
+        } else {
+            kept.append(body.constData() + at, whole);
+        }
+        at += whole;
+        if (type == "IEND") {
+            break;
+        }
+    }
+    if (!dropped) {
+        return body;
+    }
+    kept.append(body.constData() + at, body.size() - at);
+    return kept;
+}
+
+// The answer's bytes handed to a reader until `deadline`; after it every read
+// fails, so that a reader in the middle of a picture ends soon (a JPEG reader
+// then finishes with what it has, which decode refuses). Not a QBuffer, whose
+// whole data Qt's JPEG reader takes at its first read.
+class TimedBytes : public QIODevice {
+public:
+    TimedBytes(const QByteArray &bytes, QDeadlineTimer deadline) : m_bytes(bytes), m_deadline(deadline)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_deadline.hasExpired()) {
+            setErrorString(QStringLiteral("out of time"));
             return -1;
         }
-        at = data + length - 2;
+        const qint64 count = qBound(qint64(0), m_bytes.size() - pos(), maxSize);
+        std::memcpy(data, m_bytes.constData() + pos(), static_cast<size_t>(count));
+        return count;
     }
-    return -1;
-}
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_bytes;
+    const QDeadlineTimer m_deadline;
+};
 
 // The bytes of a picture of `size` at `bitsPerPixel`, rows padded to 4 bytes.
 qint64 pictureBytes(const QSize &size, int bitsPerPixel)
@@ -221,19 +329,40 @@ QThreadPool &decoder()
 
 } // namespace
 
-QImage PictureFetcher::decode(const QByteArray &body)
+QImage PictureFetcher::decode(const QByteArray &answer, QDeadlineTimer deadline)
 {
-    QBuffer buffer;
-    buffer.setData(body);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    const QByteArray body = withoutPngText(answer);
+    TimedBytes bytes(body, deadline);
+    QImageReader reader(&bytes);
     // The picture as stored: a turn that the file asks for would give it
     // another size than the one checked.
     reader.setAutoTransform(false);
     const QByteArray format = reader.format().toLower();
     if (!isCheckedFormat(format)) {
+        if (deadline.hasExpired()) {
+            qWarning() << "picture refused: not decoded in time";
+            return QImage();
+        }
         qWarning() << "picture refused: format" << (format.isEmpty() ? QByteArray("unknown") : format.left(20));
         return QImage();
+    }
+    // A JPEG's work is read from its markers before its reader reads them
+    // (it keeps the comments it meets while it reads its header).
+    const bool jpeg = format == "jpeg" || format == "jpg";
+    const JpegOutline outline = jpeg ? readJpegOutline(body) : JpegOutline();
+    if (jpeg) {
+        if (outline.coefficientBytes < 0) {
+            qWarning() << "picture refused: no JPEG frame and scan header";
+            return QImage();
+        }
+        if (outline.scans > kMaxJpegScans) {
+            qWarning() << "picture refused: a JPEG in" << outline.scans << "scans";
+            return QImage();
+        }
+        if (outline.keptSegments > kMaxJpegKeptSegments) {
+            qWarning() << "picture refused: a JPEG with" << outline.keptSegments << "comment and APP1/APP2 segments";
+            return QImage();
+        }
     }
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) {
@@ -251,12 +380,8 @@ QImage PictureFetcher::decode(const QByteArray &body)
         }
         made = QSize(screen.width() > 0 ? screen.width() : size.width(),
                      screen.height() > 0 ? screen.height() : size.height());
-    } else if (format == "jpeg" || format == "jpg") {
-        buffers = jpegCoefficientBytes(body);
-        if (buffers < 0) {
-            qWarning() << "picture refused: no JPEG frame and scan header";
-            return QImage();
-        }
+    } else if (jpeg) {
+        buffers = outline.coefficientBytes;
     }
     const QImage::Format pixels = reader.imageFormat();
     const int bits = pixels == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(pixels).bitsPerPixel();
@@ -267,6 +392,10 @@ QImage PictureFetcher::decode(const QByteArray &body)
         return QImage();
     }
     QImage image = reader.read();
+    if (deadline.hasExpired()) {
+        qWarning() << "picture refused: not decoded in time";
+        return QImage();
+    }
     if (image.isNull()) {
         qWarning() << "picture refused:" << reader.errorString();
         return QImage();

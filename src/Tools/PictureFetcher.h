@@ -17,8 +17,10 @@
 // kFetchesAtOnce answers are received or decoded at a time, the others wait
 // their turn in the order they were asked for, and one picture is decoded at
 // a time: what pictures cost the program at once is one decode (at most
-// kMaxDecodeBytes) and kFetchesAtOnce answers.
+// kMaxDecodeBytes, and given up after kDecodeLimitMs) and kFetchesAtOnce
+// answers.
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QNetworkReply>
 #include <QObject>
@@ -41,6 +43,19 @@ public:
     // picture at kMaxSide in the widest pixel format that the readers make
     // (8 bytes a pixel).
     static constexpr qint64 kMaxDecodeBytes = qint64(kMaxSide) * kMaxSide * 8;
+    // What decoding one picture may cost in time. A JPEG reader goes over
+    // every block of the picture again for each scan, however few bytes the
+    // scan holds (a 4 MB file of 120 000 scans takes a quarter of an hour),
+    // so a JPEG in more scans than real encoders make (libjpeg's progressive
+    // files have 6 in grey, 10 in colour, 18 in CMYK; other encoders' a few
+    // more) is refused; nor may it hold more segments of the kinds that the
+    // reader keeps in a list, each added at its end after a walk through it
+    // (comments, APP1 and APP2; a 5 MB answer holds 80 of full size). At
+    // those limits a picture at kMaxSide costs about four times an ordinary
+    // one. A decode still under way after kDecodeLimitMs is given up.
+    static constexpr int kMaxJpegScans = 64;
+    static constexpr int kMaxJpegKeptSegments = 256;
+    static constexpr int kDecodeLimitMs = 10000;
     static constexpr int kFetchesAtOnce = 2;
 
     explicit PictureFetcher(QObject *parent = nullptr);
@@ -64,9 +79,14 @@ public:
     // reader's size does not give) must be at most kMaxSide on each side, and
     // that picture with the decoder's buffers (a JPEG read in several scans
     // keeps all its coefficients) and the copy that scaling it down takes at
-    // most kMaxDecodeBytes. The decoded picture must have that size. Any
+    // most kMaxDecodeBytes. The work is read from the markers too: a JPEG in
+    // at most kMaxJpegScans scans with at most kMaxJpegKeptSegments kept
+    // segments; a PNG's text chunks (which the reader would inflate, up to
+    // 8 MB each) are dropped before it is read. The decoded picture must have
+    // that size, and be whole by `deadline`: the bytes are handed to the
+    // reader only until then, and a decode that runs past it is refused. Any
     // thread.
-    static QImage decode(const QByteArray &body);
+    static QImage decode(const QByteArray &body, QDeadlineTimer deadline = QDeadlineTimer(kDecodeLimitMs));
 
     // Starts fetching, or waits for its turn; a fetch already running or
     // waiting is abandoned. Ends with one finished() unless the object goes

@@ -1,11 +1,19 @@
 // Pictures for the picture fetcher's tests, made without holding the
 // picture they describe: a PNG of 4096 x 4096 is written row by row and
-// compressed to a few hundred kilobytes at most. And the process's peak
-// memory, which those tests bound.
+// compressed to a few hundred kilobytes at most. Pictures whose few bytes
+// cost their reader far more than their size: a JPEG in many scans, a JPEG
+// with many comments, a PNG whose text inflates to megabytes. And the
+// process's peak memory, which those tests bound.
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/resource.h>
 #include <zlib.h>
@@ -68,6 +76,111 @@ inline QByteArray png(int width, int height, bool rgba = false, int depth = 8)
     appendChunk(out, "IDAT", data);
     appendChunk(out, "IEND", QByteArray());
     return out;
+}
+
+// The JPEG that Qt writes of `image`, progressive or not.
+inline QByteArray writtenJpeg(const QImage &image, bool progressive)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return out;
+}
+
+// A flat grey progressive JPEG of side x side in `scans` scans (at least the
+// 6 that Qt's writer makes): the scans after those refine the last bit of
+// every AC coefficient of every block once more, each with runs of ends of
+// block, a few dozen bytes a scan however large the picture (the reader warns
+// once and decodes every one of them).
+inline QByteArray jpegInScans(int side, int scans)
+{
+    QImage image(side, side, QImage::Format_Grayscale8);
+    image.fill(128);
+    QByteArray out = writtenJpeg(image, true);
+    out.chop(2); // the end of image
+    int written = 0;
+    char component = 1;
+    for (int at = 2; at + 4 <= out.size();) {
+        const auto marker = static_cast<uchar>(out[at + 1]);
+        const int length = (static_cast<uchar>(out[at + 2]) << 8) | static_cast<uchar>(out[at + 3]);
+        if (marker == 0xC2) {
+            component = out[at + 10]; // the one component's id
+        } else if (marker == 0xDA) {
+            ++written;
+            // Its coded data, up to the next marker.
+            at += 2 + length;
+            while (at + 1 < out.size() && (static_cast<uchar>(out.at(at)) != 0xFF || out.at(at + 1) == '\0')) {
+                ++at;
+            }
+            continue;
+        }
+        at += 2 + length;
+    }
+    // A table (AC, number 1) whose one code, the bit 0, is a run of ends of
+    // block told in the 14 bits that follow.
+    QByteArray table("\xFF\xC4\x00\x14\x11\x01", 6);
+    table.append(QByteArray(15, '\0'));
+    table.append(char(0xE0));
+    std::vector<bool> bits;
+    for (int left = ((side + 7) / 8) * ((side + 7) / 8); left > 0;) {
+        const int run = std::min(std::max(left, 1 << 14), (1 << 15) - 1);
+        bits.push_back(false);
+        for (int bit = 13; bit >= 0; --bit) {
+            bits.push_back((((run - (1 << 14)) >> bit) & 1) != 0);
+        }
+        left -= run;
+    }
+    bits.resize((bits.size() + 7) / 8 * 8, true);
+    QByteArray scan("\xFF\xDA\x00\x08\x01", 5);
+    scan.append(component);
+    scan.append(char(0x01));                    // AC table 1
+    scan.append(QByteArray("\x01\x3F\x10", 3)); // coefficients 1 to 63, from bit 1 to bit 0
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        uchar byte = 0;
+        for (size_t b = i; b < i + 8; ++b) {
+            byte = static_cast<uchar>(byte << 1 | (bits[b] ? 1 : 0));
+        }
+        scan.append(static_cast<char>(byte));
+        if (byte == 0xFF) {
+            scan.append('\0');
+        }
+    }
+    if (scans > written) {
+        out.append(table);
+        out.append(scan.repeated(scans - written));
+    }
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+// A small JPEG with `count` segments of `marker` (0xFE a comment, 0xE1 APP1,
+// ...) of one byte each after its start.
+inline QByteArray jpegWithSegments(uchar marker, int count)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray segment("\xFF", 1);
+    segment.append(static_cast<char>(marker));
+    segment.append(QByteArray("\x00\x03x", 3));
+    return writtenJpeg(image, false).insert(2, segment.repeated(count));
+}
+
+// A PNG of 16 x 16 with `count` compressed text chunks (zTXt) of 7.9 MB
+// each (just under what libpng inflates), about 8 KB apiece in the file,
+// before its pixels.
+inline QByteArray pngWithText(int count)
+{
+    const QByteArray text(7900000, 'a');
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    QByteArray packed(static_cast<int>(size), '\0');
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &size, reinterpret_cast<const Bytef *>(text.constData()),
+              static_cast<uLong>(text.size()), Z_BEST_COMPRESSION);
+    packed.resize(static_cast<int>(size));
+    QByteArray chunk;
+    appendChunk(chunk, "zTXt", QByteArray("Comment\0\0", 9) + packed);
+    return png(16, 16).insert(8 + 25, chunk.repeated(count)); // after the signature and the header
 }
 
 } // namespace picturetest

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QImageWriter>
 #include <QSize>
@@ -20,8 +21,18 @@ namespace {
 
 using picturetest::appendBigEndian;
 using picturetest::appendChunk;
+using picturetest::jpegInScans;
+using picturetest::jpegWithSegments;
 using picturetest::peakResident;
 using picturetest::png;
+using picturetest::pngWithText;
+
+// No time limit: these decodes are judged by what the pictures hold, not by
+// the machine's speed.
+QImage decodeUntimed(const QByteArray &body)
+{
+    return PictureFetcher::decode(body, QDeadlineTimer(QDeadlineTimer::Forever));
+}
 
 void appendLittleEndian16(QByteArray &out, quint16 value)
 {
@@ -175,9 +186,11 @@ QByteArray jpeg(int width, int height)
     return out;
 }
 
-TEST(PictureDecode, OnlyAPictureOfTheCheckedSizeIsDecoded)
+TEST(PictureDecode, OnlyAPictureOfTheCheckedSizeAndWorkIsDecoded)
 {
     const QByteArray huge = png(12000, 12000, true); // 576 MB once decoded
+    const int scans = PictureFetcher::kMaxJpegScans;
+    const int segments = PictureFetcher::kMaxJpegKeptSegments;
     struct Row {
         const char *what;
         QByteArray body;
@@ -216,18 +229,34 @@ TEST(PictureDecode, OnlyAPictureOfTheCheckedSizeIsDecoded)
         {"a BMP", bmp(64, 48), QSize(64, 48)},
         {"a JPEG", jpeg(32, 24), QSize(32, 24)},
         {"no picture at all", QByteArray("<html>no</html>"), QSize()},
+        // Each scan of a JPEG costs its reader a pass over every block of
+        // the picture, however few its bytes (about 15 here).
+        {"a progressive JPEG in as many scans as may be", jpegInScans(64, scans), QSize(64, 64)},
+        {"a progressive JPEG in one scan more", jpegInScans(64, scans + 1), QSize()},
+        {"a progressive JPEG in 1000 scans", jpegInScans(512, 1000), QSize()},
+        // Comments, APP1 and APP2 segments are kept by the reader in a list
+        // that it walks through to add each.
+        {"a JPEG with as many comments as may be", jpegWithSegments(0xFE, segments), QSize(16, 16)},
+        {"a JPEG with one comment more", jpegWithSegments(0xFE, segments + 1), QSize()},
+        {"a JPEG with one APP1 segment more", jpegWithSegments(0xE1, segments + 1), QSize()},
+        {"a JPEG with one APP2 segment more", jpegWithSegments(0xE2, segments + 1), QSize()},
+        {"a JPEG with 2000 APP3 segments, which the reader skips", jpegWithSegments(0xE3, 2000), QSize(16, 16)},
+        // A PNG's compressed texts, which its reader would inflate and copy
+        // (35 MB each here), are not read.
+        {"a PNG whose 10 compressed texts are 7.9 MB each", pngWithText(10), QSize(16, 16)},
     };
 
     const qint64 before = peakResident();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         ASSERT_LE(row.body.size(), PictureFetcher::kMaxBytes);
-        const QImage image = PictureFetcher::decode(row.body);
+        const QImage image = decodeUntimed(row.body);
         EXPECT_EQ(image.isNull() ? QSize() : image.size(), row.decoded);
     }
     // What the whole table cost at its peak: the grey picture at the limit
     // (16 MB) and the decoder's buffers, with room for a sanitizer's shadow
-    // memory, and far from the 576 MB of a decoded 12000 x 12000.
+    // memory, and far from the 576 MB of a decoded 12000 x 12000 or the
+    // 350 MB that the PNG's texts would cost.
     const qint64 grown = peakResident() - before;
     EXPECT_LT(grown, qint64(200) * 1024 * 1024) << grown / (1024 * 1024) << " MB";
 }
@@ -249,7 +278,28 @@ TEST(PictureDecode, AtTheLimitTheCostliestPicturesAreStillDecoded)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(PictureFetcher::decode(row.body).size(), QSize(side, side));
+        EXPECT_EQ(decodeUntimed(row.body).size(), QSize(side, side));
+    }
+}
+
+// Whatever a picture's format, a decode whose time is up gives nothing.
+TEST(PictureDecode, APictureNotDecodedByItsDeadlineIsRefused)
+{
+    const struct {
+        const char *what;
+        QByteArray body;
+        QSize decoded;
+    } rows[] = {
+        {"a PNG", png(64, 48), QSize(64, 48)},
+        {"a JPEG", jpeg(32, 24), QSize(32, 24)},
+        {"a progressive JPEG", jpegInScans(256, 10), QSize(256, 256)},
+        {"a GIF", gif(0, 0, 100, 100), QSize(100, 100)},
+        {"a BMP", bmp(64, 48), QSize(64, 48)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(decodeUntimed(row.body).size(), row.decoded);
+        EXPECT_TRUE(PictureFetcher::decode(row.body, QDeadlineTimer(0)).isNull());
     }
 }
 
