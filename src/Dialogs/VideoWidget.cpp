@@ -468,6 +468,9 @@ void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool 
         }
     });
     connect(row, &QUserInfoWidget::sigEnterWidget, this, [this](std::string name, QPoint point) {
+        if (!isOnScreen()) {
+            return;
+        }
         m_tipWidget->move(point.x(), point.y() - 30);
         m_tipWidget->setText(QString::fromStdString(name));
         m_tipWidget->show();
@@ -758,9 +761,14 @@ void VideoWidget::slotMacVideoWidget()
 
 // ---- control bar sliding, hover and idle --------------------------------------------
 
+bool VideoWidget::isOnScreen() const
+{
+    return isVisible() && !isMinimized();
+}
+
 QRect VideoWidget::controlBarRect(int offset) const
 {
-    const bool windowed = isVisible() && !isFullScreen() && !isMinimized();
+    const bool windowed = isOnScreen() && !isFullScreen();
     // In a window the bar sits over the video area (right of the participant
     // panel when that is open), on the window's top edge.
     const QRect anchor = windowed ? QRect(ui->videoWidget->mapToGlobal(QPoint(0, 0)), ui->videoWidget->size())
@@ -776,7 +784,9 @@ void VideoWidget::slideControlBar(bool show)
     }
     const int h = kBarHeight;
     if (show) {
-        if (m_controlBar->isVisible()) {
+        // Never over the desktop for a window that is not there.
+        const bool overWhiteboard = g_isWhiteboardOpen && !isVisible();
+        if (m_controlBar->isVisible() || !(isOnScreen() || overWhiteboard)) {
             return;
         }
         const QRect end = controlBarRect(0);
@@ -841,7 +851,7 @@ void VideoWidget::placeNickname()
 
 void VideoWidget::onHoverTick()
 {
-    if (!isVisible() || m_controlBar.isNull() || m_statics.isNull()) {
+    if (!isOnScreen() || m_controlBar.isNull() || m_statics.isNull()) {
         return;
     }
     const QPoint cursor = QCursor::pos();
@@ -888,7 +898,7 @@ void VideoWidget::onHoverTick()
 
 void VideoWidget::onIdleTick()
 {
-    if (g_isWhiteboardOpen || !isVisible() || m_controlBar.isNull()) {
+    if (g_isWhiteboardOpen || !isOnScreen() || m_controlBar.isNull()) {
         return;
     }
     const QPoint cursor = QCursor::pos();
@@ -910,8 +920,7 @@ bool VideoWidget::barInUse() const
 
 bool VideoWidget::pressBarButtonAt(const QPoint &global)
 {
-    if (m_controlBar.isNull() || !isVisible() || isMinimized() ||
-        (m_controlBar->isVisible() && m_barAnimation.isNull())) {
+    if (m_controlBar.isNull() || !isOnScreen() || (m_controlBar->isVisible() && m_barAnimation.isNull())) {
         return false; // a bar at rest takes its own presses
     }
     const QRect rest = controlBarRect(0);
@@ -1014,8 +1023,7 @@ void VideoWidget::followMasterArea()
 
 bool VideoWidget::masterShowsSharersScreen() const
 {
-    if (!m_masterScreen || m_annotateSharer.empty() || !isVisible() || isMinimized() ||
-        !ui->m_videoWidget->isVisible()) {
+    if (!m_masterScreen || m_annotateSharer.empty() || !isOnScreen() || !ui->m_videoWidget->isVisible()) {
         return false;
     }
     const std::map<std::string, user_info> users = CGlobalInstance::getUserList();
@@ -1062,17 +1070,31 @@ void VideoWidget::changeEvent(QEvent *event)
 
 void VideoWidget::hideEvent(QHideEvent *event)
 {
+    // Hidden or minimised (Qt tells a minimise here too): what the pointer
+    // brought goes with the window, also what a hover tick showed before Qt
+    // heard of the minimise.
     QWidget::hideEvent(event);
     updateViewerLayer(); // hides with the window
     if (m_statics && m_statics->isVisible()) {
         m_statics->hide();
     }
+    for (SubVideoWidget *tile : m_tiles) {
+        tile->hideMask();
+    }
+    if (m_tipWidget) {
+        m_tipWidget->hide();
+    }
     // A bar with a dialog of its own open stays: minimised, the window
     // manager iconifies it with the window and the dialog and brings the
     // three back together, while a dialog whose bar went meanwhile stayed
-    // iconic.
-    if (!g_isWhiteboardOpen && !barInUse()) {
-        slideControlBar(false);
+    // iconic. Any other goes at once: a slide over a window that is gone
+    // would stand on the desktop.
+    if (!g_isWhiteboardOpen && !barInUse() && m_controlBar && m_controlBar->isVisible()) {
+        if (!m_barAnimation.isNull()) {
+            m_barAnimation->stop(); // deleted; stopping raises no finished signal
+        }
+        m_controlBar->hide();
+        m_nicknameWidget->hide();
     }
 }
 

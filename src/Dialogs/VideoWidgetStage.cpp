@@ -469,7 +469,7 @@ void VideoWidget::stopMiniRender()
 void VideoWidget::placeStatisticsOverTile(int x, int y, int width)
 {
     auto *tile = qobject_cast<SubVideoWidget *>(sender());
-    if (tile == nullptr) {
+    if (tile == nullptr || !isOnScreen()) {
         return;
     }
     m_statics->setResolution(0, 0);
@@ -486,6 +486,9 @@ void VideoWidget::placeStatisticsOverTile(int x, int y, int width)
 
 void VideoWidget::placeStatisticsUnderNickname(int x, int y)
 {
+    if (!isOnScreen()) {
+        return;
+    }
     m_statics->setResolution(0, 0);
     m_statics->setUserJid(m_nicknameWidget->getUserJid());
     int w = 0;
