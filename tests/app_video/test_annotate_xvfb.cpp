@@ -434,10 +434,13 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsResto
     const struct {
         const char *name;
         Restore restore;
+        bool throughDialog; // minimised with the dialog's button, which takes its window down too
     } cases[] = {
-        {"activated (_NET_ACTIVE_WINDOW)", Restore::Activation},
-        {"a second start of the program", Restore::SecondStart},
-        {"mapped, as a window list does", Restore::Mapping},
+        {"activated (_NET_ACTIVE_WINDOW)", Restore::Activation, false},
+        {"a second start of the program", Restore::SecondStart, false},
+        {"mapped, as a window list does", Restore::Mapping, false},
+        {"minimised through the dialog, activated", Restore::Activation, true},
+        {"minimised through the dialog, a second start", Restore::SecondStart, true},
     };
     int turn = 0;
     for (const auto &c : cases) {
@@ -468,7 +471,7 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsResto
         // minimising would still be handed on to the dialog, which would
         // bring the window back: Qt does it before it hears the dialog go.
         QGuiApplication::sync();
-        tavro_test::requestIconify(x.view(), window);
+        tavro_test::requestIconify(x.view(), c.throughDialog ? nativeOf(dialog) : window);
         ASSERT_TRUE(pumpUntil(minimised)) << "window state " << state(view) << ", layer state " << state(layer);
         switch (c.restore) {
         case Restore::Activation:
