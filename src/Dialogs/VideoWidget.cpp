@@ -18,6 +18,7 @@
 #include "TileGeometry.h"
 #include "TipWidget.h"
 #include "VideoControlWidget.h"
+#include "WhiteboardWidget.h"
 #include "WindowLayers.h"
 #include "WindowPlacement.h"
 #include "AnnotateEvents.h"
@@ -25,6 +26,7 @@
 #include "QScreenshareWhiteboard.h"
 #include "ResourceImages.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -732,31 +734,51 @@ void VideoWidget::slotShowSubVideoWidget(bool isVisible)
 void VideoWidget::slotShowWidget(bool isVisible)
 {
     if (isVisible) {
+        if (m_barOverBoard && m_controlBar) {
+            WindowPlacement::keepAbove(m_controlBar, this);
+        }
+        m_barOverBoard = false;
         show();
         return;
     }
     hide();
     if (g_isWhiteboardOpen) {
+        // The bar stands over the board that stands in for this window, and
+        // goes and comes with it: the window manager minimises and restores
+        // a window's transients with it.
+        if (QWidget *board = standInBoard(); board != nullptr && m_controlBar) {
+            WindowPlacement::keepAbove(m_controlBar, board);
+            m_barOverBoard = true;
+        }
         slideControlBar(true);
     }
 }
 
+QWidget *VideoWidget::standInBoard() const
+{
+    if (m_controlBar && m_controlBar->whiteboard() != nullptr) {
+        return m_controlBar->whiteboard();
+    }
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<WhiteboardWidget *>(window) != nullptr && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 void VideoWidget::slotMacVideoWidget()
 {
-    if (isMinimized()) {
-        // Asked of the window manager, which then tells Qt the state it
-        // gives. After showNormal() Qt would still hold "minimised" as the
-        // last state it heard, and take a minimise that it reads late (the
-        // user's, right after this) for no change: the window would be
-        // minimised while the program took it for shown.
-        if (!WindowLayers::askNormalState(this)) {
-            showNormal();
+    // A whiteboard stands in for the hidden window: the board comes back
+    // (the bar's own; the main window brings back one it received) with the
+    // bar over it, and the window stays hidden where it is.
+    if (g_isWhiteboardOpen && !isVisible()) {
+        if (m_controlBar) {
+            WindowLayers::bringBack(m_controlBar->whiteboard());
         }
-    } else {
-        show();
-        activateWindow();
+        return;
     }
-    raise();
+    WindowLayers::bringBack(this);
 }
 
 // ---- control bar sliding, hover and idle --------------------------------------------

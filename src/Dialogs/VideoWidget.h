@@ -205,6 +205,9 @@ private:
     // Whether one of the bar's dialogs (the share picker among them) is open:
     // the bar stays then, above which they stand.
     bool barInUse() const;
+    // The whiteboard that stands in for the hidden window: the bar's own, or
+    // the one the main window opened for a received whiteboard; else null.
+    QWidget *standInBoard() const;
     void onHoverTick();
     void onIdleTick();
     void onGrantAdmin();
@@ -309,6 +312,7 @@ private:
     QPointer<QPropertyAnimation> m_barAnimation;  // the slide running, if any
     QRect m_panelBase;                            // the window's frame when a side panel last opened
     bool m_leaving = false;                       // slotLeaveConference has run
+    bool m_barOverBoard = false;                  // the bar is kept above a whiteboard, not this window
     std::optional<PendingMaster> m_pendingMaster; // held back while hidden
     std::map<std::string, bool> m_pendingMutes;   // label -> muted, held back while hidden
     QMutex m_chatMutex;

@@ -12,6 +12,7 @@
 #include "CGlobalInstance.h"
 #include "DockGeometry.h"
 #include "HandsUpItem.h"
+#include "MessageBox.h"
 #include "QChatWidget.h"
 #include "QHandsUpWidget.h"
 #include "ScreenShareWidget.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdlib>
@@ -276,6 +278,65 @@ TEST_F(PlacementOnX, TheLayoutDialogOffersNoMaximise)
     EXPECT_EQ(std::count(allowed.begin(), allowed.end(), "_NET_WM_ACTION_CLOSE"), 1) << all;
     dialog->close();
     ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
+}
+
+// While the whiteboard stands in for the hidden conference window, the bar
+// over it goes when the board is minimised, and a second start of the
+// program brings the board back where it was with the bar over it, leaving
+// the conference window hidden; when the board closes, the window comes
+// back where it was.
+TEST_F(PlacementOnX, ASecondStartBringsBackAMinimisedWhiteboardAndTheWindowStaysWhereItWas)
+{
+    const QRect start(QPoint(300, 250), view->frameGeometry().size());
+    ASSERT_TRUE(frameAt(start)) << text(desktop.frameRect(view));
+    button("m_btnWhiteboard")->click();
+    QPointer<QWidget> board = bar->whiteboard();
+    ASSERT_FALSE(board.isNull());
+    const xcb_window_t boardWindow = static_cast<xcb_window_t>(board->winId());
+    auto boardState = [&] { return tavro_test::wmState(desktop.view(), boardWindow).value_or(0); };
+    std::optional<QRect> boardFrame;
+    ASSERT_TRUE(pumpUntil([&] {
+        boardFrame = desktop.frameRect(board);
+        return desktop.isViewable(board) && boardState() == tavro_test::kNormalState && !desktop.isViewable(view) &&
+               desktop.isViewable(bar);
+    }));
+
+    QGuiApplication::sync();
+    tavro_test::requestIconify(desktop.view(), boardWindow);
+    ASSERT_TRUE(pumpUntil([&] {
+        return boardState() == tavro_test::kIconicState && !desktop.isViewable(board) && board->isMinimized();
+    }));
+    QGuiApplication::sync();
+    ASSERT_TRUE(tavro_test::syncWithWindowManager(desktop.view()));
+    EXPECT_FALSE(desktop.isViewable(bar)) << "the bar stands over the desktop";
+    emit host.sigMacVideoWidget(); // what the main window makes of the second start's message
+    EXPECT_TRUE(pumpUntil([&] {
+        return boardState() == tavro_test::kNormalState && desktop.isViewable(board) && !board->isMinimized() &&
+               desktop.frameRect(board) == boardFrame;
+    })) << "board state "
+        << boardState() << ", frame " << text(desktop.frameRect(board)) << ", was " << text(boardFrame);
+    EXPECT_TRUE(pumpUntil([&] { return desktop.isViewable(bar); }));
+    EXPECT_GT(desktop.stackingIndex(bar), desktop.stackingIndex(board));
+    QGuiApplication::sync();
+    ASSERT_TRUE(tavro_test::syncWithWindowManager(desktop.view()));
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(desktop.isViewable(view));
+
+    // Closed from the bar (confirmed): the window is back where it was.
+    button("m_btnWhiteboard")->click();
+    QPointer<MessageBox> question;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<MessageBox *>(window); box != nullptr && box->isVisible()) {
+            question = box;
+        }
+    }
+    ASSERT_FALSE(question.isNull());
+    emit question->sigOk();
+    question->close();
+    EXPECT_TRUE(board.isNull());
+    EXPECT_TRUE(pumpUntil([&] { return desktop.isViewable(view) && desktop.frameRect(view) == start; }))
+        << "frame " << text(desktop.frameRect(view)) << ", was " << text(start);
+    EXPECT_EQ(bar->windowHandle()->transientParent(), view->windowHandle());
 }
 
 TEST_F(PlacementOnX, TheHandsUpListClosesWithItsLastRow)
