@@ -41,6 +41,7 @@
 #include <QPropertyAnimation>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -740,6 +741,13 @@ void VideoWidget::slotShowWidget(bool isVisible)
         m_barOverBoard = false;
         show();
         return;
+    }
+    // Shown again, the window comes back where it is now: a window whose
+    // place the program never gave is placed anew by the window manager at
+    // each map. (A move to where it is would not count as one.)
+    QWindow *handle = windowHandle();
+    if (handle != nullptr && !(windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))) {
+        handle->setFramePosition(handle->framePosition());
     }
     hide();
     if (g_isWhiteboardOpen) {

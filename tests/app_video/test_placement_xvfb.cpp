@@ -287,8 +287,11 @@ TEST_F(PlacementOnX, TheLayoutDialogOffersNoMaximise)
 // back where it was.
 TEST_F(PlacementOnX, ASecondStartBringsBackAMinimisedWhiteboardAndTheWindowStaysWhereItWas)
 {
-    const QRect start(QPoint(300, 250), view->frameGeometry().size());
-    ASSERT_TRUE(frameAt(start)) << text(desktop.frameRect(view));
+    // Where the window manager placed it (a window that the program never
+    // placed is placed anew at each map).
+    const std::optional<QRect> placed = desktop.frameRect(view);
+    ASSERT_TRUE(placed.has_value());
+    const QRect start = *placed;
     button("m_btnWhiteboard")->click();
     QPointer<QWidget> board = bar->whiteboard();
     ASSERT_FALSE(board.isNull());
