@@ -5,7 +5,8 @@
 // strokes at the mapped points on screen, lets clicks through to a dialog
 // over it, stays under that dialog, and shows only while the master area
 // shows the shared screen and the conference window is up, and comes back
-// with that window however the user restores it; as the sharer
+// with that window however the user restores it (while it is minimised,
+// nothing of the program shows wherever the pointer goes); as the sharer
 // its layer covers the shared screen or the shared window's client area,
 // what it drawn there reaches the other participant, its palette and the
 // control bar stay above it after real strokes, and stopping the share

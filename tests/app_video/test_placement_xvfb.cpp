@@ -2,10 +2,12 @@
 // with a window manager (the suite's Xvfb with openbox and xcompmgr), seen
 // from outside the program through X: the control bar above a full-screen
 // window, side panels that leave the window where it was, dialogs from the
-// bar centred over the window and inside the screen, the hands-up list that
-// closes with its last row, the bar's tooltips that go with the pointer and
-// with the bar, and a first click on the bar that acts whether the bar rests,
-// has just slid in or is away and whichever window is active.
+// bar centred over the window and inside the screen, a layout dialog without
+// a maximise, a whiteboard that a second start brings back with its bar while
+// the window stays where it was, the hands-up list that closes with its last
+// row, the bar's tooltips that go with the pointer and with the bar, and a
+// first click on the bar that acts whether the bar rests, has just slid in or
+// is away and whichever window is active.
 #include "ConferenceHost.h"
 #include "XServer.h"
 
