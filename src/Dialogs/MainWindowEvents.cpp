@@ -18,6 +18,8 @@
 #include "QRoundLabel.h"
 #include "Sqlite3.h"
 #include "SystemTray.h"
+#include "WhiteboardWidget.h"
+#include "WindowLayers.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -53,6 +55,11 @@ QString MainWindow::pingHost()
 void MainWindow::slotActiveWidget()
 {
     if (g_isLogin && g_isInConference) {
+        // A received whiteboard stands in for the conference window: it
+        // comes back, and the conference window (hidden for it) stays so.
+        if (m_whiteboardWidget) {
+            WindowLayers::bringBack(m_whiteboardWidget);
+        }
         emit sigMacVideoWidget();
         return;
     }

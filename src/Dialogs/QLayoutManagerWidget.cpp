@@ -36,6 +36,7 @@ QLayoutManagerWidget::QLayoutManagerWidget(QWidget *parent) : QWidget(parent), u
     // it, the pickers and what OK sends follow the page shown.
     connect(ui->tabManagerWidget, &QTabWidget::currentChanged, this, &QLayoutManagerWidget::onTabChanged);
     connect(ui->btnOk, &QPushButton::clicked, this, &QLayoutManagerWidget::onOk);
+    holdSize();
 }
 
 QLayoutManagerWidget::~QLayoutManagerWidget()
@@ -86,6 +87,13 @@ void QLayoutManagerWidget::buildPickers()
         addSurroundRow(0, m_mainLayout);
         addSurroundRow(count, m_subLayout);
     }
+    holdSize();
+}
+
+void QLayoutManagerWidget::holdSize()
+{
+    layout()->activate();
+    setFixedSize(size().expandedTo(layout()->totalMinimumSize()));
 }
 
 bool QLayoutManagerWidget::storedPolling(int position)

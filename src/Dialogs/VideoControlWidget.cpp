@@ -712,6 +712,11 @@ void VideoControlWidget::placeDialog(QWidget *dialog)
     WindowPlacement::placeDialog(dialog, this, m_conferenceWindow);
 }
 
+QWidget *VideoControlWidget::whiteboard() const
+{
+    return m_whiteboardWidget.data();
+}
+
 std::vector<QWidget *> VideoControlWidget::openDialogs() const
 {
     std::vector<QWidget *> open;

@@ -87,6 +87,8 @@ public:
     bool isSharing() const { return m_isSharing; }
     bool isFullScreen() const { return m_isFullScreen; }
     TipWidget *tipWidget() const { return m_tipWidget.data(); }
+    // The whiteboard opened from the bar, while it is open; else null.
+    QWidget *whiteboard() const;
 
     // The resource path of the icon a button shows now (kept as the
     // button's "iconPath" property).

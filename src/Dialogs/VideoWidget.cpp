@@ -18,6 +18,7 @@
 #include "TileGeometry.h"
 #include "TipWidget.h"
 #include "VideoControlWidget.h"
+#include "WhiteboardWidget.h"
 #include "WindowLayers.h"
 #include "WindowPlacement.h"
 #include "AnnotateEvents.h"
@@ -25,6 +26,7 @@
 #include "QScreenshareWhiteboard.h"
 #include "ResourceImages.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -39,6 +41,7 @@
 #include <QPropertyAnimation>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -469,6 +472,9 @@ void VideoWidget::addItemWidget(std::string userJid, std::string nickname, bool 
         }
     });
     connect(row, &QUserInfoWidget::sigEnterWidget, this, [this](std::string name, QPoint point) {
+        if (!isOnScreen()) {
+            return;
+        }
         m_tipWidget->move(point.x(), point.y() - 30);
         m_tipWidget->setText(QString::fromStdString(name));
         m_tipWidget->show();
@@ -730,38 +736,70 @@ void VideoWidget::slotShowSubVideoWidget(bool isVisible)
 void VideoWidget::slotShowWidget(bool isVisible)
 {
     if (isVisible) {
+        if (m_barOverBoard && m_controlBar) {
+            WindowPlacement::keepAbove(m_controlBar, this);
+        }
+        m_barOverBoard = false;
         show();
         return;
     }
+    // Shown again, the window comes back where it is now: a window whose
+    // place the program never gave is placed anew by the window manager at
+    // each map. (A move to where it is would not count as one.)
+    QWindow *handle = windowHandle();
+    if (handle != nullptr && !(windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))) {
+        handle->setFramePosition(handle->framePosition());
+    }
     hide();
     if (g_isWhiteboardOpen) {
+        // The bar stands over the board that stands in for this window, and
+        // goes and comes with it: the window manager minimises and restores
+        // a window's transients with it.
+        if (QWidget *board = standInBoard(); board != nullptr && m_controlBar) {
+            WindowPlacement::keepAbove(m_controlBar, board);
+            m_barOverBoard = true;
+        }
         slideControlBar(true);
     }
 }
 
+QWidget *VideoWidget::standInBoard() const
+{
+    if (m_controlBar && m_controlBar->whiteboard() != nullptr) {
+        return m_controlBar->whiteboard();
+    }
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<WhiteboardWidget *>(window) != nullptr && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 void VideoWidget::slotMacVideoWidget()
 {
-    if (isMinimized()) {
-        // Asked of the window manager, which then tells Qt the state it
-        // gives. After showNormal() Qt would still hold "minimised" as the
-        // last state it heard, and take a minimise that it reads late (the
-        // user's, right after this) for no change: the window would be
-        // minimised while the program took it for shown.
-        if (!WindowLayers::askNormalState(this)) {
-            showNormal();
+    // A whiteboard stands in for the hidden window: the board comes back
+    // (the bar's own; the main window brings back one it received) with the
+    // bar over it, and the window stays hidden where it is.
+    if (g_isWhiteboardOpen && !isVisible()) {
+        if (m_controlBar) {
+            WindowLayers::bringBack(m_controlBar->whiteboard());
         }
-    } else {
-        show();
-        activateWindow();
+        return;
     }
-    raise();
+    WindowLayers::bringBack(this);
 }
 
 // ---- control bar sliding, hover and idle --------------------------------------------
 
+bool VideoWidget::isOnScreen() const
+{
+    return isVisible() && !isMinimized();
+}
+
 QRect VideoWidget::controlBarRect(int offset) const
 {
-    const bool windowed = isVisible() && !isFullScreen() && !isMinimized();
+    const bool windowed = isOnScreen() && !isFullScreen();
     // In a window the bar sits over the video area (right of the participant
     // panel when that is open), on the window's top edge.
     const QRect anchor = windowed ? QRect(ui->videoWidget->mapToGlobal(QPoint(0, 0)), ui->videoWidget->size())
@@ -777,7 +815,9 @@ void VideoWidget::slideControlBar(bool show)
     }
     const int h = kBarHeight;
     if (show) {
-        if (m_controlBar->isVisible()) {
+        // Never over the desktop for a window that is not there.
+        const bool overWhiteboard = g_isWhiteboardOpen && !isVisible();
+        if (m_controlBar->isVisible() || !(isOnScreen() || overWhiteboard)) {
             return;
         }
         const QRect end = controlBarRect(0);
@@ -842,7 +882,7 @@ void VideoWidget::placeNickname()
 
 void VideoWidget::onHoverTick()
 {
-    if (!isVisible() || m_controlBar.isNull() || m_statics.isNull()) {
+    if (!isOnScreen() || m_controlBar.isNull() || m_statics.isNull()) {
         return;
     }
     const QPoint cursor = QCursor::pos();
@@ -889,7 +929,7 @@ void VideoWidget::onHoverTick()
 
 void VideoWidget::onIdleTick()
 {
-    if (g_isWhiteboardOpen || !isVisible() || m_controlBar.isNull()) {
+    if (g_isWhiteboardOpen || !isOnScreen() || m_controlBar.isNull()) {
         return;
     }
     const QPoint cursor = QCursor::pos();
@@ -911,8 +951,7 @@ bool VideoWidget::barInUse() const
 
 bool VideoWidget::pressBarButtonAt(const QPoint &global)
 {
-    if (m_controlBar.isNull() || !isVisible() || isMinimized() ||
-        (m_controlBar->isVisible() && m_barAnimation.isNull())) {
+    if (m_controlBar.isNull() || !isOnScreen() || (m_controlBar->isVisible() && m_barAnimation.isNull())) {
         return false; // a bar at rest takes its own presses
     }
     const QRect rest = controlBarRect(0);
@@ -1015,8 +1054,7 @@ void VideoWidget::followMasterArea()
 
 bool VideoWidget::masterShowsSharersScreen() const
 {
-    if (!m_masterScreen || m_annotateSharer.empty() || !isVisible() || isMinimized() ||
-        !ui->m_videoWidget->isVisible()) {
+    if (!m_masterScreen || m_annotateSharer.empty() || !isOnScreen() || !ui->m_videoWidget->isVisible()) {
         return false;
     }
     const std::map<std::string, user_info> users = CGlobalInstance::getUserList();
@@ -1063,17 +1101,31 @@ void VideoWidget::changeEvent(QEvent *event)
 
 void VideoWidget::hideEvent(QHideEvent *event)
 {
+    // Hidden or minimised (Qt tells a minimise here too): what the pointer
+    // brought goes with the window, also what a hover tick showed before Qt
+    // heard of the minimise.
     QWidget::hideEvent(event);
     updateViewerLayer(); // hides with the window
     if (m_statics && m_statics->isVisible()) {
         m_statics->hide();
     }
+    for (SubVideoWidget *tile : m_tiles) {
+        tile->hideMask();
+    }
+    if (m_tipWidget) {
+        m_tipWidget->hide();
+    }
     // A bar with a dialog of its own open stays: minimised, the window
     // manager iconifies it with the window and the dialog and brings the
     // three back together, while a dialog whose bar went meanwhile stayed
-    // iconic.
-    if (!g_isWhiteboardOpen && !barInUse()) {
-        slideControlBar(false);
+    // iconic. Any other goes at once: a slide over a window that is gone
+    // would stand on the desktop.
+    if (!g_isWhiteboardOpen && !barInUse() && m_controlBar && m_controlBar->isVisible()) {
+        if (!m_barAnimation.isNull()) {
+            m_barAnimation->stop(); // deleted; stopping raises no finished signal
+        }
+        m_controlBar->hide();
+        m_nicknameWidget->hide();
     }
 }
 

@@ -103,6 +103,8 @@ public:
     const std::vector<QListWidgetItem *> &rowItems() const { return m_rowItems; }
     QUserInfoWidget *rowAt(int index) const;
     Ui::VideoWidget *form() const { return ui; }
+    // The hover watcher: a test waits for its ticks.
+    const QTimer *hoverTimer() const { return m_hoverTimer; }
 
 signals:
     void sigMessageBox(int code);
@@ -177,10 +179,19 @@ private:
     // when it can; true when the window's geometry changed.
     bool showSidePanel(QWidget *panel, bool isVisible);
     void sendChatMessage(const QString &text);
+    // Whether the window is on the desktop: shown and not minimised (Qt
+    // still calls a minimised window visible). Its companions (the bar and
+    // the tooltips, the statistics overlay, the tiles' masks, a viewer's
+    // layer) show only then, whatever the pointer does, and hideEvent puts
+    // them away when it leaves the desktop; the one exception is the bar
+    // over a whiteboard that stands in for the hidden window.
+    bool isOnScreen() const;
+    // Slides the bar in (only while the window is on screen, or hidden for
+    // a whiteboard) or out.
     void slideControlBar(bool show);
     // Where the bar sits, `offset` pixels below its edge: the top of the
-    // screen while the window is full screen or hidden, else the top of the
-    // window.
+    // screen while the window is full screen or off the desktop, else the
+    // top of the window.
     QRect controlBarRect(int offset) const;
     // Puts a shown bar (or the end of its slide) back on its edge after the
     // window moved or changed size.
@@ -194,6 +205,9 @@ private:
     // Whether one of the bar's dialogs (the share picker among them) is open:
     // the bar stays then, above which they stand.
     bool barInUse() const;
+    // The whiteboard that stands in for the hidden window: the bar's own, or
+    // the one the main window opened for a received whiteboard; else null.
+    QWidget *standInBoard() const;
     void onHoverTick();
     void onIdleTick();
     void onGrantAdmin();
@@ -315,6 +329,7 @@ private:
     QPointer<QPropertyAnimation> m_barAnimation;  // the slide running, if any
     QRect m_panelBase;                            // the window's frame when a side panel last opened
     bool m_leaving = false;                       // slotLeaveConference has run
+    bool m_barOverBoard = false;                  // the bar is kept above a whiteboard, not this window
     std::optional<PendingMaster> m_pendingMaster; // held back while hidden
     std::map<std::string, bool> m_pendingMutes;   // label -> muted, held back while hidden
     QMutex m_chatMutex;

@@ -476,7 +476,7 @@ void VideoWidget::stopMiniRender()
 void VideoWidget::placeStatisticsOverTile(int x, int y, int width)
 {
     auto *tile = qobject_cast<SubVideoWidget *>(sender());
-    if (tile == nullptr) {
+    if (tile == nullptr || !isOnScreen()) {
         return;
     }
     m_statics->setResolution(0, 0);
@@ -493,6 +493,9 @@ void VideoWidget::placeStatisticsOverTile(int x, int y, int width)
 
 void VideoWidget::placeStatisticsUnderNickname(int x, int y)
 {
+    if (!isOnScreen()) {
+        return;
+    }
     m_statics->setResolution(0, 0);
     m_statics->setUserJid(m_nicknameWidget->getUserJid());
     int w = 0;

@@ -283,4 +283,25 @@ bool askNormalState(QWidget *window)
     return true;
 }
 
+void bringBack(QWidget *window)
+{
+    if (window == nullptr) {
+        return;
+    }
+    if (window->isMinimized()) {
+        // Asked of the window manager, which then tells Qt the state it
+        // gives. After showNormal() Qt would still hold "minimised" as the
+        // last state it heard, and take a minimise that it reads late (the
+        // user's, right after this) for no change: the window would be
+        // minimised while the program took it for shown.
+        if (!askNormalState(window)) {
+            window->showNormal();
+        }
+    } else {
+        window->show();
+        window->activateWindow();
+    }
+    window->raise();
+}
+
 } // namespace WindowLayers

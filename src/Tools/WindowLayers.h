@@ -38,4 +38,10 @@ QWindow *keepAbove(QWidget *window, QWindow *below);
 // that cannot be asked (off X11, or a window not shown).
 bool askNormalState(QWidget *window);
 
+// Brings a window back as a window list does: a minimised one gets its
+// normal state from the window manager (askNormalState; showNormal where
+// that cannot be asked), any other is shown and activated; either is
+// raised.
+void bringBack(QWidget *window);
+
 } // namespace WindowLayers

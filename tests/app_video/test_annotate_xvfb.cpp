@@ -5,8 +5,9 @@
 // strokes at the mapped points on screen, lets clicks through to a dialog
 // over it, stays under that dialog, and shows only while the master area
 // shows the shared screen and the conference window is up, and comes back
-// with that window however the user restores it, and after the user's own
-// annotation of his own share has ended; as the sharer
+// with that window however the user restores it (while it is minimised,
+// nothing of the program shows wherever the pointer goes), and after the
+// user's own annotation of his own share has ended; as the sharer
 // its layer covers the shared screen or the shared window's client area,
 // what it drawn there reaches the other participant, its palette and the
 // control bar stay above it after real strokes, and stopping the share
@@ -18,6 +19,7 @@
 #include "DrawMessage.h"
 #include "QScreenshareWhiteboard.h"
 #include "ScreenShareWidget.h"
+#include "SubVideoWidget.h"
 #include "VideoControlWidget.h"
 #include "WhiteboardMenuWidget.h"
 #include "tavro_test/demo_share.h"
@@ -37,6 +39,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -255,6 +258,24 @@ protected:
         }
         return bar->openDialogs()[0];
     }
+    // The program's windows that the X server shows now, by class, once what
+    // the program asked for has reached the server and the window manager
+    // (the stand-in main window aside: the program hides its main window
+    // during a conference).
+    std::string mappedWindows()
+    {
+        QGuiApplication::sync();
+        if (!tavro_test::syncWithWindowManager(x.view())) {
+            return "(no answer from the window manager)";
+        }
+        std::string mapped;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window != &host && window->testAttribute(Qt::WA_WState_Created) && x.isViewable(nativeOf(window))) {
+                mapped += std::string(window->metaObject()->className()) + " ";
+            }
+        }
+        return mapped;
+    }
 
     // Checking connection first: see test_conference_xvfb.cpp.
     videotest::XView x;
@@ -415,10 +436,13 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsResto
     const struct {
         const char *name;
         Restore restore;
+        bool throughDialog; // minimised with the dialog's button, which takes its window down too
     } cases[] = {
-        {"activated (_NET_ACTIVE_WINDOW)", Restore::Activation},
-        {"a second start of the program", Restore::SecondStart},
-        {"mapped, as a window list does", Restore::Mapping},
+        {"activated (_NET_ACTIVE_WINDOW)", Restore::Activation, false},
+        {"a second start of the program", Restore::SecondStart, false},
+        {"mapped, as a window list does", Restore::Mapping, false},
+        {"minimised through the dialog, activated", Restore::Activation, true},
+        {"minimised through the dialog, a second start", Restore::SecondStart, true},
     };
     int turn = 0;
     for (const auto &c : cases) {
@@ -449,7 +473,7 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsResto
         // minimising would still be handed on to the dialog, which would
         // bring the window back: Qt does it before it hears the dialog go.
         QGuiApplication::sync();
-        tavro_test::requestIconify(x.view(), window);
+        tavro_test::requestIconify(x.view(), c.throughDialog ? nativeOf(dialog) : window);
         ASSERT_TRUE(pumpUntil(minimised)) << "window state " << state(view) << ", layer state " << state(layer);
         switch (c.restore) {
         case Restore::Activation:
@@ -489,6 +513,104 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsResto
     ASSERT_TRUE(tavro_test::movePointer({overLayer.x(), overLayer.y()}));
     EXPECT_TRUE(
         pumpUntil([&] { return tavro_test::topLevelUnderPointer(x.view()) == tavro_test::frameOf(x.view(), window); }));
+}
+
+// Minimised, the window shows nothing of its own wherever the pointer goes:
+// not the bar (the layer's band at the top of the screen, or where the
+// window was, would bring it), its tooltip, a tile's mask or the statistics
+// overlay. Restored, the bar comes with the pointer as before.
+TEST_F(AnnotationOnX, AMinimisedWindowShowsNothingOfItsOwnWhereverThePointerGoes)
+{
+    ASSERT_TRUE(x.ok());
+    join("bob", "alice", true);
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NO_FATAL_FAILURE(graceSharesHerScreen());
+    ASSERT_NO_FATAL_FAILURE(graceAnnotates());
+    ASSERT_TRUE(pumpUntil([&] { return view->annotateOverlay() != nullptr; }));
+    QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
+    VideoControlWidget *bar = view->controlBar();
+    const xcb_window_t window = nativeOf(view);
+    auto upWithLayer = [&] {
+        return state(view) == tavro_test::kNormalState && !view->isMinimized() && x.isViewable(window) &&
+               x.isViewable(nativeOf(layer));
+    };
+    ASSERT_TRUE(pumpUntil(upWithLayer));
+    // A tile in the strip under the stage, whose mask the pointer brings.
+    SubVideoWidget *tile = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (SubVideoWidget *shown : view->tiles()) {
+            tile = shown->isVisible() && shown->getIndex() != -1 ? shown : tile;
+        }
+        return tile != nullptr;
+    }));
+    int ticks = 0;
+    QObject::connect(view->hoverTimer(), &QTimer::timeout, view, [&ticks] { ++ticks; });
+    auto barOnTheEdge = [&] {
+        const auto frame = tavro_test::frameRect(x.view(), nativeOf(bar));
+        return x.isViewable(nativeOf(bar)) && frame && frame->y == view->geometry().y();
+    };
+
+    enum class Restore { Activation, SecondStart, Mapping };
+    const struct {
+        const char *name;
+        bool barOnEdge; // when minimised; else slid out
+        Restore restore;
+    } cases[] = {
+        {"the bar slid out, restored by activation", false, Restore::Activation},
+        {"the bar on the window's edge, restored by a second start", true, Restore::SecondStart},
+        {"the bar slid out, restored by mapping", false, Restore::Mapping},
+    };
+    int turn = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint over = view->geometry().center() + QPoint(++turn * 7, 40);
+        ASSERT_TRUE(tavro_test::movePointer({over.x(), over.y()}));
+        ASSERT_TRUE(pumpUntil(barOnTheEdge));
+        if (!c.barOnEdge) {
+            bar->hide(); // as at the end of its slide out, once the pointer rested
+            ASSERT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(bar)); }));
+        }
+        // Where the pointer goes meanwhile: the band at the top of the screen
+        // where the bar would come over a layer, where the window and its
+        // tile were, and away from all of it.
+        const QPoint sweep[] = {QPoint(bar->geometry().center().x(), 40), view->geometry().center(),
+                                tile->mapToGlobal(tile->rect().center()), QPoint(1910, 1070)};
+
+        QGuiApplication::sync();
+        tavro_test::requestIconify(x.view(), window);
+        ASSERT_TRUE(pumpUntil([&] {
+            return state(view) == tavro_test::kIconicState && view->isMinimized() && !x.isViewable(window);
+        })) << "window state "
+            << state(view);
+        for (const QPoint &point : sweep) {
+            SCOPED_TRACE("pointer at " + std::to_string(point.x()) + "," + std::to_string(point.y()));
+            ASSERT_TRUE(tavro_test::movePointer({point.x(), point.y()}));
+            const int seen = ticks;
+            ASSERT_TRUE(pumpUntil([&] { return ticks >= seen + 2; }));
+            EXPECT_EQ(mappedWindows(), "");
+        }
+
+        switch (c.restore) {
+        case Restore::Activation:
+            tavro_test::requestActivate(x.view(), window);
+            break;
+        case Restore::SecondStart:
+            emit host.sigMacVideoWidget(); // what the main window makes of the second start's message
+            break;
+        case Restore::Mapping:
+            xcb_map_window(x.view().connection(), window);
+            xcb_flush(x.view().connection());
+            break;
+        }
+        EXPECT_TRUE(pumpUntil(upWithLayer)) << "window state " << state(view);
+        const QPoint moved = over + QPoint(0, 30);
+        ASSERT_TRUE(tavro_test::movePointer({moved.x(), moved.y()}));
+        EXPECT_TRUE(pumpUntil(barOnTheEdge)) << "the bar does not come with the pointer";
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
+    }
 }
 
 // Minimised while the program is busy: the window manager has taken the

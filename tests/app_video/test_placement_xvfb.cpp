@@ -2,16 +2,19 @@
 // with a window manager (the suite's Xvfb with openbox and xcompmgr), seen
 // from outside the program through X: the control bar above a full-screen
 // window, side panels that leave the window where it was, dialogs from the
-// bar centred over the window and inside the screen, the hands-up list that
-// closes with its last row, the bar's tooltips that go with the pointer and
-// with the bar, and a first click on the bar that acts whether the bar rests,
-// has just slid in or is away and whichever window is active.
+// bar centred over the window and inside the screen, a layout dialog without
+// a maximise, a whiteboard that a second start brings back with its bar while
+// the window stays where it was, the hands-up list that closes with its last
+// row, the bar's tooltips that go with the pointer and with the bar, and a
+// first click on the bar that acts whether the bar rests, has just slid in or
+// is away and whichever window is active.
 #include "ConferenceHost.h"
 #include "XServer.h"
 
 #include "CGlobalInstance.h"
 #include "DockGeometry.h"
 #include "HandsUpItem.h"
+#include "MessageBox.h"
 #include "QChatWidget.h"
 #include "QHandsUpWidget.h"
 #include "ScreenShareWidget.h"
@@ -27,7 +30,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -247,6 +252,96 @@ TEST_F(PlacementOnX, DialogsFromTheBarOpenCentredOverTheWindowInsideTheScreen)
             ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
         }
     }
+}
+
+// The layout dialog offers no maximise (what the window manager allows is
+// what its frame offers). Openbox offers a minimise to every dialog with a
+// title bar whatever its hints; minimised, the dialog takes the conference
+// window down with it and comes back with it (test_annotate_xvfb.cpp).
+TEST_F(PlacementOnX, TheLayoutDialogOffersNoMaximise)
+{
+    ASSERT_TRUE(barShown(view->geometry().center()));
+    button("m_btnLayout")->click();
+    ASSERT_EQ(bar->openDialogs().size(), 1u);
+    QPointer<QWidget> dialog = bar->openDialogs()[0];
+    const xcb_window_t window = static_cast<xcb_window_t>(dialog->winId());
+    std::vector<std::string> allowed;
+    ASSERT_TRUE(pumpUntil([&] {
+        allowed = tavro_test::allowedActions(desktop.view(), window);
+        return desktop.isViewable(dialog) && !allowed.empty();
+    }));
+    std::string all;
+    for (const std::string &action : allowed) {
+        all += action + " ";
+    }
+    for (const char *action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
+        EXPECT_EQ(std::count(allowed.begin(), allowed.end(), action), 0) << action << " among " << all;
+    }
+    EXPECT_EQ(std::count(allowed.begin(), allowed.end(), "_NET_WM_ACTION_CLOSE"), 1) << all;
+    dialog->close();
+    ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
+}
+
+// While the whiteboard stands in for the hidden conference window, the bar
+// over it goes when the board is minimised, and a second start of the
+// program brings the board back where it was with the bar over it, leaving
+// the conference window hidden; when the board closes, the window comes
+// back where it was.
+TEST_F(PlacementOnX, ASecondStartBringsBackAMinimisedWhiteboardAndTheWindowStaysWhereItWas)
+{
+    // Where the window manager placed it (a window that the program never
+    // placed is placed anew at each map).
+    const std::optional<QRect> placed = desktop.frameRect(view);
+    ASSERT_TRUE(placed.has_value());
+    const QRect start = *placed;
+    button("m_btnWhiteboard")->click();
+    QPointer<QWidget> board = bar->whiteboard();
+    ASSERT_FALSE(board.isNull());
+    const xcb_window_t boardWindow = static_cast<xcb_window_t>(board->winId());
+    auto boardState = [&] { return tavro_test::wmState(desktop.view(), boardWindow).value_or(0); };
+    std::optional<QRect> boardFrame;
+    ASSERT_TRUE(pumpUntil([&] {
+        boardFrame = desktop.frameRect(board);
+        return desktop.isViewable(board) && boardState() == tavro_test::kNormalState && !desktop.isViewable(view) &&
+               desktop.isViewable(bar);
+    }));
+
+    QGuiApplication::sync();
+    tavro_test::requestIconify(desktop.view(), boardWindow);
+    ASSERT_TRUE(pumpUntil([&] {
+        return boardState() == tavro_test::kIconicState && !desktop.isViewable(board) && board->isMinimized();
+    }));
+    QGuiApplication::sync();
+    ASSERT_TRUE(tavro_test::syncWithWindowManager(desktop.view()));
+    EXPECT_FALSE(desktop.isViewable(bar)) << "the bar stands over the desktop";
+    emit host.sigMacVideoWidget(); // what the main window makes of the second start's message
+    EXPECT_TRUE(pumpUntil([&] {
+        return boardState() == tavro_test::kNormalState && desktop.isViewable(board) && !board->isMinimized() &&
+               desktop.frameRect(board) == boardFrame;
+    })) << "board state "
+        << boardState() << ", frame " << text(desktop.frameRect(board)) << ", was " << text(boardFrame);
+    EXPECT_TRUE(pumpUntil([&] { return desktop.isViewable(bar); }));
+    EXPECT_GT(desktop.stackingIndex(bar), desktop.stackingIndex(board));
+    QGuiApplication::sync();
+    ASSERT_TRUE(tavro_test::syncWithWindowManager(desktop.view()));
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(desktop.isViewable(view));
+
+    // Closed from the bar (confirmed): the window is back where it was.
+    button("m_btnWhiteboard")->click();
+    QPointer<MessageBox> question;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<MessageBox *>(window); box != nullptr && box->isVisible()) {
+            question = box;
+        }
+    }
+    ASSERT_FALSE(question.isNull());
+    emit question->sigOk();
+    question->close();
+    EXPECT_TRUE(board.isNull());
+    EXPECT_TRUE(pumpUntil([&] { return desktop.isViewable(view) && desktop.frameRect(view) == start; }))
+        << "frame " << text(desktop.frameRect(view)) << ", was " << text(start);
+    EXPECT_EQ(bar->windowHandle()->transientParent(), view->windowHandle());
 }
 
 TEST_F(PlacementOnX, TheHandsUpListClosesWithItsLastRow)

@@ -101,6 +101,23 @@ TEST_F(ShellWhiteboardTest, CreateOpensOneReceivingBoardAndDestroyClosesIt)
     EXPECT_FALSE(g_isWhiteboardOpen);
 }
 
+// The receiving board stands in for the conference window: a second start
+// of the program brings it back when it is minimised, and the conference
+// window hears of the start too.
+TEST_F(ShellWhiteboardTest, ASecondStartBringsBackAMinimisedBoard)
+{
+    QSignalSpy toView(window.get(), SIGNAL(sigMacVideoWidget()));
+    receive("create", kPage);
+    QPointer<WhiteboardWidget> opened = board();
+    ASSERT_TRUE(opened);
+    opened->showMinimized();
+    ASSERT_TRUE(opened->isMinimized());
+    window->slotReceiveMessage("message from other instance.");
+    EXPECT_FALSE(opened->isMinimized());
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(toView.count(), 1);
+}
+
 TEST_F(ShellWhiteboardTest, EachMessageKindHasItsEffectOnTheBoard)
 {
     using DrawMessage::strokeBody;
