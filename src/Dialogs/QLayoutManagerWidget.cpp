@@ -36,7 +36,6 @@ QLayoutManagerWidget::QLayoutManagerWidget(QWidget *parent) : QWidget(parent), u
     // it, the pickers and what OK sends follow the page shown.
     connect(ui->tabManagerWidget, &QTabWidget::currentChanged, this, &QLayoutManagerWidget::onTabChanged);
     connect(ui->btnOk, &QPushButton::clicked, this, &QLayoutManagerWidget::onOk);
-    holdSize();
 }
 
 QLayoutManagerWidget::~QLayoutManagerWidget()
@@ -87,13 +86,6 @@ void QLayoutManagerWidget::buildPickers()
         addSurroundRow(0, m_mainLayout);
         addSurroundRow(count, m_subLayout);
     }
-    holdSize();
-}
-
-void QLayoutManagerWidget::holdSize()
-{
-    layout()->activate();
-    setFixedSize(size().expandedTo(layout()->totalMinimumSize()));
 }
 
 bool QLayoutManagerWidget::storedPolling(int position)

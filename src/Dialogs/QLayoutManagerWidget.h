@@ -41,11 +41,6 @@ public slots:
 private:
     void clearPickers();
     void buildPickers();
-    // Keeps the user from resizing the dialog: the size it opened with, or
-    // more where its pickers need it. A window manager that offers a
-    // maximise to every window the user may resize (openbox, which ignores
-    // the missing maximise hint) offers none then.
-    void holdSize();
     void addSurroundRow(int count, QHBoxLayout *layout);
     void addTilesGrid();
     void addTiles(int count, int width, int height, int rows, int cols);

@@ -450,42 +450,6 @@ TEST_F(LayoutDialogTest, UpdateRebuildsOnlyWhenTheCountChanged)
     EXPECT_EQ(picker(0)->getUserId(), "ep-carol");
 }
 
-// The user cannot resize the dialog (so that no window manager offers to
-// maximise it): it keeps the size it opened with, wider only where a row
-// of pickers needs it, and every picker lies inside it.
-TEST_F(LayoutDialogTest, TheDialogKeepsItsSizeAndHoldsEveryPicker)
-{
-    const struct {
-        const char *name;
-        int positions;
-        int mode;
-    } cases[] = {
-        {"surround of three", 3, SplitScreenSurround},
-        {"surround of nine, a row wider than the dialog opens", 9, SplitScreenSurround},
-        {"tiles of nine", 9, SplitScreenTiles},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::string> ids;
-        for (int i = 0; i < c.positions; ++i) {
-            ids.push_back("ep-" + std::to_string(i));
-        }
-        announce(ids, c.mode);
-        open();
-        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
-        EXPECT_GE(dialog->width(), 945);
-        EXPECT_GE(dialog->height(), 580);
-        ASSERT_EQ(dialog->pickers().size(), static_cast<size_t>(c.positions));
-        for (QPickCandiateWidget *shown : dialog->pickers()) {
-            const QRect inDialog(shown->mapTo(dialog, QPoint(0, 0)), shown->size());
-            EXPECT_TRUE(dialog->rect().contains(inDialog))
-                << inDialog.x() << "," << inDialog.y() << " " << inDialog.width() << "x" << inDialog.height() << " in "
-                << dialog->width() << "x" << dialog->height();
-        }
-        delete dialog.data();
-    }
-}
-
 TEST_F(LayoutDialogTest, TheBarOpensTheDialogAndClosesItWhenItGoes)
 {
     announce({"ep-bob", "ep-carol"});

@@ -32,7 +32,6 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -252,34 +251,6 @@ TEST_F(PlacementOnX, DialogsFromTheBarOpenCentredOverTheWindowInsideTheScreen)
             ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
         }
     }
-}
-
-// The layout dialog offers no maximise (what the window manager allows is
-// what its frame offers). Openbox offers a minimise to every dialog with a
-// title bar whatever its hints; minimised, the dialog takes the conference
-// window down with it and comes back with it (test_annotate_xvfb.cpp).
-TEST_F(PlacementOnX, TheLayoutDialogOffersNoMaximise)
-{
-    ASSERT_TRUE(barShown(view->geometry().center()));
-    button("m_btnLayout")->click();
-    ASSERT_EQ(bar->openDialogs().size(), 1u);
-    QPointer<QWidget> dialog = bar->openDialogs()[0];
-    const xcb_window_t window = static_cast<xcb_window_t>(dialog->winId());
-    std::vector<std::string> allowed;
-    ASSERT_TRUE(pumpUntil([&] {
-        allowed = tavro_test::allowedActions(desktop.view(), window);
-        return desktop.isViewable(dialog) && !allowed.empty();
-    }));
-    std::string all;
-    for (const std::string &action : allowed) {
-        all += action + " ";
-    }
-    for (const char *action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
-        EXPECT_EQ(std::count(allowed.begin(), allowed.end(), action), 0) << action << " among " << all;
-    }
-    EXPECT_EQ(std::count(allowed.begin(), allowed.end(), "_NET_WM_ACTION_CLOSE"), 1) << all;
-    dialog->close();
-    ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
 }
 
 // While the whiteboard stands in for the hidden conference window, the bar

@@ -135,30 +135,6 @@ std::optional<std::uint32_t> wmState(XcbView &view, xcb_window_t window)
     return state;
 }
 
-std::vector<std::string> allowedActions(XcbView &view, xcb_window_t window)
-{
-    xcb_connection_t *c = view.connection();
-    const xcb_atom_t name = atomNamed(c, "_NET_WM_ALLOWED_ACTIONS");
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(c,
-                                                             xcb_get_property(c, 0, window, name, XCB_ATOM_ATOM, 0, 64),
-                                                             nullptr);
-    std::vector<xcb_atom_t> atoms;
-    if (reply != nullptr && reply->format == 32) {
-        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-        atoms.assign(values, values + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    std::vector<std::string> names;
-    for (const xcb_atom_t atom : atoms) {
-        xcb_get_atom_name_reply_t *atomName = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atom), nullptr);
-        if (atomName != nullptr) {
-            names.emplace_back(xcb_get_atom_name_name(atomName), xcb_get_atom_name_name_length(atomName));
-        }
-        std::free(atomName);
-    }
-    return names;
-}
-
 void requestIconify(XcbView &view, xcb_window_t window)
 {
     sendToRoot(view, window, "WM_CHANGE_STATE", kIconicState, 0);

@@ -11,8 +11,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace tavro_test {
 
@@ -56,11 +54,6 @@ std::optional<std::uint32_t> wmState(XcbView &view, xcb_window_t window);
 // (what a window list or a pager does: _NET_ACTIVE_WINDOW from a pager).
 void requestIconify(XcbView &view, xcb_window_t window);
 void requestActivate(XcbView &view, xcb_window_t window);
-
-// What the window manager lets the user do with a client window
-// (_NET_WM_ALLOWED_ACTIONS), by atom name, e.g. "_NET_WM_ACTION_MINIMIZE";
-// empty while it does not manage the window.
-std::vector<std::string> allowedActions(XcbView &view, xcb_window_t window);
 
 // Returns once the window manager has handled what reached it before: what
 // this connection sent, and what another client had sent when the server
