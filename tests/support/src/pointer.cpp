@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -33,7 +34,7 @@ public:
         if (xcb_connection_has_error(m_connection) != 0) {
             return std::nullopt;
         }
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const xcb_window_t root = screen()->root;
         xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, root),
                                                                    nullptr);
         std::optional<RootPoint> at;
@@ -44,7 +45,21 @@ public:
         return at;
     }
 
+    // Where a move to `to` leaves the pointer: the server keeps it on the
+    // screen.
+    RootPoint reachable(RootPoint to) const
+    {
+        if (xcb_connection_has_error(m_connection) != 0) {
+            return to;
+        }
+        const xcb_screen_t *const root = screen();
+        return {std::clamp(to.first, 0, root->width_in_pixels - 1),
+                std::clamp(to.second, 0, root->height_in_pixels - 1)};
+    }
+
 private:
+    const xcb_screen_t *screen() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data; }
+
     xcb_connection_t *m_connection;
 };
 
@@ -87,11 +102,12 @@ bool xdotool(const std::vector<std::string> &arguments, std::chrono::millisecond
 bool movePointer(RootPoint to)
 {
     const Connection connection;
-    if (connection.pointer() == to) {
+    const RootPoint there = connection.reachable(to);
+    if (connection.pointer() == there) {
         return true;
     }
     return xdotool(moveTo(to, false)) &&
-           waitUntil([&] { return connection.pointer() == to; }, kWaitLimit, std::chrono::milliseconds(10));
+           waitUntil([&] { return connection.pointer() == there; }, kWaitLimit, std::chrono::milliseconds(10));
 }
 
 bool click(RootPoint at)
@@ -107,10 +123,11 @@ bool drag(const std::vector<RootPoint> &points, std::chrono::milliseconds pause)
     // One run of xdotool, so that the button is held only while it lasts.
     // Each move goes elsewhere than the one before: its --sync has a motion
     // to wait for.
+    const Connection connection;
     const std::string seconds = std::to_string(static_cast<double>(pause.count()) / 1000.0);
     std::vector<std::string> arguments = {"mousedown", "1"};
     for (std::size_t i = 1; i < points.size(); ++i) {
-        if (points[i] != points[i - 1]) {
+        if (connection.reachable(points[i]) != connection.reachable(points[i - 1])) {
             const std::vector<std::string> move = moveTo(points[i], true);
             arguments.insert(arguments.end(), move.begin(), move.end());
         }
