@@ -336,7 +336,8 @@ void AVCheckWidget::slotAudioPlay()
 
 void AVCheckWidget::slotPlayoutState(QAudio::State state)
 {
-    if (state != QAudio::IdleState || m_audioOutput == nullptr || starved()) {
+    if (state != QAudio::IdleState || m_audioOutput == nullptr ||
+        !TestSound::playedToItsEnd(*m_audioOutput, m_audioFile)) {
         return;
     }
     // The sound has been played to its end; the slider keeps its place.

@@ -483,7 +483,8 @@ void PreferencesWidget::slotSpeakerChanged(int row)
 
 void PreferencesWidget::slotOutputState(QAudio::State state)
 {
-    if (state != QAudio::IdleState || m_audioOutput == nullptr) {
+    if (state != QAudio::IdleState || m_audioOutput == nullptr ||
+        !TestSound::playedToItsEnd(*m_audioOutput, m_audioFile)) {
         return;
     }
     // The sound has played to its end.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 namespace LogHandler {
@@ -80,6 +81,26 @@ Appended appendLine(const QString &path, const QString &line, qint64 cap, qint64
 
 namespace {
 
+// The day "yyyy-MM-dd" and the time "hh:mm:ss" of a moment, written from its
+// fields. Not QDateTime::toString: Qt 5 formats a pattern through its calendar
+// registry, which it builds on first use without a lock, and a thread that
+// formats while another builds it may get an empty text.
+QString dayOf(const QDateTime &moment)
+{
+    const QDate date = moment.date();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return QString::fromLatin1(text);
+}
+
+QString timeOf(const QDateTime &moment)
+{
+    const QTime time = moment.time();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.hour(), time.minute(), time.second());
+    return QString::fromLatin1(text);
+}
+
 // "yyyy-MM-dd_log.txt", or "yyyy-MM-dd_log.<part>.txt" from part 1 on, for
 // the day written "yyyy-MM-dd".
 QString fileName(const QString &day, int part)
@@ -107,7 +128,7 @@ int latestPart(const QString &folder, const QString &day)
 
 QString logFilePath(const QDateTime &moment, int part)
 {
-    return CGlobalInstance::getLogPath() + fileName(moment.toString(QStringLiteral("yyyy-MM-dd")), part);
+    return CGlobalInstance::getLogPath() + fileName(dayOf(moment), part);
 }
 
 qint64 writeLine(const QDateTime &moment, const QString &line, qint64 cap)
@@ -123,7 +144,7 @@ qint64 writeLine(const QDateTime &moment, const QString &line, qint64 cap)
     const QString folder = CGlobalInstance::getLogPath();
     if (moment.date() != day) {
         day = moment.date();
-        *dayText = moment.toString(QStringLiteral("yyyy-MM-dd"));
+        *dayText = dayOf(moment);
         part = latestPart(folder, *dayText);
     }
     qint64 total = 0;
@@ -153,8 +174,8 @@ tavro_text::RepeatedLines &repeatedLines()
 
 void messageHandler(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
+    // One reading of the clock for the line's time and its day's file.
     const QDateTime now = QDateTime::currentDateTime();
-    const QString line = LogHandler::formatLine(now.toString(QStringLiteral("hh:mm:ss")), context.file, context.line,
-                                                message);
+    const QString line = LogHandler::formatLine(LogHandler::timeOf(now), context.file, context.line, message);
     LogFolder::noteWritten(LogHandler::writeLine(now, line, LogHandler::g_dailyCap.load()));
 }

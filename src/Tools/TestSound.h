@@ -4,6 +4,8 @@
 // speaker: raw PCM in the resources, and its format. GUI thread.
 
 #include <QAudioFormat>
+#include <QAudioOutput>
+#include <QFile>
 #include <QString>
 
 namespace TestSound {
@@ -24,6 +26,16 @@ inline QAudioFormat format()
     format.setByteOrder(QAudioFormat::LittleEndian);
     format.setSampleType(QAudioFormat::SignedInt);
     return format;
+}
+
+// Whether the sound that `output` plays from `file` has ended: the output is
+// idle now and the whole file has been read. An output that a busy machine
+// feeds late goes idle too (an underrun), with data left in the file; and it
+// reports that from the sound server's thread, so that the notice can arrive
+// after the output has been fed again and plays on. Neither is the end.
+inline bool playedToItsEnd(const QAudioOutput &output, const QFile &file)
+{
+    return output.state() == QAudio::IdleState && (!file.isOpen() || file.atEnd());
 }
 
 } // namespace TestSound

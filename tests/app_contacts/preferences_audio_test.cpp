@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAudioOutput>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -116,6 +117,10 @@ TEST_F(PreferencesAudio, MeterStaysLowInSilenceAndRisesWithTheTestSound)
     EXPECT_EQ(highest, 0);
 
     testSpeaker->click();
+    // A late notice of an underrun, from the sound server's thread while the
+    // output plays on, is no end: the test goes on.
+    emit window.findChild<QAudioOutput *>()->stateChanged(QAudio::IdleState);
+    EXPECT_FALSE(testSpeaker->isEnabled()) << "a late notice of an underrun ended the test sound";
     EXPECT_TRUE(tavro_test::waitUntil(
         [&] {
             QCoreApplication::processEvents();

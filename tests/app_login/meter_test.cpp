@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAudioOutput>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -20,6 +21,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -105,17 +107,27 @@ TEST_F(MeterTest, SoundPlayedToItsEndCanBeStartedAgainFromTheBeginning)
 
     play->click();
     ASSERT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause));
+    // The output reports an underrun (a busy machine fed it late) from the
+    // sound server's thread; the notice may come once the output has been
+    // fed again and plays on. Such a late "idle" is no end.
+    auto *output = check->findChild<QAudioOutput *>();
+    ASSERT_NE(output, nullptr);
+    emit output->stateChanged(QAudio::IdleState);
+    ASSERT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause)) << "a late notice of an underrun ended the sound";
     // About ten seconds of sound; the slider stops at its end after 8.1 s.
     ASSERT_TRUE(waitFor([&] { return sameIcon(play->icon(), QStyle::SP_MediaPlay); }, 30000))
         << "the end of the sound was never reported";
     const int stoppedAt = slider->value();
     EXPECT_GT(stoppedAt, 1) << "the slider keeps its place at the end";
 
-    // One click starts it again from the beginning.
+    // One click starts it again from the beginning: the slider's first
+    // move is to 1.
+    std::vector<int> moves;
+    QObject::connect(slider, &QSlider::valueChanged, [&moves](int value) { moves.push_back(value); });
     play->click();
     EXPECT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause));
-    EXPECT_TRUE(waitFor([&] { return slider->value() >= 1 && slider->value() < stoppedAt; }))
-        << "the slider did not start again";
+    ASSERT_TRUE(waitFor([&] { return !moves.empty(); })) << "the slider did not start again";
+    EXPECT_EQ(moves.front(), 1);
 
     child<QPushButton>(check, "back")->click();
 }

@@ -11,8 +11,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -55,10 +57,17 @@ protected:
     QString runtimeDir() const { return m_dir.path() + "/run"; }
     QString dumpDir() const { return m_dir.path() + "/dump/"; }
 
-    QProcess *start(const QStringList &arguments)
+    // With `home`, the probe's home and its XDG folders are there.
+    QProcess *start(const QStringList &arguments, const QString &home = QString())
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!home.isEmpty()) {
+            env.insert("HOME", home);
+            env.insert("XDG_CONFIG_HOME", home + "/.config");
+            env.insert("XDG_DATA_HOME", home + "/.local/share");
+            env.remove("XDG_DOCUMENTS_DIR");
+        }
         env.insert("XDG_RUNTIME_DIR", runtimeDir());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process->setProcessEnvironment(env);
@@ -124,6 +133,41 @@ TEST_F(ProcessTest, AMessageBeforeAnyoneListensIsKept)
     ASSERT_TRUE(second->waitForFinished(10000));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(waitForLine(first, "message: message from other instance."));
+}
+
+// Threads that log at once from a process's first message on: each line
+// carries its time and lies in the file named by its day. What Qt builds on a
+// process's first formatting of a time is built anew in each run, so the
+// runs are separate processes.
+TEST_F(ProcessTest, LinesLoggedAtOnceFromTheStartCarryTheirTimeAndDay)
+{
+    const QRegularExpression line("^\\d\\d:\\d\\d:\\d\\d \\(.*startup_probe\\.cpp:\\d+\\) thread \\d line \\d$");
+    const QRegularExpression day("^(\\d{4}-\\d\\d-\\d\\d)_log\\.txt$");
+    for (int run = 0; run < 16; ++run) {
+        SCOPED_TRACE(run);
+        const QString home = m_dir.path() + QStringLiteral("/home%1").arg(run);
+        ASSERT_TRUE(QDir().mkpath(home));
+        const QString before = QDate::currentDate().toString(Qt::ISODate);
+        QProcess *probe = start({"log"}, home);
+        ASSERT_TRUE(probe->waitForFinished(60000));
+        ASSERT_EQ(probe->exitCode(), 0) << probe->readAllStandardError().toStdString();
+        const QString after = QDate::currentDate().toString(Qt::ISODate);
+
+        int lines = 0;
+        for (QDirIterator files(home, {"*_log*.txt"}, QDir::Files, QDirIterator::Subdirectories); files.hasNext();) {
+            const QFileInfo file(files.next());
+            const QRegularExpressionMatch named = day.match(file.fileName());
+            ASSERT_TRUE(named.hasMatch()) << file.filePath().toStdString();
+            EXPECT_TRUE(named.captured(1) == before || named.captured(1) == after) << file.fileName().toStdString();
+            QFile content(file.filePath());
+            ASSERT_TRUE(content.open(QIODevice::ReadOnly));
+            for (const QString &text : QString::fromUtf8(content.readAll()).split("\r\n", Qt::SkipEmptyParts)) {
+                EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
+                ++lines;
+            }
+        }
+        EXPECT_EQ(lines, 8 * 4);
+    }
 }
 
 class CrashTest : public ProcessTest {

@@ -13,17 +13,24 @@
 //                                 or "thread" on a thread of its own),
 //                                 endless recursion ("overflow"), abort()
 //                                 ("abort").
+//   startup_probe log             the program's log handler from the first
+//                                 message on, eight threads logging at once
+//                                 ("thread T line L", four lines each);
+//                                 exits 0.
 
 #include "CrashHandler.h"
+#include "LogHandler.h"
 #include "SingleApplication.h"
 
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -91,6 +98,26 @@ int main(int argc, char **argv)
             std::abort();
         }
         return app.exec();
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "log") == 0) {
+        qInstallMessageHandler(messageHandler);
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([t, &go] {
+                while (!go.load()) {
+                    std::this_thread::yield();
+                }
+                for (int line = 0; line < 4; ++line) {
+                    qDebug("thread %d line %d", t, line);
+                }
+            });
+        }
+        go.store(true); // all at once: the first messages of the process race each other
+        for (std::thread &thread : threads) {
+            thread.join();
+        }
+        return 0;
     }
     return 2;
 }
