@@ -300,6 +300,14 @@ int CWebsocket::PumpOnLoop()
         batch.swap(m_queue);
     }
     m_roomChanged.notify_all();
+    // A connect that a later one in the batch replaces would only be closed
+    // again before it could open: it is not made.
+    size_t lastConnect = batch.size();
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (batch[i].kind == Command::Connect) {
+            lastConnect = i;
+        }
+    }
     int result = 0;
     size_t dropped = 0;
     size_t done = 0;
@@ -328,7 +336,7 @@ int CWebsocket::PumpOnLoop()
                     std::lock_guard<std::mutex> lock(m_lock);
                     shutDown = m_shutDown;
                 }
-                if (!shutDown) {
+                if (!shutDown && done == lastConnect) {
                     ConnectOnLoop(command.text, command.generation);
                 }
                 break;

@@ -35,7 +35,8 @@
 // Connections: only the connection made by the last Connect is current.
 // Close, a newer Connect and a loss detach it; a detached connection is
 // closed quietly and none of its events (frames, close, failure) reaches the
-// handlers.
+// handlers. A Connect that a newer one replaces before the I/O thread has
+// come to it is not made at all.
 //
 // The object must not be destroyed from inside its own handlers (that is, on
 // its I/O thread): the destructor joins that thread.
@@ -141,8 +142,9 @@ private:
     bool BackloggedOnLoop();
     // Runs the commands queued so far in order, on the I/O thread, and posts
     // a further run for those that came meanwhile: -1 when a frame's write
-    // failed, otherwise 0. While the connection is backlogged the rest stays
-    // queued, and the run is tried again after kBacklogPause. Does nothing
+    // failed, otherwise 0. Of several Connects in the run only the last is
+    // made. While the connection is backlogged the rest stays queued, and
+    // the run is tried again after kBacklogPause. Does nothing
     // when it is already running further up the I/O thread's stack (that run
     // sees to the new commands).
     int PumpOnLoop();

@@ -463,6 +463,7 @@ TEST_F(RtcNetwork, WhileTheIoThreadIsHeldSendsCloseAndConnectReturnAtOnceAndKeep
     EXPECT_EQ(ws.Send("<after-close/>"), -2);
     EXPECT_EQ(ws.Connect(address), 0);
     EXPECT_EQ(ws.Send("<before-open/>"), -2);
+    EXPECT_EQ(ws.Connect(address), 0); // replaces the one before, which is never made
     EXPECT_EQ(service.frames(*first), std::vector<std::string>{"ping"});
     {
         std::lock_guard<std::mutex> lock(hold.lock);
@@ -471,7 +472,7 @@ TEST_F(RtcNetwork, WhileTheIoThreadIsHeldSendsCloseAndConnectReturnAtOnceAndKeep
     hold.changed.notify_all();
 
     // Once free, the I/O thread does what was asked, in order: the frames
-    // on the first connection, its close, the second connection.
+    // on the first connection, its close, the last connection.
     EXPECT_TRUE(service.waitForClosed(*first, kWait));
     EXPECT_EQ(service.frames(*first), (std::vector<std::string>{"ping", "<a/>", "<b/>", "<c/>"}));
     std::optional<int> second = service.waitForConnection(kWait, *first);
@@ -482,6 +483,7 @@ TEST_F(RtcNetwork, WhileTheIoThreadIsHeldSendsCloseAndConnectReturnAtOnceAndKeep
     ASSERT_TRUE(service.waitForFrame(
         *second, [](const std::string &f) { return f == "<d/>"; }, kWait));
     EXPECT_EQ(service.frames(*second), (std::vector<std::string>{"ping", "<d/>"}));
+    EXPECT_FALSE(service.waitForConnection(0ms, *second));
     EXPECT_EQ(losses.load(), 0);
 }
 
