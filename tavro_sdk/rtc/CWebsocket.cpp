@@ -249,6 +249,9 @@ void CWebsocket::ReportLoss()
 
 void CWebsocket::QueueLocked(Command command)
 {
+    if (command.kind != Command::Frame) {
+        ++m_queuedEnds;
+    }
     m_queue.push_back(std::move(command));
     if (!OnLoopThread()) {
         PostPumpLocked();
@@ -291,33 +294,62 @@ int CWebsocket::PumpOnLoop()
         return 0;
     }
     m_pumping = true;
-    // One batch, what is queued now; what comes while it runs waits for the
+    // At most what is queued now; what comes while this runs waits for the
     // next run, after the handlers that are due (the writes themselves, a
     // loss), so that senders that keep the queue full never starve them.
-    std::deque<Command> batch;
+    // Commands leave the queue one by one, as they are carried out: the
+    // queue's room is what the connection has really been given.
+    size_t budget = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        batch.swap(m_queue);
-    }
-    m_roomChanged.notify_all();
-    // A connect that a later one in the batch replaces would only be closed
-    // again before it could open: it is not made.
-    size_t lastConnect = batch.size();
-    for (size_t i = 0; i < batch.size(); ++i) {
-        if (batch[i].kind == Command::Connect) {
-            lastConnect = i;
-        }
+        budget = m_queue.size();
     }
     int result = 0;
     size_t dropped = 0;
-    size_t done = 0;
-    for (; done < batch.size(); ++done) {
-        Command &command = batch[done];
+    bool backlogged = false;
+    for (; budget > 0; --budget) {
+        Command::Kind next = Command::Frame;
+        bool ending = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_queue.empty()) {
+                break;
+            }
+            next = m_queue.front().kind;
+            ending = m_queuedEnds != 0 || m_shutDown;
+        }
         // The connection has not written what it was given yet: the rest
-        // waits (a frame is not written ahead of one before it, nor a
-        // close ahead of a frame).
-        if (command.kind == Command::Frame && BackloggedOnLoop()) {
+        // waits (a frame is not written ahead of one before it, nor a close
+        // ahead of a frame). Only this thread takes from the queue, so its
+        // front stays what was looked at. Once the connection is to end, what
+        // it was sent is handed over at once, and its close after it.
+        if (next == Command::Frame && !ending && BackloggedOnLoop()) {
+            backlogged = true;
             break;
+        }
+        Command command;
+        bool shutDown = false;
+        bool replaced = false;
+        bool roomMade = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            roomMade = m_queue.size() == kQueueLimit;
+            command = std::move(m_queue.front());
+            m_queue.pop_front();
+            shutDown = m_shutDown;
+            if (command.kind != Command::Frame) {
+                --m_queuedEnds;
+            }
+            if (command.kind == Command::Connect) {
+                // A connect that a later one replaces would only be closed
+                // again before it could open: it is not made.
+                for (const Command &later : m_queue) {
+                    replaced = replaced || later.kind == Command::Connect;
+                }
+            }
+        }
+        if (roomMade) {
+            m_roomChanged.notify_all();
         }
         try {
             switch (command.kind) {
@@ -330,17 +362,11 @@ int CWebsocket::PumpOnLoop()
                 }
                 break;
             }
-            case Command::Connect: {
-                bool shutDown = false;
-                {
-                    std::lock_guard<std::mutex> lock(m_lock);
-                    shutDown = m_shutDown;
-                }
-                if (!shutDown && done == lastConnect) {
+            case Command::Connect:
+                if (!shutDown && !replaced) {
                     ConnectOnLoop(command.text, command.generation);
                 }
                 break;
-            }
             case Command::Close:
                 CloseOnLoop();
                 break;
@@ -352,12 +378,9 @@ int CWebsocket::PumpOnLoop()
         }
     }
     m_pumping = false;
-    const bool backlogged = done < batch.size();
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (backlogged) {
-            m_queue.insert(m_queue.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(done)),
-                           std::make_move_iterator(batch.end()));
             m_backlogged = true;
         } else if (!m_queue.empty()) {
             PostPumpLocked();

@@ -22,14 +22,14 @@
 //   goes are dropped.
 // - Senders are held back only when the I/O thread lags far behind: a
 //   connection that has kWriteBacklog bytes not yet written is given no more
-//   frames until it has, and a Send that finds kQueueLimit frames queued
-//   waits for room (see Send).
-// - m_state, m_accepting, m_shutDown, m_queue, m_pumpPosted, m_backlogged
-//   and m_requestGen are guarded by m_lock, which is never held while a
-//   handler, a websocketpp call or a log line runs. m_hdl, m_closed,
+//   frames until it has (unless it is to be closed or replaced), and a Send
+//   that finds kQueueLimit frames queued waits for room (see Send).
+// - m_state, m_accepting, m_shutDown, m_queue, m_queuedEnds, m_pumpPosted,
+//   m_backlogged and m_requestGen are guarded by m_lock, which is never held
+//   while a handler, a websocketpp call or a log line runs. m_hdl, m_closed,
 //   m_connectHost, m_connectGen, m_pumping and m_backlogTimer are I/O-thread
-//   only. The two handler functions are installed
-//   once, before the first Connect, and only read afterwards.
+//   only. The two handler functions are installed once, before the first
+//   Connect, and only read afterwards.
 // - Shutdown alone waits for the I/O thread, within limits: it ends it.
 //
 // Connections: only the connection made by the last Connect is current.
@@ -140,11 +140,11 @@ private:
     // The current connection holds kWriteBacklog bytes or more that it has
     // not written yet.
     bool BackloggedOnLoop();
-    // Runs the commands queued so far in order, on the I/O thread, and posts
-    // a further run for those that came meanwhile: -1 when a frame's write
-    // failed, otherwise 0. Of several Connects in the run only the last is
-    // made. While the connection is backlogged the rest stays queued, and
-    // the run is tried again after kBacklogPause. Does nothing
+    // Carries out the commands queued so far, in order, on the I/O thread,
+    // and posts a further run for those that came meanwhile: -1 when a
+    // frame's write failed, otherwise 0. A Connect that a later queued one
+    // replaces is not made. While the connection is backlogged the rest stays
+    // queued, and the run is tried again after kBacklogPause. Does nothing
     // when it is already running further up the I/O thread's stack (that run
     // sees to the new commands).
     int PumpOnLoop();
@@ -193,4 +193,5 @@ private:
     std::deque<Command> m_queue;
     bool m_pumpPosted = false; // a PumpOnLoop task is posted and has not started
     bool m_backlogged = false; // m_backlogTimer runs the queue next
+    size_t m_queuedEnds = 0;   // Connect and Close commands in m_queue
 };
