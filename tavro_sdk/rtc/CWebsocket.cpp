@@ -157,7 +157,10 @@ void CWebsocket::Shutdown()
             return;
         }
         m_shutDown = true;
+        m_accepting = false;
+        ++m_requestGen;
     }
+    m_roomChanged.notify_all();
     if (OnLoopThread()) {
         // Not allowed (see the header); keep the process alive at least.
         LOG(ERROR) << "websocket: shut down from its own I/O thread";
@@ -165,13 +168,15 @@ void CWebsocket::Shutdown()
         m_thread->detach();
         return;
     }
-    // An open connection is closed cleanly and the loop ends once the close
-    // handshake is done. A connection still being opened has nobody to close
-    // it cleanly: the loop is stopped at once.
+    // What was asked for before goes first (frames, closes; a connect is
+    // dropped). An open connection is then closed cleanly and the loop ends
+    // once the close handshake is done. A connection still being opened has
+    // nobody to close it cleanly: the loop is stopped at once.
     std::shared_ptr<boost::asio::io_service> io = m_io;
     const int taken = CallOnLoop(
         [this, io]() {
             stop_perpetual();
+            PumpOnLoop();
             bool open = !m_hdl.expired() && State() == kStateOpen && !m_closed;
             if (open) {
                 CloseOnLoop();
@@ -206,8 +211,14 @@ int CWebsocket::State() const
 
 void CWebsocket::SetState(int state)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_state = state;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_state = state;
+        if (state != kStateOpen) {
+            m_accepting = false;
+        }
+    }
+    m_roomChanged.notify_all();
 }
 
 bool CWebsocket::IsCurrent(const websocketpp::connection_hdl &hdl) const
@@ -236,56 +247,245 @@ void CWebsocket::ReportLoss()
 
 // ---- operations ----------------------------------------------------------------
 
+void CWebsocket::QueueLocked(Command command)
+{
+    if (command.kind != Command::Frame) {
+        ++m_queuedEnds;
+    }
+    m_queue.push_back(std::move(command));
+    if (!OnLoopThread()) {
+        PostPumpLocked();
+    } // otherwise the caller runs the queue, or a run further up its stack does
+}
+
+void CWebsocket::PostPumpLocked()
+{
+    if (m_pumpPosted || m_backlogged) {
+        return; // a posted run, or the backlog's timer, runs the queue
+    }
+    try {
+        m_io->post([this]() {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_pumpPosted = false;
+            }
+            PumpOnLoop();
+        });
+        m_pumpPosted = true;
+    } catch (const std::exception &e) {
+        // The commands stay queued; the next one posts the run again.
+        std::cout << "websocket: the I/O thread was not reached: " << e.what() << std::endl;
+    }
+}
+
+bool CWebsocket::BackloggedOnLoop()
+{
+    if (m_hdl.expired()) {
+        return false;
+    }
+    websocketpp::lib::error_code ec;
+    connection_ptr con = get_con_from_hdl(m_hdl, ec);
+    return !ec && con && con->get_buffered_amount() >= kWriteBacklog;
+}
+
+int CWebsocket::PumpOnLoop()
+{
+    if (m_pumping) {
+        return 0;
+    }
+    m_pumping = true;
+    // At most what is queued now; what comes while this runs waits for the
+    // next run, after the handlers that are due (the writes themselves, a
+    // loss), so that senders that keep the queue full never starve them.
+    // Commands leave the queue one by one, as they are carried out: the
+    // queue's room is what the connection has really been given.
+    size_t budget = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        budget = m_queue.size();
+    }
+    int result = 0;
+    size_t dropped = 0;
+    bool backlogged = false;
+    for (; budget > 0; --budget) {
+        Command::Kind next = Command::Frame;
+        bool ending = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            if (m_queue.empty()) {
+                break;
+            }
+            next = m_queue.front().kind;
+            ending = m_queuedEnds != 0 || m_shutDown;
+        }
+        // The connection has not written what it was given yet: the rest
+        // waits (a frame is not written ahead of one before it, nor a close
+        // ahead of a frame). Only this thread takes from the queue, so its
+        // front stays what was looked at. Once the connection is to end, what
+        // it was sent is handed over at once, and its close after it.
+        if (next == Command::Frame && !ending && BackloggedOnLoop()) {
+            backlogged = true;
+            break;
+        }
+        Command command;
+        bool shutDown = false;
+        bool replaced = false;
+        bool roomMade = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            roomMade = m_queue.size() == kQueueLimit;
+            command = std::move(m_queue.front());
+            m_queue.pop_front();
+            shutDown = m_shutDown;
+            if (command.kind != Command::Frame) {
+                --m_queuedEnds;
+            }
+            if (command.kind == Command::Connect) {
+                // A connect that a later one replaces would only be closed
+                // again before it could open: it is not made.
+                for (const Command &later : m_queue) {
+                    replaced = replaced || later.kind == Command::Connect;
+                }
+            }
+        }
+        if (roomMade) {
+            m_roomChanged.notify_all();
+        }
+        try {
+            switch (command.kind) {
+            case Command::Frame: {
+                const int ret = WriteOnLoop(command.text);
+                if (ret == -2) {
+                    ++dropped; // its connection went before it was written
+                } else if (ret != 0) {
+                    result = ret;
+                }
+                break;
+            }
+            case Command::Connect:
+                if (!shutDown && !replaced) {
+                    ConnectOnLoop(command.text, command.generation);
+                }
+                break;
+            case Command::Close:
+                CloseOnLoop();
+                break;
+            }
+        } catch (const std::exception &e) {
+            LOG(WARNING) << "websocket: " << e.what();
+        } catch (...) {
+            LOG(WARNING) << "websocket: unknown exception";
+        }
+    }
+    m_pumping = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (backlogged) {
+            m_backlogged = true;
+        } else if (!m_queue.empty()) {
+            PostPumpLocked();
+        }
+    }
+    if (backlogged) {
+        // websocketpp tells nobody when it has written: look again shortly.
+        m_backlogTimer.expires_after(kBacklogPause);
+        m_backlogTimer.async_wait([this](const boost::system::error_code &ec) {
+            if (ec) {
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_backlogged = false;
+            }
+            PumpOnLoop();
+        });
+    }
+    if (dropped != 0) {
+        LOG(INFO) << "websocket: " << dropped << " frame(s) not sent, their connection closed first";
+    }
+    return result;
+}
+
 int CWebsocket::Connect(const std::string &uri)
 {
+    // The endpoint refuses exactly the addresses that do not parse.
+    bool valid = false;
+    try {
+        valid = websocketpp::uri(uri).get_valid();
+    } catch (const std::exception &e) {
+        std::cout << "websocket connect: " << e.what() << std::endl;
+    }
+    if (!valid) {
+        LOG(WARNING) << "websocket: the address is refused";
+        return -1;
+    }
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_shutDown) {
             return -1;
         }
+        m_accepting = false;
+        QueueLocked({Command::Connect, uri, ++m_requestGen});
     }
-    return CallOnLoop([this, uri]() { return ConnectOnLoop(uri); }, -1, true, "connect");
+    m_roomChanged.notify_all();
+    if (OnLoopThread()) {
+        PumpOnLoop();
+    }
+    return 0;
 }
 
-int CWebsocket::ConnectOnLoop(const std::string &uri)
+void CWebsocket::ConnectOnLoop(const std::string &uri, uint64_t generation)
 {
-    websocketpp::uri parsed(uri);
-    if (!parsed.get_valid()) {
-        LOG(WARNING) << "websocket: the address is refused";
-        return -1;
-    }
     // A connection still open or opening is not left behind at the service.
     CloseOnLoop();
 
     websocketpp::lib::error_code ec;
     // websocketpp asks for the TLS context while get_connection() builds the
     // connection, before the connection knows its address.
-    m_connectHost = parsed.get_host();
+    m_connectHost = websocketpp::uri(uri).get_host();
     connection_ptr con = get_connection(uri, ec);
     m_connectHost.clear();
     if (ec || !con) {
-        LOG(WARNING) << "websocket: the address is refused: " << ec.message();
-        return -1;
+        // Not the address (Connect checked it): the attempt failed.
+        LOG(WARNING) << "websocket: no connection could be made: " << ec.message();
+        SetState(kStateFailed);
+        ReportLoss();
+        return;
     }
     m_hdl = con->get_handle();
+    m_connectGen = generation;
     m_closed = false;
     SetState(kStateNew);
     connect(con);
-    return 0;
 }
 
 int CWebsocket::Send(const std::string &text)
 {
+    const bool onLoop = OnLoopThread();
+    bool full = false;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_state != kStateOpen || m_shutDown) {
-            return -2; // nothing to send on, or the I/O thread is ending
+        std::unique_lock<std::mutex> lock(m_lock);
+        // A full queue: the I/O thread is far behind. Wait for room, but not
+        // on the I/O thread, which would empty it.
+        if (!onLoop && m_accepting && m_queue.size() >= kQueueLimit) {
+            full = !m_roomChanged.wait_for(lock, kCallLimit,
+                                           [&] { return !m_accepting || m_queue.size() < kQueueLimit; });
+        }
+        if (!full) {
+            if (!m_accepting) {
+                return -2; // not open, being closed or replaced, or ending
+            }
+            QueueLocked({Command::Frame, text, 0});
         }
     }
-    return CallOnLoop([this, text]() { return SendOnLoop(text); }, -1, true, "send");
+    if (full) {
+        LOG(WARNING) << "websocket send: the I/O thread took no frame within " << kCallLimit.count() << " ms";
+        return -1;
+    }
+    return onLoop ? PumpOnLoop() : 0;
 }
 
-int CWebsocket::SendOnLoop(const std::string &text)
+int CWebsocket::WriteOnLoop(const std::string &text)
 {
     if (State() != kStateOpen || m_hdl.expired()) {
         return -2;
@@ -318,13 +518,14 @@ void CWebsocket::Close()
         if (m_shutDown) {
             return; // Shutdown closes the connection itself
         }
+        m_accepting = false;
+        ++m_requestGen;
+        QueueLocked({Command::Close, std::string(), 0});
     }
-    CallOnLoop(
-        [this]() {
-            CloseOnLoop();
-            return 0;
-        },
-        0, false, "close");
+    m_roomChanged.notify_all();
+    if (OnLoopThread()) {
+        PumpOnLoop();
+    }
 }
 
 void CWebsocket::CloseOnLoop()
@@ -433,8 +634,19 @@ void CWebsocket::on_open(websocketpp::connection_hdl hdl)
         close(hdl, websocketpp::close::status::normal, "", ec);
         return;
     }
-    SetState(kStateOpen);
-    SendOnLoop("ping");
+    bool accepting = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_state = kStateOpen;
+        // Frames are taken unless a Close, a newer Connect or Shutdown was
+        // asked for while the handshakes ran (its command is still queued,
+        // and nothing goes out before it closes this connection).
+        m_accepting = !m_shutDown && m_requestGen == m_connectGen;
+        accepting = m_accepting;
+    }
+    if (accepting) {
+        WriteOnLoop("ping");
+    }
 }
 
 void CWebsocket::on_message(websocketpp::connection_hdl hdl, WsTlsClient::message_ptr msg)

@@ -3,8 +3,9 @@
 // Threads: the transport's I/O thread runs the whole inbound path (on_message
 // and every Handle* function below) and raises the callbacks. The interface
 // operations are called from the facade's threads (GUI, ping, media engine);
-// their frames are handed to the I/O thread, which alone writes to the
-// connection (the transport waits for the result within a limit). m_mutex guards every text, record and list field
+// their frames are queued for the I/O thread, which alone writes to the
+// connection, in the order they were sent; no operation waits for that
+// thread (CWebsocket.h). m_mutex guards every text, record and list field
 // below (m_server ... m_openAnnotations): read them through the getters, or take m_mutex for a short copy or update.
 // m_mutex is never held across a callback, a send or a call of another member that takes it. m_callback is atomic;
 // m_repeats has its own lock.

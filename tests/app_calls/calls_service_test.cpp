@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -64,11 +65,26 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_words.push_back({from, type, room, nickname, password, isCaller});
     }
+    void onLogin(int code, login_result result) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (code == 200) {
+            m_jid = result.jid;
+        }
+    }
+    void onNetworkError() override { ++m_networkErrors; }
     std::vector<Word> words() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_words;
     }
+    // The address of the last successful sign-in.
+    std::string jid() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_jid;
+    }
+    int networkErrors() const { return m_networkErrors.load(); }
     std::optional<Word> find(const std::string &type) const
     {
         for (const Word &w : words()) {
@@ -82,6 +98,8 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<Word> m_words;
+    std::string m_jid;
+    std::atomic<int> m_networkErrors{0};
 };
 
 RingCallWidget *popup()
@@ -189,26 +207,49 @@ protected:
         // nothing sent to the program before reaches it. (On a loaded
         // machine the first handshake may run out; the program then
         // connects again.)
-        ASSERT_TRUE(waitFor([&] {
-            const std::string jid = CGlobalInstance::sessionText(&user_session::userJid);
-            const std::string uid = jid.substr(0, jid.find('@'));
-            for (int id : m_service->connections()) {
-                const auto connection = m_service->connection(id);
-                if (!uid.empty() && connection && connection->query.count("uid") != 0 &&
-                    connection->query.at("uid") == uid) {
-                    return true;
-                }
-            }
-            return false;
-        })) << "the program's signalling never opened";
+        ASSERT_TRUE(waitFor([&] { return signallingOpen(CGlobalInstance::sessionText(&user_session::userJid)); }))
+            << "the program's signalling never opened";
     }
 
-    // The second client, signed in as `user`.
+    // Whether the service holds an open signalling connection of the user
+    // whose address is jid.
+    bool signallingOpen(const std::string &jid) const
+    {
+        const std::string uid = jid.substr(0, jid.find('@'));
+        for (int id : m_service->connections()) {
+            const auto connection = m_service->connection(id);
+            if (!uid.empty() && connection && connection->query.count("uid") != 0 &&
+                connection->query.at("uid") == uid) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The second client, signed in as `user` once the service has its
+    // signalling open, as the program above. A handshake that runs out is
+    // reported to it as a network error; it then signs in again, as the
+    // program does.
     void signInPeer(const std::string &user)
     {
         m_peer = getTavroInterface();
         m_peer->SetCallback(&m_peerWords);
-        ASSERT_EQ(m_peer->Login(server(), user, user + "-demo", server()), 0);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int failures = m_peerWords.networkErrors();
+            ASSERT_EQ(m_peer->Login(server(), user, user + "-demo", server()), 0);
+            bool open = false;
+            waitFor([&] {
+                open = signallingOpen(m_peerWords.jid());
+                return open || m_peerWords.networkErrors() > failures;
+            });
+            if (open) {
+                return;
+            }
+            if (m_peerWords.networkErrors() == failures) {
+                break; // neither opened nor failed
+            }
+        }
+        FAIL() << "the signalling of " << user << " never opened";
     }
 
     // The call button of the contact row of userId (video: the video

@@ -424,6 +424,69 @@ TEST_F(RtcNetwork, SendsFromManyThreadsWhileAnotherReconnects)
     EXPECT_EQ(callback.errors(), 0);
 }
 
+TEST_F(RtcNetwork, WhileTheIoThreadIsHeldSendsCloseAndConnectReturnAtOnceAndKeepTheirOrder)
+{
+    // The first inbound frame holds the I/O thread in its handler until the
+    // test lets it go, as a slow program callback would.
+    struct Hold {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool entered = false, released = false;
+    } hold;
+    std::atomic<int> losses{0};
+    CWebsocket ws;
+    ws.m_messageHandler = [&](const std::string &) {
+        std::unique_lock<std::mutex> lock(hold.lock);
+        hold.entered = true;
+        hold.changed.notify_all();
+        hold.changed.wait(lock, [&] { return hold.released; });
+    };
+    ws.m_networkErrorHandler = [&] { ++losses; };
+    const std::string address = service.wssUrl() + "/websocket?uid=u1&domain=example.org&endpoint=ep1&t=1";
+    ASSERT_EQ(ws.Connect(address), 0);
+    std::optional<int> first = service.waitForConnection(kWait);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(service.waitForFrame(
+        *first, [](const std::string &f) { return f == "ping"; }, kWait));
+    {
+        std::unique_lock<std::mutex> lock(hold.lock);
+        ASSERT_TRUE(hold.changed.wait_for(lock, kWait, [&] { return hold.entered; })); // the answer "pong"
+    }
+
+    // Each answer comes from the state, not from the held thread: frames are
+    // taken while the connection is open, and refused from the close on,
+    // also on the connection that replaces it until that one opens.
+    EXPECT_EQ(ws.Send("<a/>"), 0);
+    EXPECT_EQ(ws.Send("<b/>"), 0);
+    EXPECT_EQ(ws.Send("<c/>"), 0);
+    ws.Close();
+    EXPECT_EQ(ws.Send("<after-close/>"), -2);
+    EXPECT_EQ(ws.Connect(address), 0);
+    EXPECT_EQ(ws.Send("<before-open/>"), -2);
+    EXPECT_EQ(ws.Connect(address), 0); // replaces the one before, which is never made
+    EXPECT_EQ(service.frames(*first), std::vector<std::string>{"ping"});
+    {
+        std::lock_guard<std::mutex> lock(hold.lock);
+        hold.released = true;
+    }
+    hold.changed.notify_all();
+
+    // Once free, the I/O thread does what was asked, in order: the frames
+    // on the first connection, its close, the last connection.
+    EXPECT_TRUE(service.waitForClosed(*first, kWait));
+    EXPECT_EQ(service.frames(*first), (std::vector<std::string>{"ping", "<a/>", "<b/>", "<c/>"}));
+    std::optional<int> second = service.waitForConnection(kWait, *first);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(service.waitForFrame(
+        *second, [](const std::string &f) { return f == "ping"; }, kWait));
+    EXPECT_EQ(ws.Send("<d/>"), 0);
+    ASSERT_TRUE(service.waitForFrame(
+        *second, [](const std::string &f) { return f == "<d/>"; }, kWait));
+    EXPECT_EQ(service.frames(*second), (std::vector<std::string>{"ping", "<d/>"}));
+    EXPECT_FALSE(service.waitForConnection(0ms, *second));
+    EXPECT_EQ(losses.load(), 0);
+}
+
 namespace {
 
 // A transport whose TLS context cannot be completed.

@@ -181,21 +181,35 @@ protected:
         return options;
     }
 
-    // Connects `client` as uid/endpoint and returns the service's connection.
-    int Connect(TavroRtcSignal &client, const std::string &uid, const std::string &endpoint)
+    // Connects `client` as uid/endpoint and returns the service's connection
+    // once the client has opened it. A handshake that runs out (websocketpp
+    // gives it 5 s, which a loaded machine under a sanitizer can take) is
+    // reported to `events` as a network error; the client then connects
+    // again, as the facade does by logging in again.
+    int Connect(TavroRtcSignal &client, RecordingCallback &events, const std::string &uid, const std::string &endpoint)
     {
-        EXPECT_EQ(client.ConnectToServer("127.0.0.1", std::to_string(service.wssPort()), uid, "127.0.0.1", endpoint,
-                                         "1700000000000"),
-                  0);
-        std::optional<int> id = service.waitForConnection(kWait, last);
-        EXPECT_TRUE(id.has_value());
-        if (!id) {
-            return -1;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int failures = events.networkErrors.load();
+            EXPECT_EQ(client.ConnectToServer("127.0.0.1", std::to_string(service.wssPort()), uid, "127.0.0.1", endpoint,
+                                             "1700000000000"),
+                      0);
+            std::optional<int> id;
+            tavro_test::waitUntil(
+                [&] {
+                    id = service.openedClient(last);
+                    return id || events.networkErrors.load() > failures;
+                },
+                kWait);
+            if (id) {
+                last = *id;
+                return *id;
+            }
+            if (events.networkErrors.load() == failures) {
+                break; // neither opened nor failed
+            }
         }
-        last = *id;
-        EXPECT_TRUE(service.waitForFrame(
-            *id, [](const std::string &f) { return f == "ping"; }, kWait));
-        return *id;
+        ADD_FAILURE() << "the connection of " << uid << " never opened";
+        return -1;
     }
 
     int Join(TavroRtcSignal &client, const std::string &nickname)
@@ -235,7 +249,7 @@ TEST_P(FocusExchangeTest, NegotiationWithTheMediaEngine)
     ASSERT_EQ(engine.addAudioTrack("alice-stream", "alice-audio"), 0);
     ASSERT_EQ(engine.addVideoTrack("alice-stream", "alice-video", &cameras[0], 640, 480, 30, 512), 0);
 
-    const int connection = Connect(client, "10001", "ep-alice");
+    const int connection = Connect(client, party.negotiator, "10001", "ep-alice");
     ASSERT_EQ(Join(client, "Alice"), 0);
 
     // The engine takes the offer; its answer and both candidates come back.
@@ -308,7 +322,7 @@ TEST_P(FocusExchangeTest, LocalScreenSourceAddHardRemoveAndSourceRemove)
     ASSERT_EQ(engine.addAudioTrack("alice-stream", "alice-audio"), 0);
     ASSERT_EQ(engine.addVideoTrack("alice-stream", "alice-video", &cameras[0], 640, 480, 30, 512), 0);
 
-    const int connection = Connect(client, "10001", "ep-alice");
+    const int connection = Connect(client, party.negotiator, "10001", "ep-alice");
     ASSERT_EQ(Join(client, "Alice"), 0);
     ASSERT_TRUE(focus.waitForSession(
         connection, [](const FocusSession &s) { return s.accepted; }, kWait));
@@ -364,7 +378,7 @@ TEST_P(FocusExchangeTest, TheEnginesLateAnswerAfterTheLeaveNeverReachesTheFocus)
     ASSERT_EQ(engine.createLocalStream("alice-stream"), 0);
     ASSERT_EQ(engine.addAudioTrack("alice-stream", "alice-audio"), 0);
     ASSERT_EQ(engine.addVideoTrack("alice-stream", "alice-video", &cameras[0], 640, 480, 30, 512), 0);
-    const int connection = Connect(client, "10001", "ep-alice");
+    const int connection = Connect(client, party.negotiator, "10001", "ep-alice");
     ASSERT_EQ(Join(client, "Alice"), 0);
     ASSERT_TRUE(focus.waitForSession(
         connection, [](const FocusSession &s) { return s.accepted && s.transportInfos >= 2; }, kWait));
@@ -399,7 +413,7 @@ TEST_P(FocusExchangeTest, LocalSourceMessagesOnTheWire)
     RecordingCallback callback;
     Client client;
     client.SetCallback(&callback);
-    const int connection = Connect(client, "10001", "ep-alice");
+    const int connection = Connect(client, callback, "10001", "ep-alice");
     ASSERT_EQ(Join(client, "Alice"), 0);
     ASSERT_TRUE(callback.waitFor("SessionInitiate", kWait));
     const std::string sid = client.Sid();
@@ -449,8 +463,8 @@ TEST_P(FocusExchangeTest, ScreenSourceReachesTheOtherClient)
     Client alice, bob;
     alice.SetCallback(&aliceEvents);
     bob.SetCallback(&bobEvents);
-    const int aliceConnection = Connect(alice, "10001", "ep-alice");
-    const int bobConnection = Connect(bob, "10002", "ep-bob2");
+    const int aliceConnection = Connect(alice, aliceEvents, "10001", "ep-alice");
+    const int bobConnection = Connect(bob, bobEvents, "10002", "ep-bob2");
     ASSERT_EQ(Join(alice, "Alice"), 0);
     ASSERT_EQ(Join(bob, "Bob"), 0);
     ASSERT_TRUE(aliceEvents.waitFor("SessionInitiate", kWait));
@@ -481,7 +495,7 @@ TEST_P(FocusExchangeTest, FocusReportsFaultyMessages)
     RecordingCallback callback;
     Client client;
     client.SetCallback(&callback);
-    const int connection = Connect(client, "10001", "ep-alice");
+    const int connection = Connect(client, callback, "10001", "ep-alice");
     ASSERT_EQ(Join(client, "Alice"), 0);
     ASSERT_TRUE(callback.waitFor("SessionInitiate", kWait));
     const std::string own = client.OwnJid();

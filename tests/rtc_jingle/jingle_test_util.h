@@ -3,6 +3,8 @@
 // events, and text helpers for comparing stanzas.
 #pragma once
 
+#include <atomic>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -113,6 +115,9 @@ public:
         events.push_back(std::string("NotifyRecord ") + jid + (on ? " on" : " off"));
         m_changed.notify_all();
     }
+    // Counted apart from the events: a connection attempt that fails.
+    void onNetworkError() override { ++networkErrors; }
+    std::atomic<int> networkErrors{0};
 
     // Waits until `count` events start with prefix.
     bool waitFor(const std::string &prefix, std::chrono::milliseconds timeout, size_t count = 1)

@@ -35,7 +35,7 @@ protected:
     // Logs in and waits until the signalling connection is open.
     void login(const Account &account = alice())
     {
-        connection = loginAndConnect(*sdk, *service, account, connection);
+        connection = loginAndConnect(*sdk, callback, *service, account, connection);
         ASSERT_NE(connection, 0);
         ASSERT_TRUE(waitUntil([&] { return sdk->Rtc()->SendPing() == 0; }));
     }

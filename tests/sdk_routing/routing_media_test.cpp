@@ -296,8 +296,10 @@ TEST_F(ScreenShareTest, AsModeratorAnnouncedBySourceAddAndWithdrawn)
 TEST_F(ScreenShareTest, AsParticipantRefusedWithoutCaptureOrMessage)
 {
     // Alice opens her meeting first, so bob joins it as a participant.
+    RecordingCallback aliceEvents; // outlives the facade, which reports until it goes
     TavroSdk aliceSdk;
-    const int aliceConnection = loginAndConnect(aliceSdk, *service, alice(), 0);
+    aliceSdk.SetCallback(&aliceEvents);
+    const int aliceConnection = loginAndConnect(aliceSdk, aliceEvents, *service, alice(), 0);
     ASSERT_NE(aliceConnection, 0);
     ASSERT_EQ(joinRoom(aliceSdk, kRoom), 0);
     connection = aliceConnection;

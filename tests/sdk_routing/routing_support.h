@@ -72,6 +72,9 @@ public:
         return m_events.matching([&](const Event &event) { return event.name == name; });
     }
     int count(const std::string &name) const { return static_cast<int>(named(name).size()); }
+    size_t size() const { return m_events.size(); }
+    // Forgets the events after the first `count` (a login tried again).
+    void forgetAfter(size_t count) { m_events.truncate(count); }
     void clear()
     {
         m_events.clear();
@@ -283,17 +286,38 @@ protected:
 };
 
 // Logs `sdk` in as `account` and returns the new signalling connection's id
-// (0 on failure); `after` is the last connection id seen before.
-inline int loginAndConnect(TavroInterface &sdk, tavro_test::ConferenceService &service, const Account &account,
-                           int after)
+// once the facade has opened it (0 on failure); `after` is the last
+// connection id seen before. A handshake that runs out (websocketpp gives it
+// 5 s, which a loaded machine under a sanitizer can take) reaches `events` as
+// a network error; the program then logs in again, and so does this, and
+// what the failed attempt reported is forgotten.
+inline int loginAndConnect(TavroInterface &sdk, RecordingCallback &events, tavro_test::ConferenceService &service,
+                           const Account &account, int after)
 {
     const std::string server = service.host() + ":" + std::to_string(service.httpsPort());
-    const int ret = sdk.Login(server, account.userName, account.password, server);
-    if (ret != 0) {
-        ADD_FAILURE() << "Login returned " << ret;
-        return 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const size_t before = events.size();
+        const int failures = events.count("onNetworkError");
+        const int ret = sdk.Login(server, account.userName, account.password, server);
+        if (ret != 0) {
+            ADD_FAILURE() << "Login returned " << ret;
+            return 0;
+        }
+        std::optional<int> id;
+        waitUntil([&] {
+            id = service.openedClient(after);
+            return id || events.count("onNetworkError") > failures;
+        });
+        if (id) {
+            return *id;
+        }
+        if (events.count("onNetworkError") == failures) {
+            break; // neither opened nor failed
+        }
+        events.forgetAfter(before);
     }
-    return service.waitForConnection(kWait, after).value_or(0);
+    ADD_FAILURE() << "the signalling connection of " << account.userName << " never opened";
+    return 0;
 }
 
 // One user on the program's side: the facade, its recording callback, its
@@ -317,7 +341,7 @@ inline void startParticipant(Participant &p, const Account &account, tavro_test:
     p.sdk.reset(getTavroInterface());
     ASSERT_NE(p.sdk, nullptr);
     p.sdk->SetCallback(&p.events);
-    p.connection = loginAndConnect(*p.sdk, service, account, lastConnection);
+    p.connection = loginAndConnect(*p.sdk, p.events, service, account, lastConnection);
     ASSERT_NE(p.connection, 0);
     lastConnection = p.connection;
     Participant *self = &p;

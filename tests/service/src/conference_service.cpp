@@ -914,6 +914,21 @@ std::optional<int> ConferenceService::waitForConnection(std::chrono::millisecond
     return found;
 }
 
+std::optional<int> ConferenceService::openedClient(int after) const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    for (auto it = d->announced.upper_bound(after); it != d->announced.end(); ++it) {
+        const int id = *it;
+        auto frames = d->frames.find(id);
+        auto handled = d->framesHandled.find(id);
+        if (d->open.count(id) != 0 && frames != d->frames.end() && !frames->second.empty() &&
+            handled != d->framesHandled.end() && handled->second > 0 && frames->second.front() == "ping") {
+            return id;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> ConferenceService::frames(int id) const
 {
     std::lock_guard<std::mutex> lock(d->mutex);

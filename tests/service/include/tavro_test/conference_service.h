@@ -128,6 +128,10 @@ public:
     std::vector<int> connections() const;                 // open connection ids
     std::optional<WsConnection> connection(int id) const; // also for closed ones
     std::optional<int> waitForConnection(std::chrono::milliseconds timeout, int after = 0);
+    // The first connection after `after` that is open and whose first frame,
+    // handled, is "ping": a signalling client whose open handler has run. A
+    // connection whose client gave up on the handshake is never one.
+    std::optional<int> openedClient(int after = 0) const;
     // Text frames received. A stanza that holds what XML does not allow
     // (invalid UTF-8 or a character outside XML's Char set, as bytes or as a
     // character reference) is recorded, but no hook sees it: the service

@@ -45,6 +45,15 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_events.clear();
     }
+    // Forgets every event after the first `count`: what a setup step that
+    // was tried again reported the first time.
+    void truncate(size_t count)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (count < m_events.size()) {
+            m_events.resize(count);
+        }
+    }
     // The events for which pred holds, in order.
     std::vector<Event> matching(const Predicate &pred) const
     {
