@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QImage>
-#include <QImageWriter>
 #include <QSize>
 #include <QtEndian>
 
@@ -144,12 +143,7 @@ QByteArray jpegHeader(int width, int height, bool progressive, bool fullColour, 
 {
     QImage image(16, 16, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
+    QByteArray out = picturetest::writtenJpeg(image, progressive);
     for (int at = 2; at + 4 <= out.size();) {
         const auto marker = static_cast<uchar>(out[at + 1]);
         const int length = (static_cast<uchar>(out[at + 2]) << 8) | static_cast<uchar>(out[at + 3]);

@@ -277,6 +277,24 @@ protected:
         return mapped;
     }
 
+    // The ways a user brings back the minimised conference window.
+    enum class Restore { Activation, SecondStart, Mapping };
+    void restore(Restore how, xcb_window_t window)
+    {
+        switch (how) {
+        case Restore::Activation:
+            tavro_test::requestActivate(x.view(), window);
+            break;
+        case Restore::SecondStart:
+            emit host.sigMacVideoWidget(); // what the main window makes of the second start's message
+            break;
+        case Restore::Mapping:
+            xcb_map_window(x.view().connection(), window);
+            xcb_flush(x.view().connection());
+            break;
+        }
+    }
+
     // Checking connection first: see test_conference_xvfb.cpp.
     videotest::XView x;
     videotest::DemoService demo{1, true}; // Grace's screen is announced
@@ -432,7 +450,6 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsResto
     auto dialogUp = [&] { return x.isViewable(nativeOf(dialog)) && state(dialog) == tavro_test::kNormalState; };
     ASSERT_TRUE(pumpUntil(dialogUp));
 
-    enum class Restore { Activation, SecondStart, Mapping };
     const struct {
         const char *name;
         Restore restore;
@@ -475,18 +492,7 @@ TEST_F(AnnotationOnX, TheWindowComesBackWithItsLayerBarAndDialogHoweverItIsResto
         QGuiApplication::sync();
         tavro_test::requestIconify(x.view(), c.throughDialog ? nativeOf(dialog) : window);
         ASSERT_TRUE(pumpUntil(minimised)) << "window state " << state(view) << ", layer state " << state(layer);
-        switch (c.restore) {
-        case Restore::Activation:
-            tavro_test::requestActivate(x.view(), window);
-            break;
-        case Restore::SecondStart:
-            emit host.sigMacVideoWidget(); // what the main window makes of the second start's message
-            break;
-        case Restore::Mapping:
-            xcb_map_window(x.view().connection(), window);
-            xcb_flush(x.view().connection());
-            break;
-        }
+        restore(c.restore, window);
         // Back with its layer and the dialog, all in the normal state (the
         // window manager took that of the layer as it mapped it), and the
         // bar with the pointer.
@@ -551,7 +557,6 @@ TEST_F(AnnotationOnX, AMinimisedWindowShowsNothingOfItsOwnWhereverThePointerGoes
         return x.isViewable(nativeOf(bar)) && frame && frame->y == view->geometry().y();
     };
 
-    enum class Restore { Activation, SecondStart, Mapping };
     const struct {
         const char *name;
         bool barOnEdge; // when minimised; else slid out
@@ -591,18 +596,7 @@ TEST_F(AnnotationOnX, AMinimisedWindowShowsNothingOfItsOwnWhereverThePointerGoes
             EXPECT_EQ(mappedWindows(), "");
         }
 
-        switch (c.restore) {
-        case Restore::Activation:
-            tavro_test::requestActivate(x.view(), window);
-            break;
-        case Restore::SecondStart:
-            emit host.sigMacVideoWidget(); // what the main window makes of the second start's message
-            break;
-        case Restore::Mapping:
-            xcb_map_window(x.view().connection(), window);
-            xcb_flush(x.view().connection());
-            break;
-        }
+        restore(c.restore, window);
         EXPECT_TRUE(pumpUntil(upWithLayer)) << "window state " << state(view);
         const QPoint moved = over + QPoint(0, 30);
         ASSERT_TRUE(tavro_test::movePointer({moved.x(), moved.y()}));
