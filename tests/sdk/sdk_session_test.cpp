@@ -206,6 +206,7 @@ TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
         ASSERT_LT(attempt, 6) << "the signalling connection never opened within " << pingInterval.count() << " ms";
         sdk->Logout();
         ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
+        service->clearRequests(); // the keep-alives of this login carry its own time stamp
         pingInterval *= 2;
     }
     const std::string t = sdk->HttpCallback()->LoginRecord().currentTimeMillis;
