@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <deque>
 
 namespace {
@@ -222,23 +223,39 @@ QByteArray withoutPngText(const QByteArray &body)
     return kept;
 }
 
-// The answer's bytes handed to a reader until `deadline`; after it every read
-// fails, so that a reader in the middle of a picture ends soon (a JPEG reader
-// then finishes with what it has, which decode refuses). Not a QBuffer, whose
-// whole data Qt's JPEG reader takes at its first read.
+// The processor time the calling thread has used, in milliseconds.
+qint64 threadWorkMs()
+{
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) {
+        return 0;
+    }
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The answer's bytes handed to a reader until `deadline`, and while the
+// reading thread has used less than `workLimitMs` of processor time since
+// the reader was made; after that every read fails, so that a reader in the
+// middle of a picture ends soon (a JPEG reader then finishes with what it
+// has, which decode refuses). The work is what bounds a decode: on a busy
+// machine an ordinary picture takes longer, not more work. Not a QBuffer,
+// whose whole data Qt's JPEG reader takes at its first read.
 class TimedBytes : public QIODevice {
 public:
-    TimedBytes(const QByteArray &bytes, QDeadlineTimer deadline) : m_bytes(bytes), m_deadline(deadline)
+    TimedBytes(const QByteArray &bytes, QDeadlineTimer deadline, int workLimitMs)
+        : m_bytes(bytes), m_deadline(deadline), m_workLimitMs(workLimitMs), m_workStart(threadWorkMs())
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_bytes.size(); }
+    // Past the deadline, or the work limit used up (on the reading thread).
+    bool outOfTime() const { return m_deadline.hasExpired() || threadWorkMs() - m_workStart >= m_workLimitMs; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (m_deadline.hasExpired()) {
+        if (outOfTime()) {
             setErrorString(QStringLiteral("out of time"));
             return -1;
         }
@@ -251,6 +268,8 @@ protected:
 private:
     const QByteArray m_bytes;
     const QDeadlineTimer m_deadline;
+    const int m_workLimitMs;
+    const qint64 m_workStart;
 };
 
 // The bytes of a picture of `size` at `bitsPerPixel`, rows padded to 4 bytes.
@@ -329,17 +348,17 @@ QThreadPool &decoder()
 
 } // namespace
 
-QImage PictureFetcher::decode(const QByteArray &answer, QDeadlineTimer deadline)
+QImage PictureFetcher::decode(const QByteArray &answer, QDeadlineTimer deadline, int workLimitMs)
 {
     const QByteArray body = withoutPngText(answer);
-    TimedBytes bytes(body, deadline);
+    TimedBytes bytes(body, deadline, workLimitMs);
     QImageReader reader(&bytes);
     // The picture as stored: a turn that the file asks for would give it
     // another size than the one checked.
     reader.setAutoTransform(false);
     const QByteArray format = reader.format().toLower();
     if (!isCheckedFormat(format)) {
-        if (deadline.hasExpired()) {
+        if (bytes.outOfTime()) {
             qWarning() << "picture refused: not decoded in time";
             return QImage();
         }
@@ -392,7 +411,7 @@ QImage PictureFetcher::decode(const QByteArray &answer, QDeadlineTimer deadline)
         return QImage();
     }
     QImage image = reader.read();
-    if (deadline.hasExpired()) {
+    if (bytes.outOfTime()) {
         qWarning() << "picture refused: not decoded in time";
         return QImage();
     }

@@ -17,7 +17,7 @@
 // kFetchesAtOnce answers are received or decoded at a time, the others wait
 // their turn in the order they were asked for, and one picture is decoded at
 // a time: what pictures cost the program at once is one decode (at most
-// kMaxDecodeBytes, and given up after kDecodeLimitMs) and kFetchesAtOnce
+// kMaxDecodeBytes, and given up after kDecodeLimitMs of work) and kFetchesAtOnce
 // answers.
 
 #include <QDeadlineTimer>
@@ -52,7 +52,8 @@ public:
     // reader keeps in a list, each added at its end after a walk through it
     // (comments, APP1 and APP2; a 5 MB answer holds 80 of full size). At
     // those limits a picture at kMaxSide costs about four times an ordinary
-    // one. A decode still under way after kDecodeLimitMs is given up.
+    // one. A decode that has used kDecodeLimitMs of its thread's processor
+    // time is given up (a busy machine makes it take longer, not more work).
     static constexpr int kMaxJpegScans = 64;
     static constexpr int kMaxJpegKeptSegments = 256;
     static constexpr int kDecodeLimitMs = 10000;
@@ -83,10 +84,12 @@ public:
     // at most kMaxJpegScans scans with at most kMaxJpegKeptSegments kept
     // segments; a PNG's text chunks (which the reader would inflate, up to
     // 8 MB each) are dropped before it is read. The decoded picture must have
-    // that size, and be whole by `deadline`: the bytes are handed to the
-    // reader only until then, and a decode that runs past it is refused. Any
+    // that size, and be whole by `deadline` and within `workLimitMs` of the
+    // calling thread's processor time: the bytes are handed to the reader
+    // only until then, and a decode that runs past either is refused. Any
     // thread.
-    static QImage decode(const QByteArray &body, QDeadlineTimer deadline = QDeadlineTimer(kDecodeLimitMs));
+    static QImage decode(const QByteArray &body, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                         int workLimitMs = kDecodeLimitMs);
 
     // Starts fetching, or waits for its turn; a fetch already running or
     // waiting is abandoned. Ends with one finished() unless the object goes

@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -30,7 +31,7 @@ using picturetest::pngWithText;
 // the machine's speed.
 QImage decodeUntimed(const QByteArray &body)
 {
-    return PictureFetcher::decode(body, QDeadlineTimer(QDeadlineTimer::Forever));
+    return PictureFetcher::decode(body, QDeadlineTimer(QDeadlineTimer::Forever), std::numeric_limits<int>::max());
 }
 
 void appendLittleEndian16(QByteArray &out, quint16 value)
@@ -276,7 +277,7 @@ TEST(PictureDecode, AtTheLimitTheCostliestPicturesAreStillDecoded)
     }
 }
 
-// Whatever a picture's format, a decode whose time is up gives nothing.
+// Whatever a picture's format, a decode whose time or work is up gives nothing.
 TEST(PictureDecode, APictureNotDecodedByItsDeadlineIsRefused)
 {
     const struct {
@@ -294,6 +295,7 @@ TEST(PictureDecode, APictureNotDecodedByItsDeadlineIsRefused)
         SCOPED_TRACE(row.what);
         EXPECT_EQ(decodeUntimed(row.body).size(), row.decoded);
         EXPECT_TRUE(PictureFetcher::decode(row.body, QDeadlineTimer(0)).isNull());
+        EXPECT_TRUE(PictureFetcher::decode(row.body, QDeadlineTimer(QDeadlineTimer::Forever), 0).isNull());
     }
 }
 
