@@ -12,6 +12,7 @@
 #include "ReservationMeetWidget.h"
 #include "tavro_test/conference_service.h"
 #include "tavro_test/demo.h"
+#include "tavro_test_support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,12 @@ TEST(ReservationAgainstService, CreateEditRefuseAndDelete)
     CGlobalInstance::setMainWindow(&mainWindow);
     QSignalSpy codes(&mainWindow, SIGNAL(sigMessageBox(int)));
     ASSERT_EQ(facade->Login(server, "alice", "alice-demo", server), 0);
+    // The meeting joined below needs the signalling connection open; on a
+    // loaded machine its handshake can run out, and the user signs in again.
+    for (int attempt = 1; !tavro_test::waitUntil([&] { return service.openedClient().has_value(); }); ++attempt) {
+        ASSERT_LT(attempt, 3) << "the signalling connection never opened";
+        ASSERT_EQ(facade->Login(server, "alice", "alice-demo", server), 0);
+    }
 
     // New: tomorrow 10:30 for two hours, weekly for four weeks.
     QPointer<ReservationMeetWidget> form = new ReservationMeetWidget("alice");
