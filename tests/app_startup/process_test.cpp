@@ -33,7 +33,12 @@ inline void PrintTo(const QString &text, std::ostream *out)
 
 namespace {
 
+using tavro_test::kWaitLimit;
 using tavro_test::waitUntil;
+
+// A started program, under a sanitizer on a loaded machine, can take many
+// seconds to come up and end.
+constexpr int kProcessWaitMs = static_cast<int>(kWaitLimit.count());
 
 class ProcessTest : public ::testing::Test {
 protected:
@@ -88,7 +93,7 @@ protected:
                 m_output[process] += QString::fromUtf8(process->readAllStandardOutput());
                 return m_output[process].split('\n').contains(line);
             },
-            std::chrono::milliseconds(10000));
+            kWaitLimit);
     }
 
     QTemporaryDir m_dir;
@@ -102,7 +107,7 @@ TEST_F(ProcessTest, ASecondStartHandsItsMessageToTheFirstAndExitsZero)
     ASSERT_TRUE(waitForLine(first, "first"));
 
     QProcess *second = start({"single"});
-    ASSERT_TRUE(second->waitForFinished(10000));
+    ASSERT_TRUE(second->waitForFinished(kProcessWaitMs));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(second->readAllStandardOutput()), "second\n");
@@ -114,13 +119,13 @@ TEST_F(ProcessTest, StartsAgainAfterTheFirstWasKilled)
     QProcess *first = start({"single"});
     ASSERT_TRUE(waitForLine(first, "first"));
     first->kill(); // SIGKILL: the socket file and the lock file stay behind
-    ASSERT_TRUE(first->waitForFinished(5000));
+    ASSERT_TRUE(first->waitForFinished(kProcessWaitMs));
     EXPECT_TRUE(QFile::exists(runtimeDir() + "/tavro_desktop_system"));
 
     QProcess *again = start({"single"});
     ASSERT_TRUE(waitForLine(again, "first"));
     QProcess *later = start({"single"});
-    ASSERT_TRUE(later->waitForFinished(10000));
+    ASSERT_TRUE(later->waitForFinished(kProcessWaitMs));
     EXPECT_EQ(later->exitCode(), 0);
     EXPECT_TRUE(waitForLine(again, "message: message from other instance."));
 }
@@ -130,7 +135,7 @@ TEST_F(ProcessTest, AMessageBeforeAnyoneListensIsKept)
     QProcess *first = start({"single", "late"});
     ASSERT_TRUE(waitForLine(first, "first"));
     QProcess *second = start({"single"});
-    ASSERT_TRUE(second->waitForFinished(10000));
+    ASSERT_TRUE(second->waitForFinished(kProcessWaitMs));
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(waitForLine(first, "message: message from other instance."));
 }
