@@ -38,6 +38,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,16 @@ namespace {
 #define TAVRO_SANITIZER_BUILD 1
 #endif
 #endif
+
+// What a client of its own is told: only its network errors are counted.
+class PeerWords : public tavro_test::IgnoringCallback {
+public:
+    void onNetworkError() override { ++m_networkErrors; }
+    int networkErrors() const { return m_networkErrors.load(); }
+
+private:
+    std::atomic<int> m_networkErrors{0};
+};
 
 class ContactsService : public ::testing::Test {
 protected:
@@ -107,6 +118,41 @@ protected:
             }
         }
         return nullptr;
+    }
+    // Whether the service holds an open signalling connection of userId.
+    static bool signallingOpen(const std::string &userId)
+    {
+        for (int id : s_service->connections()) {
+            const auto connection = s_service->connection(id);
+            if (connection && connection->query.count("uid") != 0 && connection->query.at("uid") == userId) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Signs a client of its own in as user (whose id is userId) and waits
+    // until the service holds its signalling open: only then do its coming
+    // and going reach the others. A handshake that runs out on a loaded
+    // machine is reported to it as a network error; it then signs in again.
+    static void signInPeer(TavroInterface &client, const PeerWords &words, const std::string &user,
+                           const std::string &userId)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int failures = words.networkErrors();
+            ASSERT_EQ(client.Login(server(), user, user + "-demo", server()), 0);
+            bool open = false;
+            waitFor([&] {
+                open = signallingOpen(userId);
+                return open || words.networkErrors() > failures;
+            });
+            if (open) {
+                return;
+            }
+            if (words.networkErrors() == failures) {
+                break; // neither opened nor failed
+            }
+        }
+        FAIL() << "the signalling of " << user << " never opened";
     }
     static int requestsFor(const std::string &path)
     {
@@ -352,10 +398,10 @@ TEST_F(ContactsService, AContactAddedWhileOnlineIsListedOnlineAtOnce)
     // Bob lists only online contacts; Nina, not yet among them, is signed in
     // with a client of her own.
     g_showOffline = false;
-    tavro_test::IgnoringCallback ignore;
+    PeerWords words;
     std::unique_ptr<TavroInterface> nina(getTavroInterface());
-    nina->SetCallback(&ignore);
-    ASSERT_EQ(nina->Login(server(), "nina", "nina-demo", server()), 0);
+    nina->SetCallback(&words);
+    ASSERT_NO_FATAL_FAILURE(signInPeer(*nina, words, "nina", "10010"));
     signIn("bob");
     m_window->selectPage(4);
     EXPECT_EQ(contactRow("10010"), nullptr);
@@ -382,10 +428,13 @@ TEST_F(ContactsService, AContactAddedWhileOnlineIsListedOnlineAtOnce)
     EXPECT_EQ(m_window->contactsWidget()->countText(),
               QString("%1/%2").arg(counts[0].toInt() + 1).arg(counts[1].toInt() + 1));
 
-    // Her next going and coming still reach the row.
+    // Her next going and coming still reach the row, once the program's
+    // signalling is open to carry them (on a loaded machine its first
+    // handshake may run out; the program then signs in again).
+    ASSERT_TRUE(waitFor([] { return signallingOpen("10002"); })) << "the program's signalling never opened";
     nina->Logout();
     EXPECT_TRUE(waitFor([&] { return contactRow("10010") == nullptr; }));
-    ASSERT_EQ(nina->Login(server(), "nina", "nina-demo", server()), 0);
+    ASSERT_NO_FATAL_FAILURE(signInPeer(*nina, words, "nina", "10010"));
     EXPECT_TRUE(waitFor([&] { return contactRow("10010") != nullptr; }));
     nina->Logout();
     nina.reset();
