@@ -189,6 +189,12 @@ TEST_F(PlacementOnX, SixPanelTogglesLeaveTheWindowWhereItWas)
     for (size_t i = 0; i < std::size(clicks); ++i) {
         SCOPED_TRACE(std::to_string(i) + " " + clicks[i]);
         button(clicks[i])->click();
+        // The window manager has handled what the click asked for: a toggle
+        // that swaps panels narrows the window and widens it again, and a
+        // frame that the window manager has not moved yet already looks
+        // like the one expected.
+        QGuiApplication::sync();
+        ASSERT_TRUE(tavro_test::syncWithWindowManager(desktop.view()));
         const QRect expected = wide[i] ? QRect(start.x() - 140, start.y(), start.width() + 280, start.height()) : start;
         // Settled on the desktop and in the program (which hears of each
         // step of a toggle from the window manager later).
