@@ -2,11 +2,13 @@
 #include "ConferenceHost.h"
 
 #include "CGlobalInstance.h"
+#include "tavro_test_support/wait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <thread>
 
 namespace videotest {
@@ -106,11 +108,17 @@ bool signInAndJoin(ConferenceHost &host, DemoService &demo, int *connection, con
     TavroInterface *sdk = CGlobalInstance::getInterface();
     CGlobalInstance::setMainWindow(&host);
     const std::string server = demo.server();
+    // Connections already there (another participant's) are not the program's.
+    const std::vector<int> before = demo.service->connections();
+    const int last = before.empty() ? 0 : *std::max_element(before.begin(), before.end());
     if (sdk->Login(server, user, user + "-demo", server) != 0) {
         return false;
     }
-    const std::optional<int> id = demo.service->waitForConnection(std::chrono::seconds(10));
-    if (!id) {
+    // The join goes once the program's own connection is open: a join tried
+    // before that fails (-2) after the conference window has opened, and
+    // trying it again would open a second one.
+    std::optional<int> id;
+    if (!tavro_test::waitUntil([&] { return (id = demo.service->openedClient(last)).has_value(); })) {
         return false;
     }
     *connection = *id;

@@ -177,7 +177,7 @@ protected:
     void programJoins(const std::string &user)
     {
         joined = true;
-        int first = 0; // the service's first connection, maybe the other participant's
+        int first = 0; // the program's own signalling connection
         ASSERT_TRUE(videotest::signInAndJoin(host, demo, &first, user));
         const std::string own = CGlobalInstance::sessionText(&user_session::userJid);
         ASSERT_TRUE(pumpUntil([&] {
