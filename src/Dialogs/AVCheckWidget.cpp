@@ -368,15 +368,6 @@ void AVCheckWidget::refreshPlayTimer()
 
 void AVCheckWidget::slotPlayTick()
 {
-    // The end is looked for here too: an output that went idle for want of
-    // data (an underrun on a busy machine) and was then given the rest of the
-    // file may report no further change of state when it has played it.
-    // (Ended after this tick, which ends its timer.)
-    if (m_audioOutput != nullptr && TestSound::playedToItsEnd(*m_audioOutput, m_audioFile)) {
-        QMetaObject::invokeMethod(
-            this, [this] { slotPlayoutState(QAudio::IdleState); }, Qt::QueuedConnection);
-        return;
-    }
     ++m_playCount;
     qDebug() << "AVCheckWidget play count" << m_playCount;
     ui->audioPlaySlider->setValue(m_playCount);
