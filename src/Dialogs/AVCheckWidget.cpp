@@ -316,7 +316,6 @@ void AVCheckWidget::slotAudioPlay()
     if (m_isPlaying) {
         if (m_audioOutput->state() == QAudio::StoppedState) {
             ui->audioPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
-            m_audioFile.setFileName(TestSound::path());
             if (!m_audioFile.open(QIODevice::ReadOnly)) {
                 qWarning() << "AVCheckWidget cannot open the test sound" << TestSound::path();
             }
@@ -336,8 +335,7 @@ void AVCheckWidget::slotAudioPlay()
 
 void AVCheckWidget::slotPlayoutState(QAudio::State state)
 {
-    if (state != QAudio::IdleState || m_audioOutput == nullptr ||
-        !TestSound::playedToItsEnd(*m_audioOutput, m_audioFile)) {
+    if (state != QAudio::IdleState || m_audioOutput == nullptr || !TestSound::endsOnIdle(*m_audioOutput, m_audioFile)) {
         return;
     }
     // The sound has been played to its end; the slider keeps its place.
@@ -351,7 +349,7 @@ void AVCheckWidget::slotPlayoutState(QAudio::State state)
 
 bool AVCheckWidget::starved() const
 {
-    // The output waits for data that the file still has: a busy machine fed it
+    // The output waits for data that the sound still has: a busy machine fed it
     // late. The sound goes on; it has not ended.
     return m_audioOutput != nullptr && m_audioOutput->state() == QAudio::IdleState && m_audioFile.isOpen() &&
            !m_audioFile.atEnd();

@@ -7,11 +7,12 @@
 #include <QAudio>
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
-#include <QFile>
 #include <QList>
 #include <QWidget>
 
 #include <TavroInterface.h> // render_info
+
+#include "TestSound.h"
 
 class AudioIODevice;
 class QAudioInput;
@@ -84,7 +85,7 @@ private:
     int m_micphoneIndex = -1;
     int m_playoutIndex = -1;
     int m_cameraIndex = -1;
-    QFile m_audioFile;             // the test sound while it plays
+    TestSound::Source m_audioFile; // the test sound while it plays
     QTimer *m_playTimer = nullptr; // child of the window; null when stopped
     int m_playCount = 0;           // timer ticks since the sound last started
     render_info m_renderInfo;      // the preview's render target

@@ -483,8 +483,7 @@ void PreferencesWidget::slotSpeakerChanged(int row)
 
 void PreferencesWidget::slotOutputState(QAudio::State state)
 {
-    if (state != QAudio::IdleState || m_audioOutput == nullptr ||
-        !TestSound::playedToItsEnd(*m_audioOutput, m_audioFile)) {
+    if (state != QAudio::IdleState || m_audioOutput == nullptr || !TestSound::endsOnIdle(*m_audioOutput, m_audioFile)) {
         return;
     }
     // The sound has played to its end.
@@ -502,7 +501,6 @@ void PreferencesWidget::startSpeakerTest()
     if (m_audioFile.isOpen()) {
         m_audioFile.close();
     }
-    m_audioFile.setFileName(TestSound::path());
     if (!m_audioFile.open(QIODevice::ReadOnly)) {
         qWarning() << "PreferencesWidget cannot open the test sound" << TestSound::path();
         ui->btnTestSpeaker->setEnabled(true);

@@ -7,11 +7,12 @@
 
 #include <QAudio>
 #include <QAudioDeviceInfo>
-#include <QFile>
 #include <QList>
 #include <QWidget>
 
 #include <TavroInterface.h> // render_info, tavro_audio_capture_data_db_observer
+
+#include "TestSound.h"
 
 class PreferencesWidget;
 class QAudioOutput;
@@ -102,5 +103,5 @@ private:
     bool m_levelModeRaised = false; // a microphone test set the level mode 1
     QList<QAudioDeviceInfo> m_playoutDevices;
     QAudioOutput *m_audioOutput = nullptr; // child of the window; null when no output matches
-    QFile m_audioFile;                     // the test sound while it plays
+    TestSound::Source m_audioFile;         // the test sound while it plays
 };

@@ -1,11 +1,13 @@
 #pragma once
 
 // The sound that the device check and the preferences play to test a
-// speaker: raw PCM in the resources, and its format. GUI thread.
+// speaker: raw PCM in the resources, its format, and the device that feeds
+// it to an output. GUI thread.
 
 #include <QAudioFormat>
 #include <QAudioOutput>
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 
 namespace TestSound {
@@ -28,14 +30,44 @@ inline QAudioFormat format()
     return format;
 }
 
-// Whether the sound that `output` plays from `file` has ended: the output is
-// idle now and the whole file has been read. An output that a busy machine
-// feeds late goes idle too (an underrun), with data left in the file; and it
-// reports that from the sound server's thread, so that the notice can arrive
-// after the output has been fed again and plays on. Neither is the end.
-inline bool playedToItsEnd(const QAudioOutput &output, const QFile &file)
+// The test sound as an output reads it: the file, then whatever silence has
+// been asked for after it (see `endsOnIdle`). Opening it opens the file from
+// its start and forgets that silence.
+class Source : public QIODevice {
+public:
+    bool open(OpenMode mode) override;
+    void close() override;
+    bool isSequential() const override { return true; }
+    bool atEnd() const override;
+    qint64 bytesAvailable() const override;
+
+    // Adds silence after the sound, so that at least `bytes` are left to read.
+    void keepAtLeast(qint64 bytes);
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 maxSize) override;
+
+private:
+    QFile m_file;
+    qint64 m_silence = 0; // bytes of silence left after the file
+};
+
+// Whether the sound that `output` plays from `source` has ended: the output is
+// idle now and the whole sound has been read.
+inline bool playedToItsEnd(const QAudioOutput &output, const Source &source)
 {
-    return output.state() == QAudio::IdleState && (!file.isOpen() || file.atEnd());
+    return output.state() == QAudio::IdleState && (!source.isOpen() || source.atEnd());
 }
+
+// Takes the output's notice that it went idle; returns whether the sound has
+// played to its end. Otherwise the output ran dry for want of data (a busy
+// machine fed it late). That notice comes from the sound server's thread and
+// can arrive after the output has been fed again and plays on; neither is the
+// end. After running dry, the sound server plays again only once it holds a
+// buffer's worth of data, so a rest of the sound shorter than that would never
+// be played and its end never reported: the source gets that much silence
+// after its end.
+bool endsOnIdle(const QAudioOutput &output, Source &source);
 
 } // namespace TestSound

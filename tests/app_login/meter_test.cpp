@@ -6,6 +6,7 @@
 #include "LoginTestSupport.h"
 #include "Settings.h"
 #include "ShellTestEnvironment.h"
+#include "TestSound.h"
 
 #include "tavro_test_support/null_sink.h"
 
@@ -14,10 +15,13 @@
 #include <QAudioOutput>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
+#include <QThread>
 #include <QToolButton>
 
 #include <algorithm>
@@ -128,6 +132,39 @@ TEST_F(MeterTest, SoundPlayedToItsEndCanBeStartedAgainFromTheBeginning)
     EXPECT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause));
     ASSERT_TRUE(waitFor([&] { return !moves.empty(); })) << "the slider did not start again";
     EXPECT_EQ(moves.front(), 1);
+
+    child<QPushButton>(check, "back")->click();
+}
+
+TEST_F(MeterTest, ASoundThatRunsDryJustBeforeItsEndStillEnds)
+{
+    AVCheckWidget *check = openCheck();
+    QToolButton *play = child<QToolButton>(check, "audioPlay");
+    play->click();
+    auto *output = check->findChild<QAudioOutput *>();
+    ASSERT_NE(output, nullptr);
+
+    // Feed the output as the program does until less than the output's
+    // buffer of the sound is left to give it.
+    const QAudioFormat format = TestSound::format();
+    const qint64 soundUs = format.durationForBytes(static_cast<qint32>(QFile(TestSound::path()).size()));
+    const qint64 bufferUs = format.durationForBytes(output->bufferSize());
+    ASSERT_GT(bufferUs, 0);
+    const auto left = [&] { return soundUs - output->processedUSecs(); };
+    QElapsedTimer waited;
+    waited.start();
+    while (!(left() > 0 && left() < bufferUs / 2) && waited.elapsed() < 30000) {
+        QCoreApplication::processEvents();
+        QThread::usleep(500);
+    }
+    ASSERT_GT(left(), 0) << "the sound was given to the output at once";
+    ASSERT_LT(left(), bufferUs / 2) << "the sound was never fed";
+
+    // The program is busy for a second: the output runs dry, and is then
+    // given the short rest of the sound.
+    QThread::msleep(1000);
+    EXPECT_TRUE(waitFor([&] { return sameIcon(play->icon(), QStyle::SP_MediaPlay); }, 30000))
+        << "the end of the sound was never reported";
 
     child<QPushButton>(check, "back")->click();
 }
