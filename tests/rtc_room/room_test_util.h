@@ -226,13 +226,13 @@ std::unique_ptr<Client> Connect(Service &service, int &lastConnection, const std
     c->signal.SetCallback(&c->log);
     const int after = lastConnection;
     EXPECT_EQ(c->signal.ConnectToServer(kHost, std::to_string(service.wssPort()), uid, kHost, endpoint, "17"), 0);
-    auto id = service.waitForConnection(std::chrono::seconds(5), after);
+    auto id = service.waitForConnection(tavro_test::kWaitLimit, after);
     EXPECT_TRUE(id.has_value());
     c->connection = id.value_or(0);
     lastConnection = c->connection;
     EXPECT_TRUE(service
                     .waitForFrame(
-                        c->connection, [](const std::string &f) { return f == "ping"; }, std::chrono::seconds(5))
+                        c->connection, [](const std::string &f) { return f == "ping"; }, tavro_test::kWaitLimit)
                     .has_value());
     return c;
 }

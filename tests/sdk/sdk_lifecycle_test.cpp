@@ -81,7 +81,7 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
     const std::string namesBefore = threadNames();
     const int pingsOverBefore = log.count("sendPing over"); // the warm-up's
     ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
-    auto connection = service->waitForConnection(5000ms, *service->waitForConnection(0ms));
+    auto connection = service->waitForConnection(kWaitLimit, *service->waitForConnection(0ms));
     ASSERT_TRUE(connection);
     ASSERT_TRUE(waitSignallingOpen(sdk->Rtc()));
     // The keep-alive thread and the ping thread stay while signed in; the
@@ -132,7 +132,7 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
         EXPECT_EQ(std::count(leave, names.end(), "onAddStream") + std::count(leave, names.end(), "onRemoveStream"), 0);
     }
     EXPECT_EQ(sdk->Logout(), 0);
-    ASSERT_TRUE(service->waitForClosed(*connection, 5000ms));
+    ASSERT_TRUE(service->waitForClosed(*connection, kWaitLimit));
     ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
     EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; })) << namesBefore << "-> " << threadNames();
 
@@ -177,7 +177,7 @@ TEST_F(LifecycleTest, TwentyLoginAndLogoutCycles)
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
-        auto connection = service->waitForConnection(5000ms, last);
+        auto connection = service->waitForConnection(kWaitLimit, last);
         ASSERT_TRUE(connection);
         last = *connection;
         ASSERT_TRUE(waitSignallingOpen(sdk->Rtc()));
@@ -186,7 +186,7 @@ TEST_F(LifecycleTest, TwentyLoginAndLogoutCycles)
             std::this_thread::sleep_for(300ms); // let the keep-alive tick
         }
         EXPECT_EQ(sdk->Logout(), 0);
-        ASSERT_TRUE(service->waitForClosed(*connection, 5000ms));
+        ASSERT_TRUE(service->waitForClosed(*connection, kWaitLimit));
         ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
     }
     EXPECT_EQ(networkErrorsLogged(log), 0);
@@ -220,7 +220,7 @@ TEST_F(LifecycleTest, LogoutAndLoginWithoutPauseLeaveOneLiveSession)
     // ping), and keep-alives arrive.
     service->clearRequests();
     EXPECT_TRUE(service->waitForRequest(
-        [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, 5000ms));
+        [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, kWaitLimit));
     EXPECT_EQ(facade.RunningWorkers(), 2);
     EXPECT_EQ(service->connections(), std::vector<int>{last});
     EXPECT_EQ(cb.count("onNetworkError"), 0);

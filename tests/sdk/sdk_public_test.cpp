@@ -54,7 +54,7 @@ TEST_F(PublicInterfaceTest, LoginJoinLeaveLogoutManyTimes)
         SCOPED_TRACE(i);
         callback.clear();
         ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
-        auto connection = service->waitForConnection(5000ms, last);
+        auto connection = service->waitForConnection(kWaitLimit, last);
         ASSERT_TRUE(connection);
         last = *connection;
         // Login returns once the signalling connection has been started; the
@@ -72,17 +72,17 @@ TEST_F(PublicInterfaceTest, LoginJoinLeaveLogoutManyTimes)
         EXPECT_TRUE(sdk->IsModerator());
         // The session starts: the focus's offer is answered and accepted.
         auto started = focus->waitForSession(
-            *connection, [](const tavro_test::FocusSession &s) { return s.accepted; }, 5000ms);
+            *connection, [](const tavro_test::FocusSession &s) { return s.accepted; }, kWaitLimit);
         ASSERT_TRUE(started);
         EXPECT_TRUE(started->problems.empty()) << started->problems.front();
-        EXPECT_TRUE(router->waitForMembers("9000001@conference.127.0.0.1", 1, 5000ms));
+        EXPECT_TRUE(router->waitForMembers("9000001@conference.127.0.0.1", 1, kWaitLimit));
         ASSERT_EQ(sdk->LeaveConference(), 0);
         EXPECT_TRUE(focus->waitForSession(
-            *connection, [](const tavro_test::FocusSession &s) { return s.left; }, 5000ms));
-        EXPECT_TRUE(router->waitForMembers("9000001@conference.127.0.0.1", 0, 5000ms));
+            *connection, [](const tavro_test::FocusSession &s) { return s.left; }, kWaitLimit));
+        EXPECT_TRUE(router->waitForMembers("9000001@conference.127.0.0.1", 0, kWaitLimit));
         EXPECT_EQ(sdk->LeaveConference(), -1);
         ASSERT_EQ(sdk->Logout(), 0);
-        EXPECT_TRUE(service->waitForClosed(*connection, 5000ms));
+        EXPECT_TRUE(service->waitForClosed(*connection, kWaitLimit));
         // The session's own reports, in order; the close that the logout
         // asked for is no network error.
         EXPECT_EQ(callback.count("onNetworkError"), 0);

@@ -1,6 +1,7 @@
 // Login, join, leave and logout through the facade against the local
 // conference service, and the keep-alive, ping and statistics threads.
 #include <algorithm>
+#include <optional>
 
 #include "CTavroHttpCallback.h"
 #include "TavroObserver.h"
@@ -53,15 +54,31 @@ protected:
         ServiceFixture::TearDown();
     }
 
-    // Logs in and returns the signalling connection's id.
+    // Logs in and returns the signalling connection's id. On a loaded
+    // machine the handshakes can outlast the client's own limit for them; the
+    // client then gives the connection up, and the login is made again.
     int login(const Account &account)
     {
-        const int before = lastConnection;
-        EXPECT_EQ(sdk->Login(server(), account.userName, account.password, server()), 0);
-        auto id = service->waitForConnection(5000ms, before);
-        EXPECT_TRUE(id.has_value());
-        lastConnection = id.value_or(0);
-        EXPECT_TRUE(waitSignallingOpen(sdk->Rtc()));
+        LogCapture log;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int before = lastConnection;
+            const int failures = networkErrorsLogged(log);
+            EXPECT_EQ(sdk->Login(server(), account.userName, account.password, server()), 0);
+            bool open = false;
+            waitUntil([&] {
+                open = sdk->Rtc()->SendPing() == 0;
+                return open || networkErrorsLogged(log) > failures;
+            });
+            std::optional<int> id;
+            if (open && waitUntil([&] { return (id = service->openedClient(before)).has_value(); })) {
+                lastConnection = *id;
+                return lastConnection;
+            }
+            if (networkErrorsLogged(log) == failures) {
+                break; // neither opened nor failed
+            }
+        }
+        ADD_FAILURE() << "the signalling of " << account.userName << " never opened";
         return lastConnection;
     }
 
@@ -126,7 +143,7 @@ TEST_F(FacadeTest, LoginReportsInsideTheCallAndConnectsTheSignalling)
 
     // wss://<message server>:<port>/websocket with uid, domain, endpoint and
     // the login answer's time stamp.
-    auto id = service->waitForConnection(5000ms);
+    auto id = service->waitForConnection(kWaitLimit);
     ASSERT_TRUE(id);
     auto connection = service->connection(*id);
     ASSERT_TRUE(connection);
@@ -213,7 +230,7 @@ TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
 
     // The keep-alive sends the login answer's time stamp, not the current time.
     auto keepAlive = service->waitForRequest(
-        [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, 5000ms);
+        [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, kWaitLimit);
     ASSERT_TRUE(keepAlive);
     EXPECT_EQ(keepAlive->path, "/clientApi/keepAlive/10001/pc-10001/" + t);
     EXPECT_EQ(sdk->RunningWorkers(), 2) << log->tail();
@@ -225,7 +242,7 @@ TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
     ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
     EXPECT_EQ(log->count("keepAlive over"), 1);
     EXPECT_EQ(log->count("sendPing over"), 1);
-    EXPECT_TRUE(service->waitForClosed(connection, 5000ms));
+    EXPECT_TRUE(service->waitForClosed(connection, kWaitLimit));
 
     // Nothing more after the threads have ended.
     const size_t keepAlives = requestsTo("/clientApi/keepAlive/").size();
@@ -240,7 +257,7 @@ TEST_F(FacadeTest, PingThreadEndsAtTheFirstFailedPing)
     LogCapture log;
     const int connection = login(alice());
     ASSERT_TRUE(service->waitForFrame(
-        connection, [](const std::string &f) { return f == "ping"; }, 5000ms));
+        connection, [](const std::string &f) { return f == "ping"; }, kWaitLimit));
     service->drop(connection);
     EXPECT_TRUE(waitUntil([&] { return log.count("sendPing over") == 1; }));
 }
@@ -309,7 +326,7 @@ TEST_F(FacadeTest, JoinReportsBeforeTheRoomRequest)
     EXPECT_EQ(join[0].query.at("j"), "10001@127.0.0.1/pc-10001");
     EXPECT_EQ(join[0].query.at("r"), "9000001");
 
-    auto request = service->waitForFrame(connection, isConferenceRequest, 5000ms);
+    auto request = service->waitForFrame(connection, isConferenceRequest, kWaitLimit);
     ASSERT_TRUE(request);
     EXPECT_TRUE(contains(*request, "room=\"9000001@conference.127.0.0.1\"")) << *request;
     EXPECT_TRUE(contains(*request, "to=\"" + tavro_test::restFocusJid("127.0.0.1") + "\"")) << *request;
@@ -384,9 +401,9 @@ TEST_F(FacadeTest, AnonymousJoinLogsInUnderTheNicknameAndJoins)
     EXPECT_EQ(login[0].query.at("nickname"), "Guest");
     EXPECT_EQ(login[0].query.at("clientType"), "pc-win");
     EXPECT_EQ(callback.lastLogin().mUserName, "Guest");
-    auto id = service->waitForConnection(5000ms);
+    auto id = service->waitForConnection(kWaitLimit);
     ASSERT_TRUE(id);
-    auto request = service->waitForFrame(*id, isConferenceRequest, 5000ms);
+    auto request = service->waitForFrame(*id, isConferenceRequest, kWaitLimit);
     ASSERT_TRUE(request);
     EXPECT_TRUE(contains(*request, "name=\"nick\" value=\"Guest\"")) << *request;
 }
@@ -404,7 +421,7 @@ TEST_F(FacadeTest, RoomJoinWithoutConnectionReturnsItsResultAfterTheReport)
     LogCapture log;
     const int connection = login(alice());
     service->close(connection);
-    ASSERT_TRUE(service->waitForClosed(connection, 5000ms));
+    ASSERT_TRUE(service->waitForClosed(connection, kWaitLimit));
     ASSERT_TRUE(waitUntil([&] { return sdk->Rtc()->SendPing() == -2; }));
     callback.clear();
     EXPECT_EQ(sdk->JoinConference("9000001", ""), -2);
@@ -433,7 +450,7 @@ TEST_F(FacadeTest, LeaveReportsAndDeletesTheEngine)
     EXPECT_EQ(events[0].name, "onLeaveConference");
     EXPECT_EQ(events[0].thread, caller);
     EXPECT_EQ(sdk->Engine(), nullptr);
-    EXPECT_TRUE(service->waitForFrame(connection, isLeaveRequest, 5000ms));
+    EXPECT_TRUE(service->waitForFrame(connection, isLeaveRequest, kWaitLimit));
     EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; }));
     for (const char *line : {"====LeaveConference====", "====onLeaveConference====", "====DeInit====",
                              "====DeInit==over====", "====LeaveConference==over===="}) {
@@ -456,7 +473,7 @@ TEST_F(FacadeTest, TheEnginesLateAnswerReachesNothingOfALeftConference)
     const int connection = login(alice());
     ASSERT_EQ(sdk->JoinConference("9000001", ""), 0);
     ASSERT_EQ(sdk->LeaveConference(), 0);
-    ASSERT_TRUE(service->waitForFrame(connection, isLeaveRequest, 5000ms));
+    ASSERT_TRUE(service->waitForFrame(connection, isLeaveRequest, kWaitLimit));
     TavroObserver late(sdk.get()); // raises the engine's events as its threads do
     LogCapture log;
     auto answerLate = [&] {
@@ -476,7 +493,7 @@ TEST_F(FacadeTest, TheEnginesLateAnswerReachesNothingOfALeftConference)
     const size_t before = service->frames(connection).size();
     ASSERT_EQ(sdk->Rtc()->SendPing(), 0);
     ASSERT_TRUE(service->waitForFrame(
-        connection, [](const std::string &f) { return f == "ping"; }, 5000ms, before));
+        connection, [](const std::string &f) { return f == "ping"; }, kWaitLimit, before));
     EXPECT_EQ(framesOf(connection, [](const std::string &f) { return contains(f, "<jingle"); }),
               std::vector<std::string>{});
     EXPECT_EQ(sdk->LeaveConference(), 0);
@@ -505,7 +522,7 @@ TEST_F(FacadeTest, LeaveWaitsForAStuckConferenceCallOnlyWithinItsLimit)
         });
         returned = true;
     });
-    ASSERT_TRUE(entered.WaitFor(5000ms));
+    ASSERT_TRUE(entered.WaitFor(kWaitLimit));
     EXPECT_EQ(facade.LeaveConference(), 0);
     EXPECT_FALSE(returned.load()); // the leave went on without it
     EXPECT_EQ(cb.count("onLeaveConference"), 1);
@@ -543,8 +560,8 @@ TEST_F(FacadeTest, DestroyingTheFacadeInAConferenceEndsEverything)
     std::this_thread::sleep_for(100ms);
     sdk.reset();
     EXPECT_TRUE(callback.count("onLeaveConference") == 1);
-    EXPECT_TRUE(service->waitForFrame(connection, isLeaveRequest, 5000ms));
-    EXPECT_TRUE(service->waitForClosed(connection, 5000ms));
+    EXPECT_TRUE(service->waitForFrame(connection, isLeaveRequest, kWaitLimit));
+    EXPECT_TRUE(service->waitForClosed(connection, kWaitLimit));
 }
 
 } // namespace

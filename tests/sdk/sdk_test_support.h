@@ -29,6 +29,7 @@ namespace sdk_test {
 
 using namespace std::chrono_literals;
 
+using tavro_test::kWaitLimit;
 using tavro_test::waitUntil;
 
 // Names of the threads of this process (for failure messages).
