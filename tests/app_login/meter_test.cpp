@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -42,6 +43,33 @@ bool sameIcon(const QIcon &icon, QStyle::StandardPixmap standard)
 {
     const QIcon expected = QApplication::style()->standardIcon(standard);
     return icon.pixmap(16, 16).toImage() == expected.pixmap(16, 16).toImage();
+}
+
+// How long an output may take nothing more of the sound before it counts as
+// stopped.
+const qint64 kStillLimitMs = 30000;
+
+// Waits until `pred` holds, for as long as `output` goes on taking the
+// sound. A busy machine feeds the output late, which then runs dry and plays
+// the sound more slowly; an output that has taken nothing for
+// kStillLimitMs has stopped.
+bool waitWhileFed(const QAudioOutput *output, const std::function<bool()> &pred)
+{
+    qint64 taken = output->processedUSecs();
+    QElapsedTimer still;
+    still.start();
+    while (!pred()) {
+        if (still.elapsed() > kStillLimitMs) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QThread::usleep(500);
+        if (output->processedUSecs() != taken) {
+            taken = output->processedUSecs();
+            still.restart();
+        }
+    }
+    return true;
 }
 
 class MeterTest : public ::testing::Test {
@@ -119,7 +147,7 @@ TEST_F(MeterTest, SoundPlayedToItsEndCanBeStartedAgainFromTheBeginning)
     emit output->stateChanged(QAudio::IdleState);
     ASSERT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause)) << "a late notice of an underrun ended the sound";
     // About ten seconds of sound; the slider stops at its end after 8.1 s.
-    ASSERT_TRUE(waitFor([&] { return sameIcon(play->icon(), QStyle::SP_MediaPlay); }, 30000))
+    ASSERT_TRUE(waitWhileFed(output, [&] { return sameIcon(play->icon(), QStyle::SP_MediaPlay); }))
         << "the end of the sound was never reported";
     const int stoppedAt = slider->value();
     EXPECT_GT(stoppedAt, 1) << "the slider keeps its place at the end";
@@ -151,19 +179,14 @@ TEST_F(MeterTest, ASoundThatRunsDryJustBeforeItsEndStillEnds)
     const qint64 bufferUs = format.durationForBytes(output->bufferSize());
     ASSERT_GT(bufferUs, 0);
     const auto left = [&] { return soundUs - output->processedUSecs(); };
-    QElapsedTimer waited;
-    waited.start();
-    while (!(left() > 0 && left() < bufferUs / 2) && waited.elapsed() < 30000) {
-        QCoreApplication::processEvents();
-        QThread::usleep(500);
-    }
+    waitWhileFed(output, [&] { return left() < bufferUs / 2; });
     ASSERT_GT(left(), 0) << "the sound was given to the output at once";
     ASSERT_LT(left(), bufferUs / 2) << "the sound was never fed";
 
     // The program is busy for a second: the output runs dry, and is then
     // given the short rest of the sound.
     QThread::msleep(1000);
-    EXPECT_TRUE(waitFor([&] { return sameIcon(play->icon(), QStyle::SP_MediaPlay); }, 30000))
+    EXPECT_TRUE(waitWhileFed(output, [&] { return sameIcon(play->icon(), QStyle::SP_MediaPlay); }))
         << "the end of the sound was never reported";
 
     child<QPushButton>(check, "back")->click();
