@@ -170,17 +170,19 @@ void CWebsocket::Shutdown()
     }
     // What was asked for before goes first (frames, closes; a connect is
     // dropped). An open connection is then closed cleanly and the loop ends
-    // once the close handshake is done. A connection still being opened has
-    // nobody to close it cleanly: the loop is stopped at once.
+    // once the close handshake is done; so it does when a Close came just
+    // before, whose handshake is still going on (the frames sent before it
+    // are still being written). A connection still being opened has nobody
+    // to close it cleanly: the loop is stopped at once.
     std::shared_ptr<boost::asio::io_service> io = m_io;
     const int taken = CallOnLoop(
         [this, io]() {
             stop_perpetual();
             PumpOnLoop();
-            bool open = !m_hdl.expired() && State() == kStateOpen && !m_closed;
-            if (open) {
+            const bool current = !m_hdl.expired();
+            if (current && State() == kStateOpen && !m_closed) {
                 CloseOnLoop();
-            } else {
+            } else if (current || m_closingHdl.expired()) {
                 io->stop();
             }
             return 0;
@@ -555,6 +557,8 @@ void CWebsocket::CloseOnLoop()
     }
     if (ec) {
         LOG(INFO) << "websocket: close: " << ec.message();
+    } else {
+        m_closingHdl = hdl;
     }
 }
 

@@ -27,8 +27,8 @@
 // - m_state, m_accepting, m_shutDown, m_queue, m_queuedEnds, m_pumpPosted,
 //   m_backlogged and m_requestGen are guarded by m_lock, which is never held
 //   while a handler, a websocketpp call or a log line runs. m_hdl, m_closed,
-//   m_connectHost, m_connectGen, m_pumping and m_backlogTimer are I/O-thread
-//   only. The two handler functions are installed once, before the first
+//   m_closingHdl, m_connectHost, m_connectGen, m_pumping and m_backlogTimer
+//   are I/O-thread only. The two handler functions are installed once, before the first
 //   Connect, and only read afterwards.
 // - Shutdown alone waits for the I/O thread, within limits: it ends it.
 //
@@ -176,9 +176,12 @@ private:
 
     websocketpp::connection_hdl m_hdl; // I/O thread only
     bool m_closed = false;             // I/O thread only
-    std::string m_connectHost;         // I/O thread only: host of the connection being made
-    uint64_t m_connectGen = 0;         // I/O thread only: m_requestGen of the current connection's Connect
-    bool m_pumping = false;            // I/O thread only: PumpOnLoop is running
+    // I/O thread only: the last connection whose close handshake this client
+    // began; it expires once websocketpp is done with the connection.
+    websocketpp::connection_hdl m_closingHdl;
+    std::string m_connectHost; // I/O thread only: host of the connection being made
+    uint64_t m_connectGen = 0; // I/O thread only: m_requestGen of the current connection's Connect
+    bool m_pumping = false;    // I/O thread only: PumpOnLoop is running
     boost::asio::steady_timer m_backlogTimer{*m_io}; // I/O thread only once it runs
 
     mutable std::mutex m_lock;

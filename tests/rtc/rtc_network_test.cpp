@@ -347,6 +347,34 @@ TEST_F(RtcNetwork, DestroyingAClientReturnsPromptly)
     }
 }
 
+TEST_F(RtcNetwork, WhatWasSentBeforeADisconnectStillGoesOutWhenTheClientIsDestroyedAtOnce)
+{
+    // As a program that leaves its meeting, signs out and quits at once.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ErrorCountingCallback counted;
+        auto quitting = std::make_unique<TavroRtcSignal>();
+        quitting->SetCallback(&counted);
+        ASSERT_EQ(quitting->ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
+        std::optional<int> id = service.waitForConnection(kWait, last);
+        ASSERT_TRUE(id);
+        last = *id;
+        ASSERT_TRUE(service.waitForFrame(
+            *id, [](const std::string &f) { return f == "ping"; }, kWait));
+        const size_t before = service.frames(*id).size();
+        const int sent = 20;
+        for (int i = 0; i < sent; ++i) {
+            ASSERT_EQ(quitting->SendPing(), 0);
+        }
+        quitting->Disconnect();
+        quitting.reset();
+        EXPECT_TRUE(tavro_test::waitUntil([&] { return service.frames(*id).size() >= before + sent; }, kWait))
+            << service.frames(*id).size() - before << " of " << sent << " frames arrived";
+        EXPECT_TRUE(service.waitForClosed(*id, kWait));
+        EXPECT_EQ(counted.errors(), 0);
+    }
+}
+
 TEST_F(RtcNetwork, ANewConnectClosesTheOldConnectionQuietly)
 {
     int first = ConnectOpen();
