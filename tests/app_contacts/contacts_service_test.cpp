@@ -470,10 +470,10 @@ TEST_F(ContactsService, RowsFollowThePeerSigningInAndOutWhereTheyStandAndTheSear
 
     // Nina signs in with a client of her own, and out again: her row shows
     // it where it stands, no row moves, the search stays.
-    tavro_test::IgnoringCallback ignore;
+    PeerWords words;
     std::unique_ptr<TavroInterface> nina(getTavroInterface());
-    nina->SetCallback(&ignore);
-    ASSERT_EQ(nina->Login(server(), "nina", "nina-demo", server()), 0);
+    nina->SetCallback(&words);
+    ASSERT_NO_FATAL_FAILURE(signInPeer(*nina, words, "nina", "10010"));
     ASSERT_TRUE(waitFor([&] { return recent->isOnline(); }));
     ASSERT_TRUE(waitFor([&] { return !ninaRow.isNull() && ninaRow->isOnline(); }));
     EXPECT_EQ(maintest::contactRows(list), searched);
