@@ -30,10 +30,14 @@ bool Source::atEnd() const
     return !isOpen() || (m_file.atEnd() && m_silence == 0);
 }
 
+qint64 Source::leftInFile() const
+{
+    return m_file.isOpen() ? m_file.size() - m_file.pos() : 0;
+}
+
 qint64 Source::bytesAvailable() const
 {
-    const qint64 inFile = m_file.isOpen() ? m_file.size() - m_file.pos() : 0;
-    return inFile + m_silence + QIODevice::bytesAvailable();
+    return leftInFile() + m_silence + QIODevice::bytesAvailable();
 }
 
 void Source::keepAtLeast(qint64 bytes)
@@ -41,8 +45,7 @@ void Source::keepAtLeast(qint64 bytes)
     if (!isOpen()) {
         return;
     }
-    const qint64 inFile = m_file.size() - m_file.pos();
-    m_silence = std::max(m_silence, bytes - inFile);
+    m_silence = std::max(m_silence, bytes - leftInFile());
 }
 
 qint64 Source::readData(char *data, qint64 maxSize)

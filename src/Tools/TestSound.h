@@ -49,6 +49,8 @@ protected:
     qint64 writeData(const char *data, qint64 maxSize) override;
 
 private:
+    qint64 leftInFile() const;
+
     QFile m_file;
     qint64 m_silence = 0; // bytes of silence left after the file
 };

@@ -28,8 +28,8 @@
 //   m_backlogged and m_requestGen are guarded by m_lock, which is never held
 //   while a handler, a websocketpp call or a log line runs. m_hdl, m_closed,
 //   m_closingHdl, m_connectHost, m_connectGen, m_pumping and m_backlogTimer
-//   are I/O-thread only. The two handler functions are installed once, before the first
-//   Connect, and only read afterwards.
+//   are I/O-thread only. The two handler functions are installed once,
+//   before the first Connect, and only read afterwards.
 // - Shutdown alone waits for the I/O thread, within limits: it ends it.
 //
 // Connections: only the connection made by the last Connect is current.

@@ -29,6 +29,7 @@
 #include "tavro_test/focus.h"
 #include "tavro_test/room_router.h"
 #include "tavro_test_support/ignoring_callback.h"
+#include "tavro_test_support/sign_in.h"
 
 #include <gtest/gtest.h>
 
@@ -234,22 +235,12 @@ protected:
     {
         m_peer = getTavroInterface();
         m_peer->SetCallback(&m_peerWords);
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int failures = m_peerWords.networkErrors();
-            ASSERT_EQ(m_peer->Login(server(), user, user + "-demo", server()), 0);
-            bool open = false;
-            waitFor([&] {
-                open = signallingOpen(m_peerWords.jid());
-                return open || m_peerWords.networkErrors() > failures;
-            });
-            if (open) {
-                return;
-            }
-            if (m_peerWords.networkErrors() == failures) {
-                break; // neither opened nor failed
-            }
-        }
-        FAIL() << "the signalling of " << user << " never opened";
+        ASSERT_TRUE(
+            tavro_test::signInUntilOpen([&] { return m_peer->Login(server(), user, user + "-demo", server()) == 0; },
+                                        [&] { return signallingOpen(m_peerWords.jid()); },
+                                        [&] { return m_peerWords.networkErrors(); },
+                                        [](const std::function<bool()> &pred) { waitFor(pred); }))
+            << "the signalling of " << user << " never opened";
     }
 
     // The call button of the contact row of userId (video: the video

@@ -24,6 +24,7 @@
 #include "tavro_test/demo.h"
 #include "tavro_test/demo_people.h"
 #include "tavro_test_support/ignoring_callback.h"
+#include "tavro_test_support/sign_in.h"
 
 #include <gtest/gtest.h>
 
@@ -137,22 +138,11 @@ protected:
     static void signInPeer(TavroInterface &client, const PeerWords &words, const std::string &user,
                            const std::string &userId)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int failures = words.networkErrors();
-            ASSERT_EQ(client.Login(server(), user, user + "-demo", server()), 0);
-            bool open = false;
-            waitFor([&] {
-                open = signallingOpen(userId);
-                return open || words.networkErrors() > failures;
-            });
-            if (open) {
-                return;
-            }
-            if (words.networkErrors() == failures) {
-                break; // neither opened nor failed
-            }
-        }
-        FAIL() << "the signalling of " << user << " never opened";
+        ASSERT_TRUE(
+            tavro_test::signInUntilOpen([&] { return client.Login(server(), user, user + "-demo", server()) == 0; },
+                                        [&] { return signallingOpen(userId); }, [&] { return words.networkErrors(); },
+                                        [](const std::function<bool()> &pred) { waitFor(pred); }))
+            << "the signalling of " << user << " never opened";
     }
     static int requestsFor(const std::string &path)
     {

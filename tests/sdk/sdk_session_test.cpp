@@ -8,6 +8,7 @@
 #include "TavroSdk.h"
 #include "sdk_test_support.h"
 #include "tavro_test/rest_routes.h"
+#include "tavro_test_support/sign_in.h"
 
 namespace {
 
@@ -60,23 +61,15 @@ protected:
     int login(const Account &account)
     {
         LogCapture log;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int before = lastConnection;
-            const int failures = networkErrorsLogged(log);
-            EXPECT_EQ(sdk->Login(server(), account.userName, account.password, server()), 0);
-            bool open = false;
-            waitUntil([&] {
-                open = sdk->Rtc()->SendPing() == 0;
-                return open || networkErrorsLogged(log) > failures;
-            });
-            std::optional<int> id;
-            if (open && waitUntil([&] { return (id = service->openedClient(before)).has_value(); })) {
-                lastConnection = *id;
-                return lastConnection;
-            }
-            if (networkErrorsLogged(log) == failures) {
-                break; // neither opened nor failed
-            }
+        const int before = lastConnection;
+        std::optional<int> id;
+        if (tavro_test::signInUntilOpen(
+                [&] { return sdk->Login(server(), account.userName, account.password, server()) == 0; },
+                [&] { return sdk->Rtc()->SendPing() == 0; }, [&] { return networkErrorsLogged(log); },
+                [](const std::function<bool()> &pred) { waitUntil(pred); }) &&
+            waitUntil([&] { return (id = service->openedClient(before)).has_value(); })) {
+            lastConnection = *id;
+            return lastConnection;
         }
         ADD_FAILURE() << "the signalling of " << account.userName << " never opened";
         return lastConnection;
