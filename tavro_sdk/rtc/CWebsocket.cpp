@@ -174,7 +174,9 @@ void CWebsocket::Shutdown()
     // before, whose handshake is still going on (the frames sent before it
     // are still being written). A connection still being opened has nobody
     // to close it cleanly: the loop is stopped at once.
-    std::shared_ptr<boost::asio::io_service> io = m_io;
+    // The task does not own the service: one left in the queue of a stopped
+    // loop would keep the service, and the connection in it, for ever.
+    boost::asio::io_service *io = m_io.get();
     const int taken = CallOnLoop(
         [this, io]() {
             stop_perpetual();

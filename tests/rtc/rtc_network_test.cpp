@@ -583,5 +583,8 @@ TEST_F(RtcNetwork, DestroyingATransportWhoseHandlerIsStuckReturnsWithinItsLimit)
     stuck->changed.notify_all();
     EXPECT_TRUE(stuck->changed.wait_for(lock, kWait, [&] { return stuck->left; }));
     lock.unlock();
+    // Once it has, nothing holds the connection any more: the service sees
+    // it end, as it does the user leave.
+    EXPECT_TRUE(service.waitForClosed(*id, kWait));
     std::this_thread::sleep_for(kSettle); // the left-behind thread ends
 }
