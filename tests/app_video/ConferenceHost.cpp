@@ -2,6 +2,7 @@
 #include "ConferenceHost.h"
 
 #include "CGlobalInstance.h"
+#include "tavro_test_support/sign_in.h"
 #include "tavro_test_support/wait.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace videotest {
@@ -19,6 +22,9 @@ ConferenceHost::ConferenceHost()
     // by flag, the conference window wants it with the own label.
     connect(this, SIGNAL(sigMuteVideo(bool)), this, SLOT(slotMuteVideo(bool)));
     connect(this, SIGNAL(sigStartConference()), this, SLOT(slotStartConference()));
+    // Counted on the facade's thread, without the event loop.
+    connect(
+        this, &ConferenceHost::sigNetworkError, this, [this] { ++networkErrors; }, Qt::DirectConnection);
 }
 
 void ConferenceHost::slotStartConference()
@@ -101,24 +107,31 @@ bool joinDemoRoom(ConferenceHost &host)
     return joined == 0 && host.view != nullptr;
 }
 
+// Signs in until `open` holds. On a loaded machine the signalling handshake
+// can outlast the facade's own limit for it: the facade then reports a
+// network error, and the sign-in is made again.
+bool signIn(ConferenceHost &host, const std::string &server, const std::string &user, const std::function<bool()> &open)
+{
+    TavroInterface *sdk = CGlobalInstance::getInterface();
+    return tavro_test::signInUntilOpen([&] { return sdk->Login(server, user, user + "-demo", server) == 0; }, open,
+                                       [&] { return host.networkErrors.load(); },
+                                       [](const std::function<bool()> &pred) { tavro_test::waitUntil(pred); });
+}
+
 } // namespace
 
 bool signInAndJoin(ConferenceHost &host, DemoService &demo, int *connection, const std::string &user)
 {
-    TavroInterface *sdk = CGlobalInstance::getInterface();
+    CGlobalInstance::getInterface(); // the bridge is made with the facade
     CGlobalInstance::setMainWindow(&host);
-    const std::string server = demo.server();
     // Connections already there (another participant's) are not the program's.
     const std::vector<int> before = demo.service->connections();
     const int last = before.empty() ? 0 : *std::max_element(before.begin(), before.end());
-    if (sdk->Login(server, user, user + "-demo", server) != 0) {
-        return false;
-    }
     // The join goes once the program's own connection is open: a join tried
     // before that fails (-2) after the conference window has opened, and
     // trying it again would open a second one.
     std::optional<int> id;
-    if (!tavro_test::waitUntil([&] { return (id = demo.service->openedClient(last)).has_value(); })) {
+    if (!signIn(host, demo.server(), user, [&] { return (id = demo.service->openedClient(last)).has_value(); })) {
         return false;
     }
     *connection = *id;
@@ -127,9 +140,21 @@ bool signInAndJoin(ConferenceHost &host, DemoService &demo, int *connection, con
 
 bool signInAndJoin(ConferenceHost &host, const std::string &server)
 {
-    TavroInterface *sdk = CGlobalInstance::getInterface(); // the bridge is made with the facade
+    CGlobalInstance::getInterface(); // the bridge is made with the facade
     CGlobalInstance::setMainWindow(&host);
-    return sdk->Login(server, "alice", "alice-demo", server) == 0 && joinDemoRoom(host);
+    CGlobalInstance::refreshDevices();
+    // The demo program's connections are not seen from here: the join is
+    // tried until the signalling is open.
+    int joined = -2;
+    return signIn(host, server, "alice",
+                  [&] {
+                      joined = CGlobalInstance::getInterface()->JoinConference(kDemoRoom, "");
+                      if (joined == -2) {
+                          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                      }
+                      return joined != -2;
+                  }) &&
+           joined == 0 && host.view != nullptr;
 }
 
 std::string stageMessage(const std::string &to, const std::string &stageJid, const std::string &ssrc, int splitScreen,

@@ -20,6 +20,7 @@
 
 #include <TavroInterface.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -32,8 +33,9 @@ class ConferenceHost : public QWidget {
     Q_OBJECT
 
 public:
-    QPointer<VideoWidget> view; // the conference window of the running conference
-    std::vector<int> messages;  // message codes asked for
+    QPointer<VideoWidget> view;        // the conference window of the running conference
+    std::vector<int> messages;         // message codes asked for
+    std::atomic<int> networkErrors{0}; // losses the facade has reported
 
 signals:
     void sigStartConference();

@@ -25,6 +25,7 @@
 #include "tavro_test/demo_share.h"
 #include "tavro_test_support/ignoring_callback.h"
 #include "tavro_test_support/pointer.h"
+#include "tavro_test_support/sign_in.h"
 #include "tavro_test_support/wait.h"
 #include "tavro_test_support/xcb_frames.h"
 #include "ui_ScreenShareWidget.h"
@@ -46,6 +47,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -73,6 +75,8 @@ public:
         }
         return out;
     }
+    void onNetworkError() override { ++m_networkErrors; }
+    int networkErrors() const { return m_networkErrors.load(); }
     bool saw(const std::string &part) const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -87,6 +91,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_seen;
+    std::atomic<int> m_networkErrors{0};
 };
 
 bool isRed(const videotest::Rgb &rgb)
@@ -151,15 +156,20 @@ protected:
         other.reset(getTavroInterface());
         other->SetCallback(&recorder);
         const std::string server = demo.server();
-        ASSERT_EQ(other->Login(server, otherUser, otherUser + "-demo", server), 0);
+        // Joined once its signalling is open; a handshake that runs out on a
+        // loaded machine is reported as a network error, and the other
+        // participant signs in again.
         int result = -2;
-        ASSERT_TRUE(pumpUntil([&] {
-            result = other->JoinConference(videotest::kDemoRoom, "");
-            if (result == -2) {
-                other->LeaveConference();
-            }
-            return result != -2;
-        }));
+        ASSERT_TRUE(tavro_test::signInUntilOpen(
+            [&] { return other->Login(server, otherUser, otherUser + "-demo", server) == 0; },
+            [&] {
+                result = other->JoinConference(videotest::kDemoRoom, "");
+                if (result == -2) {
+                    other->LeaveConference();
+                }
+                return result != -2;
+            },
+            [&] { return recorder.networkErrors(); }, [](const std::function<bool()> &pred) { pumpUntil(pred); }));
         ASSERT_EQ(result, 0);
         if (otherFirst) {
             ASSERT_NO_FATAL_FAILURE(programJoins(user));

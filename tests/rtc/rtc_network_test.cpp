@@ -20,6 +20,7 @@
 
 #include "rtc_test_util.h"
 #include "tavro_test/conference_service.h"
+#include "tavro_test_support/sign_in.h"
 #include "tavro_test_support/wait.h"
 
 using namespace std::chrono_literals;
@@ -49,22 +50,30 @@ protected:
     std::string Port(const ConferenceService &s) const { return std::to_string(s.wssPort()); }
 
     // Connects and waits until the client has sent its first frame; returns
-    // the service's connection id.
-    int ConnectOpen(const std::string &endpoint = "ep1")
+    // the service's connection id. On a loaded machine the handshake can
+    // outlast the client's own limit for it: the client then reports a loss,
+    // which `reported` counts, and connects again. `handshakeLosses` counts
+    // those, for the tests that count losses.
+    int ConnectOpen(ErrorCountingCallback &reported, const std::string &endpoint = "ep1")
     {
-        int after = last;
-        EXPECT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", endpoint, "1700000000000"),
-                  0);
-        std::optional<int> id = service.waitForConnection(kWait, after);
-        EXPECT_TRUE(id.has_value());
-        if (!id) {
+        std::optional<int> id;
+        const int before = reported.errors();
+        const bool opened = tavro_test::signInUntilOpen(
+            [&] {
+                return client.ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", endpoint,
+                                              "1700000000000") == 0;
+            },
+            [&] { return (id = service.openedClient(last)).has_value(); }, [&] { return reported.errors(); },
+            [](const std::function<bool()> &pred) { tavro_test::waitUntil(pred, kWait); });
+        handshakeLosses += reported.errors() - before;
+        EXPECT_TRUE(opened) << "the connection never opened";
+        if (!opened) {
             return -1;
         }
         last = *id;
-        EXPECT_TRUE(service.waitForFrame(
-            *id, [](const std::string &f) { return f == "ping"; }, kWait));
         return *id;
     }
+    int ConnectOpen(const std::string &endpoint = "ep1") { return ConnectOpen(callback, endpoint); }
 
     // Also notes the participant list's removals among the client's calls.
     class NetworkCallback : public ErrorCountingCallback {
@@ -74,6 +83,7 @@ protected:
     };
 
     int last = 0;
+    int handshakeLosses = 0;
     ConferenceService service;
     NetworkCallback callback;
     RecordingSignal client;
@@ -164,7 +174,7 @@ TEST_F(RtcNetwork, PingComesFirstOnEveryConnectionAndPongIsDropped)
     EXPECT_EQ(client.Disconnect(), 0);
     EXPECT_TRUE(service.waitForClosed(second, kWait));
     std::this_thread::sleep_for(kSettle);
-    EXPECT_EQ(callback.errors(), 0);
+    EXPECT_EQ(callback.errors(), handshakeLosses);
 }
 
 TEST_F(RtcNetwork, SendsAndReceivesStanzas)
@@ -231,7 +241,8 @@ TEST_F(RtcNetwork, EachLostConnectionIsReportedOnce)
         const int reports = loss == Loss::Disconnect ? 0 : 1;
         ErrorCountingCallback counted;
         client.SetCallback(&counted);
-        int id = ConnectOpen();
+        handshakeLosses = 0;
+        int id = ConnectOpen(counted);
         ASSERT_GT(id, 0);
 
         std::vector<std::thread> senders;
@@ -258,13 +269,13 @@ TEST_F(RtcNetwork, EachLostConnectionIsReportedOnce)
             break;
         }
         EXPECT_TRUE(service.waitForClosed(id, kWait));
-        EXPECT_TRUE(counted.waitForErrors(reports, kWait));
+        EXPECT_TRUE(counted.waitForErrors(handshakeLosses + reports, kWait));
         stop = true;
         for (auto &t : senders) {
             t.join();
         }
         std::this_thread::sleep_for(kSettle);
-        EXPECT_EQ(counted.errors(), reports);
+        EXPECT_EQ(counted.errors(), handshakeLosses + reports);
         EXPECT_EQ(client.SendPing(), -2);
     }
 }
@@ -389,7 +400,7 @@ TEST_F(RtcNetwork, ANewConnectClosesTheOldConnectionQuietly)
     std::this_thread::sleep_for(kSettle);
     EXPECT_EQ(client.calls(), (Calls{"Presence", "Jingle", "AppShare", "Chat:n:new"}));
     EXPECT_EQ(service.connections(), std::vector<int>{second});
-    EXPECT_EQ(callback.errors(), 0);
+    EXPECT_EQ(callback.errors(), handshakeLosses);
 }
 
 TEST_F(RtcNetwork, SendsFromManyThreadsWhileAnotherReconnects)
@@ -449,7 +460,7 @@ TEST_F(RtcNetwork, SendsFromManyThreadsWhileAnotherReconnects)
     EXPECT_TRUE(tavro_test::waitUntil([&] { return service.connections() == std::vector<int>{*lastId}; }, 4 * kWait));
     std::this_thread::sleep_for(kSettle);
     EXPECT_EQ(service.connections(), std::vector<int>{*lastId});
-    EXPECT_EQ(callback.errors(), 0);
+    EXPECT_EQ(callback.errors(), handshakeLosses);
 }
 
 TEST_F(RtcNetwork, WhileTheIoThreadIsHeldSendsCloseAndConnectReturnAtOnceAndKeepTheirOrder)

@@ -24,11 +24,7 @@ using namespace std::chrono_literals;
 const std::string kHost = "127.0.0.1";
 const std::string kRoom = "9000001@conference.127.0.0.1";
 
-struct Client {
-    EventLog log; // outlives the client, which reports its close
-    TavroRtcSignal signal;
-    int connection = 0;
-};
+using roomtest::Client;
 
 // A user's view: "onUpdateUserList|jid|nick|video ssrc|video label|screen ssrc|screen label|flags".
 std::string userLine(const std::string &resource, const std::string &nick, const std::string &ssrc,
@@ -76,15 +72,8 @@ protected:
 
     Client &Join(const std::string &uid, const std::string &endpoint)
     {
-        clients.push_back(std::make_unique<Client>());
+        clients.push_back(roomtest::Connect(service, lastConnection, uid, endpoint));
         Client &c = *clients.back();
-        c.signal.SetCallback(&c.log);
-        const int after = lastConnection;
-        EXPECT_EQ(c.signal.ConnectToServer(kHost, std::to_string(service.wssPort()), uid, kHost, endpoint, "17"), 0);
-        c.connection = service.waitForConnection(5s, after).value_or(0);
-        lastConnection = c.connection;
-        EXPECT_TRUE(service.waitForFrame(
-            c.connection, [](const std::string &f) { return f == "ping"; }, 5s));
         conference_info conf;
         conf.focusJid = focus->jid();
         conf.vb = "jvb.127.0.0.1";

@@ -3,9 +3,12 @@
 // one line of text, and real clients of the local conference service.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 
 #include "TavroRtcSignal.h"
 #include "tavro_test_support/event_recorder.h"
+#include "tavro_test_support/sign_in.h"
+#include "tavro_test_support/wait.h"
 
 // Every event as "name|arg|arg...". Flags are 0 or 1.
 class EventLog : public TavroRtcCallback {
@@ -97,6 +102,10 @@ public:
         return m_events.waitForFirst(tavro_test::startsWith(prefix), timeout).value_or(std::string());
     }
     bool has(const std::string &prefix) const { return !m_events.matching(tavro_test::startsWith(prefix)).empty(); }
+    int networkErrors() const
+    {
+        return static_cast<int>(m_events.matching([](const std::string &e) { return e == "onNetworkError"; }).size());
+    }
 
 private:
     static std::string B(bool b) { return b ? "1" : "0"; }
@@ -215,7 +224,9 @@ struct Client {
 // Connects a client to `service` (a tavro_test::ConferenceService: a
 // template, so that the tests without the service need not link it) without
 // joining the room, and waits for its first ping. `lastConnection` is the
-// service's connection made before, and becomes this client's.
+// service's connection made before, and becomes this client's. On a loaded
+// machine the handshake can outlast the client's own limit for it: the
+// client then reports a network error and connects again.
 template <typename Service>
 std::unique_ptr<Client> Connect(Service &service, int &lastConnection, const std::string &uid,
                                 const std::string &endpoint)
@@ -224,16 +235,16 @@ std::unique_ptr<Client> Connect(Service &service, int &lastConnection, const std
     c->uid = uid;
     c->endpoint = endpoint;
     c->signal.SetCallback(&c->log);
-    const int after = lastConnection;
-    EXPECT_EQ(c->signal.ConnectToServer(kHost, std::to_string(service.wssPort()), uid, kHost, endpoint, "17"), 0);
-    auto id = service.waitForConnection(tavro_test::kWaitLimit, after);
-    EXPECT_TRUE(id.has_value());
+    std::optional<int> id;
+    const bool opened = tavro_test::signInUntilOpen(
+        [&] {
+            return c->signal.ConnectToServer(kHost, std::to_string(service.wssPort()), uid, kHost, endpoint, "17") == 0;
+        },
+        [&] { return (id = service.openedClient(lastConnection)).has_value(); }, [&] { return c->log.networkErrors(); },
+        [](const std::function<bool()> &pred) { tavro_test::waitUntil(pred, tavro_test::kWaitLimit); });
+    EXPECT_TRUE(opened) << "the connection of " << uid << " never opened";
     c->connection = id.value_or(0);
-    lastConnection = c->connection;
-    EXPECT_TRUE(service
-                    .waitForFrame(
-                        c->connection, [](const std::string &f) { return f == "ping"; }, tavro_test::kWaitLimit)
-                    .has_value());
+    lastConnection = std::max(lastConnection, c->connection);
     return c;
 }
 

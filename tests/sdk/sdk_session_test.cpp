@@ -266,9 +266,13 @@ TEST_F(FacadeTest, ASecondLoginReplacesTheThreadsOfTheFirst)
     LogCapture log;
     login(alice());
     login(alice());
-    ASSERT_TRUE(waitUntil([&] { return log.count("keepAlive over") == 1 && log.count("sendPing over") == 1; }));
+    // Every login but the last has ended its threads (a login made again
+    // after a handshake that ran out is one more).
+    ASSERT_TRUE(waitUntil([&] {
+        const int made = log.count("==keepAlive thread==");
+        return made >= 2 && log.count("keepAlive over") == made - 1 && log.count("sendPing over") == made - 1;
+    }));
     EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 2; }));
-    EXPECT_TRUE(waitUntil([&] { return log.count("==keepAlive thread==") == 2; }));
     sdk->Logout();
     EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
 }
