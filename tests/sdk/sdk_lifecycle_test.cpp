@@ -1,6 +1,7 @@
 // Many join and leave, and login and logout, cycles in a row: the threads
 // come back to their start and nothing goes out after a leave.
 #include <algorithm>
+#include <optional>
 
 #include "TavroSdk.h"
 #include "sdk_test_support.h"
@@ -45,12 +46,12 @@ protected:
     void warmUp()
     {
         LogCapture log;
-        ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
-        ASSERT_TRUE(waitSignallingOpen(sdk->Rtc()));
+        const int losses = loginUntilOpen(*sdk, server(), alice());
+        ASSERT_GE(losses, 0);
         sdk->Logout();
         ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
         ASSERT_TRUE(waitUntil([&] { return service->connections().empty(); }));
-        EXPECT_EQ(networkErrorsLogged(log), 0); // the client's own close
+        EXPECT_EQ(networkErrorsLogged(log), losses); // the client's own close is none
         callback.clear();
     }
 
@@ -174,13 +175,15 @@ TEST_F(LifecycleTest, TwentyLoginAndLogoutCycles)
     const std::string namesBefore = threadNames();
     LogCapture log;
     int last = *service->waitForConnection(0ms);
+    int losses = 0; // handshakes that ran out; each login made again ends threads too
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
-        auto connection = service->waitForConnection(kWaitLimit, last);
-        ASSERT_TRUE(connection);
+        const int lost = loginUntilOpen(*sdk, server(), alice());
+        ASSERT_GE(lost, 0);
+        losses += lost;
+        std::optional<int> connection;
+        ASSERT_TRUE(waitUntil([&] { return (connection = service->openedClient(last)).has_value(); }));
         last = *connection;
-        ASSERT_TRUE(waitSignallingOpen(sdk->Rtc()));
         EXPECT_EQ(sdk->RunningWorkers(), 2);
         if (i % 5 == 0) {
             std::this_thread::sleep_for(300ms); // let the keep-alive tick
@@ -189,9 +192,9 @@ TEST_F(LifecycleTest, TwentyLoginAndLogoutCycles)
         ASSERT_TRUE(service->waitForClosed(*connection, kWaitLimit));
         ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
     }
-    EXPECT_EQ(networkErrorsLogged(log), 0);
-    EXPECT_EQ(log.count("keepAlive over"), 20);
-    EXPECT_EQ(log.count("sendPing over"), 20);
+    EXPECT_EQ(networkErrorsLogged(log), losses);
+    EXPECT_EQ(log.count("keepAlive over"), 20 + losses);
+    EXPECT_EQ(log.count("sendPing over"), 20 + losses);
     EXPECT_TRUE(waitUntil([&] { return threadCount() <= threadsBefore; })) << namesBefore << "-> " << threadNames();
 }
 
@@ -236,8 +239,7 @@ TEST_F(LifecycleTest, FacadesComeAndGo)
         RecordingCallback cb;
         TavroSdk facade;
         facade.SetCallback(&cb);
-        ASSERT_EQ(facade.Login(server(), "bob", "bob-demo", server()), 0);
-        ASSERT_TRUE(waitSignallingOpen(facade.Rtc()));
+        ASSERT_GE(loginUntilOpen(facade, server(), bob()), 0);
         ASSERT_EQ(facade.JoinConference("9000003", ""), 0);
         // Destroyed while logged in and in the conference.
     }

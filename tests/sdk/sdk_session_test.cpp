@@ -8,7 +8,6 @@
 #include "TavroSdk.h"
 #include "sdk_test_support.h"
 #include "tavro_test/rest_routes.h"
-#include "tavro_test_support/sign_in.h"
 
 namespace {
 
@@ -55,18 +54,13 @@ protected:
         ServiceFixture::TearDown();
     }
 
-    // Logs in and returns the signalling connection's id. On a loaded
-    // machine the handshakes can outlast the client's own limit for them; the
-    // client then gives the connection up, and the login is made again.
+    // Logs in (again after a handshake that runs out) and returns the
+    // signalling connection's id.
     int login(const Account &account)
     {
-        LogCapture log;
         const int before = lastConnection;
         std::optional<int> id;
-        if (tavro_test::signInUntilOpen(
-                [&] { return sdk->Login(server(), account.userName, account.password, server()) == 0; },
-                [&] { return sdk->Rtc()->SendPing() == 0; }, [&] { return networkErrorsLogged(log); },
-                [](const std::function<bool()> &pred) { waitUntil(pred); }) &&
+        if (loginUntilOpen(*sdk, server(), account) >= 0 &&
             waitUntil([&] { return (id = service->openedClient(before)).has_value(); })) {
             lastConnection = *id;
             return lastConnection;

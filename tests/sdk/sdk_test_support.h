@@ -23,6 +23,7 @@
 #include "tavro_test/demo.h"
 #include "tavro_test_support/event_recorder.h"
 #include "tavro_test_support/log_capture.h"
+#include "tavro_test_support/sign_in.h"
 #include "tavro_test_support/wait.h"
 
 namespace sdk_test {
@@ -225,6 +226,21 @@ inline Account alice()
 inline Account bob()
 {
     return {"bob", "bob-demo", "10002", "Bob", "8000002"};
+}
+
+// Logs a facade in until its signalling is open. On a loaded machine the
+// handshakes can outlast the client's own limit for them: the client then
+// gives the connection up, reports a network error, and the login is made
+// again. Returns the network errors that cost, or -1 when it never opened.
+template <typename Facade>
+int loginUntilOpen(Facade &sdk, const std::string &server, const Account &account)
+{
+    LogCapture log;
+    const bool open = tavro_test::signInUntilOpen(
+        [&] { return sdk.Login(server, account.userName, account.password, server) == 0; },
+        [&] { return sdk.Rtc()->SendPing() == 0; }, [&] { return networkErrorsLogged(log); },
+        [](const std::function<bool()> &pred) { waitUntil(pred); });
+    return open ? networkErrorsLogged(log) : -1;
 }
 
 // A local conference service with the demo data set, trusted through the
