@@ -682,6 +682,11 @@ void CWebsocket::on_close(websocketpp::connection_hdl hdl)
         connection_ptr con = get_con_from_hdl(hdl, ec);
         if (!ec && con) {
             LOG(INFO) << "websocket closed: code " << con->get_remote_close_code() << ", " << con->get_ec().message();
+            // The connection has ended on this side: its socket goes now. A
+            // client otherwise keeps it until the service hangs up, which a
+            // service that never answered the close does not do.
+            boost::system::error_code closed;
+            con->get_raw_socket().close(closed);
         }
     } catch (const std::exception &e) {
         std::cout << "websocket close info: " << e.what() << std::endl;

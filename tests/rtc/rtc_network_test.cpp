@@ -386,6 +386,21 @@ TEST_F(RtcNetwork, WhatWasSentBeforeADisconnectStillGoesOutWhenTheClientIsDestro
     }
 }
 
+TEST_F(RtcNetwork, AConnectionWhoseCloseIsNeverAnsweredIsDroppedOnceTheCloseRunsOut)
+{
+    // A service that stopped handling the connection: the client's close
+    // runs out, and the client hangs up instead of waiting for the service
+    // to end it. A connect that comes after it finds no old connection left.
+    service.setHoldFrames(true);
+    ASSERT_EQ(client.ConnectToServer("127.0.0.1", Port(service), "u1", "example.org", "ep1", "1"), 0);
+    std::optional<int> held = service.waitForConnection(kWait);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(tavro_test::waitUntil([&] { return client.SendPing() == 0; }, kWait));
+    EXPECT_EQ(client.Disconnect(), 0);
+    EXPECT_TRUE(service.waitForClosed(*held, kWait));
+    EXPECT_EQ(callback.errors(), 0); // asked for: no network error
+}
+
 TEST_F(RtcNetwork, ANewConnectClosesTheOldConnectionQuietly)
 {
     int first = ConnectOpen();

@@ -108,6 +108,7 @@ struct Core {
     bool answerPing = true;
     bool refuseHandshake = false;
     bool stallHandshake = false;
+    bool holdFrames = false;
     int stalledHandshakes = 0;
     int nextConnectionId = 1;
     int nextHttpsConnection = 1;             // I/O thread only
@@ -478,8 +479,10 @@ private:
         conn.path = path_;
         conn.query = query_;
         std::vector<ConnHook> hooks;
+        bool hold = false;
         {
             std::lock_guard<std::mutex> lock(impl_.mutex);
+            hold = impl_.holdFrames;
             id_ = impl_.nextConnectionId++;
             conn.id = id_;
             impl_.connections[id_] = conn;
@@ -495,7 +498,23 @@ private:
             impl_.announced.insert(id_);
         }
         impl_.changed.notify_all();
+        if (hold)
+            return holdUntilHangUp();
         read();
+    }
+
+    // Takes the bytes that come under the WebSocket, as a service that no
+    // longer handles the connection: nothing is answered, a close neither.
+    // Only the client's hang-up ends it.
+    void holdUntilHangUp()
+    {
+        beast::get_lowest_layer(ws_).socket().async_read_some(asio::buffer(probe_),
+                                                              [self = shared_from_this()](beast::error_code ec,
+                                                                                          size_t) {
+                                                                  if (ec)
+                                                                      return self->finish();
+                                                                  self->holdUntilHangUp();
+                                                              });
     }
 
     void read()
@@ -877,6 +896,12 @@ void ConferenceService::setStallHandshake(bool on)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->stallHandshake = on;
+}
+
+void ConferenceService::setHoldFrames(bool on)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->holdFrames = on;
 }
 
 int ConferenceService::stalledHandshakes() const

@@ -121,10 +121,13 @@ public:
                                               std::chrono::milliseconds timeout);
 
     // ---- secure WebSocket ("/websocket" only) ----
-    void setAnswerPing(bool on);                          // "ping" -> "pong" (default on)
-    void setRefuseHandshake(bool on);                     // answer the upgrade with 403
-    void setStallHandshake(bool on);                      // accept TCP+TLS, never answer the upgrade
-    int stalledHandshakes() const;                        // upgrades held unanswered so far
+    void setAnswerPing(bool on);      // "ping" -> "pong" (default on)
+    void setRefuseHandshake(bool on); // answer the upgrade with 403
+    void setStallHandshake(bool on);  // accept TCP+TLS, never answer the upgrade
+    int stalledHandshakes() const;    // upgrades held unanswered so far
+    // Connections opened from now on are held: what their clients send is
+    // never handled nor answered (a close neither); only a hang-up ends them.
+    void setHoldFrames(bool on);
     std::vector<int> connections() const;                 // open connection ids
     std::optional<WsConnection> connection(int id) const; // also for closed ones
     std::optional<int> waitForConnection(std::chrono::milliseconds timeout, int after = 0);
