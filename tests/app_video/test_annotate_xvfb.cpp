@@ -561,7 +561,10 @@ TEST_F(AnnotationOnX, AMinimisedWindowShowsNothingOfItsOwnWhereverThePointerGoes
         return tile != nullptr;
     }));
     int ticks = 0;
-    QObject::connect(view->hoverTimer(), &QTimer::timeout, view, [&ticks] { ++ticks; });
+    // The count's connection ends with the test's own locals: the window,
+    // and its timer, live on into the tear-down.
+    QObject ticksScope;
+    QObject::connect(view->hoverTimer(), &QTimer::timeout, &ticksScope, [&ticks] { ++ticks; });
     auto barOnTheEdge = [&] {
         const auto frame = tavro_test::frameRect(x.view(), nativeOf(bar));
         return x.isViewable(nativeOf(bar)) && frame && frame->y == view->geometry().y();
