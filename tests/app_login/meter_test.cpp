@@ -107,7 +107,11 @@ TEST_F(MeterTest, LevelRisesWhileTheTestSoundPlaysAndTheSoundStopsOnASpeakerChan
     QSlider *slider = child<QSlider>(check, "audioPlaySlider");
     QToolButton *play = child<QToolButton>(check, "audioPlay");
     int loudest = 0;
-    QObject::connect(bar, &QProgressBar::valueChanged, [&loudest](int v) { loudest = std::max(loudest, v); });
+    // The connections to the locals end with them: the check stays open into
+    // the tear-down, where the meter may still read.
+    QObject localsScope;
+    QObject::connect(bar, &QProgressBar::valueChanged, &localsScope,
+                     [&loudest](int v) { loudest = std::max(loudest, v); });
 
     play->click();
     EXPECT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause));
@@ -155,7 +159,8 @@ TEST_F(MeterTest, SoundPlayedToItsEndCanBeStartedAgainFromTheBeginning)
     // One click starts it again from the beginning: the slider's first
     // move is to 1.
     std::vector<int> moves;
-    QObject::connect(slider, &QSlider::valueChanged, [&moves](int value) { moves.push_back(value); });
+    QObject movesScope; // the connection ends with `moves`; the check outlives it
+    QObject::connect(slider, &QSlider::valueChanged, &movesScope, [&moves](int value) { moves.push_back(value); });
     play->click();
     EXPECT_TRUE(sameIcon(play->icon(), QStyle::SP_MediaPause));
     ASSERT_TRUE(waitFor([&] { return !moves.empty(); })) << "the slider did not start again";
