@@ -32,6 +32,7 @@
 
 #include "tavro_test_support/ignoring_callback.h"
 #include "tavro_test_support/join.h"
+#include "tavro_test_support/sign_in.h"
 
 #include <atomic>
 #include <chrono>
@@ -60,6 +61,9 @@ void say(const std::string &line)
 class Moderator : public tavro_test::IgnoringCallback {
 public:
     Moderator(TavroSdk &sdk, bool rogue) : m_sdk(sdk), m_rogue(rogue) {}
+
+    void onNetworkError() override { ++m_networkErrors; }
+    int networkErrors() const { return m_networkErrors.load(); }
 
     int send(const std::string &action, const std::string &type, const std::string &message)
     {
@@ -132,6 +136,7 @@ private:
     const bool m_rogue;
     std::atomic<bool> m_open{false};
     std::atomic<bool> m_joined{false};
+    std::atomic<int> m_networkErrors{0};
     std::mutex m_mutex;
     std::vector<DrawMessage::whiteboard_item> m_items; // guarded
     std::set<std::string> m_seen;                      // guarded
@@ -165,11 +170,20 @@ int main(int argc, char **argv)
     auto sdk = std::make_unique<TavroSdk>();
     Moderator moderator(*sdk, rogue);
     sdk->SetCallback(&moderator);
-    if (sdk->Login(server, user, password, server) != 0) {
+    // Signed in again when a handshake runs out on a loaded machine, as the
+    // program does when it finds the network lost.
+    int joined = -2;
+    const bool open = tavro_test::signInUntilOpen(
+        [&] { return sdk->Login(server, user, password, server) == 0; },
+        [&] {
+            return (joined = tavro_test::joinWhenOpen(*sdk, room,
+                                                      [](const std::function<bool()> &once) { return once(); })) != -2;
+        },
+        [&] { return moderator.networkErrors(); }, [](const std::function<bool()> &pred) { waitFor(pred); });
+    if (!open && joined == -2) {
         say("failed login");
         return 1;
     }
-    const int joined = tavro_test::joinWhenOpen(*sdk, room, waitFor);
     if (joined != 0 || !waitFor([&] { return moderator.joined(); })) {
         say("failed join " + std::to_string(joined));
         return 1;
