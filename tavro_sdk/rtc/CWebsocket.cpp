@@ -176,16 +176,15 @@ void CWebsocket::Shutdown()
     // to close it cleanly: the loop is stopped at once.
     // The task does not own the service: one left in the queue of a stopped
     // loop would keep the service, and the connection in it, for ever.
-    boost::asio::io_service *io = m_io.get();
     const int taken = CallOnLoop(
-        [this, io]() {
+        [this]() {
             stop_perpetual();
             PumpOnLoop();
             const bool current = !m_hdl.expired();
             if (current && State() == kStateOpen && !m_closed) {
                 CloseOnLoop();
             } else if (current || m_closingHdl.expired()) {
-                io->stop();
+                m_io->stop();
             }
             return 0;
         },

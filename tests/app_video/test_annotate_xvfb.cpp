@@ -24,6 +24,7 @@
 #include "WhiteboardMenuWidget.h"
 #include "tavro_test/demo_share.h"
 #include "tavro_test_support/ignoring_callback.h"
+#include "tavro_test_support/join.h"
 #include "tavro_test_support/pointer.h"
 #include "tavro_test_support/sign_in.h"
 #include "tavro_test_support/wait.h"
@@ -162,13 +163,7 @@ protected:
         int result = -2;
         ASSERT_TRUE(tavro_test::signInUntilOpen(
             [&] { return other->Login(server, otherUser, otherUser + "-demo", server) == 0; },
-            [&] {
-                result = other->JoinConference(videotest::kDemoRoom, "");
-                if (result == -2) {
-                    other->LeaveConference();
-                }
-                return result != -2;
-            },
+            [&] { return (result = tavro_test::tryJoin(*other, videotest::kDemoRoom)) != -2; },
             [&] { return recorder.networkErrors(); }, [](const std::function<bool()> &pred) { pumpUntil(pred); }));
         ASSERT_EQ(result, 0);
         if (otherFirst) {

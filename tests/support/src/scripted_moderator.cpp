@@ -173,13 +173,10 @@ int main(int argc, char **argv)
     // Signed in again when a handshake runs out on a loaded machine, as the
     // program does when it finds the network lost.
     int joined = -2;
-    const bool open = tavro_test::signInUntilOpen(
-        [&] { return sdk->Login(server, user, password, server) == 0; },
-        [&] {
-            return (joined = tavro_test::joinWhenOpen(*sdk, room,
-                                                      [](const std::function<bool()> &once) { return once(); })) != -2;
-        },
-        [&] { return moderator.networkErrors(); }, [](const std::function<bool()> &pred) { waitFor(pred); });
+    const bool open = tavro_test::signInUntilOpen([&] { return sdk->Login(server, user, password, server) == 0; },
+                                                  [&] { return (joined = tavro_test::tryJoin(*sdk, room)) != -2; },
+                                                  [&] { return moderator.networkErrors(); },
+                                                  [](const std::function<bool()> &pred) { waitFor(pred); });
     if (!open && joined == -2) {
         say("failed login");
         return 1;

@@ -10,6 +10,17 @@
 
 namespace tavro_test {
 
+// One join of `room` through `sdk`: -2 while the signalling connection is
+// still opening, and such a join is left again.
+inline int tryJoin(TavroInterface &sdk, const std::string &room)
+{
+    const int joined = sdk.JoinConference(room, "");
+    if (joined == -2) {
+        sdk.LeaveConference();
+    }
+    return joined;
+}
+
 // Joins `room` through `sdk` and returns what the last try gave: right
 // after a sign-in the signalling connection may still be opening (-2), and
 // such a join is left and tried again. `wait` asks its predicate until it
@@ -18,13 +29,7 @@ inline int joinWhenOpen(TavroInterface &sdk, const std::string &room,
                         const std::function<bool(const std::function<bool()> &)> &wait)
 {
     int joined = -2;
-    wait([&] {
-        joined = sdk.JoinConference(room, "");
-        if (joined == -2) {
-            sdk.LeaveConference();
-        }
-        return joined != -2;
-    });
+    wait([&] { return (joined = tryJoin(sdk, room)) != -2; });
     return joined;
 }
 
