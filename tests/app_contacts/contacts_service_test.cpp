@@ -107,7 +107,17 @@ protected:
     {
         CGlobalInstance::setSessionText(&user_session::server, server());
         CGlobalInstance::setSessionText(&user_session::loginName, user);
+        // What the login window keeps: the program signs in again with it
+        // after a loss (a handshake that runs out on a loaded machine).
+        CGlobalInstance::setSessionText(&user_session::password, user + "-demo");
         ASSERT_EQ(CGlobalInstance::getInterface()->Login(server(), user, user + "-demo", server()), 0);
+        // Signed in once the service holds the program's signalling open, so
+        // that the rows a test looks at are those of the sign-in that stays.
+        ASSERT_TRUE(waitFor([] {
+            const std::string jid = CGlobalInstance::sessionText(&user_session::userJid);
+            const std::string uid = jid.substr(0, jid.find('@'));
+            return !uid.empty() && signallingOpen(uid);
+        })) << "the program's signalling never opened";
     }
     ContactItem *contactRow(const std::string &userId)
     {

@@ -143,18 +143,25 @@ TEST_F(ProcessTest, AMessageBeforeAnyoneListensIsKept)
 // Threads that log at once from a process's first message on: each line
 // carries its time and lies in the file named by its day. What Qt builds on a
 // process's first formatting of a time is built anew in each run, so the
-// runs are separate processes.
+// runs are separate processes; they run side by side, as one after another
+// they outlast the test's limit under a sanitizer on a loaded machine.
 TEST_F(ProcessTest, LinesLoggedAtOnceFromTheStartCarryTheirTimeAndDay)
 {
     const QRegularExpression line("^\\d\\d:\\d\\d:\\d\\d \\(.*startup_probe\\.cpp:\\d+\\) thread \\d line \\d$");
     const QRegularExpression day("^(\\d{4}-\\d\\d-\\d\\d)_log\\.txt$");
-    for (int run = 0; run < 16; ++run) {
-        SCOPED_TRACE(run);
+    constexpr int kRuns = 16;
+    const QString before = QDate::currentDate().toString(Qt::ISODate);
+    std::vector<QProcess *> probes;
+    for (int run = 0; run < kRuns; ++run) {
         const QString home = m_dir.path() + QStringLiteral("/home%1").arg(run);
         ASSERT_TRUE(QDir().mkpath(home));
-        const QString before = QDate::currentDate().toString(Qt::ISODate);
-        QProcess *probe = start({"log"}, home);
-        ASSERT_TRUE(probe->waitForFinished(60000));
+        probes.push_back(start({"log"}, home));
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE(run);
+        const QString home = m_dir.path() + QStringLiteral("/home%1").arg(run);
+        QProcess *probe = probes[static_cast<size_t>(run)];
+        ASSERT_TRUE(probe->waitForFinished(2 * kProcessWaitMs));
         ASSERT_EQ(probe->exitCode(), 0) << probe->readAllStandardError().toStdString();
         const QString after = QDate::currentDate().toString(Qt::ISODate);
 

@@ -6,6 +6,7 @@
 #include "TavroHttpSignal.h"
 #include "tavro_test/conference_service.h"
 #include "tavro_test_support/log_capture.h"
+#include "tavro_test_support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,15 @@ protected:
         service = std::make_unique<tavro_test::ConferenceService>();
         client = std::make_unique<TavroHttpSignal>();
         client->setCallback(&callback);
+        // The transfer limits are the transfer tests' matter: here a loaded
+        // machine must not end a transfer, so they are as long as any wait.
+        TavroHttpSignal::TransferLimits limits;
+        limits.connectTimeoutSeconds = generousSeconds();
+        limits.lowSpeedTimeSeconds = generousSeconds();
+        limits.totalTimeoutMs = static_cast<long>(tavro_test::kWaitLimit.count());
+        client->setTransferLimits(limits);
     }
+    static long generousSeconds() { return static_cast<long>(tavro_test::kWaitLimit.count() / 1000); }
 
     // "127.0.0.1:<port>", the server text as the program would give it.
     std::string server() const { return service->host() + ":" + std::to_string(service->httpsPort()); }
