@@ -249,12 +249,12 @@ inline QByteArray libjpegWritten(const QImage &image, bool arithmetic, bool prog
 // (at least 11) that costs its reader a pass over every coefficient of every
 // block in each scan but its first, in a few bytes a scan however large the
 // picture. Every block holds its last coefficient alone (at 1023): the first
-// scan codes the blocks' DC, the second their AC from bit 9 on, eight more
-// refine it bit by bit down to bit 1 and the rest refine bit 0 (the reader
-// warns once and decodes each). Each such scan asks the reader, for every
-// block, whether each coefficient up to the last has become nonzero or has
-// another bit: questions whose answers the coder soon predicts so well that
-// it codes all of them in a few bytes. Empty when libjpeg refuses.
+// scan codes the blocks' DC, the second their AC from bit 9 on, nine more
+// refine it bit by bit down to bit 0 and the rest refine bit 0 again (the
+// reader warns once and decodes each). Each such scan asks the reader, for
+// every block, whether each coefficient up to the last has become nonzero or
+// has another bit: questions whose answers the coder soon predicts so well
+// that it codes all of them in a few bytes. Empty when libjpeg refuses.
 inline QByteArray arithmeticInScans(int side, int scans)
 {
     jpeg_scan_info script[11];
