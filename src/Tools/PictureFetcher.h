@@ -17,7 +17,7 @@
 // kFetchesAtOnce answers are received or decoded at a time, the others wait
 // their turn in the order they were asked for, and one picture is decoded at
 // a time: what pictures cost the program at once is one decode (at most
-// kMaxDecodeBytes, of a work bounded before it starts, and given up after
+// kMaxDecodeBytes, its work bounded before it starts, and given up after
 // kDecodeLimitMs of work) and kFetchesAtOnce answers.
 
 #include <QDeadlineTimer>
