@@ -13,6 +13,10 @@
 //   at_bound     the same in as many scans as decode takes
 //   cut          at_bound, decoded with 100 ms to go
 //   comments     a JPEG of 16 x 16 with 30 000 comments of one byte
+//   arithmetic   a grey arithmetic-coded progressive JPEG of 4096 x 4096 in
+//                as many scans as decode takes of a Huffman-coded one, each
+//                a pass over every coefficient in a few bytes
+//   photo        an ordinary baseline JPEG photo of 1024 x 768
 //   png_text     a PNG of 16 x 16 with 10 compressed texts of 7.9 MB each
 // Prints per picture <name>_bytes=, <name>_raw_ms= (read as it is; wall
 // time) and <name>_raw_cpu_ms= (the thread's processor time), <name>_ms= and
@@ -20,6 +24,12 @@
 // processor time), attack_raw_estimate_s=, and for png_text the growth of the
 // process's peak memory, decode's first: png_text_peak_growth_mb= and
 // png_text_raw_peak_growth_mb=.
+// First a contacts list's pictures as the one decoding thread takes them: ten
+// `arithmetic` among ten `photo`, each photo asked for after one of them,
+// decoded one after another, decode's first: queue_photos_ms= (when the last
+// photo was decoded, from the first picture's start; wall time),
+// queue_photos_decoded= (how many of the ten) and queue_peak_growth_mb=, then
+// the same read as it is (queue_raw_...).
 #include "PictureFetcher.h"
 #include "PictureFixtures.h"
 
@@ -85,6 +95,28 @@ Cost both(const char *name, const QByteArray &body, bool raw = true)
     return asItIs;
 }
 
+// Ten `hostile` among ten `ordinary`, each ordinary one after a hostile one,
+// read by `read` one after another as the decoding thread takes them.
+void queue(const char *name, const QByteArray &hostile, const QByteArray &ordinary,
+           const std::function<QImage(const QByteArray &)> &read)
+{
+    const qint64 peak = picturetest::peakResident();
+    QElapsedTimer clock;
+    clock.start();
+    double lastOrdinaryMs = 0;
+    int decoded = 0;
+    for (int i = 0; i < 10; ++i) {
+        read(hostile);
+        if (!read(ordinary).isNull()) {
+            ++decoded;
+        }
+        lastOrdinaryMs = clock.nsecsElapsed() / 1e6;
+    }
+    std::printf("%s_photos_ms=%.0f\n%s_photos_decoded=%d\n%s_peak_growth_mb=%.1f\n", name, lastOrdinaryMs, name,
+                decoded, name, (picturetest::peakResident() - peak) / 1048576.0);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,6 +129,14 @@ int main(int argc, char **argv)
 
     using namespace picturetest;
     const int side = PictureFetcher::kMaxSide;
+    // The queue first, so that the peaks it leaves are its own, and decode
+    // before the reads as they are.
+    const QByteArray arithmetic = arithmeticInScans(side, PictureFetcher::kMaxJpegScans);
+    const QByteArray ordinaryPhoto = libjpegWritten(photo(1024, 768), false, false);
+    readAsItIs(ordinaryPhoto); // the reader loaded
+    queue("queue", arithmetic, ordinaryPhoto, [](const QByteArray &body) { return PictureFetcher::decode(body); });
+    queue("queue_raw", arithmetic, ordinaryPhoto, readAsItIs);
+
     const QByteArray plain = jpegInScans(side, 6);
     readAsItIs(plain); // the readers loaded, the memory of a decode taken once
     const Cost ordinary = both("ordinary", plain);
@@ -110,6 +150,8 @@ int main(int argc, char **argv)
     both("at_bound", atBound, false);
     print("cut", "", measure([&] { return PictureFetcher::decode(atBound, QDeadlineTimer(100)); }));
     both("comments", jpegWithSegments(0xFE, 30000));
+    both("arithmetic", arithmetic);
+    both("photo", ordinaryPhoto);
 
     // Decode first, so that the peak it leaves is its own.
     const QByteArray text = pngWithText(10);

@@ -19,6 +19,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -74,9 +75,31 @@ struct JpegOutline {
     // keeps a few rows. -1 when the frame header and the first scan header
     // cannot be read.
     qint64 coefficientBytes = -1;
+    // The first frame header's marker, which names the coding: 0xC0 baseline,
+    // 0xC1 extended sequential and 0xC2 progressive are Huffman-coded, in 8 x
+    // 8 blocks; the others are lossless (0xC3), hierarchical (0xC5 to 0xC7)
+    // or arithmetic-coded (0xC9 to 0xCB, 0xCD to 0xCF).
+    uchar frame = 0;
     int scans = 0;
     int keptSegments = 0; // comments, APP1 and APP2
 };
+
+// Whether the work of a JPEG of the coding that `frame` names is what
+// JpegOutline counts: Huffman-coded 8 x 8 blocks (baseline, extended
+// sequential, progressive), where a scan costs its reader a pass over the
+// blocks it holds and the bits that it reads in each. Arithmetic coding is
+// not: its estimates adapt to what it has read, so that it codes a scan's
+// decisions in next to no bytes, and a scan whose blocks each end at their
+// last coefficient costs about as much as an ordinary picture whatever its
+// bytes (a 1.5 KB grey picture of 4096 x 4096 in 64 such scans takes 3.6 s
+// to read, five times the costliest Huffman-coded one that is taken). Cameras
+// and photo programs do not make it and browsers do not show it. Lossless and
+// hierarchical JPEGs, which the reader here does not read, are refused too,
+// before any reader that does could be given them.
+bool isCountedJpegCoding(uchar frame)
+{
+    return frame == 0xC0 || frame == 0xC1 || frame == 0xC2;
+}
 
 JpegOutline readJpegOutline(const QByteArray &body)
 {
@@ -151,6 +174,7 @@ JpegOutline readJpegOutline(const QByteArray &body)
                 const uchar factors = bytes[data + 6 + 3 * i + 1];
                 components.push_back({factors >> 4, factors & 0x0F});
             }
+            outline.frame = marker;
             progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
         } else if (marker == 0xDA && ++outline.scans == 1) {
             if (components.empty() || length < 3) {
@@ -223,6 +247,9 @@ QByteArray withoutPngText(const QByteArray &body)
     return kept;
 }
 
+// How many pictures have been handed to their reader to be decoded.
+std::atomic<quint64> g_decodesStarted{0};
+
 // The processor time the calling thread has used, in milliseconds.
 qint64 threadWorkMs()
 {
@@ -235,11 +262,19 @@ qint64 threadWorkMs()
 
 // The answer's bytes handed to a reader until `deadline`, and while the
 // reading thread has used less than `workLimitMs` of processor time since
-// the reader was made; after that every read fails, so that a reader in the
-// middle of a picture ends soon (a JPEG reader then finishes with what it
+// the reader was made; after that every read fails, and the reader ends at
+// its next read (a JPEG reader then finishes the scan it is in with what it
 // has, which decode refuses). The work is what bounds a decode: on a busy
 // machine an ordinary picture takes longer, not more work. Not a QBuffer,
 // whose whole data Qt's JPEG reader takes at its first read.
+//
+// Only a read can be refused: the reader works between its reads (Qt's JPEG
+// reader asks for 4 KB at a time, and for nothing more once the bytes of a
+// scan have run out, decoding the rest of the scan as zeros), and nothing
+// here can stop it there. What holds between reads is what decode reads of
+// the work before the reader starts: a JPEG in Huffman-coded blocks in at
+// most kMaxJpegScans scans (the whole of such a picture costs a few times an
+// ordinary one), no text chunks in a PNG, and the size of every format.
 class TimedBytes : public QIODevice {
 public:
     TimedBytes(const QByteArray &bytes, QDeadlineTimer deadline, int workLimitMs)
@@ -348,6 +383,11 @@ QThreadPool &decoder()
 
 } // namespace
 
+quint64 PictureFetcher::decodesStarted()
+{
+    return g_decodesStarted.load();
+}
+
 QImage PictureFetcher::decode(const QByteArray &answer, QDeadlineTimer deadline, int workLimitMs)
 {
     const QByteArray body = withoutPngText(answer);
@@ -372,6 +412,11 @@ QImage PictureFetcher::decode(const QByteArray &answer, QDeadlineTimer deadline,
     if (jpeg) {
         if (outline.coefficientBytes < 0) {
             qWarning() << "picture refused: no JPEG frame and scan header";
+            return QImage();
+        }
+        if (!isCountedJpegCoding(outline.frame)) {
+            qWarning("picture refused: an arithmetic-coded, lossless or hierarchical JPEG (frame marker 0xff%02x)",
+                     unsigned(outline.frame));
             return QImage();
         }
         if (outline.scans > kMaxJpegScans) {
@@ -410,6 +455,7 @@ QImage PictureFetcher::decode(const QByteArray &answer, QDeadlineTimer deadline,
         qWarning() << "picture refused:" << made << "would take" << cost / (1024 * 1024) << "MB to decode";
         return QImage();
     }
+    ++g_decodesStarted;
     QImage image = reader.read();
     if (bytes.outOfTime()) {
         qWarning() << "picture refused: not decoded in time";

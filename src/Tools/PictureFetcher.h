@@ -17,8 +17,8 @@
 // kFetchesAtOnce answers are received or decoded at a time, the others wait
 // their turn in the order they were asked for, and one picture is decoded at
 // a time: what pictures cost the program at once is one decode (at most
-// kMaxDecodeBytes, and given up after kDecodeLimitMs of work) and kFetchesAtOnce
-// answers.
+// kMaxDecodeBytes, its work bounded before it starts, and given up after
+// kDecodeLimitMs of work) and kFetchesAtOnce answers.
 
 #include <QDeadlineTimer>
 #include <QImage>
@@ -52,8 +52,13 @@ public:
     // reader keeps in a list, each added at its end after a walk through it
     // (comments, APP1 and APP2; a 5 MB answer holds 80 of full size). At
     // those limits a picture at kMaxSide costs about four times an ordinary
-    // one. A decode that has used kDecodeLimitMs of its thread's processor
-    // time is given up (a busy machine makes it take longer, not more work).
+    // one. Those counts bound the work of Huffman-coded blocks only: a JPEG
+    // of another coding is refused (an arithmetic-coded scan costs a pass
+    // over every block in next to no bytes). A decode that has used
+    // kDecodeLimitMs of its thread's processor time is given up at the
+    // reader's next read (a busy machine makes it take longer, not more
+    // work); between reads the reader cannot be stopped, and what bounds it
+    // there is the work read before it starts.
     static constexpr int kMaxJpegScans = 64;
     static constexpr int kMaxJpegKeptSegments = 256;
     static constexpr int kDecodeLimitMs = 10000;
@@ -80,16 +85,20 @@ public:
     // reader's size does not give) must be at most kMaxSide on each side, and
     // that picture with the decoder's buffers (a JPEG read in several scans
     // keeps all its coefficients) and the copy that scaling it down takes at
-    // most kMaxDecodeBytes. The work is read from the markers too: a JPEG in
-    // at most kMaxJpegScans scans with at most kMaxJpegKeptSegments kept
-    // segments; a PNG's text chunks (which the reader would inflate, up to
-    // 8 MB each) are dropped before it is read. The decoded picture must have
-    // that size, and be whole by `deadline` and within `workLimitMs` of the
-    // calling thread's processor time: the bytes are handed to the reader
-    // only until then, and a decode that runs past either is refused. Any
-    // thread.
+    // most kMaxDecodeBytes. The work is read from the markers too: a JPEG
+    // in Huffman-coded blocks (baseline, extended sequential or progressive:
+    // not arithmetic-coded, lossless or hierarchical) in at most
+    // kMaxJpegScans scans with at most kMaxJpegKeptSegments kept segments; a
+    // PNG's text chunks (which the reader would inflate, up to 8 MB each) are
+    // dropped before it is read. The decoded picture must have that size,
+    // and be whole by `deadline` and within `workLimitMs` of the calling
+    // thread's processor time: the bytes are handed to the reader only until
+    // then, and a decode that runs past either is refused. Any thread.
     static QImage decode(const QByteArray &body, QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever),
                          int workLimitMs = kDecodeLimitMs);
+    // How many pictures decode has handed to their reader so far in this
+    // process; one refused from what it read first adds none. Any thread.
+    static quint64 decodesStarted();
 
     // Starts fetching, or waits for its turn; a fetch already running or
     // waiting is abandoned. Ends with one finished() unless the object goes

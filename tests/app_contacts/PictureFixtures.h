@@ -2,8 +2,10 @@
 // picture they describe: a PNG of 4096 x 4096 is written row by row and
 // compressed to a few hundred kilobytes at most. Pictures whose few bytes
 // cost their reader far more than their size: a JPEG in many scans, a JPEG
-// with many comments, a PNG whose text inflates to megabytes. And the
-// process's peak memory, which those tests bound.
+// with many comments, a PNG whose text inflates to megabytes, an
+// arithmetic-coded JPEG. JPEGs of every coding that libjpeg writes (Huffman
+// or arithmetic, sequential or progressive). And the process's peak memory,
+// which those tests bound.
 #pragma once
 
 #include <QBuffer>
@@ -13,8 +15,12 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include <jpeglib.h>
 #include <sys/resource.h>
 #include <zlib.h>
 
@@ -181,6 +187,158 @@ inline QByteArray pngWithText(int count)
     QByteArray chunk;
     appendChunk(chunk, "zTXt", QByteArray("Comment\0\0", 9) + packed);
     return png(16, 16).insert(8 + 25, chunk.repeated(count)); // after the signature and the header
+}
+
+// libjpeg's errors while a fixture is written: the message goes to the
+// test's output and the writer gives up (an empty fixture).
+struct JpegWriterErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+
+    static void exit(j_common_ptr info)
+    {
+        char message[JMSG_LENGTH_MAX];
+        (*info->err->format_message)(info, message);
+        std::fprintf(stderr, "libjpeg could not write a fixture: %s\n", message);
+        std::longjmp(reinterpret_cast<JpegWriterErrors *>(info->err)->jump, 1);
+    }
+};
+
+// The JPEG that libjpeg writes of `image` in colour (colour at half
+// resolution, quality 85): Huffman- or arithmetic-coded, sequential in one
+// scan or progressive in libjpeg's 10 scans. Empty when libjpeg refuses.
+inline QByteArray libjpegWritten(const QImage &image, bool arithmetic, bool progressive)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info{};
+    JpegWriterErrors errors{};
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = &JpegWriterErrors::exit;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_compress(&info);
+        std::free(out);
+        return QByteArray();
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(rgb.width());
+    info.image_height = static_cast<JDIMENSION>(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 85, TRUE);
+    info.arith_code = arithmetic ? TRUE : FALSE;
+    if (progressive) {
+        jpeg_simple_progression(&info);
+    }
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    const QByteArray written(reinterpret_cast<const char *>(out), static_cast<int>(size));
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return written;
+}
+
+// A grey arithmetic-coded progressive JPEG of side x side in `scans` scans
+// (at least 11) that costs its reader a pass over every coefficient of every
+// block in each scan but its first, in a few bytes a scan however large the
+// picture. Every block holds its last coefficient alone (at 1023): the first
+// scan codes the blocks' DC, the second their AC from bit 9 on, nine more
+// refine it bit by bit down to bit 0 and the rest refine bit 0 again (the
+// reader warns once and decodes each). Each such scan asks the reader, for
+// every block, whether each coefficient up to the last has become nonzero or
+// has another bit: questions whose answers the coder soon predicts so well
+// that it codes all of them in a few bytes. Empty when libjpeg refuses.
+inline QByteArray arithmeticInScans(int side, int scans)
+{
+    jpeg_scan_info script[11];
+    script[0] = {1, {0, 0, 0, 0}, 0, 0, 0, 0};
+    script[1] = {1, {0, 0, 0, 0}, 1, 63, 0, 9};
+    for (int bit = 8; bit >= 0; --bit) {
+        script[10 - bit] = {1, {0, 0, 0, 0}, 1, 63, bit + 1, bit};
+    }
+    jpeg_compress_struct info{};
+    JpegWriterErrors errors{};
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = &JpegWriterErrors::exit;
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_compress(&info);
+        std::free(out);
+        return QByteArray();
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(side);
+    info.image_height = static_cast<JDIMENSION>(side);
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    info.arith_code = TRUE;
+    info.scan_info = script;
+    info.num_scans = 11;
+    const auto blocks = static_cast<JDIMENSION>((side + 7) / 8);
+    jvirt_barray_ptr coefficients = (*info.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                                     TRUE, blocks, blocks, 1);
+    jpeg_write_coefficients(&info, &coefficients);
+    for (JDIMENSION row = 0; row < blocks; ++row) {
+        JBLOCKARRAY line = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), coefficients, row, 1,
+                                                           TRUE);
+        for (JDIMENSION column = 0; column < blocks; ++column) {
+            std::fill(line[0][column], line[0][column] + DCTSIZE2, JCOEF(0));
+            line[0][column][DCTSIZE2 - 1] = 1023; // the last in zigzag order too
+        }
+    }
+    jpeg_finish_compress(&info);
+    QByteArray written(reinterpret_cast<const char *>(out), static_cast<int>(size));
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    // The last scan, up to the end of image, written again.
+    const int last = written.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const QByteArray refine = written.mid(last, written.size() - 2 - last);
+    written.chop(2);
+    return written + refine.repeated(std::max(scans - 11, 0)) + QByteArray("\xFF\xD9", 2);
+}
+
+// `jpeg` with its frame header's marker made `frame` (0xC3 lossless, 0xC5 to
+// 0xC7 hierarchical, ...): the coding that the reader is told.
+inline QByteArray withFrame(QByteArray jpeg, uchar frame)
+{
+    for (int at = 2; at + 4 <= jpeg.size();) {
+        const auto marker = static_cast<uchar>(jpeg[at + 1]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[at + 1] = static_cast<char>(frame);
+            break;
+        }
+        at += 2 + ((static_cast<uchar>(jpeg[at + 2]) << 8) | static_cast<uchar>(jpeg[at + 3]));
+    }
+    return jpeg;
+}
+
+// An ordinary photo of width x height: smooth colours with some grain.
+inline QImage photo(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            const int grain = static_cast<int>((noise >> 16) & 15) - 8;
+            line[x] = qRgb(std::clamp(40 + 180 * x / width + grain, 0, 255),
+                           std::clamp(90 + 120 * y / height + grain, 0, 255),
+                           std::clamp(200 - 150 * (x + y) / (width + height) + grain, 0, 255));
+        }
+    }
+    return image;
 }
 
 } // namespace picturetest

@@ -321,6 +321,49 @@ TEST_F(ContactsService, TenPicturesAtTheLimitAtOnceCostOneDecode)
     EXPECT_LT(grown, qint64(150) * 1024 * 1024) << grown / (1024 * 1024) << " MB";
 }
 
+// Ten arithmetic-coded photos of 4096 x 4096 in 64 scans (a few seconds of
+// decoding each, in 1.5 KB) among ten ordinary ones, asked for at once as a
+// contacts list asks, each ordinary photo after a hostile one: the ordinary
+// photos are kept, and the others refused without being decoded.
+TEST_F(ContactsService, ArithmeticCodedPhotosAmongOrdinaryOnesAreRefusedUndecoded)
+{
+    const std::string hostile = picturetest::arithmeticInScans(PictureFetcher::kMaxSide, PictureFetcher::kMaxJpegScans)
+                                    .toStdString();
+    const std::string ordinary = picturetest::libjpegWritten(picturetest::photo(320, 240), false, false).toStdString();
+    ASSERT_FALSE(hostile.empty());
+    ASSERT_FALSE(ordinary.empty());
+    std::vector<std::unique_ptr<PictureFetcher>> fetchers;
+    std::vector<std::unique_ptr<QSignalSpy>> done;
+    for (int i = 0; i < 20; ++i) {
+        const std::string &body = i % 2 == 0 ? hostile : ordinary;
+        s_service->route("GET", "/coded/" + std::to_string(i) + ".jpg", [body](const tavro_test::HttpRequest &) {
+            tavro_test::HttpResponse response;
+            response.contentType = "image/jpeg";
+            response.body = body;
+            return response;
+        });
+        fetchers.push_back(std::make_unique<PictureFetcher>());
+        done.push_back(std::make_unique<QSignalSpy>(fetchers.back().get(), &PictureFetcher::finished));
+    }
+    const quint64 started = PictureFetcher::decodesStarted();
+    for (int i = 0; i < 20; ++i) {
+        fetchers[i]->fetch(QStringLiteral("coded%1").arg(i), address("/coded/" + std::to_string(i) + ".jpg"));
+    }
+    ASSERT_TRUE(waitFor(
+        [&] { return std::all_of(done.begin(), done.end(), [](const auto &spy) { return spy->count() == 1; }); },
+        120000));
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        const QString path = done[i]->at(0).at(1).toString();
+        if (i % 2 == 0) {
+            EXPECT_TRUE(path.isEmpty());
+        } else {
+            EXPECT_EQ(QImage(path).size(), QSize(PictureFetcher::kSavedSide, PictureFetcher::kSavedSide));
+        }
+    }
+    EXPECT_EQ(PictureFetcher::decodesStarted() - started, 10u);
+}
+
 TEST_F(ContactsService, FindChooseAndAddAContact)
 {
     signIn("alice");

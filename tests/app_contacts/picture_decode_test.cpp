@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -170,15 +171,20 @@ QByteArray jpegHeader(int width, int height, bool progressive, bool fullColour, 
     return out;
 }
 
+QByteArray written(const QImage &image, const char *format)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return out;
+}
+
 QByteArray jpeg(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return out;
+    return written(image, "JPEG");
 }
 
 TEST(PictureDecode, OnlyAPictureOfTheCheckedSizeAndWorkIsDecoded)
@@ -296,6 +302,67 @@ TEST(PictureDecode, APictureNotDecodedByItsDeadlineIsRefused)
         EXPECT_EQ(decodeUntimed(row.body).size(), row.decoded);
         EXPECT_TRUE(PictureFetcher::decode(row.body, QDeadlineTimer(0)).isNull());
         EXPECT_TRUE(PictureFetcher::decode(row.body, QDeadlineTimer(QDeadlineTimer::Forever), 0).isNull());
+    }
+}
+
+// Each coding of a JPEG that libjpeg writes, and the others that a frame
+// header may name, with the other formats taken, at an ordinary size: a
+// picture in Huffman-coded blocks is decoded, one of another coding is
+// refused before any reader decodes it (arithmetic coding, whose work its
+// bytes do not bound; lossless and hierarchical, which the reader does not
+// read).
+TEST(PictureDecode, JpegsInHuffmanCodedBlocksAreDecodedAndOtherCodingsRefusedUnread)
+{
+    using picturetest::libjpegWritten;
+    using picturetest::withFrame;
+    const QImage photo = picturetest::photo(640, 480);
+    const QByteArray baseline = libjpegWritten(photo, false, false);
+    const QSize refused;
+    struct Row {
+        const char *what;
+        QByteArray body;
+        QSize decoded; // empty: refused before it is decoded
+    };
+    std::vector<Row> rows = {
+        {"a baseline JPEG", baseline, photo.size()},
+        {"a progressive JPEG", libjpegWritten(photo, false, true), photo.size()},
+        {"an extended sequential JPEG", withFrame(baseline, 0xC1), photo.size()},
+        {"an arithmetic-coded sequential JPEG", libjpegWritten(photo, true, false), refused},
+        {"an arithmetic-coded progressive JPEG", libjpegWritten(photo, true, true), refused},
+        // A few bytes a scan, each scan a pass over every coefficient.
+        {"an arithmetic-coded progressive JPEG of 4096 x 4096 in 64 scans",
+         picturetest::arithmeticInScans(PictureFetcher::kMaxSide, PictureFetcher::kMaxJpegScans), refused},
+        {"a PNG", written(photo, "PNG"), photo.size()},
+        {"a GIF", gif(0, 0, 100, 100), QSize(100, 100)},
+        {"a BMP", bmp(64, 48), QSize(64, 48)},
+    };
+    const struct {
+        uchar frame;
+        const char *what;
+    } otherFrames[] = {
+        {0xC3, "a lossless JPEG"},
+        {0xC5, "a hierarchical sequential JPEG"},
+        {0xC6, "a hierarchical progressive JPEG"},
+        {0xC7, "a hierarchical lossless JPEG"},
+        {0xC9, "an arithmetic-coded sequential frame"},
+        {0xCA, "an arithmetic-coded progressive frame"},
+        {0xCB, "an arithmetic-coded lossless JPEG"},
+        {0xCD, "an arithmetic-coded hierarchical sequential JPEG"},
+        {0xCE, "an arithmetic-coded hierarchical progressive JPEG"},
+        {0xCF, "an arithmetic-coded hierarchical lossless JPEG"},
+    };
+    for (const auto &other : otherFrames) {
+        rows.push_back({other.what, withFrame(baseline, other.frame), refused});
+    }
+
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_FALSE(row.body.isEmpty());
+        ASSERT_LE(row.body.size(), PictureFetcher::kMaxBytes);
+        const quint64 started = PictureFetcher::decodesStarted();
+        const QImage image = decodeUntimed(row.body);
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), row.decoded);
+        EXPECT_EQ(PictureFetcher::decodesStarted() - started, row.decoded.isEmpty() ? 0u : 1u);
     }
 }
 
