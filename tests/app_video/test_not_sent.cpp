@@ -318,8 +318,7 @@ TEST_F(NotSentTest, StrokesThatWereNotTakenStayDrawnAndMarkTheBoardUntilAClearGo
              board->slotMouseRelease(to);
          },
          [this] { return linesOn(board->scene()); }, [this] { return board->items().size(); },
-         [this]() -> QWidget * { return board->form()->graphicsView; },
-         [this] { board->form()->btnClear->click(); }},
+         [this]() -> QWidget * { return board->form()->graphicsView; }, [this] { board->form()->btnClear->click(); }},
         {"annotation layer",
          [this] {
              layer = std::make_unique<QScreenshareWhiteboard>(nullptr);
