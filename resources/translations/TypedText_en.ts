@@ -4,6 +4,14 @@
 <context>
     <name>TypedText</name>
     <message>
+        <source>This text was not sent: the connection to the conference did not take it. It is kept here; please send it again later</source>
+        <translation>This text was not sent: the connection to the conference did not take it. It is kept here; please send it again later</translation>
+    </message>
+    <message>
+        <source>Some of this drawing was not sent: the connection to the conference did not take it, so the others may not see it</source>
+        <translation>Some of this drawing was not sent: the connection to the conference did not take it, so the others may not see it</translation>
+    </message>
+    <message>
         <source>The text holds a character that cannot be sent (%1); please remove it</source>
         <translation>The text holds a character that cannot be sent (%1); please remove it</translation>
     </message>

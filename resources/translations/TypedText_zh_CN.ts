@@ -4,6 +4,14 @@
 <context>
     <name>TypedText</name>
     <message>
+        <source>This text was not sent: the connection to the conference did not take it. It is kept here; please send it again later</source>
+        <translation>此内容未发送：与会议的连接未能接收。内容已保留在此处，请稍后重新发送</translation>
+    </message>
+    <message>
+        <source>Some of this drawing was not sent: the connection to the conference did not take it, so the others may not see it</source>
+        <translation>部分绘制内容未发送：与会议的连接未能接收，其他与会者可能看不到</translation>
+    </message>
+    <message>
         <source>The text holds a character that cannot be sent (%1); please remove it</source>
         <translation>内容包含无法发送的字符（%1），请删除该字符</translation>
     </message>

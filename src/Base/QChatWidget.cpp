@@ -79,6 +79,11 @@ void QChatWidget::appendMessage(const QString &nickname, const QString &message)
     m_textBrowser->moveCursor(QTextCursor::End);
 }
 
+void QChatWidget::notTaken()
+{
+    m_notTaken = true;
+}
+
 bool QChatWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_textEdit && event->type() == QEvent::KeyPress &&
@@ -86,9 +91,14 @@ bool QChatWidget::eventFilter(QObject *watched, QEvent *event)
         const QString text = m_textEdit->toPlainText();
         // A text that cannot go into a stanza stays in the input, marked.
         if (isVisible() && !text.isEmpty() && TypedText::accept(m_textEdit)) {
+            m_notTaken = false;
             emit sigSendMessage(text);
-            m_textEdit->clear();
-            m_textEdit->setPlaceholderText(placeholderText());
+            if (m_notTaken) {
+                TypedText::notSent(m_textEdit); // kept as typed, marked
+            } else {
+                m_textEdit->clear();
+                m_textEdit->setPlaceholderText(placeholderText());
+            }
         }
         return true;
     }

@@ -1,7 +1,7 @@
 // The chat panel of the conference window: the conversation above, the input
 // below. Return sends (the keypad Enter key does not) a text that can go
 // into a stanza; one that cannot stays in the input, marked with the reason
-// (TypedText). Every nickname and message is shown as plain text, and links
+// (TypedText), and so does one that the link did not take. Every nickname and message is shown as plain text, and links
 // are never opened. It also recognises the room's echo of a message that
 // this client sent and showed already, so that message is not shown twice.
 // Lives on the GUI thread.
@@ -26,6 +26,10 @@ public:
     // nickname is by then).
     void appendMessage(const QString &nickname, const QString &message);
     void retranslate();
+    // Said by the receiver of sigSendMessage while it handles the signal (a
+    // direct connection) when the link did not take the message: the input
+    // keeps it, marked (TypedText::notSent), instead of being cleared.
+    void notTaken();
 
     QTextBrowser *browser() const { return m_textBrowser; }
     QTextEdit *input() const { return m_textEdit; }
@@ -48,4 +52,5 @@ protected:
 private:
     QTextBrowser *m_textBrowser; // child
     QTextEdit *m_textEdit;       // child
+    bool m_notTaken = false;     // said during the last sigSendMessage
 };

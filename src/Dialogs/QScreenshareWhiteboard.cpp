@@ -19,6 +19,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QStyleOptionGraphicsItem>
 #include <QTimer>
 
@@ -325,7 +327,7 @@ void QScreenshareWhiteboard::onWorkMode(int mode)
     case 0:
         m_workMode = 0;
         clearScene();
-        g_interface->SendAnnotate("message", DrawMessage::kClearAnnotate, "", "");
+        clearSent(g_interface->SendAnnotate("message", DrawMessage::kClearAnnotate, "", ""));
         m_items.clear();
         setColor("#000000");
         break;
@@ -350,6 +352,26 @@ void QScreenshareWhiteboard::onWorkMode(int mode)
     }
 }
 
+void QScreenshareWhiteboard::drawingSent(int result)
+{
+    if (result == 0 || m_drawingNotSent) {
+        return;
+    }
+    qDebug() << "annotation drawing not sent:" << result;
+    m_drawingNotSent = true;
+    TypedText::markNotSent(this, TypedText::drawingNotSentMessage());
+}
+
+void QScreenshareWhiteboard::clearSent(int result)
+{
+    if (result == 0 && m_drawingNotSent) {
+        // Every layer is empty again: what the others missed is gone.
+        m_drawingNotSent = false;
+        TypedText::unmarkNotSent(this);
+    }
+    drawingSent(result);
+}
+
 void QScreenshareWhiteboard::onColor(const QString &color)
 {
     if (m_workMode != 3) {
@@ -368,7 +390,7 @@ void QScreenshareWhiteboard::onPenSize(int size)
 void QScreenshareWhiteboard::slotCreateAnnotate(std::string userjid)
 {
     const std::string size = QString("%1x%2").arg(width()).arg(height()).toStdString();
-    g_interface->SendAnnotate("create", size, "", userjid);
+    drawingSent(g_interface->SendAnnotate("create", size, "", userjid));
 }
 
 void QScreenshareWhiteboard::slotAnnotateGetInit(std::string userjid)
@@ -378,7 +400,7 @@ void QScreenshareWhiteboard::slotAnnotateGetInit(std::string userjid)
         const DrawMessage::ReplayMessage message = DrawMessage::replayMessage(item);
         // Texts go to the room, strokes to the participant who asked.
         const std::string to = item.type == DrawMessage::kTextItem ? std::string() : userjid;
-        g_interface->SendAnnotate("message", message.type, message.body, to);
+        drawingSent(g_interface->SendAnnotate("message", message.type, message.body, to));
     }
 }
 
@@ -406,14 +428,15 @@ void QScreenshareWhiteboard::mouseMoveEvent(QMouseEvent *event)
     const QPoint point = event->pos();
     if (m_workMode == 3) {
         eraseAt(point);
-        g_interface->SendAnnotate("message", DrawMessage::kAnnotate,
-                                  DrawMessage::strokeBody(m_lastPoint, point, DrawMessage::kEraserColor, m_penSize,
-                                                          false),
-                                  "");
+        drawingSent(g_interface->SendAnnotate("message", DrawMessage::kAnnotate,
+                                              DrawMessage::strokeBody(m_lastPoint, point, DrawMessage::kEraserColor,
+                                                                      m_penSize, false),
+                                              ""));
     } else {
         m_scene->addLine(QLineF(m_lastPoint, point), m_pen);
-        g_interface->SendAnnotate("message", DrawMessage::kAnnotate,
-                                  DrawMessage::strokeBody(m_lastPoint, point, m_colorName, m_penSize, false), "");
+        drawingSent(
+            g_interface->SendAnnotate("message", DrawMessage::kAnnotate,
+                                      DrawMessage::strokeBody(m_lastPoint, point, m_colorName, m_penSize, false), ""));
         DrawMessage::whiteboard_item item;
         item.type = DrawMessage::kLineItem;
         item.start = m_lastPoint;
@@ -440,8 +463,10 @@ void QScreenshareWhiteboard::eraseAt(QPoint point)
         m_scene->removeItem(line);
         delete line;
         forgetLine(start, end);
-        g_interface->SendAnnotate("message", DrawMessage::kAnnotate,
-                                  DrawMessage::strokeBody(start, end, DrawMessage::kEraserColor, m_penSize, false), "");
+        drawingSent(
+            g_interface->SendAnnotate("message", DrawMessage::kAnnotate,
+                                      DrawMessage::strokeBody(start, end, DrawMessage::kEraserColor, m_penSize, false),
+                                      ""));
     }
 }
 
@@ -480,6 +505,15 @@ void QScreenshareWhiteboard::keyPressEvent(QKeyEvent *event)
     }
     if (!text.isEmpty()) {
         const QPoint at = m_entry->pos();
+        const int result = g_interface->SendAnnotate("message", DrawMessage::kAnnotateText,
+                                                     DrawMessage::textBody(at, text), "");
+        if (result != 0) {
+            // Not taken: neither drawn here nor kept for a replay; the entry
+            // keeps it, marked.
+            qDebug() << "annotation text not sent:" << result;
+            TypedText::notSent(m_entry);
+            return;
+        }
         DrawMessage::whiteboard_item item;
         item.type = DrawMessage::kTextItem;
         item.start = at;
@@ -491,7 +525,6 @@ void QScreenshareWhiteboard::keyPressEvent(QKeyEvent *event)
         font.setPointSize(2 * m_penSize);
         textItem->setFont(font);
         textItem->setPos(at);
-        g_interface->SendAnnotate("message", DrawMessage::kAnnotateText, DrawMessage::textBody(at, text), "");
     }
     m_entry->reset();
 }
@@ -502,6 +535,10 @@ void QScreenshareWhiteboard::paintEvent(QPaintEvent *event)
     // Nearly transparent, yet the sharer's layer takes the mouse everywhere.
     QPainter painter(this);
     painter.fillRect(rect(), QColor(255, 255, 255, 1));
+    // The border of the note on drawing that was not sent (a style sheet).
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 void QScreenshareWhiteboard::resizeEvent(QResizeEvent *event)

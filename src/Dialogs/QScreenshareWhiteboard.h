@@ -20,6 +20,13 @@
 // area did) or a received eraser takes an item away, the picture is painted
 // again from what was kept, a bounded share (in pixels painted) per turn of
 // the event loop.
+//
+// What the link did not take is never dropped in silence: a text stays in
+// the entry, marked, and is neither drawn nor kept for a replay; a stroke,
+// erasure, clear, announcement or replay stays as drawn, and the sharer's
+// layer is marked (red border, a tooltip that says the others may not see
+// it) until a clear that the link took has emptied every layer. Nothing is
+// sent again.
 #pragma once
 
 #include "DrawMessage.h"
@@ -92,6 +99,8 @@ public:
     int penSize() const { return m_penSize; }
     QString colorName() const { return m_colorName; }
     bool acceptsLocalInput() const { return m_localInput; }
+    // Some message of the sharer's layer was not taken since the last clear that was.
+    bool drawingNotSent() const { return m_drawingNotSent; }
     QSize sharerSize() const { return m_sharerSize; }
     // One received item, in the sharer's coordinates, and where it was
     // painted at the layer's present size.
@@ -149,6 +158,10 @@ private:
     void onWorkMode(int mode);
     void onColor(const QString &color);
     void onPenSize(int size);
+    // Marks the layer when a drawing message was not taken; a clear that was
+    // takes the mark away.
+    void drawingSent(int result);
+    void clearSent(int result);
     void setColor(const QString &color);
     void eraseAt(QPoint point);
     void forgetLine(QPoint start, QPoint end);
@@ -191,6 +204,7 @@ private:
     QString m_colorName = "#000000";                   // "#ffffff": the eraser
     bool m_pressed = false;
     bool m_localInput = true; // off after a received stroke, text or clear; on after a replay request
+    bool m_drawingNotSent = false;
     QPoint m_lastPoint;
     QPen m_pen;
     QSize m_sharerSize; // the sharer's layer size (a viewer's layer)

@@ -636,9 +636,12 @@ QWidget *VideoWidget::masterArea() const
 void VideoWidget::sendChatMessage(const QString &text)
 {
     // Shown when the room sends it back (slotChatMessage): the echo cannot be
-    // told from another participant's message of the same name and text.
-    if (g_interface->SendChatMessage(text.toStdString()) != 0) {
-        qDebug() << "chat message not sent";
+    // told from another participant's message of the same name and text. One
+    // that the link did not take stays in the input, marked.
+    const int result = g_interface->SendChatMessage(text.toStdString());
+    if (result != 0) {
+        qDebug() << "chat message not sent:" << result;
+        ui->chatWidget->notTaken();
     }
 }
 

@@ -30,12 +30,10 @@ WhiteboardWidget::SaveNameAsker &saveNameAsker()
     return asker;
 }
 
-void send(const char *type, const std::string &body)
+// 0 when the link took the message.
+int send(const char *type, const std::string &body)
 {
-    // A refused or failed send is ignored: the board keeps what was drawn.
-    if (g_interface != nullptr) {
-        g_interface->SendWhiteboard("message", type, body);
-    }
+    return g_interface != nullptr ? g_interface->SendWhiteboard("message", type, body) : -1;
 }
 
 } // namespace
@@ -184,7 +182,7 @@ void WhiteboardWidget::slotMouseMove(QPoint point)
         return;
     }
     m_scene->addLine(QLineF(m_lastPoint, point), m_pen);
-    send(kWhiteboard, strokeBody(m_lastPoint, point, m_penColorName, m_penSize, false));
+    drawingSent(send(kWhiteboard, strokeBody(m_lastPoint, point, m_penColorName, m_penSize, false)));
     whiteboard_item item;
     item.type = kLineItem;
     item.start = m_lastPoint;
@@ -218,13 +216,20 @@ void WhiteboardWidget::keyPressEvent(QKeyEvent *event)
     if (!text.isEmpty() && m_canDraw) {
         // The text lands where the entry stands, in view coordinates.
         const QPoint point = entryViewPosition();
+        const int result = send(kWhiteboardText, textBody(point, text));
+        if (result != 0) {
+            // Not taken: neither drawn here nor kept for a replay; the entry
+            // keeps it, marked.
+            qDebug() << "whiteboard text not sent:" << result;
+            TypedText::notSent(m_entry);
+            return;
+        }
         whiteboard_item item;
         item.type = kTextItem;
         item.start = point;
         item.text = text;
         m_items.push_back(item);
         slotTextWhiteboard(point, text);
-        send(kWhiteboardText, textBody(point, text));
     }
     m_entry->reset();
 }
@@ -260,8 +265,24 @@ void WhiteboardWidget::slotClearWhiteboard()
     m_scene->clear();
     m_items.clear();
     if (m_canDraw) {
-        send(kClearWhiteboard, std::string());
+        const int result = send(kClearWhiteboard, std::string());
+        if (result == 0 && m_drawingNotSent) {
+            // Every board is empty again: what the others missed is gone.
+            m_drawingNotSent = false;
+            TypedText::unmarkNotSent(ui->graphicsView);
+        }
+        drawingSent(result);
     }
+}
+
+void WhiteboardWidget::drawingSent(int result)
+{
+    if (result == 0 || m_drawingNotSent) {
+        return;
+    }
+    qDebug() << "whiteboard drawing not sent:" << result;
+    m_drawingNotSent = true;
+    TypedText::markNotSent(ui->graphicsView, TypedText::drawingNotSentMessage());
 }
 
 // ---- replay and save --------------------------------------------------------------------
@@ -279,7 +300,7 @@ void WhiteboardWidget::replay()
 {
     for (const whiteboard_item &item : m_items) {
         const ReplayMessage message = replayMessage(item);
-        send(message.type, message.body);
+        drawingSent(send(message.type, message.body));
     }
 }
 

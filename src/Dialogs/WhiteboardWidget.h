@@ -8,7 +8,14 @@
 // (DrawMessage.h). A receiving board (canDraw false, opened by the main
 // window on a received "create") has no palette and draws what the main
 // window hands it. Points travel in view coordinates, which are the scene's
-// coordinates here. GUI thread only.
+// coordinates here.
+//
+// What the link did not take is never dropped in silence: a text stays in
+// the entry, marked, and is neither drawn nor kept for a replay; a stroke,
+// clear or replay stays as drawn, and the drawing view is marked (red
+// border, a tooltip that says the others may not see it) until a clear that
+// the link took has emptied every board. Nothing is sent again. GUI thread
+// only.
 
 #include <QPen>
 #include <QPoint>
@@ -66,6 +73,8 @@ public:
     QWhiteboardLineEdit *entry() const { return m_entry; }
     const std::vector<DrawMessage::whiteboard_item> &items() const { return m_items; }
     Ui::WhiteboardWidget *form() const { return ui; }
+    // Some drawing message was not taken since the last clear that was.
+    bool drawingNotSent() const { return m_drawingNotSent; }
 
 public slots:
     void slotMousePress(QPoint point);
@@ -92,6 +101,8 @@ protected:
 
 private:
     void replay();
+    // Marks the drawing view when a drawing message was not taken.
+    void drawingSent(int result);
     void onLineTool();
     void onEraseTool();
     // The entry's top-left corner in view coordinates.
@@ -109,4 +120,5 @@ private:
     int m_penSize = 8;
     QPoint m_lastPoint;
     QPen m_pen;
+    bool m_drawingNotSent = false;
 };

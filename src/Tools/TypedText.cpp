@@ -16,9 +16,10 @@ namespace {
 
 const char kWatchName[] = "typedTextWatch";
 
-// One watched field: marks its frame while the text cannot be sent. A child
-// of the frame; the frame's own style sheet and tooltip are kept while the
-// mark stands and put back when it goes.
+// One watched field: marks its frame while the text cannot be sent, or
+// while what it sent was not taken. A child of the frame; the frame's own
+// style sheet and tooltip are kept while the mark stands and put back when
+// it goes. A drawing surface has a watch without a text.
 class FieldWatch : public QObject {
 public:
     FieldWatch(QWidget *frame, std::function<QString()> text) : QObject(frame), m_frame(frame), m_text(std::move(text))
@@ -26,13 +27,27 @@ public:
         setObjectName(QLatin1String(kWatchName));
     }
 
-    QString text() const { return m_text(); }
+    QString text() const { return m_text ? m_text() : QString(); }
     bool marked() const { return m_marked; }
+
+    // What was not taken (empty: nothing), shown while no character is.
+    void setNotSent(const QString &reason)
+    {
+        m_notSent = reason;
+        update();
+    }
 
     // Marks or unmarks the frame by the text it holds now.
     void update()
     {
-        const QString reason = refusalMessage(m_text());
+        const QString current = text();
+        if (m_text && current.isEmpty()) {
+            m_notSent.clear(); // the text went, or was given up
+        }
+        QString reason = refusalMessage(current);
+        if (reason.isEmpty()) {
+            reason = m_notSent;
+        }
         if (reason.isEmpty()) {
             unmark();
         } else {
@@ -81,7 +96,8 @@ private:
     QWidget *m_frame; // not owned: the parent
     std::function<QString()> m_text;
     bool m_marked = false;
-    QString m_sheet; // the frame's own, while marked
+    QString m_notSent; // the reason while what was sent was not taken
+    QString m_sheet;   // the frame's own, while marked
     QString m_tip;
 };
 
@@ -163,12 +179,14 @@ bool accept(QWidget *frame)
         return true;
     }
     field->update();
-    if (!field->marked()) {
+    // Judged by the characters alone: a text that was not taken may go again.
+    const QString reason = refusalMessage(field->text());
+    if (reason.isEmpty()) {
         return true;
     }
     // A refusal is the program's message box, without Cancel.
     auto *box = new MessageBox(0, true, nullptr);
-    box->setError(refusalMessage(field->text()));
+    box->setError(reason);
     box->showCenter();
     return false;
 }
@@ -177,6 +195,42 @@ bool isMarked(const QWidget *frame)
 {
     const FieldWatch *field = watchOf(frame);
     return field != nullptr && field->marked();
+}
+
+QString notSentMessage()
+{
+    return QCoreApplication::translate("TypedText", "This text was not sent: the connection to the conference did "
+                                                    "not take it. It is kept here; please send it again later");
+}
+
+void notSent(QWidget *frame)
+{
+    markNotSent(frame, notSentMessage());
+    auto *box = new MessageBox(0, true, nullptr);
+    box->setError(notSentMessage());
+    box->showCenter();
+}
+
+QString drawingNotSentMessage()
+{
+    return QCoreApplication::translate("TypedText", "Some of this drawing was not sent: the connection to the "
+                                                    "conference did not take it, so the others may not see it");
+}
+
+void markNotSent(QWidget *frame, const QString &reason)
+{
+    FieldWatch *field = watchOf(frame);
+    if (field == nullptr) {
+        field = new FieldWatch(frame, nullptr);
+    }
+    field->setNotSent(reason);
+}
+
+void unmarkNotSent(QWidget *frame)
+{
+    if (FieldWatch *field = watchOf(frame)) {
+        field->setNotSent(QString());
+    }
 }
 
 } // namespace TypedText

@@ -57,4 +57,24 @@ bool accept(QWidget *frame);
 // Whether `frame` carries the mark now.
 bool isMarked(const QWidget *frame);
 
+// What the link did not take. The facade refuses a send at once when the
+// signalling connection cannot take it (not connected, its queue full), and
+// what the user sent must not then vanish in silence: a typed text stays in
+// its field, and the field says so the way it shows a character that cannot
+// be sent. notSent() marks the field (red border, notSentMessage() as its
+// tooltip) and shows that message in a message box (no Cancel); the caller
+// leaves the text as it is. The mark stays while the field holds text,
+// however it is edited; it goes when the field is emptied (a text that went
+// is cleared from it, or the user gave the text up). A character that
+// cannot be sent names itself in the tooltip first.
+QString notSentMessage();
+void notSent(QWidget *frame);
+
+// The same mark with the caller's reason, without a message box and without
+// a text: for a drawing surface whose strokes the link did not take (they
+// come many a second, and stay drawn). It stays until unmarkNotSent().
+QString drawingNotSentMessage();
+void markNotSent(QWidget *frame, const QString &reason);
+void unmarkNotSent(QWidget *frame);
+
 } // namespace TypedText

@@ -6,7 +6,14 @@
 #include "XServer.h"
 
 #include "CGlobalInstance.h"
+#include "MessageBox.h"
+#include "QChatWidget.h"
+#include "QWhiteboardLineEdit.h"
 #include "SubVideoWidget.h"
+#include "TypedText.h"
+#include "VideoControlWidget.h"
+#include "WhiteboardWidget.h"
+#include "ui_WhiteboardWidget.h"
 #include "render_pattern.h"
 #include "tavro_test_support/demo_program.h"
 #include "tavro_webrtc_render_stats.h"
@@ -14,8 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QToolButton>
 
 #include <map>
 #include <set>
@@ -192,6 +203,107 @@ TEST(ConferenceWindowOnX, DemoShowsEveryParticipant)
     // Ines leaves and returns.
     EXPECT_TRUE(showing(withoutInes)) << "on screen: " << names();
     EXPECT_TRUE(showing(everyone)) << "on screen: " << names();
+
+    QPointer<VideoWidget> watched = view;
+    CGlobalInstance::getInterface()->LeaveConference();
+    EXPECT_TRUE(pumpUntil([&] { return watched.isNull(); }));
+    CGlobalInstance::getInterface()->Logout();
+    CGlobalInstance::setMainWindow(nullptr);
+    CGlobalInstance::releaseInterface();
+}
+
+// The text of the message box on screen, or "" when none is.
+std::string messageBoxText()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<MessageBox *>(widget) != nullptr && widget->isVisible()) {
+            return widget->findChild<QLabel *>(QStringLiteral("lblMsgText"))->text().toStdString();
+        }
+    }
+    return std::string();
+}
+
+void closeMessageBoxes()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<MessageBox *>(widget) != nullptr && widget->isVisible()) {
+            widget->close();
+        }
+    }
+}
+
+void pressReturn(QWidget *target)
+{
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+}
+
+// The service drops the signalling connection in a meeting. Until the
+// program's network-loss handling ends the meeting, the facade refuses what
+// the user sends: a chat message and a whiteboard text stay where they were
+// typed, marked, and a message box says so; strokes stay drawn and mark the
+// board. What went before the loss is as it was.
+TEST(ConferenceWindowOnX, WhatTheLostLinkDidNotTakeStaysWhereItWasTyped)
+{
+    if (QGuiApplication::platformName() != "xcb") {
+        GTEST_SKIP() << "no Xvfb to draw on";
+    }
+    videotest::DemoService demo(1);
+    videotest::ConferenceHost host;
+    int connection = 0;
+    ASSERT_TRUE(videotest::signInAndJoin(host, demo, &connection));
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(pumpUntil([] { return CGlobalInstance::getInterface()->IsModerator(); }));
+
+    // Before the loss: a chat message goes, the room sends it back.
+    view->slotShowChatWidget(true);
+    QTextEdit *input = view->chatPanel()->input();
+    input->setPlainText("before the loss");
+    pressReturn(input);
+    EXPECT_TRUE(input->toPlainText().isEmpty());
+    EXPECT_TRUE(pumpUntil([&] { return view->chatPanel()->browser()->toPlainText().contains("before the loss"); }));
+    // The moderator's board opens and a stroke goes.
+    view->controlBar()->findChild<QToolButton *>("m_btnWhiteboard")->click();
+    auto *board = qobject_cast<WhiteboardWidget *>(view->controlBar()->whiteboard());
+    ASSERT_NE(board, nullptr);
+    board->slotMousePress({10, 10});
+    board->slotMouseMove({60, 60});
+    board->slotMouseRelease({60, 60});
+    EXPECT_FALSE(TypedText::isMarked(board->form()->graphicsView));
+
+    demo.service->drop(connection);
+    ASSERT_TRUE(pumpUntil([&] { return host.networkErrors.load() > 0; }));
+
+    // A stroke: drawn, the board marked, no message box.
+    board->slotMousePress({60, 60});
+    board->slotMouseMove({120, 60});
+    board->slotMouseRelease({120, 60});
+    EXPECT_EQ(board->items().size(), 2u);
+    EXPECT_TRUE(TypedText::isMarked(board->form()->graphicsView));
+    EXPECT_EQ(messageBoxText(), "");
+    // A text: kept in the entry, marked, told, not drawn.
+    board->form()->btnText->click();
+    board->slotMousePress({40, 200});
+    board->slotMouseRelease({40, 200});
+    board->entry()->setText("board text");
+    pressReturn(board);
+    EXPECT_EQ(board->entry()->text().toStdString(), "board text");
+    EXPECT_TRUE(TypedText::isMarked(board->entry()));
+    EXPECT_EQ(messageBoxText(), TypedText::notSentMessage().toStdString());
+    EXPECT_EQ(board->items().size(), 2u);
+    closeMessageBoxes();
+
+    // The chat, shown again: kept in the input, marked, told, not shown.
+    view->slotShowWidget(true);
+    ASSERT_TRUE(pumpUntil([&] { return view->chatPanel()->isVisible(); }));
+    input->setPlainText("after the loss");
+    pressReturn(input);
+    EXPECT_EQ(input->toPlainText().toStdString(), "after the loss");
+    EXPECT_TRUE(TypedText::isMarked(input));
+    EXPECT_EQ(messageBoxText(), TypedText::notSentMessage().toStdString());
+    EXPECT_FALSE(view->chatPanel()->browser()->toPlainText().contains("after the loss"));
+    closeMessageBoxes();
 
     QPointer<VideoWidget> watched = view;
     CGlobalInstance::getInterface()->LeaveConference();

@@ -5,8 +5,11 @@
 #include "SceneSession.h"
 #include "Screenshots.h"
 
+#include "../shell/FakeTavroInterface.h"
+
 #include "CGlobalInstance.h"
 #include "DrawMessage.h"
+#include "MessageBox.h"
 #include "QScreenshareWhiteboard.h"
 #include "VideoWidget.h"
 #include "VideoControlWidget.h"
@@ -20,6 +23,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QCursor>
+#include <QHelpEvent>
 
 #include <cmath>
 
@@ -95,6 +100,67 @@ TAVRO_SCREENSHOT_SCENE(annotate_sharer)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(layer, &enter);
     palette->button("btnLine")->click();
+    ctx.setSettleTime(std::chrono::milliseconds(1500));
+    return nullptr;
+}
+
+// The sharer's drawing and text that the link did not take (a fake facade
+// that refuses every send, as a link that is down does, put in place after
+// the layer was announced): the strokes stay drawn and the layer says that
+// the others may not see them (its tooltip shown); the text stays in the
+// entry, which says why (the message box that told it already answered).
+TAVRO_SCREENSHOT_SCENE(annotate_sharer_not_sent)
+{
+    VideoWidget *view = screenshots::joinedDemoRoom(ctx);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    const std::string label = "7301";
+    if (CGlobalInstance::getInterface()->StartScreenShare(label, true, 15, 0, 0) != 0) {
+        return nullptr;
+    }
+    view->slotAddSecondStream(label);
+    if (auto *annotate = view->controlBar()->findChild<QToolButton *>("m_btnAnnotate")) {
+        annotate->click();
+    }
+    QScreenshareWhiteboard *layer = view->annotateOverlay();
+    if (layer == nullptr) {
+        return nullptr;
+    }
+    ctx.waitUntil([layer] { return layer->isVisible(); });
+    class Refusing : public FakeTavroInterface {
+    public:
+        bool IsModerator() override { return true; }
+    };
+    static Refusing refusing;
+    TavroInterface *facade = g_interface;
+    g_interface = &refusing;
+    WhiteboardMenuWidget *palette = layer->palette();
+    palette->button("btnRed")->click();
+    palette->button("btnXL")->click();
+    drawPath(layer, circle(1180, 560, 150, 48));
+    palette->button("btnText")->click();
+    sendMouse(layer, QEvent::MouseButtonPress, {560, 880}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(layer, QEvent::MouseButtonRelease, {560, 880}, Qt::LeftButton, Qt::NoButton);
+    if (auto *entry = layer->findChild<QLineEdit *>()) {
+        entry->setText(ctx.english() ? "Look at these numbers" : "看这些数字");
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(layer, &enter);
+    g_interface = facade;
+    // The message box answered, the pointer rests over the drawing: the
+    // layer's tooltip.
+    ctx.settle(std::chrono::milliseconds(300));
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<MessageBox *>(widget) != nullptr && widget->isVisible()) {
+            widget->close();
+        }
+    }
+    ctx.settle(std::chrono::milliseconds(300));
+    const QPoint at = layer->mapToGlobal(QPoint(1180, 760));
+    QCursor::setPos(at);
+    QHelpEvent help(QEvent::ToolTip, layer->mapFromGlobal(at), at);
+    QApplication::sendEvent(layer, &help);
     ctx.setSettleTime(std::chrono::milliseconds(1500));
     return nullptr;
 }

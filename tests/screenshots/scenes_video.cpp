@@ -5,6 +5,8 @@
 #include "SceneSession.h"
 #include "Screenshots.h"
 
+#include "../shell/FakeTavroInterface.h"
+
 #include "CGlobalInstance.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
@@ -103,6 +105,32 @@ TAVRO_SCREENSHOT_SCENE(conference_chat_refused)
     input->setPlainText((ctx.english() ? QStringLiteral("Good morning") : QStringLiteral("早上好")) + QChar(0xFFFF));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(input, &enter);
+    ctx.setSettleTime(std::chrono::milliseconds(1200));
+    return nullptr;
+}
+
+// The chat with a message that the link did not take (the fake facade
+// refuses every send, as a link that is down does): it stays in the input,
+// which says why, and a message box tells it.
+TAVRO_SCREENSHOT_SCENE(conference_chat_not_sent)
+{
+    VideoWidget *view = joined(ctx);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    screenshots::pushStage(ctx, CGlobalInstance::sessionText(&user_session::userJid), "", 5,
+                           screenshots::ownPiece() + "," + screenshots::pieceOf("ep-demo-grace"));
+    ctx.waitUntil([view] { return tilesDrawn(view, 2); });
+    clickBarButton(view, "m_btnChat");
+    view->slotChatMessage("Grace Lin", ctx.english() ? "Good morning, everyone" : "大家早上好");
+    QTextEdit *input = view->chatPanel()->input();
+    input->setPlainText(ctx.english() ? QStringLiteral("See you all at ten") : QStringLiteral("十点见"));
+    static FakeTavroInterface refusing;
+    TavroInterface *facade = g_interface;
+    g_interface = &refusing;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(input, &enter);
+    g_interface = facade;
     ctx.setSettleTime(std::chrono::milliseconds(1200));
     return nullptr;
 }

@@ -5,6 +5,8 @@
 #include "SceneSession.h"
 #include "Screenshots.h"
 
+#include "../shell/FakeTavroInterface.h"
+
 #include "../app_whiteboard/ScriptedModerator.h"
 
 #include "CGlobalInstance.h"
@@ -18,6 +20,8 @@
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QToolButton>
+#include <QCursor>
+#include <QHelpEvent>
 
 #include "tavro_test/conference_service.h"
 
@@ -58,6 +62,23 @@ void typeText(WhiteboardWidget *board, QPoint at, const QString &text, bool comm
     }
 }
 
+// The moderator's facade: it takes every whiteboard message, or refuses
+// every one as a link that is down does.
+class BoardFacade : public FakeTavroInterface {
+public:
+    int answer = 0;
+    bool IsModerator() override { return true; }
+    int SendWhiteboard(std::string, std::string, std::string) override { return answer; }
+};
+
+BoardFacade &boardFacade(int answer)
+{
+    static BoardFacade facade;
+    facade.answer = answer;
+    g_interface = &facade;
+    return facade;
+}
+
 WhiteboardWidget *receivingBoard()
 {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -89,8 +110,47 @@ TAVRO_SCREENSHOT_SCENE(whiteboard_text_refused)
     return nullptr;
 }
 
+// Strokes that the link did not take: they stay drawn, and the drawing view
+// says that the others may not see them (its tooltip shown).
+TAVRO_SCREENSHOT_SCENE(whiteboard_drawing_not_sent)
+{
+    boardFacade(0);
+    auto *board = new WhiteboardWidget(true, nullptr);
+    board->show();
+    board->move(60, 60);
+    board->form()->btnBlue->click();
+    drawStroke(board, wave(60, 120, 300, 40));
+    boardFacade(-2);
+    drawStroke(board, wave(360, 120, 360, 40));
+    // The tooltip, the pointer resting over the view.
+    ctx.settle(std::chrono::milliseconds(200));
+    QWidget *view = board->form()->graphicsView;
+    const QPoint at = view->mapToGlobal(QPoint(420, 300));
+    QCursor::setPos(at);
+    QHelpEvent help(QEvent::ToolTip, view->mapFromGlobal(at), at);
+    QCoreApplication::sendEvent(view, &help);
+    return nullptr;
+}
+
+// A text that the link did not take: it stays in the entry, which says why,
+// and a message box tells it; it is not drawn.
+TAVRO_SCREENSHOT_SCENE(whiteboard_text_not_sent)
+{
+    boardFacade(0);
+    auto *board = new WhiteboardWidget(true, nullptr);
+    board->show();
+    board->move(60, 60);
+    drawStroke(board, {{80, 260}, {300, 260}, {300, 420}, {80, 420}, {80, 260}});
+    boardFacade(-1);
+    typeText(board, {120, 160}, ctx.english() ? QStringLiteral("Budget: approved") : QStringLiteral("预算：已批准"),
+             true);
+    return nullptr;
+}
+
 TAVRO_SCREENSHOT_SCENE(whiteboard_moderator)
 {
+    // The room takes what the moderator draws.
+    boardFacade(0);
     auto *board = new WhiteboardWidget(true, nullptr);
     board->show();
     board->move(60, 60);
