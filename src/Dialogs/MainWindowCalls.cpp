@@ -192,10 +192,12 @@ void MainWindow::showWaitingPopups()
     }
     int free = -1; // the free places, counted once a pop-up waits
     while (true) {
+        // The call that came first, of those with time left to answer.
         IncomingPopup *first = nullptr;
         for (auto &entry : m_ringingPopups) {
             RingCallWidget *popup = entry.second.widget;
-            if (popup != nullptr && popup->isWaiting() && (first == nullptr || entry.second.arrival < first->arrival)) {
+            if (popup != nullptr && popup->isWaiting() && popup->timeLeftMs() >= RingCallWidget::kShortestRingMs &&
+                (first == nullptr || entry.second.arrival < first->arrival)) {
                 first = &entry.second;
             }
         }

@@ -131,6 +131,11 @@ bool RingCallWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+int RingCallWidget::timeLeftMs() const
+{
+    return m_giveUp->isActive() ? m_giveUp->remainingTime() : 0;
+}
+
 bool RingCallWidget::isRinging() const
 {
     return m_place >= 0 && !m_finished && isVisible();

@@ -26,6 +26,9 @@ public:
     // A pop-up that nobody answers gives up after this long (closes, tone
     // off, nothing sent).
     static constexpr int kGiveUpMs = 60000;
+    // A pop-up that waited for a place is shown only with this much of its
+    // minute left; one that would give up at once ends as a missed call.
+    static constexpr int kShortestRingMs = 5000;
 
     RingCallWidget(std::string userJid, std::string roomId, int callType, std::string nickName,
                    std::string meetPassword, QWidget *parent = nullptr);
@@ -64,6 +67,8 @@ public:
     bool isRinging() const;
     // Made and not yet shown, nor ended: it waits for a place.
     bool isWaiting() const { return m_place < 0 && !m_finished; }
+    // What is left of its minute to give up.
+    int timeLeftMs() const;
 
 signals:
     // The call with userJid stopped ringing here: accepted true once

@@ -553,12 +553,27 @@ TEST_F(CallRouting, ManyContactsCallingAtOnceRingAsManyAsTheScreenHoldsAndTheRes
     EXPECT_EQ(recents.count(), 2);
     EXPECT_EQ(popups().size(), places);
 
-    // The user closes a pop-up: the next in turn rings.
+    // The user closes a pop-up: the next in turn rings, passing over a
+    // call that would give up as soon as it showed (its minute nearly out).
+    QPointer<RingCallWidget> nearlyOut;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<RingCallWidget *>(w);
+            p != nullptr && p->userJid() == jidOf(static_cast<int>(places) + 1)) {
+            nearlyOut = p;
+        }
+    }
+    ASSERT_NE(nearlyOut, nullptr);
+    nearlyOut->findChild<QTimer *>("giveUpTimer")->start(RingCallWidget::kShortestRingMs - 1000);
     QTest::mouseClick(popupOf(1)->findChild<QToolButton *>("btnClose"), Qt::LeftButton);
     settle();
     ASSERT_EQ(popups().size(), places);
-    EXPECT_NE(popupOf(static_cast<int>(places) + 1), nullptr);
+    EXPECT_NE(popupOf(static_cast<int>(places) + 2), nullptr);
     EXPECT_EQ(shows.callers.size(), places + 2);
+    EXPECT_EQ(std::count(shows.callers.begin(), shows.callers.end(), jidOf(static_cast<int>(places) + 1)), 0);
+    // Once its minute is out it is a missed call that never rang.
+    ASSERT_TRUE(maintest::runOut(nearlyOut, "giveUpTimer"));
+    ASSERT_TRUE(waitFor([&] { return nearlyOut.isNull(); }));
+    EXPECT_EQ(recents.count(), 4);
     EXPECT_EQ(std::count(shows.callers.begin(), shows.callers.end(), jidOf(callers - 1)), 0);
 
     // The user calls back a contact whose call waits: that call is
