@@ -604,6 +604,38 @@ TEST_F(CallRouting, ManyContactsCallingAtOnceRingAsManyAsTheScreenHoldsAndTheRes
     EXPECT_TRUE(m_facade.sentOf("busy").empty());
 }
 
+// The user signs out while calls ring and wait: each is a missed call of
+// this account, and none rings once another account has signed in.
+TEST_F(CallRouting, SigningOutEndsTheCallsThatRingOrWaitAsMissedCalls)
+{
+    m_window->slotSetConferenceInfo("8000001");
+    Sqlite3::Instance()->deleteRecents();
+    std::vector<std::string> ids;
+    for (int i = 0; i < 12; ++i) {
+        ids.push_back(std::to_string(30000 + i));
+    }
+    addContacts(ids);
+    PopupShows shows;
+    const int tone = MusicPlayer::instance()->useCount();
+    for (const std::string &id : ids) {
+        arrive(id + "@meet.example/pc", "invite");
+    }
+    const size_t shown = shows.callers.size();
+    ASSERT_LT(shown, ids.size());
+    m_window->logout();
+    settle();
+    EXPECT_TRUE(popups().empty());
+    std::vector<RECENTITEM> rows;
+    Sqlite3::Instance()->getRecentsTable(rows, "8000001");
+    EXPECT_EQ(rows.size(), ids.size());
+    EXPECT_EQ(MusicPlayer::instance()->useCount(), tone);
+
+    m_facade.Login("meet.example", "bob", "secret", "meet.example");
+    settle();
+    EXPECT_TRUE(popups().empty());
+    EXPECT_EQ(shows.callers.size(), shown);
+}
+
 // Strangers ring in fewer places than the screen holds, so a contact always
 // finds one; a contact calling while the screen is full waits (never
 // answered "busy"), and so does a stranger within the strangers' places.
