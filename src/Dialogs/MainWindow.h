@@ -56,6 +56,7 @@ class LoginWidget;
 class PictureFetcher;
 class QBaseContactsWidget;
 class QBaseSearchLineEdit;
+class RingCallWidget;
 class SystemTray;
 class WhiteboardWidget;
 
@@ -322,7 +323,16 @@ private:
     // Contact when peer (a bare address, the call book's key) is in the
     // user's contact list.
     CallLimits::Party partyOf(const std::string &peer) const;
-    int ringingPopups(CallLimits::Party party); // incoming pop-ups of that party on screen
+    // The incoming pop-ups: as many ring as the screen has places; the
+    // others wait, unshown, and ring in the order their calls came as
+    // places come free. A waiting call ends as a ringing one does (the
+    // caller withdraws it, another device takes it, its minute runs out).
+    int pendingStrangerPopups(); // strangers' pop-ups ringing or waiting
+    int popupsOnScreen() const;  // pop-ups ringing, each in its place
+    static int popupPlaces();    // how many the screen holds
+    void ringOrWait(RingCallWidget *popup);
+    void showWaitingPopups();     // gives the free places to waiting pop-ups
+    void scheduleWaitingPopups(); // showWaitingPopups once the current event is done
     // Ends an incoming call's record that was not answered: a missed-call
     // row within the flood limits, else the caller's latest missed-call row
     // takes this call's time.
@@ -381,9 +391,17 @@ private:
     std::map<std::string, call_record> m_callRecords;
     CallBook m_callBook;
     CallLimits m_callLimits;
-    // By call-book key: the outgoing window of the current call, the caller's pop-up.
+    // By call-book key: the outgoing window of the current call, the caller's
+    // pop-up (ringing or waiting).
+    struct IncomingPopup {
+        QPointer<RingCallWidget> widget;
+        bool stranger = false;
+        uint64_t arrival = 0; // the order of the calls, for those that wait
+    };
     std::map<std::string, QPointer<QWidget>> m_outgoingWindows;
-    std::map<std::string, QPointer<QWidget>> m_ringingPopups;
+    std::map<std::string, IncomingPopup> m_ringingPopups;
+    uint64_t m_popupArrivals = 0;
+    bool m_waitingPopupsScheduled = false;
     PictureFetcher *m_pictureFetcher = nullptr; // child, made for the first picture to fetch
     QTimer *m_networkTimer = nullptr;           // child
     QProcess *m_ping = nullptr;                 // child; the running reachability test

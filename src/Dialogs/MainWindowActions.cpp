@@ -218,6 +218,9 @@ void MainWindow::logout()
     // A check under way would sign in again with the stored credentials.
     stopCheckNetwork();
     hide();
+    // The calls that ring or wait here can no longer be answered: each ends
+    // as a missed call of this account, and none rings for the next one.
+    emit sigCloseRingCallWidget("");
     m_callRecords.clear();
     m_callBook.clear();
     leaveQuietly();

@@ -75,12 +75,18 @@ CallLimits::Party MainWindow::partyOf(const std::string &peer) const
 
 void MainWindow::finishMissedRecord(const std::string &peer, const std::string &userId)
 {
-    if (m_callLimits.admitMissedRow(peer, partyOf(peer))) {
+    const CallLimits::Party party = partyOf(peer);
+    if (m_callLimits.admitMissedRow(peer, party)) {
         finishCallRecord(userId, false);
     } else if (!renewMissedRecord(userId)) {
-        // A caller over the strangers' bound that has no missed-call row yet
-        // leaves nothing to renew.
-        m_callRecords.erase(userId);
+        // No missed-call row to renew (the user cleared them): a contact's
+        // call is written all the same; a stranger over his bound leaves
+        // nothing.
+        if (party == CallLimits::Party::Contact) {
+            finishCallRecord(userId, false);
+        } else {
+            m_callRecords.erase(userId);
+        }
     }
 }
 
@@ -123,18 +129,89 @@ bool MainWindow::renewMissedRecord(const std::string &userId)
     return true;
 }
 
-int MainWindow::ringingPopups(CallLimits::Party party)
+int MainWindow::pendingStrangerPopups()
 {
-    int ringing = 0;
+    int pending = 0;
     for (auto it = m_ringingPopups.begin(); it != m_ringingPopups.end();) {
-        if (it->second.isNull()) {
+        RingCallWidget *popup = it->second.widget;
+        if (popup == nullptr) {
             it = m_ringingPopups.erase(it);
             continue;
         }
-        ringing += it->second->isVisible() && partyOf(it->first) == party ? 1 : 0;
+        pending += it->second.stranger && (popup->isRinging() || popup->isWaiting()) ? 1 : 0;
         ++it;
     }
-    return ringing;
+    return pending;
+}
+
+int MainWindow::popupsOnScreen() const
+{
+    int shown = 0;
+    for (const auto &entry : m_ringingPopups) {
+        shown += entry.second.widget != nullptr && entry.second.widget->isRinging() ? 1 : 0;
+    }
+    return shown;
+}
+
+int MainWindow::popupPlaces()
+{
+    return RingCallWidget::placesIn(CGlobalInstance::getAvailableRect(), RingCallWidget::formSize());
+}
+
+void MainWindow::ringOrWait(RingCallWidget *popup)
+{
+    if (popupsOnScreen() < popupPlaces()) {
+        popup->showAndRing();
+        return;
+    }
+    // One line for all the calls that wait: they come in bursts.
+    if (const auto line = LogHandler::repeated("", "slotRingCall waits")) {
+        qDebug().noquote() << "slotRingCall: the screen holds no more pop-ups; the call of " +
+                                  LogHandler::logged(popup->userJid()) + " waits for a place"
+                           << line;
+    }
+}
+
+void MainWindow::scheduleWaitingPopups()
+{
+    // A word that ends many calls at once (another device took them) closes
+    // the waiting pop-ups too: none is shown only to be closed.
+    if (m_waitingPopupsScheduled) {
+        return;
+    }
+    m_waitingPopupsScheduled = true;
+    QMetaObject::invokeMethod(
+        this, [this] { showWaitingPopups(); }, Qt::QueuedConnection);
+}
+
+void MainWindow::showWaitingPopups()
+{
+    m_waitingPopupsScheduled = false;
+    if (!g_isLogin) {
+        return; // signed out: what waits gives up in its time
+    }
+    int free = -1; // the free places, counted once a pop-up waits
+    while (true) {
+        // The call that came first, of those with time left to answer.
+        IncomingPopup *first = nullptr;
+        for (auto &entry : m_ringingPopups) {
+            RingCallWidget *popup = entry.second.widget;
+            if (popup != nullptr && popup->isWaiting() && popup->timeLeftMs() >= RingCallWidget::kShortestRingMs &&
+                (first == nullptr || entry.second.arrival < first->arrival)) {
+                first = &entry.second;
+            }
+        }
+        if (first == nullptr) {
+            return;
+        }
+        if (free < 0) {
+            free = popupPlaces() - popupsOnScreen();
+        }
+        if (free-- <= 0) {
+            return;
+        }
+        first->widget->showAndRing();
+    }
 }
 
 bool MainWindow::raiseCallWith(const std::string &userId)
@@ -144,12 +221,17 @@ bool MainWindow::raiseCallWith(const std::string &userId)
     if (call == nullptr || call->state == CallBook::State::Answered) {
         return false;
     }
-    const std::map<std::string, QPointer<QWidget>> &windows = call->state == CallBook::State::Calling
-                                                                  ? m_outgoingWindows
-                                                                  : m_ringingPopups;
-    auto found = windows.find(peer);
-    if (call->state != CallBook::State::Accepted && found != windows.end() && !found->second.isNull()) {
-        QWidget *window = found->second;
+    QWidget *window = nullptr;
+    if (call->state == CallBook::State::Calling) {
+        auto found = m_outgoingWindows.find(peer);
+        window = found != m_outgoingWindows.end() ? found->second.data() : nullptr;
+    } else if (call->state == CallBook::State::Ringing) {
+        // A pop-up that waits for a place stays unshown.
+        auto found = m_ringingPopups.find(peer);
+        RingCallWidget *popup = found != m_ringingPopups.end() ? found->second.widget.data() : nullptr;
+        window = popup != nullptr && popup->isRinging() ? popup : nullptr;
+    }
+    if (window != nullptr) {
         window->show();
         window->raise();
         window->activateWindow();
@@ -163,12 +245,11 @@ bool MainWindow::answerOrRaiseCallWith(const std::string &userId)
     const CallBook::Call *call = m_callBook.find(peer);
     if (call != nullptr && call->state == CallBook::State::Ringing) {
         // Both users want to talk: the press takes the call that rings here.
+        // Whether its pop-up rings or waits for a place.
         auto popup = m_ringingPopups.find(peer);
-        if (popup != m_ringingPopups.end() && !popup->second.isNull()) {
-            if (auto *ringing = qobject_cast<RingCallWidget *>(popup->second.data())) {
-                ringing->accept();
-                return true;
-            }
+        if (popup != m_ringingPopups.end() && popup->second.widget != nullptr) {
+            popup->second.widget->accept();
+            return true;
         }
     }
     return raiseCallWith(userId);
@@ -197,7 +278,8 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
     if (action == CallBook::Action::ShowPopup || action == CallBook::Action::AnswerBusy) {
         const CallLimits::Party party = partyOf(event.peer);
         const CallLimits::Invite admitted = action == CallBook::Action::ShowPopup
-                                                ? m_callLimits.admitPopup(event.peer, party, ringingPopups(party))
+                                                ? m_callLimits.admitPopup(event.peer, party, pendingStrangerPopups(),
+                                                                          popupPlaces())
                                                 : m_callLimits.admitBusy(event.peer, party);
         if (admitted == CallLimits::Invite::Drop) {
             if (const int dropped = m_callLimits.noteDropped()) {
@@ -270,8 +352,8 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
         connect(this, SIGNAL(sigCloseRingCallWidget(std::string)), popup, SLOT(slotCloseRingCallWidget(std::string)));
         connect(m_systemTray, SIGNAL(sigTranslatorLanguage()), popup, SLOT(slotTranslatorLanguage()));
         connect(popup, &RingCallWidget::sigRingCallEnded, this, &MainWindow::onRingCallEnded);
-        m_ringingPopups[event.peer] = popup;
-        popup->showAndRing();
+        m_ringingPopups[event.peer] = {popup, partyOf(event.peer) == CallLimits::Party::Stranger, ++m_popupArrivals};
+        ringOrWait(popup);
         return;
     }
 
@@ -361,6 +443,8 @@ void MainWindow::slotRingCall(std::string userJid, std::string type, std::string
 
 void MainWindow::onRingCallEnded(std::string userJid, bool accepted)
 {
+    // Its place, if it had one, goes to the call that waits longest.
+    scheduleWaitingPopups();
     const std::string peer = bareKey(userJid);
     const CallBook::Call *call = m_callBook.find(peer);
     if (call == nullptr || call->state != CallBook::State::Ringing) {

@@ -235,7 +235,8 @@ void MainWindow::finishCallRecord(std::string userId, bool answered)
     item.duration = answered ? static_cast<int>(record.endTime - record.startTime) : 0;
     item.starttime = static_cast<int>(record.startTime);
     item.calltype = record.direction;
-    Sqlite3::Instance()->insertRecentsTable(item);
+    // Written with the other calls that end in this turn of the event loop.
+    Sqlite3::Instance()->queueRecent(item);
     m_callRecords.erase(it);
     emit sigUpdateRecentItem(item);
 }

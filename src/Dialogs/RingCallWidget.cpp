@@ -27,17 +27,29 @@ constexpr int kPopupGap = 6; // between pop-ups, and to the edges of the area
 
 } // namespace
 
+QSize RingCallWidget::formSize()
+{
+    static const QSize size = [] {
+        QWidget form;
+        Ui::RingCallWidget ui;
+        ui.setupUi(&form);
+        return form.size();
+    }();
+    return size;
+}
+
+int RingCallWidget::placesIn(const QRect &available, const QSize &size)
+{
+    return qMax(1, (available.height() - kPopupGap) / (size.height() + kPopupGap));
+}
+
 QRect RingCallWidget::slideEnd(const QRect &available, const QSize &size, int place)
 {
     const int w = size.width();
     const int h = size.height();
-    const int perColumn = qMax(1, (available.height() - kPopupGap) / (h + kPopupGap));
-    const int columns = qMax(1, (available.width() - kPopupGap) / (w + kPopupGap));
-    const int shared = qMax(0, place) % (perColumn * columns);
-    const int column = shared / perColumn;
-    const int row = shared % perColumn;
+    const int row = qMax(0, place) % placesIn(available, size);
     // A pop-up larger than the area keeps its top left corner in it.
-    const int x = qMax(available.left(), available.left() + available.width() - (column + 1) * (w + kPopupGap));
+    const int x = qMax(available.left(), available.left() + available.width() - (w + kPopupGap));
     const int y = qMax(available.top(), available.top() + available.height() - (row + 1) * (h + kPopupGap));
     return QRect(x, y, w, h);
 }
@@ -119,14 +131,28 @@ bool RingCallWidget::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+int RingCallWidget::timeLeftMs() const
+{
+    return m_giveUp->isActive() ? m_giveUp->remainingTime() : 0;
+}
+
+bool RingCallWidget::isRinging() const
+{
+    return m_place >= 0 && !m_finished && isVisible();
+}
+
 void RingCallWidget::showAndRing()
 {
+    if (m_finished) {
+        return;
+    }
     if (m_place < 0) {
-        // The lowest place that no other pop-up on screen holds.
+        // The lowest place that no other ringing pop-up holds (one that
+        // ended gives its place up as it goes).
         std::vector<int> taken;
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *other = qobject_cast<RingCallWidget *>(w);
-            if (other != nullptr && other != this && other->isVisible() && other->m_place >= 0) {
+            if (other != nullptr && other != this && other->isRinging()) {
                 taken.push_back(other->m_place);
             }
         }
@@ -138,7 +164,7 @@ void RingCallWidget::showAndRing()
         m_animation->start();
     }
     show();
-    if (!m_ringing && !m_finished) {
+    if (!m_ringing) {
         m_ringing = true;
         MusicPlayer::instance()->play();
     }

@@ -2,7 +2,9 @@
 
 // The incoming-call pop-up: slides in at the lower right corner of the
 // screen, rings, and answers the caller with Accept or Reject. One pop-up per
-// ringing caller; it deletes itself when it closes. The ring tone stops once
+// incoming call; it deletes itself when it closes. A pop-up may be made and
+// wait, unshown, until the main window gives it a place on screen: its
+// minute to give up runs from the call's arrival. The ring tone stops once
 // per pop-up, whatever closes it. GUI thread only.
 
 #include <QWidget>
@@ -24,6 +26,9 @@ public:
     // A pop-up that nobody answers gives up after this long (closes, tone
     // off, nothing sent).
     static constexpr int kGiveUpMs = 60000;
+    // A pop-up that waited for a place is shown only with this much of its
+    // minute left; one that would give up at once ends as a missed call.
+    static constexpr int kShortestRingMs = 5000;
 
     RingCallWidget(std::string userJid, std::string roomId, int callType, std::string nickName,
                    std::string meetPassword, QWidget *parent = nullptr);
@@ -37,20 +42,33 @@ public:
     const std::string &userJid() const { return m_userJid; }
     int callType() const { return m_callType; }
 
-    // Pop-ups on screen stand in places numbered from 0: place 0 in the
-    // lower right corner of the available desktop area `available`, 6 pixels
-    // from its edges, the next ones stacked upward 6 pixels apart, and when
-    // a column is full the next column to its left. A pop-up keeps its place
-    // while it rings; a new one takes the lowest free place. Where the pop-up
-    // of `size` in `place` ends its slide, and where it starts it (below the
-    // area, in its column). More pop-ups than the area holds share places
-    // again from the corner.
+    // Pop-ups on screen stand in places numbered from 0, in one column along
+    // the right edge of the available desktop area `available`: place 0 in
+    // its lower right corner, 6 pixels from its edges, the next ones stacked
+    // upward 6 pixels apart. The column leaves the rest of the desktop free.
+    // How many places the area holds, each pop-up of `size` whole in it and
+    // none over another (at least one: a pop-up larger than the area keeps
+    // its top left corner in it).
+    static int placesIn(const QRect &available, const QSize &size);
+    // The size of a pop-up, as its form gives it.
+    static QSize formSize();
+    // Where the pop-up of `size` in `place` ends its slide, and where it
+    // starts it (below the area). A place past those the area holds is
+    // counted again from the corner; the main window never shows that many.
     static QRect slideEnd(const QRect &available, const QSize &size, int place);
     static QRect slideStart(const QRect &available, const QSize &size, int place);
     // The lowest place that none of `taken` holds.
     static int freePlace(const std::vector<int> &taken);
-    // This pop-up's place; -1 until it is shown.
+    // This pop-up's place; -1 until it is shown. A pop-up keeps its place
+    // while it rings; a new one takes the lowest place that no ringing
+    // pop-up holds.
     int place() const { return m_place; }
+    // Shown and not yet ended: it holds its place.
+    bool isRinging() const;
+    // Made and not yet shown, nor ended: it waits for a place.
+    bool isWaiting() const { return m_place < 0 && !m_finished; }
+    // What is left of its minute to give up.
+    int timeLeftMs() const;
 
 signals:
     // The call with userJid stopped ringing here: accepted true once

@@ -66,7 +66,7 @@ public:
 
     enum class State {
         Calling,  // this user rings the peer; the outgoing window is open
-        Ringing,  // the peer rings this user; the pop-up is open
+        Ringing,  // the peer rings this user; the pop-up rings or waits for a place on screen
         Accepted, // this user accepted; the peer's "join" is awaited
         Answered, // both are (or are about to be) in one conference
     };

@@ -2,12 +2,14 @@
 
 #include "Clock.h"
 
+#include <algorithm>
+
 CallLimits::CallLimits(ClockFunction clock) : m_clock(clock ? std::move(clock) : ClockFunction(&Clock::nowSeconds)) {}
 
-bool CallLimits::Window::allows(int64_t now, int max)
+bool CallLimits::Window::allows(int64_t now, int max, int64_t span)
 {
     // A clock that went back counts as now: the window forgets nothing early.
-    while (!times.empty() && now - times.front() >= kWindowSeconds) {
+    while (!times.empty() && now - times.front() >= span) {
         times.pop_front();
     }
     return static_cast<int>(times.size()) < max;
@@ -21,7 +23,8 @@ void CallLimits::prune(int64_t now)
     m_nextPrune = now + kWindowSeconds;
     for (auto it = m_callers.begin(); it != m_callers.end();) {
         Caller &c = it->second;
-        const bool idle = c.popups.allows(now, 1) && c.busy.allows(now, 1) && c.missed.allows(now, 1);
+        const bool idle = c.popups.allows(now, 1) && c.busy.allows(now, 1) && c.missed.allows(now, 1) &&
+                          c.contactRows.allows(now, 1, kContactRowsSeconds);
         it = idle ? m_callers.erase(it) : std::next(it);
     }
 }
@@ -42,14 +45,20 @@ bool CallLimits::admit(const std::string &peer, Window Caller::*kind, int perCal
     return true;
 }
 
-CallLimits::Invite CallLimits::admitPopup(const std::string &peer, Party party, int ringing)
+int CallLimits::strangerPlaces(int places)
+{
+    return std::clamp(places - 1, 0, kPopupsOnScreen);
+}
+
+CallLimits::Invite CallLimits::admitPopup(const std::string &peer, Party party, int pending, int places)
 {
     const int p = static_cast<int>(party);
     if (party == Party::Contact) {
         return admit(peer, &Caller::popups, kContactCallsPerCaller, m_popups[p], kContactCallsOverall) ? Invite::Popup
                                                                                                        : Invite::Drop;
     }
-    if (ringing < kPopupsOnScreen && admit(peer, &Caller::popups, kPopupsPerCaller, m_popups[p], kPopupsOverall)) {
+    if (pending < strangerPlaces(places) &&
+        admit(peer, &Caller::popups, kPopupsPerCaller, m_popups[p], kPopupsOverall)) {
         return Invite::Popup;
     }
     return admitBusy(peer, party);
@@ -67,6 +76,13 @@ CallLimits::Invite CallLimits::admitBusy(const std::string &peer, Party party)
 bool CallLimits::admitMissedRow(const std::string &peer, Party party)
 {
     if (party == Party::Contact) {
+        const int64_t now = m_clock();
+        prune(now);
+        Window &rows = m_callers[peer].contactRows;
+        if (!rows.allows(now, kContactRowsPerCaller, kContactRowsSeconds)) {
+            return false;
+        }
+        rows.take(now);
         return true;
     }
     return admit(peer, &Caller::missed, kMissedPerCaller, m_strangerRows, kMissedOverall);

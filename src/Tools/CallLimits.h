@@ -7,7 +7,9 @@
 // their own: a flood of strangers never uses up what a contact's call needs.
 // Over any sliding minute, a stranger:
 // - has his pop-up open at most kPopupsPerCaller times, all strangers
-//   kPopupsOverall times; at most kPopupsOnScreen strangers ring at once;
+//   kPopupsOverall times; at most kPopupsOnScreen strangers' calls are
+//   pending at once (ringing, or waiting for a place on screen), and never
+//   so many that they would take every place the screen holds;
 // - when he may not ring, is answered "busy": at most kBusyPerCaller answers
 //   per stranger and kBusyOverall for all strangers;
 // - leaves at most kMissedPerCaller missed-call rows, all strangers
@@ -15,12 +17,13 @@
 //   row instead.
 // A contact calling again after a call ended makes an ordinary call: his
 // invite rings whenever none of his calls rings here (the call book sees to
-// that), it is never answered "busy" while the user is free, and each of his
-// missed calls has its row. His bounds (kContactCallsPerCaller pop-ups, and
-// as many "busy" answers during a conference, all contacts
-// kContactCallsOverall of each) lie far above what a person does; an invite
-// over them is dropped, and the main window renews that contact's latest
-// missed-call row for it.
+// that), it is never answered "busy" while the user is free, and his missed
+// calls have their rows. His bounds (kContactCallsPerCaller pop-ups, and as
+// many "busy" answers during a conference, all contacts kContactCallsOverall
+// of each, over a minute; kContactRowsPerCaller missed-call rows over
+// kContactRowsSeconds) lie far above what a person does; an invite over them
+// is dropped, and the main window renews that contact's latest missed-call
+// row for it, as for a missed call over his rows.
 // Whatever else is over a bound is dropped. The main window asks before it
 // opens a pop-up, answers "busy" or writes a missed call; each allowed
 // action counts. Callers are known by their bare address (the call book's
@@ -48,6 +51,10 @@ public:
     // A contact: one call a second for a whole minute.
     static constexpr int kContactCallsPerCaller = 60;
     static constexpr int kContactCallsOverall = 120;
+    // A contact's missed calls: ten rows within ten minutes, so one who
+    // calls once a minute, all day, has a row for each call.
+    static constexpr int kContactRowsPerCaller = 10;
+    static constexpr int64_t kContactRowsSeconds = 600;
 
     // What an invite may do.
     enum class Invite {
@@ -64,17 +71,21 @@ public:
 
     explicit CallLimits(ClockFunction clock = {});
 
-    // An invite from peer that would open a pop-up while `ringing` pop-ups
-    // of strangers are on screen. A stranger: Popup, else (the strangers'
-    // pop-ups all on screen, or the caller or all strangers over the pop-up
-    // bound) Busy when a busy answer may go out, else Drop. A contact: Popup
-    // within his bounds, else Drop; never Busy (`ringing` does not count).
-    Invite admitPopup(const std::string &peer, Party party, int ringing);
+    // An invite from peer that would open a pop-up while `pending` calls of
+    // strangers ring or wait here, on a screen of `places` pop-up places. A
+    // stranger: Popup, else (the strangers' calls all pending, or the caller
+    // or all strangers over the pop-up bound) Busy when a busy answer may go
+    // out, else Drop. A contact: Popup within his bounds, else Drop; never
+    // Busy (`pending` and `places` do not count).
+    Invite admitPopup(const std::string &peer, Party party, int pending, int places);
+    // How many strangers' calls may be pending on a screen of `places`:
+    // kPopupsOnScreen, less where that would leave a contact no place.
+    static int strangerPlaces(int places);
     // An invite from peer that is answered "busy" anyway (this user is in a
     // conference): Busy or Drop.
     Invite admitBusy(const std::string &peer, Party party);
     // Whether a missed call from peer may become a recent-call row of its
-    // own; always for a contact.
+    // own.
     bool admitMissedRow(const std::string &peer, Party party);
 
     // Counts an invite that was dropped. Returns the number of drops to
@@ -83,16 +94,18 @@ public:
     int noteDropped();
 
 private:
-    // The times of the actions taken over the last minute, at most `max`.
+    // The times of the actions taken over the last `span` seconds, at most
+    // `max`.
     struct Window {
         std::deque<int64_t> times;
-        bool allows(int64_t now, int max);
+        bool allows(int64_t now, int max, int64_t span = kWindowSeconds);
         void take(int64_t now) { times.push_back(now); }
     };
     struct Caller {
         Window popups;
         Window busy;
         Window missed;
+        Window contactRows; // over kContactRowsSeconds
     };
 
     // Takes one action from the caller's and the overall window when both allow it.
@@ -100,9 +113,9 @@ private:
     void prune(int64_t now);
 
     ClockFunction m_clock;
-    std::map<std::string, Caller> m_callers; // only callers with an action in the last minute (pruned)
-    // The overall windows of each party, by Party; rows are bounded for
-    // strangers only.
+    std::map<std::string, Caller> m_callers; // only callers with an action in their windows (pruned)
+    // The overall windows of each party, by Party; rows are bounded overall
+    // for strangers only (a contact's per caller).
     Window m_popups[2];
     Window m_busy[2];
     Window m_strangerRows;

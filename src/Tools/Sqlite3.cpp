@@ -5,10 +5,12 @@
 #include "PasswordStore.h"
 #include "Settings.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QVariant>
 
 #include <atomic>
@@ -246,6 +248,7 @@ bool Sqlite3::updateUserTable(const QString &username, const QString &password, 
 
 bool Sqlite3::insertRecentsTable(const RECENTITEM &item)
 {
+    writeQueuedRecents();
     if (!open()) {
         return false;
     }
@@ -264,8 +267,52 @@ bool Sqlite3::insertRecentsTable(const RECENTITEM &item)
     return inserted;
 }
 
+void Sqlite3::queueRecent(const RECENTITEM &item)
+{
+    if (!m_writesAtQuit && QCoreApplication::instance() != nullptr) {
+        m_writesAtQuit = true;
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this]() { writeQueuedRecents(); });
+    }
+    m_queuedRecents.push_back(item);
+    if (m_queuedRecents.size() == 1) {
+        QTimer::singleShot(0, this, [this]() { writeQueuedRecents(); });
+    }
+}
+
+bool Sqlite3::writeQueuedRecents()
+{
+    if (m_queuedRecents.empty()) {
+        return true;
+    }
+    const std::vector<RECENTITEM> rows = std::move(m_queuedRecents);
+    m_queuedRecents.clear();
+    if (!open()) {
+        qWarning() << "Error failed to insert recents: rows not written:" << rows.size();
+        return false;
+    }
+    const bool transaction = m_db.transaction();
+    {
+        QSqlQuery query(m_db);
+        for (const RECENTITEM &item : rows) {
+            prepareRecentInsert(query, item);
+            if (!query.exec()) {
+                qWarning() << "Error failed to insert recents" << query.lastError().text();
+            } else if (const auto line = LogHandler::repeated(item.userid.toStdString(), "insertRecentsTable")) {
+                qDebug() << "insertRecentsTable==" << query.lastQuery() << line;
+            }
+        }
+    }
+    if (transaction && !m_db.commit()) {
+        qWarning() << "Error failed to insert recents" << m_db.lastError().text();
+        m_db.rollback();
+    }
+    close();
+    return true;
+}
+
 bool Sqlite3::getRecentsTable(std::vector<RECENTITEM> &items, const QString &room)
 {
+    writeQueuedRecents();
     if (room.isEmpty()) {
         qWarning() << "Error failed to select recents: no room";
         return false;
@@ -300,6 +347,7 @@ bool Sqlite3::getRecentsTable(std::vector<RECENTITEM> &items, const QString &roo
 
 bool Sqlite3::renewMissedRecent(const QString &room, const QString &userid, qint64 starttime, RECENTITEM &renewed)
 {
+    writeQueuedRecents();
     if (room.isEmpty() || userid.isEmpty() || !open()) {
         return false;
     }
@@ -358,6 +406,7 @@ bool Sqlite3::renewMissedRecent(const QString &room, const QString &userid, qint
 
 bool Sqlite3::deleteRecents()
 {
+    m_queuedRecents.clear();
     if (!open()) {
         return false;
     }

@@ -46,8 +46,19 @@ public:
     bool updateUserTable(const QString &username, const QString &password, const QString &server);
 
     bool insertRecentsTable(const RECENTITEM &item);
+    // A recent call to store with the others that end in the same turn of
+    // the event loop: once the turn is done they are written together, in
+    // one transaction, so that a burst of ended calls costs one write to
+    // disk and not one each. Every other operation on the recent calls
+    // writes what is queued first, so it sees those rows; so does the end
+    // of the event loop.
+    void queueRecent(const RECENTITEM &item);
+    // Writes the queued rows now, in the order they came. False when the
+    // connection did not open (the rows are dropped, with a log line).
+    bool writeQueuedRecents();
     // Appends the rows of the room in the order they were stored.
     bool getRecentsTable(std::vector<RECENTITEM> &items, const QString &room);
+    // Every stored row goes, and so does every queued one.
     bool deleteRecents();
     // The caller's latest missed call of the room (received, never
     // connected) stands for one more call at `starttime`: the row takes that
@@ -71,4 +82,6 @@ private:
     QSqlDatabase m_db;
     QString m_connectionName;
     std::unique_ptr<PasswordStore> m_passwords;
+    std::vector<RECENTITEM> m_queuedRecents;
+    bool m_writesAtQuit = false; // the end of the event loop writes the queued rows
 };

@@ -19,6 +19,8 @@ enum class Ask { Popup, Busy, Row };
 
 const char *const kBob = "10002@meet.example";
 const char *const kCarol = "10003@meet.example";
+// The pop-up places of a screen 1080 pixels high.
+constexpr int kPlaces = 6;
 
 TEST(CallLimits, EachCallerRingsAndIsAnsweredAndRecordedAFewTimesAMinute)
 {
@@ -28,7 +30,7 @@ TEST(CallLimits, EachCallerRingsAndIsAnsweredAndRecordedAFewTimesAMinute)
         int64_t at;
         const char *peer;
         Ask ask;
-        int ringing;  // pop-ups on screen (Popup only)
+        int ringing;  // strangers' calls pending (Popup only)
         int expected; // an Invite for Popup and Busy; 1 or 0 for Row
     } steps[] = {
         // Bob rings three times in a minute, then is answered "busy" once,
@@ -39,7 +41,7 @@ TEST(CallLimits, EachCallerRingsAndIsAnsweredAndRecordedAFewTimesAMinute)
         {3, kBob, Ask::Popup, 0, int(Invite::Busy)},
         {4, kBob, Ask::Popup, 0, int(Invite::Drop)},
         {4, kBob, Ask::Busy, 0, int(Invite::Drop)},
-        // Carol is not held back by Bob, but by a full screen.
+        // Carol is not held back by Bob, but by the strangers' calls pending.
         {5, kCarol, Ask::Popup, 3, int(Invite::Busy)},
         {6, kCarol, Ask::Popup, 2, int(Invite::Popup)},
         {7, kCarol, Ask::Busy, 0, int(Invite::Drop)},
@@ -63,7 +65,7 @@ TEST(CallLimits, EachCallerRingsAndIsAnsweredAndRecordedAFewTimesAMinute)
         now = s.at;
         switch (s.ask) {
         case Ask::Popup:
-            EXPECT_EQ(int(limits.admitPopup(s.peer, Party::Stranger, s.ringing)), s.expected);
+            EXPECT_EQ(int(limits.admitPopup(s.peer, Party::Stranger, s.ringing, kPlaces)), s.expected);
             break;
         case Ask::Busy:
             EXPECT_EQ(int(limits.admitBusy(s.peer, Party::Stranger)), s.expected);
@@ -83,7 +85,7 @@ TEST(CallLimits, ManyCallersTogetherAreBoundedToo)
     // 1000 callers, each ringing once within the same minute.
     for (int i = 0; i < 1000; ++i) {
         const std::string peer = std::to_string(20000 + i) + "@meet.example";
-        switch (limits.admitPopup(peer, Party::Stranger, 0)) {
+        switch (limits.admitPopup(peer, Party::Stranger, 0, kPlaces)) {
         case Invite::Popup:
             ++popups;
             break;
@@ -103,7 +105,7 @@ TEST(CallLimits, ManyCallersTogetherAreBoundedToo)
     EXPECT_EQ(rows, CallLimits::kMissedOverall);
     // The next minute opens again.
     now = 100 + CallLimits::kWindowSeconds;
-    EXPECT_EQ(limits.admitPopup("30000@meet.example", Party::Stranger, 0), Invite::Popup);
+    EXPECT_EQ(limits.admitPopup("30000@meet.example", Party::Stranger, 0, kPlaces), Invite::Popup);
 }
 
 TEST(CallLimits, ContactsHaveLimitsOfTheirOwnThatStrangersCannotUseUp)
@@ -115,7 +117,7 @@ TEST(CallLimits, ContactsHaveLimitsOfTheirOwnThatStrangersCannotUseUp)
     int strangerPopups = 0;
     for (int i = 0; i < 40; ++i) {
         const std::string stranger = std::to_string(20000 + i) + "@meet.example";
-        if (limits.admitPopup(stranger, Party::Stranger, std::min(strangerPopups, 3)) == Invite::Popup) {
+        if (limits.admitPopup(stranger, Party::Stranger, std::min(strangerPopups, 3), kPlaces) == Invite::Popup) {
             ++strangerPopups;
         }
         limits.admitBusy(stranger, Party::Stranger);
@@ -129,14 +131,14 @@ TEST(CallLimits, ContactsHaveLimitsOfTheirOwnThatStrangersCannotUseUp)
         int64_t at;
         const char *peer;
         Ask ask;
-        int ringing;  // the contacts' pop-ups on screen (Popup only)
+        int ringing;  // the strangers' calls pending (Popup only)
         int expected; // an Invite for Popup and Busy; 1 or 0 for Row
     } steps[] = {
         // Five seconds later Bob, a contact, rings, and so does Carol.
         {5, kBob, Ask::Popup, 0, int(Invite::Popup)},
         {6, kCarol, Ask::Popup, 1, int(Invite::Popup)},
-        // Contacts do not share a screen bound: a fourth rings too.
-        {7, "10004@meet.example", Ask::Popup, 2, int(Invite::Popup)},
+        // The strangers' calls pending hold no contact back.
+        {7, "10004@meet.example", Ask::Popup, 3, int(Invite::Popup)},
         {8, "10005@meet.example", Ask::Popup, 3, int(Invite::Popup)},
         // A contact's busy answer during a conference.
         {9, "10006@meet.example", Ask::Busy, 0, int(Invite::Busy)},
@@ -157,7 +159,7 @@ TEST(CallLimits, ContactsHaveLimitsOfTheirOwnThatStrangersCannotUseUp)
         now = s.at;
         switch (s.ask) {
         case Ask::Popup:
-            EXPECT_EQ(int(limits.admitPopup(s.peer, Party::Contact, s.ringing)), s.expected);
+            EXPECT_EQ(int(limits.admitPopup(s.peer, Party::Contact, s.ringing, kPlaces)), s.expected);
             break;
         case Ask::Busy:
             EXPECT_EQ(int(limits.admitBusy(s.peer, Party::Contact)), s.expected);
@@ -174,13 +176,13 @@ TEST(CallLimits, ContactsHaveLimitsOfTheirOwnThatStrangersCannotUseUp)
     int popups = 0, busy = 0;
     for (int i = 0; i < 2 * CallLimits::kContactCallsOverall; ++i) {
         const std::string contact = std::to_string(30000 + i) + "@meet.example";
-        const Invite invite = limits.admitPopup(contact, Party::Contact, 0);
+        const Invite invite = limits.admitPopup(contact, Party::Contact, 0, kPlaces);
         popups += invite == Invite::Popup ? 1 : 0;
         busy += invite == Invite::Busy ? 1 : 0;
     }
     EXPECT_EQ(popups, CallLimits::kContactCallsOverall - 8);
     EXPECT_EQ(busy, 0);
-    EXPECT_EQ(limits.admitPopup("20100@meet.example", Party::Stranger, 0), Invite::Popup);
+    EXPECT_EQ(limits.admitPopup("20100@meet.example", Party::Stranger, 0, kPlaces), Invite::Popup);
 }
 
 TEST(CallLimits, AContactCallingAgainIsAnOrdinaryCall)
@@ -192,7 +194,7 @@ TEST(CallLimits, AContactCallingAgainIsAnOrdinaryCall)
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         now = 10 * i;
-        EXPECT_EQ(limits.admitPopup(kBob, Party::Contact, CallLimits::kPopupsOnScreen), Invite::Popup);
+        EXPECT_EQ(limits.admitPopup(kBob, Party::Contact, CallLimits::kPopupsOnScreen, 1), Invite::Popup);
         EXPECT_EQ(limits.admitBusy(kCarol, Party::Contact), Invite::Busy);
         EXPECT_TRUE(limits.admitMissedRow(kBob, Party::Contact));
     }
@@ -203,13 +205,70 @@ TEST(CallLimits, AContactCallingAgainIsAnOrdinaryCall)
     int rang = 0;
     for (int i = 0; i < 2 * CallLimits::kContactCallsPerCaller; ++i) {
         now = 1000 + i / 2;
-        const Invite invite = limits.admitPopup(kBob, Party::Contact, 0);
+        const Invite invite = limits.admitPopup(kBob, Party::Contact, 0, kPlaces);
         EXPECT_NE(invite, Invite::Busy) << i;
         rang += invite == Invite::Popup ? 1 : 0;
     }
     EXPECT_EQ(rang, CallLimits::kContactCallsPerCaller);
     now = 1000 + CallLimits::kWindowSeconds;
-    EXPECT_EQ(limits.admitPopup(kBob, Party::Contact, 0), Invite::Popup);
+    EXPECT_EQ(limits.admitPopup(kBob, Party::Contact, 0, kPlaces), Invite::Popup);
+}
+
+// A contact who calls and withdraws again and again, faster than any person:
+// his missed calls leave a few rows over ten minutes (the main window renews
+// his latest one for the rest); one call a minute always has its row, and
+// nobody else's rows are touched.
+TEST(CallLimits, AContactsMissedCallRowsAreBoundedOverTenMinutes)
+{
+    int64_t now = 0;
+    CallLimits limits([&now] { return now; });
+    int rows = 0;
+    for (int i = 0; i < 90; ++i) {
+        now = i * 2 / 3; // 90 calls in a minute
+        rows += limits.admitMissedRow(kBob, Party::Contact) ? 1 : 0;
+    }
+    EXPECT_EQ(rows, CallLimits::kContactRowsPerCaller);
+    EXPECT_TRUE(limits.admitMissedRow(kCarol, Party::Contact));
+    const struct {
+        int64_t at;
+        bool row;
+    } later[] = {
+        {599, false},                            // his first rows are not ten minutes old
+        {600, true},                             // his first two rows were at 0
+        {600, true},  {600, false}, {601, true}, // his third row was at 1
+        {601, false},
+    };
+    for (const auto &l : later) {
+        now = l.at;
+        EXPECT_EQ(limits.admitMissedRow(kBob, Party::Contact), l.row) << l.at;
+    }
+    // A call a minute, all day: a row for each.
+    for (int minute = 20; minute < 24 * 60; ++minute) {
+        now = 60 * minute;
+        ASSERT_TRUE(limits.admitMissedRow(kBob, Party::Contact)) << minute;
+    }
+}
+
+// How many strangers' calls may be pending: never every place the screen
+// holds, so that a contact always finds one.
+TEST(CallLimits, StrangersLeaveAContactAPlaceOnScreen)
+{
+    const struct {
+        int places;
+        int strangers;
+    } cases[] = {{1, 0}, {2, 1}, {3, 2}, {4, CallLimits::kPopupsOnScreen}, {13, CallLimits::kPopupsOnScreen}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(CallLimits::strangerPlaces(c.places), c.strangers) << c.places;
+        int64_t now = 0;
+        CallLimits limits([&now] { return now; });
+        int pending = 0;
+        for (int i = 0; i < 5; ++i) {
+            pending += limits.admitPopup(std::to_string(20000 + i) + "@meet.example", Party::Stranger, pending,
+                                         c.places) == Invite::Popup;
+        }
+        EXPECT_EQ(pending, c.strangers) << c.places;
+        EXPECT_EQ(limits.admitPopup(kBob, Party::Contact, pending, c.places), Invite::Popup) << c.places;
+    }
 }
 
 TEST(CallLimits, DroppedInvitesAreReportedOnceAMinuteWithTheirCount)

@@ -29,12 +29,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,9 +124,36 @@ RingingWidget *outgoing()
     return found.empty() ? nullptr : found.front();
 }
 
+// Where a pop-up on screen comes to stand: the end of its slide.
+QRect standsAt(RingCallWidget *popup)
+{
+    auto *slide = popup->findChild<QPropertyAnimation *>();
+    return slide != nullptr ? slide->endValue().toRect() : QRect();
+}
+
+// The callers whose pop-ups were shown, in the order they were shown.
+class PopupShows : public QObject {
+public:
+    PopupShows() { qApp->installEventFilter(this); }
+    ~PopupShows() override { qApp->removeEventFilter(this); }
+    std::vector<std::string> callers;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *popup = qobject_cast<RingCallWidget *>(watched)) {
+                callers.push_back(popup->userJid());
+            }
+        }
+        return false;
+    }
+};
+
 // Where the pop-ups stand: stacked upward from the lower right corner of the
-// available area, a column to the left when one is full, whole inside it.
-TEST(PopupPlaces, PopupsStackUpwardFromTheCornerInsideTheAvailableArea)
+// available area in one column along its right edge, whole inside it; how
+// many the area holds.
+TEST(PopupPlaces, PopupsStackUpwardFromTheCornerInOneColumnInsideTheAvailableArea)
 {
     const QSize popup(287, 155);
     const struct {
@@ -136,11 +165,10 @@ TEST(PopupPlaces, PopupsStackUpwardFromTheCornerInsideTheAvailableArea)
         {"the corner", QRect(0, 0, 1920, 1080), 0, QRect(1627, 919, 287, 155)},
         {"the second, above it", QRect(0, 0, 1920, 1080), 1, QRect(1627, 758, 287, 155)},
         {"the third", QRect(0, 0, 1920, 1080), 2, QRect(1627, 597, 287, 155)},
-        {"the sixth, still in the first column", QRect(0, 0, 1920, 1080), 5, QRect(1627, 114, 287, 155)},
-        {"the seventh, at the foot of the next column", QRect(0, 0, 1920, 1080), 6, QRect(1334, 919, 287, 155)},
+        {"the sixth, the last the column holds", QRect(0, 0, 1920, 1080), 5, QRect(1627, 114, 287, 155)},
+        {"past the column: the corner again", QRect(0, 0, 1920, 1080), 6, QRect(1627, 919, 287, 155)},
         {"an area with a panel at the top and the left", QRect(64, 32, 1856, 1048), 0, QRect(1627, 919, 287, 155)},
-        {"a low screen: two to a column", QRect(0, 0, 1024, 400), 2, QRect(438, 239, 287, 155)},
-        {"more than the area holds: the corner again", QRect(0, 0, 600, 340), 4, QRect(307, 179, 287, 155)},
+        {"a low screen: the second place", QRect(0, 0, 1024, 400), 1, QRect(731, 78, 287, 155)},
         {"an area smaller than the pop-up", QRect(10, 20, 200, 100), 1, QRect(10, 20, 287, 155)},
     };
     for (const auto &c : cases) {
@@ -151,12 +179,28 @@ TEST(PopupPlaces, PopupsStackUpwardFromTheCornerInsideTheAvailableArea)
         EXPECT_GE(start.top(), c.available.bottom()); // rises from below the area
         EXPECT_EQ(start.size(), popup);
     }
-    // Places in one area never overlap.
-    for (int a = 0; a < 12; ++a) {
-        for (int b = a + 1; b < 12; ++b) {
-            EXPECT_FALSE(RingCallWidget::slideEnd(QRect(0, 0, 1920, 1080), popup, a)
-                             .intersects(RingCallWidget::slideEnd(QRect(0, 0, 1920, 1080), popup, b)))
-                << a << " " << b;
+
+    const struct {
+        QRect available;
+        int places;
+    } holds[] = {
+        {QRect(0, 0, 1920, 1080), 6}, {QRect(0, 0, 1600, 1000), 6}, {QRect(64, 32, 1856, 1048), 6},
+        {QRect(0, 0, 1024, 600), 3},  {QRect(0, 0, 1366, 728), 4},  {QRect(0, 0, 3840, 2160), 13},
+        {QRect(0, 0, 1024, 322), 1},  {QRect(0, 0, 1024, 328), 2},  {QRect(10, 20, 200, 100), 1},
+    };
+    for (const auto &h : holds) {
+        SCOPED_TRACE(std::to_string(h.available.width()) + "x" + std::to_string(h.available.height()));
+        ASSERT_EQ(RingCallWidget::placesIn(h.available, popup), h.places);
+        // The places the area holds are whole in it and never overlap.
+        for (int a = 0; a < h.places; ++a) {
+            if (h.available.height() >= popup.height()) {
+                EXPECT_TRUE(h.available.contains(RingCallWidget::slideEnd(h.available, popup, a))) << a;
+            }
+            for (int b = a + 1; b < h.places; ++b) {
+                EXPECT_FALSE(RingCallWidget::slideEnd(h.available, popup, a)
+                                 .intersects(RingCallWidget::slideEnd(h.available, popup, b)))
+                    << a << " " << b;
+            }
         }
     }
 
@@ -227,6 +271,17 @@ protected:
         settle();
     }
 
+    // The users with these ids become contacts, named "Contact <id>".
+    void addContacts(const std::vector<std::string> &ids)
+    {
+        for (const std::string &id : ids) {
+            contact_item contact;
+            contact.mUserId = id;
+            contact.userName = "Contact " + id;
+            m_window->contactList().push_back(contact);
+        }
+    }
+
     CallFacade m_facade;
     CTavroCallback m_bridge;
     std::unique_ptr<MainWindow> m_window;
@@ -292,24 +347,25 @@ TEST_F(CallRouting, AContactRingsAndIsRecordedWhateverStrangersUsedUp)
     for (int i = 0; i < 12; ++i) {
         arrive(std::to_string(20000 + i) + "@meet.example/pc-s", "invite");
     }
-    ASSERT_EQ(popups().size(), 3u);
-    ASSERT_EQ(m_facade.sentOf("busy").size(), 9u);
+    const size_t strangers = popups().size();
+    ASSERT_GE(strangers, 1u);
+    ASSERT_EQ(m_facade.sentOf("busy").size(), static_cast<size_t>(CallLimits::kBusyOverall));
 
     Clock::setFixed(1700000005);
     arrive(kBob, "invite");
-    ASSERT_EQ(popups().size(), 4u);
-    EXPECT_EQ(m_facade.sentOf("busy").size(), 9u);
+    ASSERT_EQ(popups().size(), strangers + 1);
+    EXPECT_EQ(m_facade.sentOf("busy").size(), static_cast<size_t>(CallLimits::kBusyOverall));
     arrive(kBob, "reject", "", "Bob", 0, 1);
     Clock::setFixed(1700000015);
     arrive(kBob, "invite");
-    ASSERT_EQ(popups().size(), 4u);
+    ASSERT_EQ(popups().size(), strangers + 1);
     arrive(kBob, "reject", "", "Bob", 0, 1);
     // During a conference the strangers have used up the busy answers too;
     // Bob is still answered, and his call recorded.
     g_isInConference = true;
     Clock::setFixed(1700000025);
     arrive(kBob, "invite");
-    EXPECT_EQ(m_facade.sentOf("busy").size(), 10u);
+    EXPECT_EQ(m_facade.sentOf("busy").size(), static_cast<size_t>(CallLimits::kBusyOverall) + 1);
     EXPECT_EQ(m_facade.sentOf("busy").back().target, kBob);
 
     std::vector<RECENTITEM> bobs;
@@ -379,39 +435,259 @@ TEST_F(CallRouting, AMissedCallOverTheRowLimitRenewsTheCallersLatestRow)
     EXPECT_EQ(list->count(), 3);
 }
 
-// Bob, a contact, calls twice a second for half a minute, each call withdrawn
-// at once: each rings and is a row. One call more within the minute is over
-// his bound: it rings nowhere and is answered nothing, and his latest row
-// takes its time.
-TEST_F(CallRouting, AContactOverHisBoundIsNeverAnsweredBusyAndRenewsHisLatestRow)
+// Bob, a contact, calls and withdraws 90 times within one minute. Each call
+// up to his bound rings; his missed calls leave a few rows, each further
+// one renews his latest row (its time, moved to the top); nothing is answered
+// "busy". Ten minutes on, a call of his is a row of its own again.
+TEST_F(CallRouting, AContactCallingAndWithdrawingAgainAndAgainKeepsAFewRowsTheLatestRenewed)
 {
     m_window->slotSetConferenceInfo("8000001");
     Sqlite3::Instance()->deleteRecents();
-    contact_item bob;
-    bob.mUserId = "10002";
-    bob.userName = "Bob";
-    m_window->contactList().push_back(bob);
+    addContacts({"10002"});
     QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
-    for (int i = 0; i < CallLimits::kContactCallsPerCaller; ++i) {
-        Clock::setFixed(1700000000 + i / 2);
+    auto stored = [] {
+        std::vector<RECENTITEM> rows;
+        Sqlite3::Instance()->getRecentsTable(rows, "8000001");
+        return rows;
+    };
+    PopupShows shows;
+    int64_t last = 0;
+    for (int i = 0; i < 90; ++i) {
+        last = 1700000000 + i * 2 / 3;
+        Clock::setFixed(last);
         m_window->slotRingCall(kBob, "invite", "", "Alice", 0, 0, "");
-        ASSERT_EQ(popups().size(), 1u) << i;
         m_window->slotRingCall(kBob, "reject", "", "Bob", 0, 1, "");
+        if (i % 10 == 9) {
+            settle();
+        }
+    }
+    EXPECT_EQ(shows.callers.size(), 60u); // one call a second for a minute
+    EXPECT_TRUE(m_facade.sent.empty());
+    EXPECT_TRUE(m_window->callRecords().empty());
+    std::vector<RECENTITEM> rows = stored();
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(m_window->form()->recentsListWidget->count(), 10);
+    EXPECT_EQ(rows.back().userid, "10002");
+    EXPECT_EQ(rows.back().starttime, last);
+    EXPECT_EQ(rows.back().duration, 0);
+    EXPECT_EQ(rows[8].starttime, 1700000005); // the ninth call's own row
+    auto *top = qobject_cast<RecentsItem *>(
+        m_window->form()->recentsListWidget->itemWidget(m_window->form()->recentsListWidget->item(0)));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->userId(), "10002");
+
+    // Ten minutes after his first call he has a row of his own again; Carol,
+    // another contact, had hers all along.
+    addContacts({"10003"});
+    Clock::setFixed(1700000000 + 600);
+    arrive(kBob, "invite");
+    arrive(kBob, "reject", "", "Bob", 0, 1);
+    arrive(kCarol, "invite");
+    arrive(kCarol, "reject", "", "Carol", 0, 1);
+    EXPECT_EQ(stored().size(), 12u);
+}
+
+// 120 contacts call at once. As many pop-ups ring as the screen holds, each
+// whole on it and none over another; nobody is answered "busy" and nothing
+// is dropped: the other calls wait, and each rings in the order the calls
+// came, in the place of a pop-up that ended. A waiting call that its caller
+// withdraws, and every call that another device took, is a missed call; one
+// that the user answers from the caller's row is taken.
+TEST_F(CallRouting, ManyContactsCallingAtOnceRingAsManyAsTheScreenHoldsAndTheRestWaitTheirTurn)
+{
+    m_window->slotSetConferenceInfo("8000001");
+    Sqlite3::Instance()->deleteRecents();
+    const int callers = 120;
+    std::vector<std::string> ids;
+    for (int i = 0; i < callers; ++i) {
+        ids.push_back(std::to_string(30000 + i));
+    }
+    addContacts(ids);
+    auto jidOf = [&](int i) { return ids[i] + "@meet.example/pc"; };
+    QSignalSpy recents(m_window.get(), SIGNAL(sigUpdateRecentItem(RECENTITEM)));
+    PopupShows shows;
+    const int tone = MusicPlayer::instance()->useCount();
+    for (int i = 0; i < callers; ++i) {
+        m_window->slotRingCall(jidOf(i), "invite", "", "Alice", 0, 0, "");
     }
     settle();
-    ASSERT_EQ(recents.count(), CallLimits::kContactCallsPerCaller);
 
-    Clock::setFixed(1700000040);
-    arrive(kBob, "invite");
-    EXPECT_TRUE(popups().empty());
+    const QRect area = CGlobalInstance::getAvailableRect();
+    const std::vector<RingCallWidget *> shown = popups();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_LE(static_cast<int>(shown.size()) * shown[0]->height(), area.height());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_TRUE(area.contains(standsAt(shown[i]))) << i;
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            EXPECT_FALSE(standsAt(shown[i]).intersects(standsAt(shown[j]))) << i << " " << j;
+        }
+    }
+    const size_t places = shown.size();
+    for (size_t i = 0; i < shows.callers.size(); ++i) {
+        EXPECT_EQ(shows.callers[i], jidOf(static_cast<int>(i)));
+    }
     EXPECT_TRUE(m_facade.sent.empty());
+    EXPECT_EQ(m_window->callRecords().size(), static_cast<size_t>(callers));
+    EXPECT_EQ(recents.count(), 0);
+    EXPECT_EQ(MusicPlayer::instance()->useCount(), tone + static_cast<int>(places));
+
+    auto popupOf = [&](int i) -> RingCallWidget * {
+        for (RingCallWidget *p : popups()) {
+            if (p->userJid() == jidOf(i)) {
+                return p;
+            }
+        }
+        return nullptr;
+    };
+    // The first caller is refused: the next one in turn rings in his place.
+    const QRect first = standsAt(popupOf(0));
+    QTest::mouseClick(popupOf(0)->findChild<QPushButton *>("btnReject"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(popups().size(), places);
+    ASSERT_NE(popupOf(static_cast<int>(places)), nullptr);
+    EXPECT_EQ(standsAt(popupOf(static_cast<int>(places))), first);
+    EXPECT_EQ(recents.count(), 1);
+
+    // The last caller, still waiting, gives up: a missed call that never rang.
+    arrive(jidOf(callers - 1), "reject", "", "Caller", 0, 1);
+    EXPECT_EQ(recents.count(), 2);
+    EXPECT_EQ(popups().size(), places);
+
+    // The user closes a pop-up: the next in turn rings, passing over a
+    // call that would give up as soon as it showed (its minute nearly out).
+    QPointer<RingCallWidget> nearlyOut;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *p = qobject_cast<RingCallWidget *>(w);
+            p != nullptr && p->userJid() == jidOf(static_cast<int>(places) + 1)) {
+            nearlyOut = p;
+        }
+    }
+    ASSERT_NE(nearlyOut, nullptr);
+    nearlyOut->findChild<QTimer *>("giveUpTimer")->start(RingCallWidget::kShortestRingMs - 1000);
+    QTest::mouseClick(popupOf(1)->findChild<QToolButton *>("btnClose"), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(popups().size(), places);
+    EXPECT_NE(popupOf(static_cast<int>(places) + 2), nullptr);
+    EXPECT_EQ(shows.callers.size(), places + 2);
+    EXPECT_EQ(std::count(shows.callers.begin(), shows.callers.end(), jidOf(static_cast<int>(places) + 1)), 0);
+    // Once its minute is out it is a missed call that never rang.
+    ASSERT_TRUE(maintest::runOut(nearlyOut, "giveUpTimer"));
+    ASSERT_TRUE(waitFor([&] { return nearlyOut.isNull(); }));
+    EXPECT_EQ(recents.count(), 4);
+    EXPECT_EQ(std::count(shows.callers.begin(), shows.callers.end(), jidOf(callers - 1)), 0);
+
+    // The user calls back a contact whose call waits: that call is
+    // answered, as its pop-up's Accept does, and no pop-up of his shows.
+    {
+        const int caller = callers - 2;
+        ContactItem row(ids[caller], "", "Peer", true, "pc-win");
+        QObject::connect(&row, &ContactItem::sigRinging, m_window.get(), &MainWindow::slotRinging);
+        m_facade.sent.clear();
+        row.findChild<QToolButton *>("btnAudio")->click();
+        settle();
+        ASSERT_EQ(m_facade.sent.size(), 1u);
+        EXPECT_EQ(m_facade.sent[0].type, "accept");
+        EXPECT_EQ(m_facade.sent[0].target, jidOf(caller));
+        EXPECT_TRUE(outgoingWindows().empty());
+        EXPECT_EQ(std::count(shows.callers.begin(), shows.callers.end(), jidOf(caller)), 0);
+        EXPECT_EQ(popups().size(), places);
+    }
+
+    // Another device of this user takes the calls: every pop-up goes, those
+    // that waited too, each a missed call, and the tone stops.
+    arrive("10001@meet.example/phone", "processed");
+    EXPECT_TRUE(popups().empty());
+    EXPECT_EQ(recents.count(), callers - 1);       // the one accepted is not missed
+    EXPECT_EQ(m_window->callRecords().size(), 1u); // the accepted call awaits its room
+    EXPECT_EQ(MusicPlayer::instance()->useCount(), tone);
+    EXPECT_EQ(shows.callers.size(), places + 2);
+    EXPECT_TRUE(m_facade.sentOf("busy").empty());
+}
+
+// The user signs out while calls ring and wait: each is a missed call of
+// this account, and none rings once another account has signed in.
+TEST_F(CallRouting, SigningOutEndsTheCallsThatRingOrWaitAsMissedCalls)
+{
+    m_window->slotSetConferenceInfo("8000001");
+    Sqlite3::Instance()->deleteRecents();
+    std::vector<std::string> ids;
+    for (int i = 0; i < 12; ++i) {
+        ids.push_back(std::to_string(30000 + i));
+    }
+    addContacts(ids);
+    PopupShows shows;
+    const int tone = MusicPlayer::instance()->useCount();
+    for (const std::string &id : ids) {
+        arrive(id + "@meet.example/pc", "invite");
+    }
+    const size_t shown = shows.callers.size();
+    ASSERT_LT(shown, ids.size());
+    m_window->logout();
+    settle();
+    EXPECT_TRUE(popups().empty());
     std::vector<RECENTITEM> rows;
     Sqlite3::Instance()->getRecentsTable(rows, "8000001");
-    ASSERT_EQ(rows.size(), static_cast<size_t>(CallLimits::kContactCallsPerCaller));
-    EXPECT_EQ(rows.back().userid, "10002");
-    EXPECT_EQ(rows.back().starttime, 1700000040);
-    EXPECT_EQ(m_window->form()->recentsListWidget->count(), CallLimits::kContactCallsPerCaller);
-    EXPECT_TRUE(m_window->callRecords().empty());
+    EXPECT_EQ(rows.size(), ids.size());
+    EXPECT_EQ(MusicPlayer::instance()->useCount(), tone);
+
+    m_facade.Login("meet.example", "bob", "secret", "meet.example");
+    settle();
+    EXPECT_TRUE(popups().empty());
+    EXPECT_EQ(shows.callers.size(), shown);
+}
+
+// Strangers ring in fewer places than the screen holds, so a contact always
+// finds one; a contact calling while the screen is full waits (never
+// answered "busy"), and so does a stranger within the strangers' places.
+TEST_F(CallRouting, StrangersLeaveAContactAPlaceAndCallsOnAFullScreenWait)
+{
+    addContacts({"10002", "10003"});
+    PopupShows shows;
+    for (int i = 0; i < 5; ++i) {
+        arrive(std::to_string(20000 + i) + "@meet.example/pc-s", "invite");
+    }
+    const size_t strangers = popups().size();
+    ASSERT_GE(strangers, 1u);
+    EXPECT_EQ(m_facade.sentOf("busy").size(), 5 - strangers);
+    arrive(kBob, "invite");
+    ASSERT_EQ(popups().size(), strangers + 1);
+    EXPECT_EQ(shows.callers.back(), kBob);
+    // The screen may hold more: contacts' calls fill it.
+    std::string waiting;
+    for (int i = 0; i < 20 && waiting.empty(); ++i) {
+        const std::string id = std::to_string(10100 + i);
+        addContacts({id});
+        const size_t before = shows.callers.size();
+        arrive(id + "@meet.example/pc", "invite");
+        if (shows.callers.size() == before) {
+            waiting = id + "@meet.example/pc";
+        }
+    }
+    ASSERT_FALSE(waiting.empty()) << "the screen never filled";
+    const size_t places = popups().size();
+
+    // Carol, a contact, calls on the full screen: she waits, behind the
+    // contact that waits already.
+    const size_t busy = m_facade.sentOf("busy").size();
+    arrive(kCarol, "invite");
+    EXPECT_EQ(popups().size(), places);
+    EXPECT_EQ(m_facade.sentOf("busy").size(), busy);
+    // A stranger's pop-up goes: the first waiting call rings, then Carol.
+    RingCallWidget *stranger = nullptr;
+    for (RingCallWidget *p : popups()) {
+        if (p->userJid().rfind("2000", 0) == 0) {
+            stranger = p;
+        }
+    }
+    ASSERT_NE(stranger, nullptr);
+    stranger->close();
+    settle();
+    EXPECT_EQ(shows.callers.back(), waiting);
+    popups()[0]->close();
+    settle();
+    EXPECT_EQ(shows.callers.back(), kCarol);
+    EXPECT_EQ(popups().size(), places);
+    EXPECT_EQ(m_facade.sentOf("busy").size(), busy);
 }
 
 TEST_F(CallRouting, TheRingToneIsSharedAndEachPopupStopsItOnce)

@@ -693,15 +693,17 @@ TEST_F(CallsService, InviteFloodsCostABoundedNumberOfPopupsAnswersAndRows)
         std::vector<int> rows; // missed-call rows per sender
     } cases[] = {
         {"one caller, 20 invite/withdraw pairs", {"10101"}, 20, true, false, 3, 0, {1}, {1}},
+        // The test screen (800 x 600) holds three pop-ups: strangers ring in
+        // two of them.
         {"six callers at once",
          {"10111", "10112", "10113", "10114", "10115", "10116"},
          1,
          false,
          false,
-         3,
-         3,
-         {0, 0, 0, 1, 1, 1},
-         {0, 0, 0, 1, 1, 1}},
+         2,
+         2,
+         {0, 0, 1, 1, 1, 1},
+         {0, 0, 1, 1, 1, 1}},
         {"one caller, 20 invites during a conference", {"10121"}, 20, false, true, 0, 0, {1}, {1}},
     };
     for (const auto &c : cases) {
@@ -757,7 +759,7 @@ TEST_F(CallsService, InviteFloodsCostABoundedNumberOfPopupsAnswersAndRows)
     }
 }
 
-// Twelve strangers ring at once and take the pop-ups and answers that
+// Twelve strangers ring at once and take the pop-up places and answers that
 // strangers may have; Carol, a contact, calls a few seconds later: her call
 // rings, and when she gives up it is a recent call.
 TEST_F(CallsService, AContactStillRingsAndIsRecordedAfterAFloodOfStrangers)
@@ -782,12 +784,14 @@ TEST_F(CallsService, AContactStillRingsAndIsRecordedAfterAFloodOfStrangers)
         }
         return busy;
     };
-    ASSERT_TRUE(waitFor([&] { return strangersAnswered() == 9; }));
-    ASSERT_EQ(shows.count, 3);
+    // The test screen holds three pop-ups; strangers ring in two of them,
+    // and the busy answers that strangers may have go to the others.
+    ASSERT_TRUE(waitFor([&] { return strangersAnswered() == 10; }));
+    ASSERT_EQ(shows.count, 2);
 
     const std::string carol = "10003@" + domain + "/pc-carol";
     m_calls->sendWord(carol, programBare, "invite", "", "Demo User", 0, 0);
-    ASSERT_TRUE(waitFor([&] { return shows.count == 4; }));
+    ASSERT_TRUE(waitFor([&] { return shows.count == 3; }));
     RingCallWidget *ringing = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *p = qobject_cast<RingCallWidget *>(w); p != nullptr && p->isVisible() && p->userJid() == carol) {

@@ -1,5 +1,6 @@
 // The main of the main window's desktop suite: a temporary home, an Xvfb of
-// its own with openbox and xcompmgr, and the tests on the xcb platform.
+// its own with openbox and xcompmgr (its screen 1920x1080, or what a suite
+// names in TAVRO_DESKTOP_SCREEN), and the tests on the xcb platform.
 // Without an X server the tests run offscreen, where they skip.
 #include "ShellTestEnvironment.h"
 #include "TemporaryHome.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <string>
 
 namespace {
 QTemporaryDir *s_home = nullptr;
@@ -43,7 +46,12 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     tavro_test::Xvfb x;
     // Listing the tests (CTest's discovery) needs no X server.
-    if (!::testing::GTEST_FLAG(list_tests) && x.start()) {
+#ifdef TAVRO_DESKTOP_SCREEN
+    const std::string screen = TAVRO_DESKTOP_SCREEN;
+#else
+    const std::string screen = "1920x1080x24";
+#endif
+    if (!::testing::GTEST_FLAG(list_tests) && x.start(screen)) {
         x.startDesktop();
         qputenv("QT_QPA_PLATFORM", "xcb");
         // Nothing here draws with OpenGL.

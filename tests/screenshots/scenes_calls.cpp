@@ -1,5 +1,5 @@
 // Scenes of calls between users: the incoming pop-up (audio, video, a caller
-// with a long name), the outgoing window (ringing, busy, refused, a callee
+// with a long name, many callers at once), the outgoing window (ringing, busy, refused, a callee
 // with a long name) and the recent calls after them,
 // signed in to the demo service as the demo user, whose contacts include
 // the demo accounts that answer calls. GUI thread.
@@ -18,8 +18,10 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QListWidget>
+#include <QPropertyAnimation>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,31 @@ TAVRO_SCREENSHOT_SCENE(ring_incoming_long_name)
 {
     return incoming(ctx, "Maximiliana-Alexandrina-Konstantinopoulou-Wolfeschlegelsteinhausenbergerdorff-von-Ostheim",
                     1);
+}
+
+// Every contact of the demo user calls at once: as many pop-ups ring as the
+// column at the right edge of the screen holds, the other calls wait, and
+// the main window stays free. The picture holds every window shown.
+TAVRO_SCREENSHOT_SCENE(ring_incoming_many)
+{
+    MainWindow *window = demoWindow(ctx);
+    window->show();
+    const std::string domain = domainOfSession();
+    const std::vector<contact_item> contacts = window->contactList();
+    for (const contact_item &contact : contacts) {
+        window->slotRingCall(contact.mUserId + "@" + domain + "/pc", "invite", "", "Demo User", 0, 0, "");
+    }
+    // Until every slide has ended.
+    ctx.waitUntil([] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *slide = qobject_cast<RingCallWidget *>(w) != nullptr ? w->findChild<QPropertyAnimation *>() : nullptr;
+            if (w->isVisible() && slide != nullptr && slide->state() != QAbstractAnimation::Stopped) {
+                return false;
+            }
+        }
+        return true;
+    });
+    return nullptr;
 }
 
 TAVRO_SCREENSHOT_SCENE(ringing_calling)

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -186,6 +188,52 @@ TEST_F(DatabaseTest, RecentsComeBackInTheOrderStored)
         EXPECT_EQ(rows[i].userid, QString("u%1").arg(i));
     }
     exec("drop index recents_by_start");
+}
+
+// Calls that end in one turn of the event loop are written together once it
+// is done; whatever reads or changes the recent calls first sees them, in the
+// order they came, and a clear drops them too.
+TEST_F(DatabaseTest, QueuedRecentsAreWrittenOnceTheTurnIsDoneAndSeenByEveryOperation)
+{
+    for (int i = 0; i < 3; ++i) {
+        m_db->queueRecent(item("42", QString("q%1").arg(i), "n", 100 + i));
+    }
+    EXPECT_EQ(exec("select count(*) from recents")[0][0].toInt(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exec("select userid from recents order by id"),
+              (QList<QVariantList>{{QString("q0")}, {QString("q1")}, {QString("q2")}}));
+
+    RECENTITEM renewed;
+    const struct {
+        const char *name;
+        std::function<void()> operation;
+        QList<QVariantList> stored; // user ids in the stored order
+    } cases[] = {
+        {"a list of the room",
+         [&] {
+             std::vector<RECENTITEM> rows;
+             EXPECT_TRUE(m_db->getRecentsTable(rows, "42"));
+             EXPECT_EQ(rows.size(), 2u);
+         },
+         {{QString("a")}, {QString("b")}}},
+        {"a row written at once",
+         [&] { EXPECT_TRUE(m_db->insertRecentsTable(item("42", "now", "n", 1))); },
+         {{QString("a")}, {QString("b")}, {QString("now")}}},
+        {"a missed call renewed (the rows were answered)",
+         [&] { EXPECT_FALSE(m_db->renewMissedRecent("42", "b", 500, renewed)); },
+         {{QString("a")}, {QString("b")}}},
+        {"a clear", [&] { EXPECT_TRUE(m_db->deleteRecents()); }, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("delete from recents");
+        m_db->queueRecent(item("42", "a", "n", 103));
+        m_db->queueRecent(item("42", "b", "n", 104));
+        c.operation();
+        EXPECT_EQ(exec("select userid from recents order by id"), c.stored);
+        QCoreApplication::processEvents(); // nothing is written twice
+        EXPECT_EQ(exec("select userid from recents order by id"), c.stored);
+    }
 }
 
 TEST_F(DatabaseTest, DeleteRecentsLeavesTheOtherTables)
