@@ -235,6 +235,11 @@ void MainWindow::slotMuteVideo(bool isMute)
 
 void MainWindow::slotNetworkError()
 {
+    // The calls that ring or wait here came on the link that is gone; the
+    // caller's side may have ended with it (a restarted service ends both),
+    // and an answer sent after a new sign-in may reach nobody. Each ends
+    // now as a missed call, which the user can return.
+    emit sigCloseRingCallWidget("");
     if (!g_isInConference) {
         // A closed connection while nobody is signed in (after a log-out, or
         // after a loss inside a conference) must not lead to a new sign-in.

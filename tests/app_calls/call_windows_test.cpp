@@ -636,6 +636,64 @@ TEST_F(CallRouting, SigningOutEndsTheCallsThatRingOrWaitAsMissedCalls)
     EXPECT_EQ(shows.callers.size(), shown);
 }
 
+// The signalling link is lost (a restarted service, a network loss) while
+// calls ring and wait, outside a conference and inside one that the user
+// started meanwhile: the calls came on that link and cannot be answered any
+// more. Each ends at once as a missed call, nothing is sent on the lost link,
+// and none rings again once the program has signed in anew.
+TEST_F(CallRouting, ALostLinkEndsTheCallsThatRingOrWaitAsMissedCalls)
+{
+    m_window->slotSetConferenceInfo("8000001");
+    std::vector<std::string> ids;
+    for (int i = 0; i < 12; ++i) {
+        ids.push_back(std::to_string(31000 + i));
+    }
+    addContacts(ids);
+    const struct {
+        const char *name;
+        bool inConference;
+    } cases[] = {{"outside a conference", false}, {"inside a conference", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_isLogin = true;
+        g_isInConference = false;
+        CGlobalInstance::setSessionText(&user_session::userJid, kOwnJid);
+        Sqlite3::Instance()->deleteRecents();
+        m_facade.sent.clear();
+        PopupShows shows;
+        const int tone = MusicPlayer::instance()->useCount();
+        for (const std::string &id : ids) {
+            arrive(id + "@meet.example/pc", "invite");
+        }
+        const size_t shown = shows.callers.size();
+        ASSERT_GT(shown, 0u);
+        ASSERT_LT(shown, ids.size()); // some ring, the others wait
+        g_isInConference = c.inConference;
+
+        m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+        settle();
+        EXPECT_TRUE(popups().empty());
+        EXPECT_EQ(MusicPlayer::instance()->useCount(), tone);
+        std::vector<RECENTITEM> rows;
+        Sqlite3::Instance()->getRecentsTable(rows, "8000001");
+        EXPECT_EQ(rows.size(), ids.size());
+        for (const RECENTITEM &row : rows) {
+            EXPECT_EQ(row.duration, 0);
+            EXPECT_EQ(row.calltype, 0);
+        }
+        EXPECT_TRUE(m_facade.sent.empty());
+        EXPECT_EQ(maintest::showsMessage(100015), c.inConference);
+
+        // Signed in again: what waited does not come back.
+        maintest::closeMessageBoxes();
+        g_isInConference = false;
+        m_facade.Login("meet.example", "alice", "secret", "meet.example");
+        settle();
+        EXPECT_TRUE(popups().empty());
+        EXPECT_EQ(shows.callers.size(), shown);
+    }
+}
+
 // Strangers ring in fewer places than the screen holds, so a contact always
 // finds one; a contact calling while the screen is full waits (never
 // answered "busy"), and so does a stranger within the strangers' places.
