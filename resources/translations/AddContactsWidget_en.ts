@@ -27,5 +27,9 @@
         <source>The contact could not be added</source>
         <translation>The contact could not be added</translation>
     </message>
+    <message>
+        <source>This user is already one of your contacts</source>
+        <translation>This user is already one of your contacts</translation>
+    </message>
 </context>
 </TS>

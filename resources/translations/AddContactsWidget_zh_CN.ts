@@ -27,5 +27,9 @@
         <source>The contact could not be added</source>
         <translation>无法添加该联系人</translation>
     </message>
+    <message>
+        <source>This user is already one of your contacts</source>
+        <translation>该用户已是您的联系人</translation>
+    </message>
 </context>
 </TS>

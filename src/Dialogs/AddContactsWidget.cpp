@@ -117,6 +117,14 @@ void AddContactsWidget::addContact()
         box->showCenter();
         return;
     }
+    // Adding a contact again would change nothing that the user sees: the
+    // window says so and stays open for another choice.
+    if (m_isContact && m_isContact(m_selectedUserId)) {
+        auto *box = new MessageBox(0, true);
+        box->setImportantText(tr("This user is already one of your contacts"));
+        box->showCenter();
+        return;
+    }
     // The remark names the contact in the calls made to it: a control
     // character, or anything a stanza cannot hold, would go out in every
     // ringing message.

@@ -10,6 +10,7 @@
 
 #include <TavroInterface.h> // conference_contacts
 
+#include <functional>
 #include <string>
 
 namespace Ui {
@@ -28,6 +29,11 @@ public:
 
     explicit AddContactsWidget(QWidget *parent = nullptr);
     ~AddContactsWidget() override;
+
+    // Tells whether a user id is already one of the user's contacts; none
+    // set: every chosen user is added.
+    using ContactCheck = std::function<bool(const std::string &userId)>;
+    void setContactCheck(ContactCheck check) { m_isContact = std::move(check); }
 
     Ui::AddContactsWidget *form() const { return ui; }
     QListWidget *resultList() const { return m_resultList; }
@@ -58,4 +64,5 @@ private:
     std::string m_searchText;      // the field's text at the last change
     std::string m_selectedUserId;  // the chosen result; empty for none
     bool m_choosing = false;       // the program is writing the chosen result into the field
+    ContactCheck m_isContact;
 };

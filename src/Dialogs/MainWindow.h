@@ -290,6 +290,8 @@ private:
     // Builds the contacts list anew from the kept contacts, with the search.
     void showContactRows(const QString &search);
     QString contactsSearchText() const;
+    // Whether userId is among the contacts listed since this sign-in.
+    bool isListedContact(const std::string &userId) const;
     // One contact's presence changed (userId lower-cased): its row follows
     // in place.
     void updateContactPresence(const std::string &userId, bool onLine);

@@ -193,6 +193,10 @@ void MainWindow::showAddContact()
     connect(this, SIGNAL(sigNetworkError()), add, SLOT(close()));
     connect(this, SIGNAL(sigGetSearchContacts(conference_contacts &)), add,
             SLOT(slotGetSearchContacts(conference_contacts &)));
+    // Someone already listed is not added again; the window says so.
+    const QPointer<MainWindow> window(this);
+    add->setContactCheck(
+        [window](const std::string &userId) { return window != nullptr && window->isListedContact(userId); });
     connect(add, &AddContactsWidget::sigRefreshContacts, this, [this]() {
         if (m_currentPage == 4) {
             CGlobalInstance::getInterface()->GetFriendList();

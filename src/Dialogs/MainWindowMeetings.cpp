@@ -29,6 +29,8 @@
 #include <QDebug>
 #include <QListWidget>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kDayText = "yyyy-MM-dd";
@@ -92,6 +94,16 @@ void MainWindow::showContactRows(const QString &search)
         addContactRow(*row.contact, row.online, row.followsRingingStatus);
     }
     m_contactsWidget->setCount(rows.onlineCount, total);
+}
+
+bool MainWindow::isListedContact(const std::string &userId) const
+{
+    // A list from before this sign-in may be another account's.
+    if (!m_contactsSinceSignIn) {
+        return false;
+    }
+    return std::any_of(m_contactList.begin(), m_contactList.end(),
+                       [&](const contact_item &contact) { return sameUserId(contact.mUserId, userId); });
 }
 
 QString MainWindow::contactsSearchText() const

@@ -434,6 +434,25 @@ TEST_F(ContactsService, FindChooseAndAddAContact)
     ContactItem *oscar = contactRow("10011");
     ASSERT_NE(oscar, nullptr);
     EXPECT_EQ(oscar->form()->lblContactName->text(), "Oscar");
+
+    // Oscar, now a contact, chosen again: the window says so, stays open for
+    // another choice and sends nothing.
+    m_window->showAddContact();
+    add = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *found = qobject_cast<AddContactsWidget *>(widget);
+        add = found != nullptr && found->isVisible() ? found : add;
+    }
+    ASSERT_NE(add, nullptr);
+    add->form()->edtContactName->setText("oscar@");
+    ASSERT_TRUE(waitFor([&] { return add->resultList()->isVisible() && shown().size() == 1; }));
+    add->resultList()->setCurrentRow(0);
+    maintest::closeMessageBoxes();
+    s_service->clearRequests();
+    add->form()->btnAddContact->click();
+    EXPECT_EQ(requestsFor("/clientApi/friends/10001/10011"), 0);
+    EXPECT_EQ(maintest::messageTexts(), std::vector<QString>({"This user is already one of your contacts"}));
+    EXPECT_TRUE(add->isVisible());
 }
 
 TEST_F(ContactsService, AContactAddedWhileOnlineIsListedOnlineAtOnce)

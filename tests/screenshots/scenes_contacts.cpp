@@ -152,6 +152,27 @@ TAVRO_SCREENSHOT_SCENE(add_contact_results)
     return add;
 }
 
+// Carol, already a contact, chosen and added again: the message over the
+// window, which stays open.
+TAVRO_SCREENSHOT_SCENE(add_contact_already)
+{
+    MainWindow *window = demoUserOnPage(ctx, 4);
+    ctx.waitUntil([window] { return window->contactsWidget()->listWidget()->count() > 0; });
+    window->showAddContact();
+    auto *add = topLevel<AddContactsWidget>();
+    if (add == nullptr) {
+        return nullptr;
+    }
+    window->hide();
+    add->move(500, 300);
+    add->form()->edtContactName->setText(QStringLiteral("Carol"));
+    ctx.waitUntil([add] { return add->resultList()->isVisible() && add->resultList()->count() > 0; });
+    add->resultList()->setCurrentRow(0);
+    add->form()->btnAddContact->click();
+    ctx.setSettleTime(std::chrono::milliseconds(500));
+    return nullptr;
+}
+
 namespace {
 
 PreferencesWidget *preferencesOn(const char *pageButton)
