@@ -141,18 +141,22 @@ TEST_F(DemoParticipantsTest, TheLastOneLeavesAndComesBack)
 // again as the last one comes and goes, and out when the room is left.
 TEST_F(DemoParticipantsTest, TheServiceIsToldWhoIsInTheRoom)
 {
-    std::mutex lock;
-    std::vector<std::string> told; // "joined|jid|occupant" or "left|jid|occupant"
-    service.addNoticeHook([&](const std::string &kind, const tavro_test::ConferenceService::Fields &fields) {
+    // Shared with the hook, which the service keeps after the test's end.
+    struct Told {
+        std::mutex lock;
+        std::vector<std::string> lines; // "joined|jid|occupant" or "left|jid|occupant"
+    };
+    auto told = std::make_shared<Told>();
+    service.addNoticeHook([told](const std::string &kind, const tavro_test::ConferenceService::Fields &fields) {
         if (kind == "joined" || kind == "left") {
-            std::lock_guard<std::mutex> guard(lock);
+            std::lock_guard<std::mutex> guard(told->lock);
             EXPECT_EQ(kRoom, fields.at("room"));
-            told.push_back(kind + "|" + fields.at("jid") + "|" + fields.at("occupant"));
+            told->lines.push_back(kind + "|" + fields.at("jid") + "|" + fields.at("occupant"));
         }
     });
-    const auto count = [&](const std::string &line) {
-        std::lock_guard<std::mutex> guard(lock);
-        return std::count(told.begin(), told.end(), line);
+    const auto count = [told](const std::string &line) {
+        std::lock_guard<std::mutex> guard(told->lock);
+        return std::count(told->lines.begin(), told->lines.end(), line);
     };
     const std::string alice = "joined|10001@" + kHost + "/pc-a|" + kRoom + "/pc-a";
     const std::string grace = "|20001@" + kHost + "/ep-demo-grace|" + kRoom + "/ep-demo-grace";
@@ -166,10 +170,9 @@ TEST_F(DemoParticipantsTest, TheServiceIsToldWhoIsInTheRoom)
 
     clients.clear();
     EXPECT_TRUE(eventually([&] { return demo->present(kRoom).empty(); }));
-    EXPECT_TRUE(eventually([&] { return count("left" + grace) == 1; }));
-    std::lock_guard<std::mutex> guard(lock);
-    EXPECT_EQ(std::count(told.begin(), told.end(), "joined" + omar),
-              std::count(told.begin(), told.end(), "left" + omar));
+    // Each told out as often as in.
+    EXPECT_TRUE(
+        eventually([&] { return count("left" + grace) == 1 && count("joined" + omar) == count("left" + omar); }));
 }
 
 TEST_F(DemoParticipantsTest, TheFocusTellsTheRoomWhoIsOnScreen)
