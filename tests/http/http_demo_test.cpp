@@ -160,8 +160,11 @@ TEST_F(DemoTest, EveryOperationAnswersFromTheDataSet)
     ASSERT_EQ(0, client->phone(room, jid, bob.phone, dial, code));
     EXPECT_EQ(200, code);
     EXPECT_EQ(0u, dial.find(bob.phone));
-    ASSERT_EQ(0, client->grantAdmin(room, "other@" + login.messageServer + "/pc-x", me));
-    EXPECT_EQ(-1, client->stage(room, jid, jid, true)) << "no longer the moderator";
+    // The role goes only to a member of the room, and nobody is in it here.
+    EXPECT_EQ(-1, client->grantAdmin(room, "other@" + login.messageServer + "/pc-x", me));
+    EXPECT_EQ(701, callback.calls.back().code);
+    EXPECT_EQ(0, client->stage(room, jid, jid, false)) << "still the moderator";
+    EXPECT_EQ(-1, client->getModerator(room, jid, "9999"));
     ASSERT_EQ(0, client->getModerator(room, jid, "2222"));
     ASSERT_EQ(0, client->stage(room, jid, jid, true));
 }

@@ -1,8 +1,10 @@
 // Demo participants of the local conference service, as a real client sees
 // them: presence and camera sources of the occupants that fill a joined
 // room, and the one who leaves and comes back.
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -132,6 +134,45 @@ TEST_F(DemoParticipantsTest, TheLastOneLeavesAndComesBack)
     EXPECT_EQ("onSourceAdd|" + focus->jid() + "|2", alice.log.waitFor("onSourceAdd|"));
     EXPECT_FALSE(alice.log.waitFor(userLine("ep-demo-omar", "Omar Haddad", "22002", "010")).empty());
     EXPECT_FALSE(alice.log.has("onRemoveUserList|" + kRoom + "/ep-demo-grace"));
+}
+
+// The service's other modules are told who of them is in a room, as the
+// router tells them of its members: in when the room fills, out and in
+// again as the last one comes and goes, and out when the room is left.
+TEST_F(DemoParticipantsTest, TheServiceIsToldWhoIsInTheRoom)
+{
+    // Shared with the hook, which the service keeps after the test's end.
+    struct Told {
+        std::mutex lock;
+        std::vector<std::string> lines; // "joined|jid|occupant" or "left|jid|occupant"
+    };
+    auto told = std::make_shared<Told>();
+    service.addNoticeHook([told](const std::string &kind, const tavro_test::ConferenceService::Fields &fields) {
+        if (kind == "joined" || kind == "left") {
+            std::lock_guard<std::mutex> guard(told->lock);
+            EXPECT_EQ(kRoom, fields.at("room"));
+            told->lines.push_back(kind + "|" + fields.at("jid") + "|" + fields.at("occupant"));
+        }
+    });
+    const auto count = [told](const std::string &line) {
+        std::lock_guard<std::mutex> guard(told->lock);
+        return std::count(told->lines.begin(), told->lines.end(), line);
+    };
+    const std::string alice = "joined|10001@" + kHost + "/pc-a|" + kRoom + "/pc-a";
+    const std::string grace = "|20001@" + kHost + "/ep-demo-grace|" + kRoom + "/ep-demo-grace";
+    const std::string omar = "|20002@" + kHost + "/ep-demo-omar|" + kRoom + "/ep-demo-omar";
+
+    Start(2, 300ms);
+    Join("10001", "pc-a");
+    EXPECT_TRUE(eventually([&] { return count(alice) == 1 && count("joined" + grace) == 1; }));
+    // Omar goes and comes back.
+    EXPECT_TRUE(eventually([&] { return count("left" + omar) >= 1 && count("joined" + omar) >= 2; }));
+
+    clients.clear();
+    EXPECT_TRUE(eventually([&] { return demo->present(kRoom).empty(); }));
+    // Each told out as often as in.
+    EXPECT_TRUE(
+        eventually([&] { return count("left" + grace) == 1 && count("joined" + omar) == count("left" + omar); }));
 }
 
 TEST_F(DemoParticipantsTest, TheFocusTellsTheRoomWhoIsOnScreen)

@@ -621,6 +621,28 @@ TEST_F(PermissiveRoom, StanzasActOnlyFromWhomTheServiceVouchesFor)
     }
 }
 
+// A user who signs in again before the end of the old connection is noticed
+// is in the room twice under one address: the end of the old connection
+// takes nothing from the room; the end of the last one does.
+TEST_F(PermissiveRoom, TheModeratorStillInTheRoomOnAnotherConnectionIsNotLost)
+{
+    auto old = Join("10001", "pc-a", "Alice", "CRUO");
+    auto bob = Join("10002", "pc-b", "Bob", "NONE");
+    auto again = Join("10001", "pc-a", "Alice", "CRUO");
+    ASSERT_FALSE(bob->log.waitFor("onUpdateUserList|" + again->occupant()).empty());
+    bob->log.clear();
+
+    EXPECT_EQ(old->signal.Disconnect(), 0);
+    ASSERT_TRUE(router.waitForMembers(kRoom, 2, 5s));
+    // The service has handled the end once bob's later chat is out.
+    EXPECT_EQ(bob->signal.SendChatMessage("Bob", "still here"), 0);
+    ASSERT_FALSE(bob->log.waitFor("onChat|Bob|still here").empty());
+    EXPECT_FALSE(bob->log.has("onControlMsg"));
+
+    EXPECT_EQ(again->signal.Disconnect(), 0);
+    EXPECT_EQ(bob->log.waitFor("onControlMsg|"), "onControlMsg|lostModerator|" + again->jid());
+}
+
 // A member that the room let take the user's own endpoint, and that sends no
 // presence, speaks from the user's own address in the room. Only the room's
 // echo of what the user sent is the user's; the twin is a stranger, also
@@ -981,6 +1003,121 @@ TEST_F(RoomService, TheRoomIsToldWhenItsModeratorLeaves)
         EXPECT_FALSE(carol->log.has("onControlMsg"));
         EXPECT_FALSE(bob->log.has("onControlMsg"));
     }
+}
+
+// A room has one moderator. The owner's connection ends, bob claims the role
+// with the owner's password, and the owner joins again: the owner's join
+// takes the role back and the room is told, so bob gives it up, and the
+// owner's board reaches everyone, a member who joins again too, bob's no
+// one.
+TEST_F(RoomService, TheOwnersReturnTakesTheRoleAndTheRoomIsTold)
+{
+    auto alice = Join("10001", "pc-a", "Alice", "CRUO");
+    auto bob = Join("10002", "pc-b", "Bob", "NONE");
+    auto carol = Join("10003", "pc-c", "Carol", "NONE");
+    ASSERT_FALSE(carol->log.waitFor("onUpdateUserList|" + bob->occupant()).empty());
+    ASSERT_FALSE(bob->log.waitFor("onUpdateUserList|" + carol->occupant()).empty());
+    bob->log.clear();
+    carol->log.clear();
+
+    EXPECT_EQ(alice->signal.Disconnect(), 0);
+    for (Client *member : {bob.get(), carol.get()}) {
+        ASSERT_EQ(member->log.waitFor("onControlMsg|"), "onControlMsg|lostModerator|" + alice->jid());
+    }
+    EXPECT_EQ(rest().getModerator(kRoomNumber, bob->jid(), "500001"), 0);
+    for (Client *member : {bob.get(), carol.get()}) {
+        ASSERT_FALSE(member->log.waitFor("onControlMsg|moderator|" + bob->jid()).empty());
+    }
+    ASSERT_TRUE(router.waitForMembers(kRoom, 2, 5s));
+    alice.reset();
+    bob->log.clear();
+    carol->log.clear();
+
+    auto owner = Join("10001", "pc-a", "Alice", "CRUO");
+    EXPECT_EQ(answers.conference.moderatorJid, owner->jid());
+    for (Client *member : {bob.get(), carol.get()}) {
+        EXPECT_EQ(member->log.waitFor("onControlMsg|"), "onControlMsg|moderator|" + owner->jid());
+    }
+    // Bob's own presence gives the role up: the others no longer mark him.
+    EXPECT_FALSE(carol->log.waitFor("onUpdateUserList|" + bob->occupant() + "|Bob|||||000").empty());
+
+    // The owner's board reaches everyone; bob's reaches no one.
+    EXPECT_EQ(owner->signal.SendWhiteboard("create", "static/apps/drawing/index.html", ""), 0);
+    for (Client *member : {bob.get(), carol.get()}) {
+        EXPECT_EQ(member->log.waitFor("onWhiteBoard|create"),
+                  "onWhiteBoard|create|static/apps/drawing/index.html|" + owner->occupant());
+    }
+    const std::string text = R"({"mouse":[5,6],"text":"owner"})";
+    const std::string drawing = "onWhiteBoard|message|{\"message\":" + text + ",\"type\":\"Whiteboard Text\"}|";
+
+    // Carol leaves and joins again: she too takes the owner's drawing only.
+    carol.reset();
+    ASSERT_TRUE(router.waitForMembers(kRoom, 2, 5s));
+    carol = Join("10003", "pc-c", "Carol", "NONE");
+    EXPECT_EQ(answers.conference.moderatorJid, owner->jid());
+    ASSERT_FALSE(carol->log.waitFor("onUpdateUserList|" + owner->occupant()).empty());
+    ASSERT_FALSE(carol->log.waitFor("onUpdateUserList|" + bob->occupant()).empty());
+
+    EXPECT_EQ(bob->signal.SendWhiteboard("create", "static/apps/drawing/bob.html", ""), 0);
+    EXPECT_EQ(bob->signal.SendWhiteboard("message", "Whiteboard Text", R"({"mouse":[1,2],"text":"bob"})"), 0);
+    EXPECT_EQ(owner->signal.SendWhiteboard("message", "Whiteboard Text", text), 0);
+    for (Client *member : {bob.get(), carol.get()}) {
+        EXPECT_EQ(member->log.waitFor("onWhiteBoard|message|{\"message\""), drawing + owner->occupant());
+    }
+    // Once bob's later chat is out, his board has been refused everywhere.
+    EXPECT_EQ(bob->signal.SendChatMessage("Bob", "after the board"), 0);
+    for (Client *member : {owner.get(), carol.get()}) {
+        ASSERT_FALSE(member->log.waitFor("onChat|Bob|after the board").empty());
+        EXPECT_FALSE(member->log.has("onWhiteBoard|create|static/apps/drawing/bob.html"));
+        EXPECT_FALSE(member->log.has("onWhiteBoard|message|{\"message\":{\"mouse\":[1,2]"));
+    }
+    // Nobody was told of another moderator since.
+    EXPECT_FALSE(owner->log.has("onControlMsg"));
+    EXPECT_FALSE(carol->log.has("onControlMsg"));
+}
+
+// The moderator hands the role over REST, naming a member of the room by its
+// address in the room or its own address; the service refuses any other
+// address (not signed in, or signed in but not in the room) and a caller
+// that is not the moderator, and then tells the room nothing.
+TEST_F(RoomService, TheRoleIsGrantedOnlyByTheModeratorToAMemberOfTheRoom)
+{
+    auto alice = Join("10001", "pc-a", "Alice", "CRUO");
+    auto bob = Join("10002", "pc-b", "Bob", "NONE");
+    auto outside = Connect("10003", "pc-c"); // signed in, never in the room
+    Meet(*alice, *bob);
+    const struct {
+        const char *name;
+        std::string jid;
+        const char *by;
+        int code;
+        std::string named; // the new moderator; empty: none
+    } cases[] = {
+        {"an address nobody holds", "10009@127.0.0.1/pc-x", "10001", 701, ""},
+        {"a signed-in user outside the room", outside->jid(), "10001", 701, ""},
+        {"an address in the room that nobody holds", kRoom + "/pc-x", "10001", 701, ""},
+        {"a member, by a caller who is not the moderator", alice->occupant(), "10002", 507, ""},
+        {"a member by its address in the room", bob->occupant(), "10001", 200, bob->jid()},
+        {"the former moderator's user id", alice->jid(), "10001", 507, ""},
+        {"a member by its own address", alice->jid(), "10002", 200, alice->jid()},
+    };
+    int marker = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bob->log.clear();
+        EXPECT_EQ(rest().grantAdmin(kRoomNumber, c.jid, c.by), c.code == 200 ? 0 : -1);
+        EXPECT_EQ(answers.code, c.code);
+        if (!c.named.empty()) {
+            EXPECT_EQ(bob->log.waitFor("onControlMsg|"), "onControlMsg|moderator|" + c.named);
+            continue;
+        }
+        // A refusal tells the room nothing: alice's later chat comes first.
+        const std::string mark = "mark " + std::to_string(++marker);
+        EXPECT_EQ(alice->signal.SendChatMessage("Alice", mark), 0);
+        ASSERT_FALSE(bob->log.waitFor("onChat|Alice|" + mark).empty());
+        EXPECT_FALSE(bob->log.has("onControlMsg"));
+    }
+    EXPECT_FALSE(outside->log.has("onControlMsg"));
 }
 
 // A hands-up request goes over REST; the service relays it to the room as

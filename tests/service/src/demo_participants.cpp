@@ -43,6 +43,16 @@ std::string unavailable(const std::string &occupant, const std::string &to)
     return "<presence xmlns=\"jabber:client\" from=\"" + occupant + "\" to=\"" + to + "\" type=\"unavailable\"/>";
 }
 
+// A demo participant's own address: a demo user of the room's server.
+std::string demoJid(const DemoParticipant &participant, const std::string &room)
+{
+    std::string domain = room.substr(room.find('@') + 1);
+    if (domain.rfind("conference.", 0) == 0) {
+        domain = domain.substr(std::string("conference.").size());
+    }
+    return participant.userId + "@" + domain + "/" + participant.media.resource;
+}
+
 } // namespace
 
 std::vector<DemoParticipant> demoParticipants(int count)
@@ -106,11 +116,7 @@ std::string demoPresence(const DemoParticipant &participant, const std::string &
         }
     }
     // The room's record: a demo user of the room's server.
-    std::string domain = room.substr(room.find('@') + 1);
-    if (domain.rfind("conference.", 0) == 0) {
-        domain = domain.substr(std::string("conference.").size());
-    }
-    addOccupantItem(presence, participant.userId + "@" + domain + "/" + participant.media.resource, "participant");
+    addOccupantItem(presence, demoJid(participant, room), "participant");
     return print(doc);
 }
 
@@ -124,9 +130,14 @@ struct DemoParticipants::State {
     struct Room {
         std::vector<bool> present;  // by position in `people`
         Clock::time_point nextTurn; // when the last one leaves or returns
+        std::vector<bool> told;     // who the service's other modules were told is in
     };
 
     mutable std::mutex mutex;
+    // Held while the service's other modules are told who is in a room
+    // (taken before `mutex`, and held while the notices run), so that what
+    // they are told follows the changes in order.
+    std::mutex tellMutex;
     std::condition_variable changed;
     bool stopping = false;
     std::map<std::string, Room> rooms;
@@ -138,6 +149,7 @@ struct DemoParticipants::State {
         if (found == rooms.end()) {
             Room room;
             room.present.assign(people.size(), true);
+            room.told.assign(people.size(), false);
             room.nextTurn = Clock::now() + interval;
             found = rooms.emplace(name, std::move(room)).first;
             changed.notify_all();
@@ -156,6 +168,41 @@ struct DemoParticipants::State {
     }
 
     // ---- without the mutex ----
+    // Tells the service's other modules who of the demo participants joined
+    // or left the room since they were last told ("joined", "left": room,
+    // jid, occupant), as the router does for its members; all of those told
+    // in leave when the room is forgotten (`forget`). Not from where the
+    // room is filled: the focus may fill it under its own lock, and the
+    // notices reach modules that call the focus.
+    void tell(const std::string &name, bool forget)
+    {
+        std::lock_guard<std::mutex> telling(tellMutex);
+        std::vector<std::pair<bool, const DemoParticipant *>> changes;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto found = rooms.find(name);
+            if (found == rooms.end()) {
+                return;
+            }
+            Room &room = found->second;
+            for (size_t i = 0; i < people.size(); ++i) {
+                const bool in = room.present[i] && !forget;
+                if (room.told[i] != in) {
+                    room.told[i] = in;
+                    changes.emplace_back(in, &people[i]);
+                }
+            }
+            if (forget) {
+                rooms.erase(found);
+            }
+        }
+        for (const auto &change : changes) {
+            const DemoParticipant &who = *change.second;
+            service->notice(change.first ? "joined" : "left", {{"room", name},
+                                                               {"jid", demoJid(who, name)},
+                                                               {"occupant", name + "/" + who.media.resource}});
+        }
+    }
     void onJoin(const RoomMember &member);
     void onLeave(const RoomMember &member);
     void run();
@@ -177,6 +224,7 @@ void DemoParticipants::State::onJoin(const RoomMember &member)
             }
         }
     }
+    tell(member.room, false);
     for (const auto &person : here) {
         service->push(member.connection, demoPresence(person, member.room, member.jid));
     }
@@ -193,8 +241,7 @@ void DemoParticipants::State::onLeave(const RoomMember &member)
     if (!router->members(member.room).empty()) {
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex);
-    rooms.erase(member.room);
+    tell(member.room, true);
 }
 
 void DemoParticipants::State::turn(const std::string &room, const DemoParticipant &who, bool returning)
@@ -209,6 +256,7 @@ void DemoParticipants::State::turn(const std::string &room, const DemoParticipan
         }
     }
     focus->sendStage(room);
+    tell(room, false);
 }
 
 void DemoParticipants::State::run()

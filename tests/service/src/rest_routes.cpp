@@ -271,6 +271,13 @@ struct RestState {
     // Closing warnings sent, by room: for the meeting end they were sent for,
     // the minutes already announced.
     std::map<std::string, std::pair<long long, std::set<int>>> closingWarned;
+    // Who is in each room now, as the room side reports it (notices "joined"
+    // and "left"), by the room's address: one entry per member connection.
+    struct InRoom {
+        std::string jid;      // the member's own address: uid "@" domain "/" endpoint
+        std::string occupant; // its address in the room: room "/" endpoint
+    };
+    std::map<std::string, std::vector<InRoom>> inRoom;
 
     Account *account(const std::string &userId)
     {
@@ -321,25 +328,22 @@ std::string roomJid(const RestState &s, const std::string &room)
 }
 
 // The moderator role is recorded, named and checked under a member's own
-// address (uid "@" domain "/" endpoint), as the join names it. A member named
-// by its address in the room (room "/" endpoint), as a grant names it, is
-// the participant of the running conference with that endpoint; any other
-// address stays as it is.
-std::string ownAddress(const RestState &s, const std::string &room, const std::string &jid)
+// address (uid "@" domain "/" endpoint), as the join names it. The member of
+// a room named by its own address or by its address in the room (room "/"
+// endpoint), as a grant names it: its own address, or empty when no member
+// of the room answers to that name.
+std::string memberAddress(const RestState &s, const std::string &room, const std::string &jid)
 {
-    const size_t slash = jid.find('/');
-    if (slash == std::string::npos || jid.substr(0, slash) != roomJid(s, room))
-        return jid;
-    const std::string endpoint = jid.substr(slash + 1);
-    auto running = s.running.find(room);
-    if (running == s.running.end())
-        return jid;
-    for (const std::string &participant : running->second.participants) {
-        const size_t at = participant.find('/');
-        if (at != std::string::npos && participant.substr(at + 1) == endpoint)
-            return participant;
-    }
-    return jid;
+    auto members = s.inRoom.find(roomJid(s, room));
+    if (members == s.inRoom.end() || jid.empty())
+        return std::string();
+    for (const RestState::InRoom &m : members->second)
+        if (m.jid == jid)
+            return m.jid;
+    for (const RestState::InRoom &m : members->second)
+        if (m.occupant == jid)
+            return m.jid;
+    return std::string();
 }
 
 // Routes that a handler wants registered once the state mutex is released.
@@ -553,8 +557,15 @@ HttpResponse createOrJoin(RestState &s, const HttpRequest &q, Later &)
     Running &r = s.running[room];
     if (r.locked && !owner && !ownerPasswordGiven && !r.participants.count(jid))
         return fail(403, "Conference is Locked");
-    if (r.moderatorJid.empty() || owner || ownerPasswordGiven)
+    if (r.moderatorJid.empty() || owner || ownerPasswordGiven) {
+        // A room has one moderator: when the role moves from someone else,
+        // the room is told (the one who held it gives it up); the new
+        // moderator learns it from this answer.
+        const bool moves = !r.moderatorJid.empty() && r.moderatorJid != jid;
         r.moderatorJid = jid;
+        if (moves)
+            s.service->notice("moderator", {{"room", roomJid(s, room)}, {"jid", jid}});
+    }
     r.participants.insert(jid);
     const bool moderator = r.moderatorJid == jid;
     std::vector<std::string> rbwc = {
@@ -598,7 +609,12 @@ HttpResponse grantAdmin(RestState &s, const HttpRequest &q, Later &)
         return fail(420, "Conference is not in progress");
     if (!s.isModerator(room, userId))
         return fail(507, "Current user is not moderator");
-    const std::string moderator = ownAddress(s, room, jid);
+    // Only to someone in the room: the request carries no proof of who asks,
+    // and an address that is not there would leave the room without a
+    // moderator it can reach.
+    const std::string moderator = memberAddress(s, room, jid);
+    if (moderator.empty())
+        return fail(701, "Authorized user is not in the conference");
     s.running[room].moderatorJid = moderator;
     s.service->notice("moderator", {{"room", roomJid(s, room)}, {"jid", moderator}});
     return ok();
@@ -1457,14 +1473,16 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
         for (const auto &warning : due)
             s->service->notice("toClose", warning);
     });
-    // A member who left its room (the room side's notice "left": room, jid,
-    // occupant): when it was the room's moderator, the room is told that it
-    // has none (notice "lostModerator": room, the moderator's address). The
-    // role stays recorded under that address, so that nobody else takes it
-    // by joining; the owner, the moderator password or a claim give it anew.
+    // Who is in which room (the room side's notices "joined" and "left":
+    // room, jid, occupant). A member who left its room: when it was the
+    // room's moderator and that address is not in the room on another
+    // connection, the room is told that it has none (notice "lostModerator":
+    // room, the moderator's address). The role stays recorded under that
+    // address, so that nobody else takes it by joining; the owner, the
+    // moderator password or a claim give it anew.
     service.addNoticeHook(
         [weak = std::weak_ptr<RestState>(state)](const std::string &kind, const ConferenceService::Fields &fields) {
-            if (kind != "left")
+            if (kind != "joined" && kind != "left")
                 return;
             State s = weak.lock();
             if (!s)
@@ -1474,15 +1492,35 @@ void installRestRoutes(ConferenceService &service, const DemoData &data)
                 return it == fields.end() ? std::string() : it->second;
             };
             const std::string room = value("room");
+            const RestState::InRoom member{value("jid"), value("occupant")};
             std::string moderator;
             {
                 std::lock_guard<std::mutex> lock(s->mutex);
+                std::vector<RestState::InRoom> &members = s->inRoom[room];
+                if (kind == "joined") {
+                    members.push_back(member);
+                    return;
+                }
+                auto gone = std::find_if(members.begin(), members.end(), [&](const RestState::InRoom &m) {
+                    return m.jid == member.jid && m.occupant == member.occupant;
+                });
+                if (gone != members.end())
+                    members.erase(gone);
                 for (const auto &entry : s->running) {
                     const std::string &named = entry.second.moderatorJid;
                     if (roomJid(*s, entry.first) == room && !named.empty() &&
-                        (named == value("jid") || named == value("occupant")))
+                        (named == member.jid || named == member.occupant))
                         moderator = named;
                 }
+                // Still there on another connection (signed in again before
+                // the end of the old one was noticed): nothing was lost.
+                const bool stays = std::any_of(members.begin(), members.end(), [&](const RestState::InRoom &m) {
+                    return m.jid == moderator || m.occupant == moderator;
+                });
+                if (stays)
+                    moderator.clear();
+                if (members.empty())
+                    s->inRoom.erase(room);
             }
             if (!moderator.empty())
                 s->service->notice("lostModerator", {{"room", room}, {"jid", moderator}});

@@ -307,6 +307,11 @@ void RoomRouter::State::join(int id, const Connection &sender, tinyxml2::XMLElem
             changed.notify_all();
         }
     }
+    if (!refused) {
+        // Told before the member learns that it is in: what it asks next may
+        // depend on it.
+        service->notice("joined", {{"room", member.room}, {"jid", member.jid}, {"occupant", member.occupant}});
+    }
     push(out);
     if (refused) {
         return;

@@ -168,7 +168,8 @@ public:
     // Notices between the service's own modules: the REST side tells the room
     // side what a request changed ("moderator": room, jid; "handsUp": room,
     // action, jid, nickname; "lostModerator": room, jid), the room side tells
-    // the REST side who left a room ("left": room, jid, occupant). notice()
+    // the REST side who joined or left a room ("joined", "left": room, jid,
+    // occupant). notice()
     // runs every notice hook on the calling thread, without the service's
     // mutex.
     using Fields = std::map<std::string, std::string>;

@@ -14,12 +14,15 @@
 // member and a source-remove from the focus) or returns (its presence and a
 // source-add); either way the focus then sends the room its stage
 // notification. A room that its last client leaves forgets its demo
-// participants; the next join fills it anew.
+// participants; the next join fills it anew. The service's other modules are
+// told who of them is in a room with the notices that the router raises for
+// its members ("joined" and "left": room, jid, occupant), so that the REST
+// side counts them as members (a grant may name one).
 //
 // Threads: the router's join and leave hooks (the service's I/O thread), the
 // focus's session start (under the focus's lock) and the demo's own timer
 // thread share the state behind one mutex, which is never held while a
-// frame is pushed or the focus is called. The object must be destroyed
+// frame is pushed, a notice is raised or the focus is called. The object must be destroyed
 // before the focus and the router it was given; its destructor stops the
 // timer thread.
 #pragma once

@@ -6,10 +6,14 @@
 // the room side as the notice "stage" (room and the changed fields:
 // "stageJid" and "screen", "splitScreen", or "participants"). A hands-up
 // answer ("agree", "refuse") is taken only for a hand that is up; a wrong
-// moderator password is refused with 703. When the room side reports that
-// the room's moderator left (notice "left"), the room is told that it has
-// none (notice "lostModerator": room, the moderator's jid); the role stays
-// recorded under that address. The phone route takes any number
+// moderator password is refused with 703. The room side reports who is in
+// each room (notices "joined" and "left"). A room has one moderator: when a
+// join, a claim or a grant moves the role, the room is told the new one
+// (notice "moderator": room, jid); the moderator grants it only to a member
+// of the room (otherwise 701). When the room's moderator left and that
+// address is not in the room on another connection, the room is told that
+// it has none (notice "lostModerator": room, the moderator's jid); the role
+// stays recorded under that address. The phone route takes any number
 // of an optional "+" then digits, "*" and "#" (at most 32 characters).
 // Test infrastructure only.
 #pragma once

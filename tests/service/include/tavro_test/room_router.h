@@ -2,10 +2,12 @@
 // stanzas between their members. Test infrastructure only.
 //
 // A client joins a room with the focus conference request (an iq with a focus
-// "conference" child, whatever its "to"); the router answers it with the iq
-// result (ready "true", from the address the request went to), sends the new
-// member the last room presence of every other member, and then runs the
-// join hooks (the focus hangs its session-initiate there).
+// "conference" child, whatever its "to"); the router raises the notice
+// "joined" (room, jid, occupant) for the service's other modules, answers
+// the request with the iq result (ready "true", from the address the request
+// went to), sends the new member the last room presence of every other
+// member, and then runs the join hooks (the focus hangs its session-initiate
+// there).
 //
 // A member's address in the room is its endpoint, which is unique in the
 // room as a nickname is in a multi-user room: a join whose endpoint another
