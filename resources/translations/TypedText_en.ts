@@ -15,5 +15,9 @@
         <source>The text holds a character that cannot be sent (%1); please remove it</source>
         <translation>The text holds a character that cannot be sent (%1); please remove it</translation>
     </message>
+    <message>
+        <source>The text is too long to be sent: it has %1 characters, a message may have %2; please shorten it</source>
+        <translation>The text is too long to be sent: it has %1 characters, a message may have %2; please shorten it</translation>
+    </message>
 </context>
 </TS>

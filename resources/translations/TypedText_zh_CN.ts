@@ -15,5 +15,9 @@
         <source>The text holds a character that cannot be sent (%1); please remove it</source>
         <translation>内容包含无法发送的字符（%1），请删除该字符</translation>
     </message>
+    <message>
+        <source>The text is too long to be sent: it has %1 characters, a message may have %2; please shorten it</source>
+        <translation>内容过长，无法发送：共 %1 个字符，一条消息最多 %2 个字符，请删减</translation>
+    </message>
 </context>
 </TS>

@@ -2,12 +2,14 @@
 #include "QChatWidget.h"
 
 #include "TypedText.h"
+#include "tavro_text/outside_text.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -40,7 +42,11 @@ QChatWidget::QChatWidget(QWidget *parent) : QWidget(parent)
     m_textEdit->setAcceptRichText(false);
     m_textEdit->setPlaceholderText(placeholderText());
     m_textEdit->installEventFilter(this);
-    TypedText::watch(m_textEdit);
+    // The document tells of a change before it lays the text out.
+    connect(m_textEdit->document(), &QTextDocument::contentsChange, this, &QChatWidget::fitWrapMode);
+    // A longer message would reach every receiver cut: it is refused here,
+    // where it can still be shortened.
+    TypedText::watch(m_textEdit, static_cast<int>(tavro_text::kChatBodyLimit));
     layout->addWidget(m_textEdit, 1);
 }
 
@@ -68,6 +74,28 @@ QString QChatWidget::formatChatHtml(const QString &nickname, const QString &mess
     return QString("<span style=\"color:blue; white-space:pre-wrap;\"><font size=4>%1</font></span><br />"
                    "<span style=\"white-space:pre-wrap;\"><font size=4>%2</font></span><br /><br />")
         .arg(header, escapeHtml(message));
+}
+
+bool QChatWidget::hasRunLongerThan(const QString &text, int limit)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > limit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void QChatWidget::fitWrapMode()
+{
+    const QTextOption::WrapMode mode = hasRunLongerThan(m_textEdit->toPlainText(), kLongestWord)
+                                           ? QTextOption::WrapAnywhere
+                                           : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (m_textEdit->wordWrapMode() != mode) {
+        m_textEdit->setWordWrapMode(mode);
+    }
 }
 
 void QChatWidget::appendMessage(const QString &nickname, const QString &message)

@@ -4,7 +4,6 @@
 #include "CGlobalInstance.h"
 #include "MessageBox.h"
 #include "TypedText.h"
-#include "tavro_text/outside_text.h"
 
 #include <QDebug>
 #include <QListWidget>
@@ -20,6 +19,7 @@ AddContactsWidget::AddContactsWidget(QWidget *parent)
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint & ~Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->edtContactNickname->setPlaceholderText(tr("Optional"));
+    TypedText::watch(ui->edtContactName);
     TypedText::watch(ui->edtContactNickname);
 
     m_resultList->setMinimumHeight(100);
@@ -68,8 +68,9 @@ void AddContactsWidget::slotEditTextChanged(QString text)
 
 void AddContactsWidget::runSearch()
 {
+    // A marked text is not searched for: the field says why.
     TavroInterface *facade = CGlobalInstance::getInterface();
-    if (facade != nullptr) {
+    if (facade != nullptr && !TypedText::isMarked(ui->edtContactName)) {
         facade->SearchUsers(m_searchText);
     }
 }
@@ -128,14 +129,10 @@ void AddContactsWidget::addContact()
     // The remark names the contact in the calls made to it: a control
     // character, or anything a stanza cannot hold, would go out in every
     // ringing message.
-    const QString remark = ui->edtContactNickname->text();
-    const std::string nickname = remark.toStdString();
-    if (tavro_text::HasControlCharacter(nickname) || !TypedText::isSendable(remark)) {
-        ui->edtContactNickname->setStyleSheet("border:1px solid red;");
-        TypedText::accept(ui->edtContactNickname); // shows the reason when it is such a character
+    if (!TypedText::accept(ui->edtContactNickname)) {
         return;
     }
-    ui->edtContactNickname->setStyleSheet(QString());
+    const std::string nickname = ui->edtContactNickname->text().toStdString();
     TavroInterface *facade = CGlobalInstance::getInterface();
     const int result = facade != nullptr ? facade->AddFriend(m_selectedUserId, nickname) : -1;
     if (result == 0) {

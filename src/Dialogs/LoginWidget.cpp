@@ -59,9 +59,12 @@ LoginWidget::LoginWidget(QWidget *parent) : QWidget(parent), ui(new Ui::LoginWid
     ui->edtPassword->setPasswordMode();
     ui->edtPassword_2->setPasswordMode();
     // The nickname and the meeting password go into the conference's
-    // stanzas (the room presence, the SIP dial).
-    TypedText::watch(ui->edtNickname->innerEdit(), ui->edtNickname);
-    TypedText::watch(ui->edtPassword->innerEdit(), ui->edtPassword);
+    // stanzas (the room presence, the SIP dial); the server, the account
+    // name and its password into the service's addresses and requests.
+    for (QBaseLineEdit *field :
+         {ui->edtDomain, ui->edtNickname, ui->edtPassword, ui->edtDomain_2, ui->edtUsername, ui->edtPassword_2}) {
+        TypedText::watch(field->innerEdit(), field);
+    }
 
     {
         Settings settings;
@@ -137,6 +140,10 @@ MessageBox *LoginWidget::showMessage(int code, bool withCancel)
 
 bool LoginWidget::takeAccountFields()
 {
+    if (!TypedText::accept(ui->edtDomain_2) || !TypedText::accept(ui->edtUsername) ||
+        !TypedText::accept(ui->edtPassword_2)) {
+        return false;
+    }
     CGlobalInstance::setSessionText(&user_session::server, serverOrDefault(ui->edtDomain_2->text()));
     const std::string loginName = ui->edtUsername->text().toStdString();
     CGlobalInstance::setSessionText(&user_session::loginName, loginName);
@@ -225,7 +232,7 @@ void LoginWidget::loginAccount()
 
 bool LoginWidget::joinTextsSendable()
 {
-    return TypedText::accept(ui->edtNickname) && TypedText::accept(ui->edtPassword);
+    return TypedText::accept(ui->edtDomain) && TypedText::accept(ui->edtNickname) && TypedText::accept(ui->edtPassword);
 }
 
 void LoginWidget::checkDevicesAndJoin()

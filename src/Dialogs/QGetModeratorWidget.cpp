@@ -3,6 +3,7 @@
 #include "ui_QGetModeratorWidget.h"
 
 #include "CGlobalInstance.h"
+#include "TypedText.h"
 
 #include <QKeyEvent>
 
@@ -18,6 +19,7 @@ QGetModeratorWidget::QGetModeratorWidget(QWidget *parent) : QWidget(parent), ui(
     setAttribute(Qt::WA_ShowModal);
     ui->lineEdit->setEchoMode(QLineEdit::Password);
     ui->lineEdit->setPlaceholderText(tr("Please input moderator password"));
+    TypedText::watch(ui->lineEdit);
     connect(ui->btnOK, &QPushButton::clicked, this, &QGetModeratorWidget::getModerator);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -29,7 +31,7 @@ QGetModeratorWidget::~QGetModeratorWidget()
 
 void QGetModeratorWidget::getModerator()
 {
-    if (g_interface == nullptr) {
+    if (g_interface == nullptr || !TypedText::accept(ui->lineEdit)) {
         return;
     }
     // The answer arrives through the facade's callback; the dialog stays.

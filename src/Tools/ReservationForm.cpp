@@ -27,6 +27,13 @@ const QString &forbiddenCharacters()
     return set;
 }
 
+// What a subject cannot carry whatever its punctuation: a character that
+// no stanza holds, or a control character (a line break, a tab).
+int refused(const QString &subject)
+{
+    return TypedText::firstRefused(subject, TypedText::Field::SingleLine);
+}
+
 } // namespace
 
 std::optional<qint64> localMillis(const QDate &day, const QTime &time)
@@ -68,7 +75,7 @@ QStringList startTimes(const QDate &day, const QDateTime &now, const QString &ke
 
 QString forbiddenCharacter(const QString &subject)
 {
-    const int unsendable = TypedText::firstUnsendable(subject);
+    const int unsendable = refused(subject);
     for (int i = 0; i < subject.size(); ++i) {
         if (i == unsendable) {
             // Named, not shown: most of these have no glyph.
@@ -95,9 +102,9 @@ QString defaultSubject(const QString &userName, const QString &suffix)
         --length;
     }
     subject.truncate(length);
-    // What cannot go into a stanza is one UTF-16 unit each (a valid pair
-    // always can).
-    for (int at = TypedText::firstUnsendable(subject); at >= 0; at = TypedText::firstUnsendable(subject)) {
+    // What a single-line value cannot hold is one UTF-16 unit each (a valid
+    // pair always can).
+    for (int at = refused(subject); at >= 0; at = refused(subject)) {
         subject[at] = QLatin1Char('_');
     }
     return subject;
@@ -109,11 +116,12 @@ Result read(const Values &values, const QDateTime &now)
     const QString subject = values.subject.trimmed();
     const bool ownTitle = values.loaded && subject == values.loaded->title.trimmed();
     // An edited meeting's own title keeps its punctuation, but nothing goes
-    // out that its stanzas (the SIP dial carries the title) cannot hold.
-    const QString bad = ownTitle ? (TypedText::isSendable(subject)
-                                        ? QString()
-                                        : TypedText::characterName(subject, TypedText::firstUnsendable(subject)))
-                                 : forbiddenCharacter(subject);
+    // out that its stanzas (the SIP dial carries the title) cannot hold. A
+    // line break or a tab is refused also at an end that the trim would
+    // drop: the field shows it refused.
+    const int control = refused(values.subject);
+    const QString bad = control >= 0 ? TypedText::characterName(values.subject, control)
+                                     : (ownTitle ? QString() : forbiddenCharacter(subject));
     if (!bad.isEmpty()) {
         result.message = tr("Subject contains special characters:") + "\"" + bad + "\"";
         return result;

@@ -35,7 +35,8 @@ QStringList startTimes(const QDate &day, const QDateTime &now, const QString &ke
 
 // The first character of the subject that a subject may not hold, or an
 // empty text when it has none: punctuation as itself, a character that
-// cannot go into a stanza by its name ("U+FFFE", TypedText).
+// cannot go into a stanza or a control character by its name ("U+FFFE",
+// "U+0009", TypedText).
 QString forbiddenCharacter(const QString &subject);
 
 // The subject a new meeting starts with: the user name followed by the

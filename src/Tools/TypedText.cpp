@@ -16,19 +16,26 @@ namespace {
 
 const char kWatchName[] = "typedTextWatch";
 
-// One watched field: marks its frame while the text cannot be sent, or
-// while what it sent was not taken. A child of the frame; the frame's own
-// style sheet and tooltip are kept while the mark stands and put back when
-// it goes. A drawing surface has a watch without a text.
+// One watched field: marks its frame while its text may not go, or while
+// what it sent was not taken. A child of the frame; the frame's own style
+// sheet and tooltip are kept while the mark stands and put back when it
+// goes. A drawing surface has a watch without a text.
 class FieldWatch : public QObject {
 public:
-    FieldWatch(QWidget *frame, std::function<QString()> text) : QObject(frame), m_frame(frame), m_text(std::move(text))
+    using Text = std::function<QString()>;
+    // The reason a text may not go; empty when it may.
+    using Judge = std::function<QString(const QString &)>;
+
+    FieldWatch(QWidget *frame, Text text, Judge judge)
+        : QObject(frame), m_frame(frame), m_text(std::move(text)), m_judge(std::move(judge))
     {
         setObjectName(QLatin1String(kWatchName));
     }
 
     QString text() const { return m_text ? m_text() : QString(); }
     bool marked() const { return m_marked; }
+    // Why the text held at the last update() may not go; empty when it may.
+    const QString &refusal() const { return m_refusal; }
 
     // What was not taken (empty: nothing), shown while no character is.
     void setNotSent(const QString &reason)
@@ -44,7 +51,8 @@ public:
         if (m_text && current.isEmpty()) {
             m_notSent.clear(); // the text went, or was given up
         }
-        QString reason = refusalMessage(current);
+        m_refusal = m_judge ? m_judge(current) : QString();
+        QString reason = m_refusal;
         if (reason.isEmpty()) {
             reason = m_notSent;
         }
@@ -94,7 +102,9 @@ private:
     }
 
     QWidget *m_frame; // not owned: the parent
-    std::function<QString()> m_text;
+    Text m_text;
+    Judge m_judge;
+    QString m_refusal;
     bool m_marked = false;
     QString m_notSent; // the reason while what was sent was not taken
     QString m_sheet;   // the frame's own, while marked
@@ -134,6 +144,34 @@ int firstUnsendable(const QString &text)
     return -1;
 }
 
+int firstRefused(const QString &text, Field field)
+{
+    const int unsendable = firstUnsendable(text);
+    if (field == Field::MultiLine) {
+        return unsendable;
+    }
+    const int end = unsendable < 0 ? text.size() : unsendable;
+    for (int i = 0; i < end; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            return i;
+        }
+    }
+    return unsendable;
+}
+
+int characterCount(const QString &text)
+{
+    int count = text.size();
+    for (int i = 1; i < text.size(); ++i) {
+        if (text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate()) {
+            --count;
+            ++i; // the pair is done: the next unit starts a character
+        }
+    }
+    return count;
+}
+
 QString characterName(const QString &text, int at)
 {
     if (at < 0 || at >= text.size()) {
@@ -146,9 +184,9 @@ QString characterName(const QString &text, int at)
     return QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-QString refusalMessage(const QString &text)
+QString refusalMessage(const QString &text, Field field)
 {
-    const int at = firstUnsendable(text);
+    const int at = firstRefused(text, field);
     if (at < 0) {
         return QString();
     }
@@ -157,17 +195,39 @@ QString refusalMessage(const QString &text)
         .arg(characterName(text, at));
 }
 
+QString tooLongMessage(int characters, int limit)
+{
+    return QCoreApplication::translate("TypedText", "The text is too long to be sent: it has %1 characters, a "
+                                                    "message may have %2; please shorten it")
+        .arg(characters)
+        .arg(limit);
+}
+
 void watch(QLineEdit *edit, QWidget *frame)
 {
     QWidget *drawn = frame != nullptr ? frame : edit;
-    auto *field = new FieldWatch(drawn, [edit = QPointer<QLineEdit>(edit)] { return edit ? edit->text() : QString(); });
+    auto *field = new FieldWatch(
+        drawn, [edit = QPointer<QLineEdit>(edit)] { return edit ? edit->text() : QString(); },
+        [](const QString &text) { return refusalMessage(text, Field::SingleLine); });
     QObject::connect(edit, &QLineEdit::textChanged, field, &FieldWatch::update);
     field->update();
 }
 
-void watch(QTextEdit *edit)
+void watch(QTextEdit *edit, int maxCharacters)
 {
-    auto *field = new FieldWatch(edit, [edit] { return edit->toPlainText(); });
+    auto *field = new FieldWatch(
+        edit, [edit] { return edit->toPlainText(); },
+        [maxCharacters](const QString &text) {
+            QString reason = refusalMessage(text, Field::MultiLine);
+            // No more UTF-16 units than the bound: no more characters.
+            if (reason.isEmpty() && maxCharacters > 0 && text.size() > maxCharacters) {
+                const int characters = characterCount(text);
+                if (characters > maxCharacters) {
+                    reason = tooLongMessage(characters, maxCharacters);
+                }
+            }
+            return reason;
+        });
     QObject::connect(edit, &QTextEdit::textChanged, field, &FieldWatch::update);
     field->update();
 }
@@ -179,8 +239,8 @@ bool accept(QWidget *frame)
         return true;
     }
     field->update();
-    // Judged by the characters alone: a text that was not taken may go again.
-    const QString reason = refusalMessage(field->text());
+    // Judged by the text alone: a text that was not taken may go again.
+    const QString reason = field->refusal();
     if (reason.isEmpty()) {
         return true;
     }
@@ -221,7 +281,7 @@ void markNotSent(QWidget *frame, const QString &reason)
 {
     FieldWatch *field = watchOf(frame);
     if (field == nullptr) {
-        field = new FieldWatch(frame, nullptr);
+        field = new FieldWatch(frame, nullptr, nullptr);
     }
     field->setNotSent(reason);
 }

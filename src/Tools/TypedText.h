@@ -1,10 +1,14 @@
 #pragma once
 
 // The user's own text that goes into a stanza or a meeting (chat, nicknames,
-// meeting subjects and passwords, whiteboard texts, dial texts) may hold only
-// what XML allows: the libraries refuse to send anything else, and a
-// refusal deep down would lose the text in silence. So it is judged where it
-// is typed. A watched field shows at once, whether the text was typed,
+// meeting subjects and passwords, whiteboard texts, dial texts, server and
+// account names) may hold only what XML allows, and a single-line value
+// (everything but a chat message) no control character either: the
+// libraries refuse to send such values (a nickname with a line break cannot
+// join a room, a password with a tab cannot dial), and a refusal deep down
+// would lose the text in silence or leave a half-done meeting. A chat
+// message is bounded too: every receiver cuts a longer one. So it is judged
+// where it is typed. A watched field shows at once, whether the text was typed,
 // pasted or set by the program, that it cannot go: a red border and a
 // tooltip that names the character, in the interface language. When the
 // user sends, the window asks accept(), which says no for such a text and
@@ -33,23 +37,45 @@ inline bool isSendable(const QString &text)
     return firstUnsendable(text) < 0;
 }
 
+// What kind of field a text is typed into. A multi-line field (the chat
+// box) takes line breaks and tabs; a single-line field (a line edit) refuses
+// every control character too: C0 (line breaks and tabs among them), DEL
+// and C1, which no single-line value may carry.
+enum class Field { MultiLine, SingleLine };
+
+// The index of the first character of `text` that a field of that kind
+// refuses, or -1 when there is none.
+int firstRefused(const QString &text, Field field);
+
+// The number of characters (code points) of `text`; a lone surrogate counts
+// as one.
+int characterCount(const QString &text);
+
 // The character at `at` named for a message: "U+FFFE", "U+D800".
 QString characterName(const QString &text, int at);
 
-// The reason shown for a text that cannot be sent, naming its first such
-// character (translated, context "TypedText"). Empty for a sendable text.
-QString refusalMessage(const QString &text);
+// The reason shown for a text that a field of that kind refuses, naming its
+// first such character (translated, context "TypedText"). Empty for a text
+// that may go.
+QString refusalMessage(const QString &text, Field field = Field::MultiLine);
+
+// The reason shown for a text of `characters` characters in a field that
+// takes at most `limit`.
+QString tooLongMessage(int characters, int limit);
 
 // Watches `edit`: on every change of its text, `frame` (the widget that
 // draws the field's border; `edit` itself when null) is marked or unmarked.
 // The mark adds a red border to the frame's own style sheet and sets its
-// tooltip to refusalMessage(); unmarking puts both back as they were. The
-// watch is a child of the frame and lives as long as it.
+// tooltip to the reason; unmarking puts both back as they were. The watch is
+// a child of the frame and lives as long as it. A line edit is judged as a
+// single-line field; a text edit as a multi-line one, and refused over
+// `maxCharacters` characters (0: no bound). Each change costs a pass over
+// the text, nothing more.
 void watch(QLineEdit *edit, QWidget *frame = nullptr);
-void watch(QTextEdit *edit);
+void watch(QTextEdit *edit, int maxCharacters = 0);
 
 // At sending: true when the text of the field watched through `frame` may
-// go. Otherwise the field stays marked, a message box (no Cancel) gives the
+// go (by the field's kind and bound). Otherwise the field stays marked, a message box (no Cancel) gives the
 // reason, and the caller sends nothing and leaves the text alone. A frame
 // without a watch is accepted.
 bool accept(QWidget *frame);
@@ -66,7 +92,7 @@ bool isMarked(const QWidget *frame);
 // leaves the text as it is. The mark stays while the field holds text,
 // however it is edited; it goes when the field is emptied (a text that went
 // is cleared from it, or the user gave the text up). A character that
-// cannot be sent names itself in the tooltip first.
+// cannot be sent, or a text too long, names itself in the tooltip first.
 QString notSentMessage();
 void notSent(QWidget *frame);
 

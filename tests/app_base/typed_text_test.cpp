@@ -2,8 +2,10 @@
 // not allow is found on the UTF-16 side (a lone surrogate included, which
 // Qt's UTF-8 would turn into "?"), and every field that sends such text
 // refuses it where it is typed: the field is marked, a message names the
-// character, nothing is sent, the text stays as pasted. Ordinary text, CJK and emoji included,
-// still goes.
+// character, nothing is sent, the text stays as pasted. A single-line field
+// refuses control characters too (a line break, a tab); the chat box keeps
+// line breaks and refuses a message longer than a receiver keeps. Ordinary
+// text, CJK and emoji included, still goes.
 #include "ShellTestEnvironment.h"
 
 #include "AddContactsWidget.h"
@@ -14,11 +16,13 @@
 #include "MessageBox.h"
 #include "QBaseLineEdit.h"
 #include "QCallSipWidget.h"
+#include "QGetModeratorWidget.h"
 #include "QChatWidget.h"
 #include "QWhiteboardLineEdit.h"
 #include "ReservationMeetWidget.h"
 #include "TypedText.h"
 #include "WhiteboardWidget.h"
+#include "tavro_text/outside_text.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +36,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -118,6 +123,16 @@ public:
         sent.push_back("SipCallOut: " + dial);
         return 0;
     }
+    int GetModerator(std::string room, std::string password) override
+    {
+        sent.push_back("GetModerator: " + room + " " + password);
+        return 0;
+    }
+    int SearchUsers(std::string text) override
+    {
+        sent.push_back("SearchUsers: " + text);
+        return 0;
+    }
 };
 
 // A window open on one of its fields.
@@ -131,6 +146,7 @@ struct Field {
     const char *name;
     std::function<Opened()> open;
     std::function<void(const Opened &)> send; // as the user sends
+    bool anyText = true;                      // false: the field has rules of its own (punctuation, a dial's form)
 };
 
 QString textOf(QWidget *edit)
@@ -236,7 +252,7 @@ protected:
                  auto *subject = child<QLineEdit>(form, "edtMeetSubject");
                  return Opened{form, subject, subject};
              },
-             [](const Opened &o) { child<QPushButton>(o.window, "btnReservationCommit")->click(); }},
+             [](const Opened &o) { child<QPushButton>(o.window, "btnReservationCommit")->click(); }, false},
             {"whiteboard text",
              [] {
                  auto *board = new WhiteboardWidget(true);
@@ -270,7 +286,15 @@ protected:
                  auto *number = child<QLineEdit>(dial, "edtSip");
                  return Opened{dial, number, number};
              },
-             [](const Opened &o) { child<QPushButton>(o.window, "btnSipOk")->click(); }},
+             [](const Opened &o) { child<QPushButton>(o.window, "btnSipOk")->click(); }, false},
+            {"moderator password",
+             [] {
+                 auto *ask = new QGetModeratorWidget;
+                 ask->show();
+                 auto *password = child<QLineEdit>(ask, "lineEdit");
+                 return Opened{ask, password, password};
+             },
+             [](const Opened &o) { child<QPushButton>(o.window, "btnOK")->click(); }},
         };
     }
 
@@ -320,6 +344,149 @@ TEST_F(OwnTextFields, RefuseWhatCannotBeSentAndKeepIt)
                 delete opened.window.data();
             }();
         }
+    }
+}
+
+TEST_F(OwnTextFields, SingleLineFieldsRefuseControlCharactersAndTakeOrdinaryText)
+{
+    const struct {
+        QString text;
+        const char *refused; // the character the field names, or nullptr: the text goes
+    } rows[] = {
+        {QStringLiteral("a\nb"), "U+000A"},
+        {QStringLiteral("a\tb"), "U+0009"},
+        {QStringLiteral("a\rb"), "U+000D"},
+        {QString(QChar(0x7F)), "U+007F"},
+        {QString(QChar(0x85)), "U+0085"},
+        {QString::fromUtf8("Zo\xC3\xAB \xC3\x91\x61nd\xC3\xBA"), nullptr},
+        {QString::fromUtf8("\xE5\xBC\xA0\xE4\xB8\x89 \xF0\x9F\x98\x80"), nullptr},
+        {QStringLiteral("  spaced  "), nullptr},
+    };
+    for (const Field &field : fields()) {
+        for (const auto &row : rows) {
+            SCOPED_TRACE(std::string(field.name) + " with \"" + row.text.toStdString() + "\"");
+            [&] {
+                fake.sent.clear();
+                const Opened opened = field.open();
+                ASSERT_FALSE(opened.window.isNull());
+                if (qobject_cast<QLineEdit *>(opened.edit) == nullptr) {
+                    delete opened.window.data(); // the chat box: see below
+                    return;
+                }
+                paste(opened.edit, row.text);
+                ASSERT_EQ(textOf(opened.edit), row.text) << "the field did not take the pasted text";
+                EXPECT_EQ(TypedText::isMarked(opened.frame), row.refused != nullptr);
+                if (row.refused != nullptr) {
+                    EXPECT_TRUE(opened.frame->toolTip().contains(row.refused)) << opened.frame->toolTip().toStdString();
+                } else {
+                    EXPECT_TRUE(opened.frame->toolTip().isEmpty()) << opened.frame->toolTip().toStdString();
+                }
+                field.send(opened);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                const std::vector<QString> messages = shownMessages();
+                if (row.refused != nullptr) {
+                    ASSERT_FALSE(opened.window.isNull()) << "the window went with the text";
+                    EXPECT_EQ(textOf(opened.edit), row.text);
+                    EXPECT_TRUE(TypedText::isMarked(opened.frame));
+                    EXPECT_TRUE(fake.sent.empty()) << listed(fake.sent);
+                    ASSERT_EQ(messages.size(), 1u);
+                    EXPECT_TRUE(messages[0].contains(row.refused)) << messages[0].toStdString();
+                } else {
+                    if (field.anyText) {
+                        EXPECT_TRUE(messages.empty());
+                        ASSERT_EQ(fake.sent.size(), 1u) << listed(fake.sent);
+                        EXPECT_NE(fake.sent[0].find(row.text.trimmed().toStdString()), std::string::npos)
+                            << fake.sent[0];
+                    }
+                }
+                closeMessageBoxes();
+                delete opened.window.data();
+            }();
+        }
+    }
+
+    // The contact search goes to the service as it is typed: a text it
+    // cannot carry is marked and not searched for.
+    for (const auto &row : rows) {
+        SCOPED_TRACE("contact search with \"" + row.text.toStdString() + "\"");
+        fake.sent.clear();
+        AddContactsWidget add;
+        add.show();
+        auto *name = child<QLineEdit>(&add, "edtContactName");
+        paste(name, row.text);
+        // The search starts when the typing pauses: its timer ends now.
+        for (QTimer *timer : add.findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (timer->isActive() && timer->isSingleShot()) {
+                timer->stop();
+                QMetaObject::invokeMethod(timer, "timeout");
+            }
+        }
+        EXPECT_EQ(TypedText::isMarked(name), row.refused != nullptr);
+        EXPECT_EQ(name->text(), row.text);
+        EXPECT_EQ(listed(fake.sent), row.refused != nullptr ? "" : "SearchUsers: " + row.text.toStdString() + "\n");
+    }
+}
+
+TEST_F(OwnTextFields, ChatBoxKeepsLineBreaksAndRefusesWhatNoReceiverKeeps)
+{
+    const int limit = static_cast<int>(tavro_text::kChatBodyLimit);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units, one character
+    const QString words = QStringLiteral("Lorem ipsum dolor sit amet, ").repeated(200).left(limit);
+    const struct {
+        const char *name;
+        QString text;
+        bool goes;
+        bool anywhere; // lines are broken anywhere, not between words
+    } rows[] = {
+        {"line breaks and a tab", QStringLiteral("first line\nsecond\n\tthird"), true, false},
+        {"an ordinary message at the bound", words, true, false},
+        {"one word at the bound", QString(limit, QLatin1Char('a')), true, true},
+        {"emoji up to the bound", emoji.repeated(limit), true, true},
+        {"one character over", words + QLatin1Char('.'), false, false},
+        {"emoji over the bound", emoji.repeated(limit + 1), false, true},
+        {"a 256 KB paste", QString(256 * 1024, QLatin1Char('x')), false, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        [&] {
+            fake.sent.clear();
+            const Opened opened = fields().front().open(); // the chat box
+            ASSERT_NE(qobject_cast<QTextEdit *>(opened.edit), nullptr);
+            paste(opened.edit, row.text);
+            ASSERT_EQ(textOf(opened.edit), row.text);
+            EXPECT_EQ(qobject_cast<QTextEdit *>(opened.edit)->wordWrapMode(),
+                      row.anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+            EXPECT_EQ(TypedText::isMarked(opened.frame), !row.goes);
+            const QString reason = row.goes ? QString()
+                                            : TypedText::tooLongMessage(TypedText::characterCount(row.text), limit);
+            EXPECT_EQ(opened.frame->toolTip(), reason);
+
+            QTest::keyClick(opened.edit, Qt::Key_Return);
+            const std::vector<QString> messages = shownMessages();
+            if (row.goes) {
+                ASSERT_EQ(fake.sent.size(), 1u);
+                EXPECT_EQ(fake.sent[0], "Chat: " + row.text.toStdString());
+                EXPECT_TRUE(messages.empty());
+                EXPECT_TRUE(textOf(opened.edit).isEmpty());
+            } else {
+                EXPECT_TRUE(fake.sent.empty()) << listed(fake.sent);
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_EQ(messages[0], reason);
+                EXPECT_EQ(textOf(opened.edit), row.text) << "kept as pasted";
+                EXPECT_TRUE(TypedText::isMarked(opened.frame));
+                closeMessageBoxes();
+                // Cut to the bound, it goes.
+                const QString kept = QString::fromUcs4(row.text.toUcs4().constData(), limit);
+                QTextCursor cursor = qobject_cast<QTextEdit *>(opened.edit)->textCursor();
+                cursor.setPosition(kept.size());
+                cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                EXPECT_FALSE(TypedText::isMarked(opened.frame));
+                QTest::keyClick(opened.edit, Qt::Key_Return);
+                EXPECT_EQ(fake.sent.size(), 1u) << listed(fake.sent);
+            }
+            delete opened.window.data();
+        }();
     }
 }
 

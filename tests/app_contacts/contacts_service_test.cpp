@@ -15,6 +15,7 @@
 #include "QBaseSearchLineEdit.h"
 #include "RecentsItem.h"
 #include "Sqlite3.h"
+#include "TypedText.h"
 #include "ui_AddContactsWidget.h"
 #include "ui_ContactItem.h"
 #include "ui_MainWindow.h"
@@ -418,14 +419,19 @@ TEST_F(ContactsService, FindChooseAndAddAContact)
     maintest::closeMessageBoxes();
 
     // Chosen again: a remark with a control character (it would go out in
-    // every call to the contact) gets the red border and is not sent; added
-    // with an empty remark, the window closes.
+    // every call to the contact) is marked, refused with a message and not
+    // sent; added with an empty remark, the window closes.
     ASSERT_TRUE(waitFor([&] { return add->resultList()->isVisible() && shown().size() == 1; }));
     add->resultList()->setCurrentRow(0);
     add->form()->edtContactNickname->setText("Os\x1b[2Jcar");
     add->form()->btnAddContact->click();
     EXPECT_EQ(requestsFor("/clientApi/friends/10001/10011"), 0);
-    EXPECT_EQ(add->form()->edtContactNickname->styleSheet(), "border:1px solid red;");
+    EXPECT_TRUE(TypedText::isMarked(add->form()->edtContactNickname));
+    EXPECT_TRUE(add->form()->edtContactNickname->toolTip().contains("U+001B"));
+    const std::vector<QString> messages = maintest::messageTexts();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("U+001B")) << messages[0].toStdString();
+    maintest::closeMessageBoxes();
     add->form()->edtContactNickname->clear();
     add->form()->btnAddContact->click();
     EXPECT_EQ(requestsFor("/clientApi/friends/10001/10011"), 1);

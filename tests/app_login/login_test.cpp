@@ -372,9 +372,11 @@ TEST_F(LoginTest, AnonymousJoinRemembersOrForgetsTheNickname)
 
 TEST_F(LoginTest, AnonymousJoinRefusesTextThatCannotBeSentBeforeAnythingIsJoined)
 {
-    // What XML does not allow, pasted into the nickname or the meeting
-    // password (both go into the conference's stanzas).
-    const QChar characters[] = {QChar(0xFFFE), QChar(0xFFFF), QChar(0x0001), QChar(0x0000), QChar(0xD800)};
+    // What XML does not allow, and control characters (line breaks, a tab,
+    // DEL, C1), pasted into the nickname, the meeting password or the
+    // server: none of them can carry such a character.
+    const QChar characters[] = {QChar(0xFFFE), QChar(0xFFFF), QChar(0x0001), QChar(0x0000), QChar(0xD800),
+                                QChar('\n'),   QChar('\r'),   QChar('\t'),   QChar(0x7F),   QChar(0x85)};
     const auto anonymousLogins = [this] {
         size_t n = 0;
         for (const auto &request : service->requests()) {
@@ -386,9 +388,10 @@ TEST_F(LoginTest, AnonymousJoinRefusesTextThatCannotBeSentBeforeAnythingIsJoined
     button("btnJoin")->click();
     edit("edtDomain")->setText(server);
     edit("edtRoom")->setText(QStringLiteral("9000002"));
-    for (const char *field : {"edtNickname", "edtPassword"}) {
+    for (const char *field : {"edtNickname", "edtPassword", "edtDomain"}) {
         for (const QChar c : characters) {
             SCOPED_TRACE(std::string(field) + " with " + TypedText::characterName(QString(c), 0).toStdString());
+            edit("edtDomain")->setText(server);
             edit("edtNickname")->setText(QStringLiteral("Guest"));
             edit("edtPassword")->setText(QStringLiteral("2468"));
             const QString typed = QStringLiteral("Gu") + c + QStringLiteral("est");
@@ -400,22 +403,25 @@ TEST_F(LoginTest, AnonymousJoinRefusesTextThatCannotBeSentBeforeAnythingIsJoined
             EXPECT_TRUE(visibleWindows<AVCheckWidget>().empty()) << "no device check";
             const std::vector<MessageBox *> boxes = visibleWindows<MessageBox>();
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(child<QLabel>(boxes[0], "lblMsgText")->text(), TypedText::refusalMessage(typed));
+            EXPECT_EQ(child<QLabel>(boxes[0], "lblMsgText")->text(),
+                      TypedText::refusalMessage(typed, TypedText::Field::SingleLine));
             closeAllMessages();
             EXPECT_TRUE(window->isVisible());
             EXPECT_EQ(page(), 1);
             EXPECT_TRUE(button("btnJoin_2")->isEnabled());
             EXPECT_EQ(edit(field)->innerEdit()->text(), typed);
             EXPECT_TRUE(TypedText::isMarked(edit(field)));
-            EXPECT_EQ(edit(field)->toolTip(), TypedText::refusalMessage(typed));
+            EXPECT_EQ(edit(field)->toolTip(), TypedText::refusalMessage(typed, TypedText::Field::SingleLine));
         }
     }
     EXPECT_EQ(anonymousLogins(), 0u) << "nothing was joined";
     EXPECT_TRUE(callback.loginCodes().empty());
     EXPECT_TRUE(callback.joinCodes().empty());
 
-    // CJK and an emoji go, and the room hears them as typed.
-    const QString nickname = QString::fromUtf8("\xE8\x80\x81\xE7\x8E\x8B\xF0\x9F\x8E\x89");
+    // Blanks, accents, CJK and an emoji go, and the room hears them as typed.
+    edit("edtDomain")->setText(server);
+    const QString nickname = QString::fromUtf8(
+        "Zo\xC3\xAB \xC3\x91\x61nd\xC3\xBA \xE8\x80\x81\xE7\x8E\x8B\xF0\x9F\x8E\x89");
     edit("edtNickname")->setText(nickname);
     edit("edtPassword")->setText(QStringLiteral("2468"));
     EXPECT_FALSE(TypedText::isMarked(edit("edtNickname")));
@@ -429,6 +435,48 @@ TEST_F(LoginTest, AnonymousJoinRefusesTextThatCannotBeSentBeforeAnythingIsJoined
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(CGlobalInstance::sessionText(&user_session::loginName), nickname.toStdString());
     EXPECT_EQ(callback.joinCodes(), std::vector<int>{200});
+}
+
+TEST_F(LoginTest, AccountFieldsRefuseControlCharactersBeforeAnyLogin)
+{
+    const size_t before = loginRequests();
+    openWindow();
+    fillLoginPage(server, kUser, kPassword, false);
+    const std::vector<std::pair<const char *, QString>> good = {{"edtDomain_2", server},
+                                                                {"edtUsername", kUser},
+                                                                {"edtPassword_2", kPassword}};
+    for (const auto &field : good) {
+        for (const QChar c : {QChar('\n'), QChar('\t'), QChar(0x85)}) {
+            SCOPED_TRACE(std::string(field.first) + " with " + TypedText::characterName(QString(c), 0).toStdString());
+            for (const auto &other : good) {
+                edit(other.first)->setText(other.second);
+            }
+            // At the end, where a trim would hide it.
+            const QString typed = field.second + c;
+            edit(field.first)->setText(typed);
+            EXPECT_TRUE(TypedText::isMarked(edit(field.first)));
+
+            button("btnLogin_2")->click();
+
+            const std::vector<MessageBox *> boxes = visibleWindows<MessageBox>();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(child<QLabel>(boxes[0], "lblMsgText")->text(),
+                      TypedText::refusalMessage(typed, TypedText::Field::SingleLine));
+            closeAllMessages();
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(button("btnLogin_2")->isEnabled());
+            EXPECT_EQ(edit(field.first)->innerEdit()->text(), typed);
+        }
+    }
+    EXPECT_EQ(loginRequests(), before) << "nothing reached the service";
+
+    for (const auto &other : good) {
+        edit(other.first)->setText(other.second);
+    }
+    button("btnLogin_2")->click();
+    EXPECT_EQ(loginRequests(), before + 1);
+    EXPECT_FALSE(window->isVisible());
+    facade->Logout();
 }
 
 TEST_F(LoginTest, DeviceCheckBackShowsTheJoinPageAgain)
