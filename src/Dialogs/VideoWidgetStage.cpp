@@ -296,6 +296,9 @@ void VideoWidget::updateHandsUpButton()
     if (g_interface == nullptr || g_interface->IsModerator()) {
         return;
     }
+    if (m_controlBar.isNull()) {
+        return;
+    }
     const bool seen = m_masterTarget.label == m_localTarget.label || m_ownOnScreen;
     m_controlBar->setHandsUpVisible(!seen || !g_meetingInfo.withAudio);
 }

@@ -1,7 +1,8 @@
 // The conference window's companions and side behaviour: the participant
 // list after a language switch, notices, leaving while sharing, closing an
-// anonymous session, the control bar on the window's edge, and the tiles,
-// the mini self-view and the nickname overlay on their own.
+// anonymous session, the control bar on the window's edge, a mute once the
+// bar has gone, and the tiles, the mini self-view and the nickname overlay
+// on their own.
 #include "VideoFixture.h"
 
 #include "QChatWidget.h"
@@ -98,6 +99,20 @@ TEST_F(VideoWindowTest, TheControlBarFollowsTheWindowAndStillComesAfterAClickOnI
     bar->hide();
     QCursor::setPos(view->geometry().center() + QPoint(40, 20));
     EXPECT_TRUE(QTest::qWaitFor(onTheTopEdge, 10000)) << "the bar did not come back";
+}
+
+// The hands-up button follows the own microphone's mute; once a host that
+// deletes every top-level window has deleted the bar, a mute changes
+// nothing more (and the window lives on).
+TEST_F(VideoWindowTest, AMuteAfterTheBarWasDeletedChangesNothing)
+{
+    VideoWidget *view = open();
+    delete view->controlBar();
+    ASSERT_EQ(view->controlBar(), nullptr);
+    emit view->sigMuteAudio(true); // the moderator mutes this participant
+    emit view->sigMuteAudio(false);
+    window->slotShowSubWidget(occupant("alpha"), false, "s-alpha", 0, piece("alpha") + "," + piece("bravo"));
+    EXPECT_EQ(placedTiles().size(), 1u);
 }
 
 TEST_F(VideoWindowTest, AnOwnMessageIsShownOnceWhenTheRoomSendsItBack)
