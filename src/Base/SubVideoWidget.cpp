@@ -134,6 +134,14 @@ void SubVideoWidget::showMask()
 {
     const QPoint corner = mapToGlobal(QPoint(0, 0));
     if (!m_mask->isVisible()) {
+        // A mask that was on screen when the conference window was minimised
+        // went iconic with it (the window manager takes a window's transients
+        // down with it) and keeps that state once hidden. Shown in it, it
+        // would be mapped iconic, and the window manager would take the
+        // restored window down again with it.
+        if (m_mask->isMinimized()) {
+            m_mask->setWindowState(m_mask->windowState() & ~Qt::WindowMinimized);
+        }
         m_mask->setGeometry(corner.x(), corner.y(), width(), height());
         m_mask->setMaskText(width(), height(), QString::fromStdString(m_nickname));
         m_mask->show();

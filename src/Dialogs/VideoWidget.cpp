@@ -844,6 +844,12 @@ void VideoWidget::slideControlBar(bool show)
     if (!m_controlBar->isVisible()) {
         return;
     }
+    if (!m_barAnimation.isNull()) {
+        if (m_barAnimation->endValue().toRect().y() < m_barAnimation->startValue().toRect().y()) {
+            return; // on its way out already
+        }
+        m_barAnimation->stop(); // a slide in ends where it is; deleted
+    }
     auto *animation = new QPropertyAnimation(m_controlBar, "geometry", m_controlBar);
     animation->setDuration(500);
     animation->setStartValue(controlBarRect(0));
@@ -883,25 +889,106 @@ void VideoWidget::placeNickname()
     m_nicknameWidget->move(TileGeometry::nicknameClearOfBar(bar, preferred, m_nicknameWidget->size()));
 }
 
+VideoWidget::PointerOver VideoWidget::pointerOver(const QPoint &cursor) const
+{
+    const WindowLayers::PointerTarget target = WindowLayers::pointerTarget();
+    switch (target.kind) {
+    case WindowLayers::PointerTarget::Program:
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->windowHandle() == target.window) {
+                return isCompanion(window) ? PointerOver::Conference : PointerOver::OwnWindow;
+            }
+        }
+        return PointerOver::OwnWindow;
+    case WindowLayers::PointerTarget::OtherProgram:
+        return PointerOver::OtherProgram;
+    case WindowLayers::PointerTarget::NoServer:
+        break;
+    default:
+        return PointerOver::Nothing;
+    }
+    // No server to ask (offscreen): Qt knows no stacking but this, that a
+    // modal dialog stands above the windows it blocks.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isModal() && window->frameGeometry().contains(cursor)) {
+            return PointerOver::OwnWindow;
+        }
+    }
+    return geometry().contains(cursor) ? PointerOver::Conference : PointerOver::Nothing;
+}
+
+bool VideoWidget::pointerOn(const QWidget *window, const QPoint &cursor) const
+{
+    if (window == nullptr || !window->isVisible()) {
+        return false;
+    }
+    const WindowLayers::PointerTarget target = WindowLayers::pointerTarget();
+    if (target.kind == WindowLayers::PointerTarget::NoServer) {
+        return window->geometry().contains(cursor);
+    }
+    return target.kind == WindowLayers::PointerTarget::Program && target.window != nullptr &&
+           target.window == window->windowHandle();
+}
+
+bool VideoWidget::isCompanion(const QWidget *window) const
+{
+    if (window == nullptr) {
+        return false;
+    }
+    if (window == this) {
+        return true;
+    }
+    if (window->isModal()) {
+        return false; // it blocks this window
+    }
+    const QWidget *const companions[] = {
+        m_controlBar.data(), m_controlBar ? m_controlBar->tipWidget() : nullptr,
+        m_tipWidget.data(),  m_statics.data(),
+        m_topWidget.data(),  m_annotateOverlay.data(),
+    };
+    if (std::find(std::begin(companions), std::end(companions), window) != std::end(companions)) {
+        return true;
+    }
+    if (std::find(m_notices.begin(), m_notices.end(), window) != m_notices.end()) {
+        return true;
+    }
+    // The tiles' masks: windows of their own, children of the tiles.
+    for (const QWidget *up = window->parentWidget(); up != nullptr; up = up->parentWidget()) {
+        if (up == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void VideoWidget::onHoverTick()
 {
     if (!isOnScreen() || m_controlBar.isNull() || m_statics.isNull()) {
         return;
     }
     const QPoint cursor = QCursor::pos();
-    if (m_annotateOverlay != nullptr &&
+    // Only the pointer over this window itself (or a companion) brings what
+    // it shows: where another window covers it, the pointer is over that one.
+    const PointerOver over = pointerOver(cursor);
+    const bool overConference = over == PointerOver::Conference;
+    if (overConference && m_annotateOverlay != nullptr &&
         QRect(m_barX, 20, m_controlBar->width(), m_controlBar->height()).contains(cursor)) {
         slideControlBar(true);
         m_controlBar->raise();
     }
-    if (geometry().contains(cursor) && cursor != m_lastCursorPos) {
+    if (overConference && geometry().contains(cursor) && cursor != m_lastCursorPos) {
         m_lastCursorPos = cursor;
         slideControlBar(true);
         m_idleTimer->start();
-    } else if (m_controlBar->isVisible() && m_controlBar->geometry().contains(cursor)) {
+    } else if (overConference && m_controlBar->isVisible() && m_controlBar->geometry().contains(cursor)) {
         m_idleTimer->start(); // in use: it stays
+    } else if (over == PointerOver::OtherProgram && !g_isWhiteboardOpen && !barInUse()) {
+        // The user is on another program's window now: the bar, which stays
+        // on top, goes rather than cover it.
+        slideControlBar(false);
     }
-    if (g_splitScreenMode != SplitScreenSurround) {
+    if (g_splitScreenMode != SplitScreenSurround || over == PointerOver::OwnWindow ||
+        over == PointerOver::OtherProgram) {
         for (SubVideoWidget *tile : m_tiles) {
             if (tile->isVisible()) {
                 tile->hideMask();
@@ -918,7 +1005,7 @@ void VideoWidget::onHoverTick()
             continue;
         }
         const QRect global(tile->mapToGlobal(QPoint(0, 0)), tile->size());
-        if (global.contains(cursor)) {
+        if (overConference && global.contains(cursor)) {
             underCursor = true;
             tile->showMask();
         } else {
@@ -936,13 +1023,13 @@ void VideoWidget::onIdleTick()
         return;
     }
     const QPoint cursor = QCursor::pos();
-    if (m_controlBar->isVisible() && m_controlBar->geometry().contains(cursor)) {
+    if (pointerOn(m_controlBar, cursor)) {
         return; // in use
     }
     if (barInUse()) {
         return; // in use: one of its dialogs is open (and stays above it)
     }
-    if (!geometry().contains(cursor) || cursor == m_lastCursorPos) {
+    if (!geometry().contains(cursor) || cursor == m_lastCursorPos || pointerOver(cursor) != PointerOver::Conference) {
         slideControlBar(false);
     }
 }

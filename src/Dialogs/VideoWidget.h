@@ -208,6 +208,24 @@ private:
     // The whiteboard that stands in for the hidden window: the bar's own, or
     // the one the main window opened for a received whiteboard; else null.
     QWidget *standInBoard() const;
+    // What the pointer at `cursor` (its global position) is over, as the
+    // desktop stacks the windows: where another program's window or one of
+    // the program's own dialogs covers this window, the pointer is over that
+    // window, not over this one.
+    enum class PointerOver {
+        Conference,   // this window itself or one of its companions
+        OwnWindow,    // another of the program's windows (a dialog, the main window)
+        OtherProgram, // another program's window
+        Nothing,      // the desktop or a window's frame, or what the server could not tell
+    };
+    PointerOver pointerOver(const QPoint &cursor) const;
+    // Whether the pointer at `cursor` is on `window` (a companion) itself.
+    bool pointerOn(const QWidget *window, const QPoint &cursor) const;
+    // Whether a top-level window is this window or one of its companions:
+    // the bar and its tooltip, the tooltip, the statistics overlay, the
+    // mini self-view, the annotation layer, the notices and the tiles'
+    // masks; never a modal dialog.
+    bool isCompanion(const QWidget *window) const;
     void onHoverTick();
     void onIdleTick();
     void onGrantAdmin();

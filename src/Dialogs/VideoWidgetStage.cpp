@@ -296,6 +296,9 @@ void VideoWidget::updateHandsUpButton()
     if (g_interface == nullptr || g_interface->IsModerator()) {
         return;
     }
+    if (m_controlBar.isNull()) {
+        return;
+    }
     const bool seen = m_masterTarget.label == m_localTarget.label || m_ownOnScreen;
     m_controlBar->setHandsUpVisible(!seen || !g_meetingInfo.withAudio);
 }
@@ -493,7 +496,9 @@ void VideoWidget::placeStatisticsOverTile(int x, int y, int width)
 
 void VideoWidget::placeStatisticsUnderNickname(int x, int y)
 {
-    if (!isOnScreen()) {
+    // Told by the nickname itself; not where a window of the program (a
+    // modal dialog) covers it.
+    if (!isOnScreen() || m_statics.isNull() || pointerOver(QCursor::pos()) != PointerOver::Conference) {
         return;
     }
     m_statics->setResolution(0, 0);
@@ -514,8 +519,8 @@ void VideoWidget::hideStatisticsUnlessHovered()
         return;
     }
     QPointer<QStaticsWidget> statics = m_statics;
-    QTimer::singleShot(500, this, [statics] {
-        if (statics && statics->isVisible() && !statics->geometry().contains(QCursor::pos())) {
+    QTimer::singleShot(500, this, [this, statics] {
+        if (statics && statics->isVisible() && !pointerOn(statics, QCursor::pos())) {
             statics->hide();
         }
     });

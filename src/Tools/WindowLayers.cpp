@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -211,7 +212,117 @@ void filterLateActivations()
     installedIn = app;
 }
 
+// The root's child that holds `window` (the window manager's frame round it,
+// or the window itself when nothing manages it); none when it is gone.
+xcb_window_t rootChildHolding(xcb_connection_t *c, xcb_window_t window)
+{
+    // Window managers nest a client a few levels deep at most.
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_generic_error_t *error = nullptr;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), &error);
+        std::free(error);
+        if (tree == nullptr) {
+            return XCB_WINDOW_NONE;
+        }
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root) {
+            return window;
+        }
+        if (parent == XCB_WINDOW_NONE) {
+            return XCB_WINDOW_NONE;
+        }
+        window = parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+// One walk down from the root along the windows that hold the pointer; false
+// when a window went between two requests (the server answered an error).
+bool walkToPointer(xcb_connection_t *c, xcb_window_t root, PointerTarget &target)
+{
+    xcb_window_t at = root;
+    xcb_window_t topLevel = XCB_WINDOW_NONE; // the root's child under the pointer
+    QPoint rootPos;
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_generic_error_t *error = nullptr;
+        xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, at), &error);
+        std::free(error);
+        if (reply == nullptr) {
+            return false;
+        }
+        const bool sameScreen = reply->same_screen != 0;
+        const xcb_window_t child = reply->child;
+        if (at == root) {
+            rootPos = QPoint(reply->root_x, reply->root_y);
+        }
+        std::free(reply);
+        if (!sameScreen) {
+            target.kind = PointerTarget::Desktop;
+            return true;
+        }
+        if (child == XCB_WINDOW_NONE) {
+            break;
+        }
+        if (at == root) {
+            topLevel = child;
+        }
+        // Going down from the root, the first of the program's windows met
+        // is a top-level one (a native child lies inside it).
+        if (QWindow *window = windowWithId(child)) {
+            target.kind = PointerTarget::Program;
+            target.window = window;
+            return true;
+        }
+        at = child;
+    }
+    if (topLevel == XCB_WINDOW_NONE) {
+        target.kind = PointerTarget::Desktop;
+        return true;
+    }
+    // Not over a window of the program: over the frame round one (its title
+    // bar, its border), or over another program's window.
+    target.kind = PointerTarget::OtherProgram;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || window->handle() == nullptr || window->frameMargins().isNull()) {
+            continue;
+        }
+        const qreal ratio = window->devicePixelRatio() > 0 ? window->devicePixelRatio() : 1.0;
+        if (!window->frameGeometry().contains(rootPos / ratio)) {
+            continue;
+        }
+        if (rootChildHolding(c, static_cast<xcb_window_t>(window->winId())) == topLevel) {
+            target.kind = PointerTarget::Frame;
+            target.window = window;
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+PointerTarget pointerTarget()
+{
+    PointerTarget target;
+    xcb_connection_t *c = connection();
+    if (c == nullptr) {
+        return target;
+    }
+    target.kind = PointerTarget::Unknown;
+    const auto root = static_cast<xcb_window_t>(QX11Info::appRootWindow());
+    // A window that goes while the walk asks about it (another program's
+    // closing) makes the server answer an error: the walk starts again from
+    // the root, once; after a second failure the target stays unknown.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        PointerTarget found;
+        if (walkToPointer(c, root, found)) {
+            return found;
+        }
+    }
+    return target;
+}
 
 void passPointerThrough(QWidget *window, bool on)
 {

@@ -5,11 +5,12 @@
 // controls another (the annotation palette, the control bar over the
 // sharer's layer) stays above it: it is transient for it (WM_TRANSIENT_FOR),
 // which the window manager keeps above its parent however the parent is
-// raised. Off X11 (the offscreen platform) every call does nothing. The
-// requests go through the program's own X connection, after Qt's own for
-// the same windows. Events that Qt reads after the window manager has
-// minimised the windows they concern are dropped where they would bring a
-// window back (see the .cpp). GUI thread only.
+// raised. Off X11 (the offscreen platform) every call does nothing, and
+// what the pointer is over is unknown. The requests go through the
+// program's own X connection, after Qt's own for the same windows. Events
+// that Qt reads after the window manager has minimised the windows they
+// concern are dropped where they would bring a window back (see the .cpp).
+// GUI thread only.
 #pragma once
 
 class QWidget;
@@ -43,5 +44,23 @@ bool askNormalState(QWidget *window);
 // that cannot be asked), any other is shown and activated; either is
 // raised.
 void bringBack(QWidget *window);
+
+// What takes the pointer where it is now, as the X server stacks the
+// windows: another program's window that covers one of the program's takes
+// it there, and a window with an empty input shape passes it on to what lies
+// below.
+struct PointerTarget {
+    enum Kind {
+        NoServer,     // off X11: nothing to ask
+        Unknown,      // the server could not tell
+        Program,      // one of the program's top-level windows: `window`
+        Frame,        // the window manager's frame round `window` (its title bar, its border)
+        OtherProgram, // another program's window (or the window manager's own: a menu, a panel)
+        Desktop,      // the bare root window, or another screen
+    };
+    Kind kind = NoServer;
+    QWindow *window = nullptr; // for Program and Frame
+};
+PointerTarget pointerTarget();
 
 } // namespace WindowLayers

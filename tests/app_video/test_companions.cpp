@@ -1,12 +1,14 @@
 // The conference window's companions and side behaviour: the participant
 // list after a language switch, notices, leaving while sharing, closing an
-// anonymous session, the control bar on the window's edge, and the tiles,
-// the mini self-view and the nickname overlay on their own.
+// anonymous session, the control bar on the window's edge, what the pointer
+// brings where a modal dialog covers a tile, a mute once the bar has gone,
+// and the tiles, the mini self-view and the nickname overlay on their own.
 #include "VideoFixture.h"
 
 #include "QChatWidget.h"
 #include "QNicknameWidget.h"
 #include "QNoticeWidget.h"
+#include "QStaticsWidget.h"
 #include "QTopWidget.h"
 #include "QUserInfoWidget.h"
 #include "VideoControlWidget.h"
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -98,6 +101,65 @@ TEST_F(VideoWindowTest, TheControlBarFollowsTheWindowAndStillComesAfterAClickOnI
     bar->hide();
     QCursor::setPos(view->geometry().center() + QPoint(40, 20));
     EXPECT_TRUE(QTest::qWaitFor(onTheTopEdge, 10000)) << "the bar did not come back";
+}
+
+// Offscreen Qt knows no stacking of windows but that a modal dialog stands
+// above the windows it blocks: the pointer over a tile that such a dialog
+// covers brings neither the tile's mask nor the statistics overlay above
+// the dialog, nor the bar; over an uncovered tile they come.
+TEST_F(VideoWindowTest, APointerOverAModalDialogBringsNothingOfTheTilesBeneathIt)
+{
+    VideoWidget *view = open();
+    view->setGeometry(200, 150, 1300, 700);
+    window->slotShowSubWidget(occupant("alpha"), false, "s-alpha", 0,
+                              piece("alpha") + "," + piece("bravo") + "," + piece("charlie"));
+    const auto placed = placedTiles();
+    ASSERT_EQ(placed.size(), 2u);
+    const QRect covered(placed.at(0)->mapToGlobal(QPoint()), placed.at(0)->size());
+    const QRect uncovered(placed.at(1)->mapToGlobal(QPoint()), placed.at(1)->size());
+    ASSERT_FALSE(covered.intersects(uncovered));
+    VideoControlWidget *bar = view->controlBar();
+    bar->hide(); // as at the end of its slide out
+    QWidget dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setGeometry(covered.adjusted(-10, -10, 10, 10));
+    dialog.show();
+    QStaticsWidget *overlay = view->staticsWidget();
+    int ticks = 0;
+    QObject ticksScope;
+    QObject::connect(view->hoverTimer(), &QTimer::timeout, &ticksScope, [&ticks] { ++ticks; });
+    auto pointerAt = [&](const QPoint &point) {
+        QCursor::setPos(point);
+        const int seen = ticks;
+        return QTest::qWaitFor([&] { return ticks >= seen + 2; }, 10000);
+    };
+
+    ASSERT_TRUE(pointerAt(covered.center()));
+    EXPECT_FALSE(overlay->isVisible());
+    EXPECT_FALSE(bar->isVisible());
+    ASSERT_TRUE(pointerAt(uncovered.center()));
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    // Back over the dialog: the overlay goes at once.
+    ASSERT_TRUE(pointerAt(covered.center() + QPoint(2, 2)));
+    EXPECT_FALSE(overlay->isVisible());
+    dialog.close();
+    ASSERT_TRUE(pointerAt(covered.center() + QPoint(4, 4)));
+    EXPECT_TRUE(overlay->isVisible());
+}
+
+// The hands-up button follows the own microphone's mute; once a host that
+// deletes every top-level window has deleted the bar, a mute changes
+// nothing more (and the window lives on).
+TEST_F(VideoWindowTest, AMuteAfterTheBarWasDeletedChangesNothing)
+{
+    VideoWidget *view = open();
+    delete view->controlBar();
+    ASSERT_EQ(view->controlBar(), nullptr);
+    emit view->sigMuteAudio(true); // the moderator mutes this participant
+    emit view->sigMuteAudio(false);
+    window->slotShowSubWidget(occupant("alpha"), false, "s-alpha", 0, piece("alpha") + "," + piece("bravo"));
+    EXPECT_EQ(placedTiles().size(), 1u);
 }
 
 TEST_F(VideoWindowTest, AnOwnMessageIsShownOnceWhenTheRoomSendsItBack)
