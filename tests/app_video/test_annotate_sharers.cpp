@@ -194,8 +194,10 @@ TEST_F(SharersAnnotations, EveryStrokeLandsOnItsOwnSharersLayer)
             case StrokeB:
             case StrokeC: {
                 const int who = step - StrokeA;
-                push(tavro_test::annotationMessage(address(who == 0 ? a : who == 1 ? b : c), to, "message",
-                                                   strokeBody(colors[who])));
+                push(tavro_test::annotationMessage(address(who == 0   ? a
+                                                           : who == 1 ? b
+                                                                      : c),
+                                                   to, "message", strokeBody(colors[who])));
                 break;
             }
             case OwnStart:
