@@ -218,6 +218,7 @@ VideoWidget::~VideoWidget()
     delete m_idleTimer;
     m_hoverTimer->stop();
     dropAnnotation();
+    endRemoteAnnotations();
     delete m_hoverTimer;
     delete m_statics.data();
     delete m_topWidget.data();
@@ -526,9 +527,6 @@ void VideoWidget::slotRemoveUser(std::string userJid)
 {
     if (const auto line = LogHandler::repeated(userJid, "slotRemoveUser")) {
         qInfo() << "slotRemoveUser == " << LogHandler::logged(userJid) << line;
-    }
-    if (!m_annotateSharer.empty() && userJid == m_annotateSharer) {
-        endSharersAnnotation(); // the sharer went
     }
     if (m_controlBar) {
         m_controlBar->slotRemoveUser(userJid);
@@ -952,6 +950,11 @@ bool VideoWidget::isCompanion(const QWidget *window) const
     if (std::find(m_notices.begin(), m_notices.end(), window) != m_notices.end()) {
         return true;
     }
+    for (const auto &entry : m_remoteAnnotations) {
+        if (entry.second.layer.data() == window) {
+            return true;
+        }
+    }
     // The tiles' masks: windows of their own, children of the tiles.
     for (const QWidget *up = window->parentWidget(); up != nullptr; up = up->parentWidget()) {
         if (up == this) {
@@ -971,7 +974,7 @@ void VideoWidget::onHoverTick()
     // it shows: where another window covers it, the pointer is over that one.
     const PointerOver over = pointerOver(cursor);
     const bool overConference = over == PointerOver::Conference;
-    if (overConference && m_annotateOverlay != nullptr &&
+    if (overConference && (m_annotateOverlay != nullptr || !m_remoteAnnotations.empty()) &&
         QRect(m_barX, 20, m_controlBar->width(), m_controlBar->height()).contains(cursor)) {
         slideControlBar(true);
         m_controlBar->raise();
@@ -1142,38 +1145,43 @@ void VideoWidget::followMasterArea()
     updateViewerLayer();
 }
 
-bool VideoWidget::masterShowsSharersScreen() const
+bool VideoWidget::masterShowsSharersScreen(const std::string &sharer) const
 {
-    if (!m_masterScreen || m_annotateSharer.empty() || !isOnScreen() || !ui->m_videoWidget->isVisible()) {
+    if (!m_masterScreen || !isOnScreen() || !ui->m_videoWidget->isVisible()) {
         return false;
     }
     const std::map<std::string, user_info> users = CGlobalInstance::getUserList();
-    const auto sharer = users.find(CGlobalInstance::getResource(m_annotateSharer));
-    return sharer != users.end() && !sharer->second.screen.label.empty() &&
-           sharer->second.screen.label == m_masterTarget.label;
+    const auto found = users.find(CGlobalInstance::getResource(sharer));
+    return found != users.end() && !found->second.screen.label.empty() &&
+           found->second.screen.label == m_masterTarget.label;
 }
 
 void VideoWidget::updateViewerLayer()
 {
-    if (m_annotateOverlay == nullptr || !m_overlayRemote) {
-        return;
-    }
-    if (!masterShowsSharersScreen()) {
-        // What it drew stays in the layer for when the screen comes back.
-        if (m_annotateOverlay->isVisible()) {
-            m_annotateOverlay->hide();
+    bool raiseBar = false;
+    for (const auto &[sharer, annotation] : m_remoteAnnotations) {
+        QScreenshareWhiteboard *layer = annotation.layer.data();
+        if (layer == nullptr) {
+            continue;
         }
-        return;
-    }
-    // On the master video; what it drew keeps its place in the layer.
-    m_annotateOverlay->setGeometry(remoteAnnotateRect());
-    if (!m_annotateOverlay->isVisible()) {
-        m_annotateOverlay->show();
-        // The layer and the bar both stand just above this window: the one
-        // raised last is on top, and the bar must be.
-        if (m_controlBar != nullptr && m_controlBar->isVisible()) {
-            m_controlBar->raise();
+        if (m_annotateOverlay != nullptr || !masterShowsSharersScreen(sharer)) {
+            // What it drew stays in the layer for when the screen comes back.
+            if (layer->isVisible()) {
+                layer->hide();
+            }
+            continue;
         }
+        // On the master video; what it drew keeps its place in the layer.
+        layer->setGeometry(remoteAnnotateRect());
+        if (!layer->isVisible()) {
+            layer->show();
+            raiseBar = true;
+        }
+    }
+    // The layer and the bar both stand just above this window: the one
+    // raised last is on top, and the bar must be.
+    if (raiseBar && m_controlBar != nullptr && m_controlBar->isVisible()) {
+        m_controlBar->raise();
     }
 }
 
@@ -1284,6 +1292,7 @@ void VideoWidget::slotLeaveConference()
         g_isAnnotating = false;
     }
     dropAnnotation();
+    endRemoteAnnotations();
     close();
 }
 
@@ -1332,7 +1341,7 @@ ScreenShareWidget *VideoWidget::sharePicker() const
 void VideoWidget::stopShare()
 {
     // Annotation ends with the share it draws on.
-    if (g_isAnnotating || (m_annotateOverlay != nullptr && !m_overlayRemote)) {
+    if (g_isAnnotating || m_annotateOverlay != nullptr) {
         slotAnnotate(false);
     }
     if (m_controlBar) {
@@ -1367,14 +1376,8 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
     qInfo() << "slotAnnotate ==" << isAnnotate;
     if (isAnnotate) {
         g_isAnnotating = true;
-        if (m_overlayRemote) {
-            // Somebody else's drawing, shown before this share; her layer
-            // comes back when the own annotation ends.
-            dropAnnotation();
-        }
         if (m_annotateOverlay == nullptr) {
             m_annotateOverlay = new QScreenshareWhiteboard(nullptr);
-            m_overlayRemote = false;
             connect(this, &VideoWidget::sigAnnotateGetInit, m_annotateOverlay,
                     &QScreenshareWhiteboard::slotAnnotateGetInit);
             connect(this, &VideoWidget::sigCreateAnnotate, m_annotateOverlay,
@@ -1386,6 +1389,9 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
                 }
             });
         }
+        // The other participants' layers step aside, with what they drew,
+        // until the own annotation ends.
+        updateViewerLayer();
         m_annotateOverlay->showLocalAnnotate(g_shareWindowId, true);
         // The bar stays above the layer however often the layer is clicked.
         m_annotateOverlay->keepAbove(m_controlBar);
@@ -1399,14 +1405,33 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
     // The layer closes whether or not the room heard of it: it would
     // otherwise stay over the screen with nothing to switch it off.
     dropAnnotation();
-    // Another participant's annotation still open gets its layer back: the
-    // room does not announce it again.
-    showSharersAnnotation();
+    // The other participants' open annotations show again with what they
+    // drew meanwhile: the room does not announce them again.
+    updateViewerLayer();
 }
 
 QScreenshareWhiteboard *VideoWidget::annotateOverlay() const
 {
-    return m_annotateOverlay.data();
+    if (m_annotateOverlay != nullptr) {
+        return m_annotateOverlay.data();
+    }
+    const RemoteAnnotation *last = nullptr;
+    for (const auto &entry : m_remoteAnnotations) {
+        const RemoteAnnotation &annotation = entry.second;
+        if (annotation.layer != nullptr && annotation.layer->isVisible()) {
+            return annotation.layer.data();
+        }
+        if (last == nullptr || annotation.opened > last->opened) {
+            last = &annotation;
+        }
+    }
+    return last != nullptr ? last->layer.data() : nullptr;
+}
+
+QScreenshareWhiteboard *VideoWidget::remoteLayer(const std::string &sharer) const
+{
+    const auto found = m_remoteAnnotations.find(sharer);
+    return found != m_remoteAnnotations.end() ? found->second.layer.data() : nullptr;
 }
 
 void VideoWidget::dropAnnotation()
@@ -1416,41 +1441,48 @@ void VideoWidget::dropAnnotation()
     }
     QScreenshareWhiteboard *overlay = m_annotateOverlay.data();
     m_annotateOverlay = nullptr;
-    m_overlayRemote = false;
     overlay->close();
     // Later: this may run inside the palette's own click, or while a host
     // walks its list of top-level windows.
     overlay->deleteLater();
 }
 
-void VideoWidget::showSharersAnnotation()
+void VideoWidget::openRemoteAnnotation(const std::string &sharer, QSize size)
 {
-    if (m_annotateSharer.empty() || m_leaving || (m_annotateOverlay != nullptr && !m_overlayRemote)) {
+    if (m_leaving) {
         return;
     }
-    if (m_annotateOverlay == nullptr) {
-        m_annotateOverlay = new QScreenshareWhiteboard(nullptr);
-        m_overlayRemote = true;
-        m_annotateOverlay->setViewerParent(this);
-        connect(this, &VideoWidget::sigDrawLine, m_annotateOverlay, &QScreenshareWhiteboard::slotDrawLine);
-        connect(this, &VideoWidget::sigDrawText, m_annotateOverlay, &QScreenshareWhiteboard::slotDrawText);
-        connect(this, &VideoWidget::sigClear, m_annotateOverlay, &QScreenshareWhiteboard::slotClear);
+    RemoteAnnotation &annotation = m_remoteAnnotations[sharer];
+    annotation.size = size;
+    annotation.opened = ++m_annotationsOpened;
+    if (annotation.layer == nullptr) {
+        annotation.layer = new QScreenshareWhiteboard(nullptr);
+        annotation.layer->setViewerParent(this);
     }
     // Shown only while the master area shows this sharer's screen.
-    m_annotateOverlay->placeRemoteAnnotate(remoteAnnotateRect(), m_annotateSharerSize.width(),
-                                           m_annotateSharerSize.height());
+    annotation.layer->placeRemoteAnnotate(remoteAnnotateRect(), size.width(), size.height());
     updateViewerLayer();
-    if (m_controlBar) {
-        m_controlBar->raise();
+}
+
+void VideoWidget::endRemoteAnnotation(const std::string &sharer)
+{
+    const auto found = m_remoteAnnotations.find(sharer);
+    if (found == m_remoteAnnotations.end()) {
+        return;
+    }
+    QScreenshareWhiteboard *layer = found->second.layer.data();
+    m_remoteAnnotations.erase(found);
+    if (layer != nullptr) {
+        layer->close();
+        // Later: a host may be walking its list of top-level windows.
+        layer->deleteLater();
     }
 }
 
-void VideoWidget::endSharersAnnotation()
+void VideoWidget::endRemoteAnnotations()
 {
-    m_annotateSharer.clear();
-    m_annotateSharerSize = QSize();
-    if (m_overlayRemote) {
-        dropAnnotation();
+    while (!m_remoteAnnotations.empty()) {
+        endRemoteAnnotation(m_remoteAnnotations.begin()->first);
     }
 }
 
@@ -1529,35 +1561,45 @@ void VideoWidget::applyAnnotation(const std::string &action, const std::string &
                     << static_cast<int>(event.kind) << line;
         }
     }
+    QScreenshareWhiteboard *layer = nullptr; // the sender's, for her drawing
+    if (event.kind == AnnotateEvents::Kind::Stroke || event.kind == AnnotateEvents::Kind::Text ||
+        event.kind == AnnotateEvents::Kind::Clear) {
+        layer = remoteLayer(userjid);
+        if (layer == nullptr) {
+            // Drawing belongs on the sender's own open annotation; it would
+            // land on nobody's share.
+            if (const auto line = LogHandler::repeated(userjid, "annotation drawing without annotation")) {
+                qInfo() << "slotAnnotate: drawing from" << LogHandler::logged(userjid)
+                        << "whose annotation is not open, dropped" << line;
+            }
+            return;
+        }
+    }
     switch (event.kind) {
     case AnnotateEvents::Kind::Create:
-        // Kept also while the own annotation holds the layer (hers is shown
-        // once it ends).
-        m_annotateSharer = userjid;
-        m_annotateSharerSize = QSize(event.width, event.height);
-        showSharersAnnotation();
+        // Kept also while the own annotation is open (hers is shown once it
+        // ends).
+        openRemoteAnnotation(userjid, QSize(event.width, event.height));
         break;
     case AnnotateEvents::Kind::Stroke:
-        emit sigDrawLine(event.draw.start, event.draw.end, event.draw.penType, event.draw.penColor, event.draw.penSize);
+        layer->slotDrawLine(event.draw.start, event.draw.end, event.draw.penType, event.draw.penColor,
+                            event.draw.penSize);
         break;
     case AnnotateEvents::Kind::Text:
         if (const auto line = LogHandler::repeated(userjid, "annotation text")) {
             qInfo() << "annotation text at" << event.draw.start << LogHandler::logged(event.draw.text) << line;
         }
-        emit sigDrawText(event.draw.start, event.draw.text);
+        layer->slotDrawText(event.draw.start, event.draw.text);
         break;
     case AnnotateEvents::Kind::Clear:
-        emit sigClear();
+        layer->slotClear();
         break;
     case AnnotateEvents::Kind::GetInit:
         emit sigAnnotateGetInit(userjid);
         break;
     case AnnotateEvents::Kind::Destroy:
-        // Only hers ends it, as only her own "destroy" closes it in the
-        // signalling library.
-        if (!m_annotateSharer.empty() && userjid == m_annotateSharer) {
-            endSharersAnnotation();
-        }
+        // Only her own ends hers, as in the signalling library.
+        endRemoteAnnotation(userjid);
         break;
     case AnnotateEvents::Kind::None:
         break;

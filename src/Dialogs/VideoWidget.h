@@ -97,7 +97,13 @@ public:
     VideoControlWidget *controlBar() const;
     QStaticsWidget *staticsWidget() const;
     ScreenShareWidget *sharePicker() const;
+    // The user's own layer while his annotation is open; else the viewer's
+    // layer on the master area, or, when none shows, the one of the
+    // annotation opened last; null when there is none.
     QScreenshareWhiteboard *annotateOverlay() const;
+    // The viewer's layer of a participant's open annotation (by her address,
+    // as the room gives it); null when her annotation is not open.
+    QScreenshareWhiteboard *remoteLayer(const std::string &sharer) const;
     std::string shareLabel() const { return m_shareLabel; }
     const std::vector<QNoticeWidget *> &notices() const { return m_notices; }
     const std::vector<QListWidgetItem *> &rowItems() const { return m_rowItems; }
@@ -122,9 +128,6 @@ signals:
     void sigHandsUp(std::string action, std::string userjid, std::string nickname);
     void sigChangeNickname(std::string nickname);
     void sigSip(std::string sip);
-    void sigDrawLine(QPoint start, QPoint end, QString penType, QString penColor, int penSize);
-    void sigDrawText(QPoint point, QString text);
-    void sigClear();
     void sigLostModerator(bool isLost);
 
 public slots:
@@ -236,15 +239,16 @@ private:
     void stopShare();
     // Whether the annotation button may be offered while sharing.
     bool annotationPossible() const;
-    // Closes and deletes the annotation layer, if any.
+    // Closes and deletes the own annotation layer, if any.
     void dropAnnotation();
-    // Gives the other participant's open annotation (m_annotateSharer) the
-    // viewer's layer, built when there is none, unless the own annotation
-    // holds the layer or the window is leaving.
-    void showSharersAnnotation();
-    // Her annotation has ended (her "destroy", her leaving): forgotten, and
-    // its layer closed.
-    void endSharersAnnotation();
+    // A participant's annotation opened (her "create"): its viewer's layer,
+    // built when it has none, takes her layer's size. Not while leaving.
+    void openRemoteAnnotation(const std::string &sharer, QSize size);
+    // Her annotation has ended (her "destroy", which the signalling library
+    // also reports when she leaves): forgotten, and its layer closed.
+    void endRemoteAnnotation(const std::string &sharer);
+    // Every participant's open annotation ended (the window leaves).
+    void endRemoteAnnotations();
     // A received annotation message applied (slotAnnotate queues them), and
     // the next batch of the queued ones.
     void applyAnnotation(const std::string &action, const std::string &data, const std::string &userjid);
@@ -253,12 +257,13 @@ private:
     QRect remoteAnnotateRect() const;
     // Places a viewer's layer on the master area again after a move or resize.
     void followMasterArea();
-    // Whether the master area is on screen showing the screen of the
-    // participant who opened the viewer's layer.
-    bool masterShowsSharersScreen() const;
-    // Shows a viewer's layer on the master area while it shows the sharer's
-    // screen, hides it otherwise (the window hidden or minimised, a camera or
-    // the tiles on screen); the layer keeps what it drew.
+    // Whether the master area is on screen showing this participant's
+    // shared screen.
+    bool masterShowsSharersScreen(const std::string &sharer) const;
+    // Shows each viewer's layer on the master area while it shows that
+    // sharer's screen and the own annotation is off, hides it otherwise (the
+    // window hidden or minimised, a camera, another screen or the tiles on
+    // screen); a layer keeps what it drew.
     void updateViewerLayer();
 
     // Stage and master video (VideoWidgetStage.cpp).
@@ -292,14 +297,19 @@ private:
     render_info m_masterTarget;                         // what the master area renders
     uint32_t m_miniRenderId = 0;                        // own stream in the mini self-view; 0: none
     std::string m_shareLabel;                           // own screen share's stream label
-    QPointer<QScreenshareWhiteboard> m_annotateOverlay; // owned, no parent, held weakly; the sharer's or a viewer's
-    bool m_overlayRemote = false;                       // m_annotateOverlay is a viewer's layer
-    // The other participant whose annotation is open, as the signalling
-    // library counts it: from her "create" (passed on once per annotation)
-    // to her "destroy" or her leaving; empty when none. Kept while the own
-    // annotation holds the layer, so that hers is shown again after it.
-    std::string m_annotateSharer;
-    QSize m_annotateSharerSize;  // her layer's size, from her "create"
+    QPointer<QScreenshareWhiteboard> m_annotateOverlay; // owned, no parent, held weakly; the own annotation's
+    // The other participants' open annotations by their addresses, as the
+    // signalling library counts them: from her "create" (passed on once per
+    // annotation) to her "destroy" (passed on also when she leaves). Each
+    // has a viewer's layer of its own, which draws only her messages and is
+    // kept, with what it drew, while the own annotation is open.
+    struct RemoteAnnotation {
+        QSize size;                             // her layer's size, from her "create"
+        QPointer<QScreenshareWhiteboard> layer; // owned, no parent, held weakly
+        long opened = 0;                        // the order of the openings
+    };
+    std::map<std::string, RemoteAnnotation> m_remoteAnnotations;
+    long m_annotationsOpened = 0;
     bool m_masterScreen = false; // the master area shows a shared screen
     // The companions are top-level windows of their own: owned and deleted
     // here, but held weakly, since a host that closes and deletes every

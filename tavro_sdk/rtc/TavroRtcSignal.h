@@ -178,7 +178,8 @@ public:
     virtual bool HandlePresence(const tinyxml2::XMLDocument &doc);
     // A Rayo reference 301 from the service: a recorder joined (iq's from).
     void AddRecorder(const std::string &from);
-    // Drops an occupant's real address once it left the room (left true).
+    // Drops an occupant's real address once it left the room (left true),
+    // and ends its open annotation with a "destroy" to the callback.
     void ForgetOccupant(const std::string &from, bool left);
     static std::string GetResource(const std::string &jid);
     bool HasUser(const std::string &jid) const;
@@ -357,7 +358,8 @@ protected:
     // come back yet, oldest first.
     std::deque<std::string> m_awaitedEchoes;
     // The senders whose annotation is open: from its "create" until its
-    // "destroy", the sender's leaving the room, or this client's.
+    // "destroy", the sender's leaving the room (reported as its "destroy"),
+    // or this client's.
     std::set<std::string> m_openAnnotations;
     mutable tavro_text::RepeatedLines m_repeats; // its own lock
 };

@@ -404,9 +404,20 @@ void TavroRtcSignal::ForgetOccupant(const std::string &from, bool left)
     if (!left || !IsOccupant(from)) {
         return;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_occupantJids.erase(std::string(ParticipantKey(from)));
-    m_openAnnotations.erase(from);
+    bool annotating = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_occupantJids.erase(std::string(ParticipantKey(from)));
+        annotating = m_openAnnotations.erase(from) > 0;
+    }
+    // Its open annotation ends with it: reported as its own "destroy" would
+    // be, in order with its other annotation messages, so that the receiver
+    // closes exactly the annotations counted open here.
+    if (annotating) {
+        if (TavroRtcCallback *callback = Callback()) {
+            callback->onAnnotate("destroy", "", from);
+        }
+    }
 }
 
 void TavroRtcSignal::AddRecorder(const std::string &from)

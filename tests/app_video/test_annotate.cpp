@@ -660,10 +660,12 @@ TEST_F(AnnotateWindowTest, AViewersLayerShowsOnlyWhileTheMasterAreaShowsTheShare
         EXPECT_EQ(lines(), ++drawn);
     }
 
-    // Another participant leaving changes nothing; the sharer leaving ends it.
+    // Another participant leaving changes nothing; the sharer leaving ends
+    // it, which the signalling library reports as her "destroy".
     window->slotRemoveUser(occupant("bravo"));
     EXPECT_FALSE(gone(layer));
     window->slotRemoveUser(sharer);
+    window->slotAnnotate("destroy", "", sharer);
     EXPECT_TRUE(gone(layer));
 }
 
@@ -895,8 +897,9 @@ TEST_F(AnnotateWindowTest, AnOpenAnnotationHasItsLayerWhateverTheUserDoesWithHis
             case SheEnds:
                 window->slotAnnotate("destroy", "", sharer);
                 break;
-            case SheLeaves:
+            case SheLeaves: // the signalling library reports it as her "destroy"
                 window->slotRemoveUser(sharer);
+                window->slotAnnotate("destroy", "", sharer);
                 break;
             case AnotherEnds:
                 window->slotAnnotate("destroy", "", occupant("bravo"));

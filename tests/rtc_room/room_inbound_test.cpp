@@ -699,7 +699,7 @@ TEST_F(RoomInbound, TheScreenSharerAnnotates)
 
 // A sharer's annotation is opened once: a "create" while it is open reaches
 // nothing and asks the room for nothing; its "destroy", or its leaving the
-// room, closes it. A whiteboard or annotation message longer than the bound
+// room (reported as its "destroy"), closes it. A whiteboard or annotation message longer than the bound
 // is refused whoever sends it, with one log line per sender.
 TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
 {
@@ -733,8 +733,12 @@ TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
         {"the sharer leaves and comes back",
          {create, "<presence type='unavailable' from='" + kMod + "'/>", RoomPresence(kMod, "Mod", "CRUO", kModOwn),
           create},
-         {"onAnnotate|create|640x480|" + kMod, "onAnnotate|create|640x480|" + kMod},
+         {"onAnnotate|create|640x480|" + kMod, "onAnnotate|destroy||" + kMod, "onAnnotate|create|640x480|" + kMod},
          2},
+        {"a sharer who leaves without an open annotation",
+         {"<presence type='unavailable' from='" + kMod + "'/>", RoomPresence(kMod, "Mod", "CRUO", kModOwn), create},
+         {"onAnnotate|create|640x480|" + kMod},
+         1},
         {"a message at the bound", {annotate(kMod, "message", bound)}, {"onAnnotate|message|" + bound + "|" + kMod}, 0},
         {"an annotation past the bound", {annotate(kMod, "message", bound + "a")}, {}, 0},
         {"a create with a long url", {annotate(kMod, "create", "640x480" + bound)}, {}, 0},
