@@ -842,15 +842,17 @@ void VideoWidget::slideControlBar(bool show)
     if (!m_controlBar->isVisible()) {
         return;
     }
+    QRect from = controlBarRect(0);
     if (!m_barAnimation.isNull()) {
         if (m_barAnimation->endValue().toRect().y() < m_barAnimation->startValue().toRect().y()) {
             return; // on its way out already
         }
-        m_barAnimation->stop(); // a slide in ends where it is; deleted
+        m_barAnimation->stop();          // a slide in ends where it is; deleted
+        from = m_controlBar->geometry(); // and the slide out goes on from there
     }
     auto *animation = new QPropertyAnimation(m_controlBar, "geometry", m_controlBar);
     animation->setDuration(500);
-    animation->setStartValue(controlBarRect(0));
+    animation->setStartValue(from);
     animation->setEndValue(controlBarRect(2 - h));
     connect(animation, &QPropertyAnimation::finished, m_controlBar, &QWidget::hide);
     m_barAnimation = animation;

@@ -16,6 +16,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
@@ -101,6 +102,50 @@ TEST_F(VideoWindowTest, TheControlBarFollowsTheWindowAndStillComesAfterAClickOnI
     bar->hide();
     QCursor::setPos(view->geometry().center() + QPoint(40, 20));
     EXPECT_TRUE(QTest::qWaitFor(onTheTopEdge, 10000)) << "the bar did not come back";
+}
+
+// The pointer leaves while the bar is still sliding in: it slides out from
+// where it is, never first down to its resting place.
+TEST_F(VideoWindowTest, TheBarLeavingHalfwayInSlidesOutFromWhereItIs)
+{
+    VideoWidget *view = open();
+    view->setGeometry(200, 150, 1300, 700);
+    VideoControlWidget *bar = view->controlBar();
+    bar->hide();
+    QPointer<QPropertyAnimation> slide;
+    QCursor::setPos(view->geometry().center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            slide = bar->findChild<QPropertyAnimation *>();
+            return bar->isVisible() && slide != nullptr;
+        },
+        10000));
+    slide->pause();
+    slide->setCurrentTime(slide->duration() / 2);
+    const int halfway = bar->geometry().y();
+    ASSERT_LT(halfway, view->geometry().top());
+    int lowest = halfway;
+    QObject scope;
+    QObject::connect(view->hoverTimer(), &QTimer::timeout, &scope, [&] { lowest = std::max(lowest, bar->y()); });
+    // Away from the window and left there: once idle, the bar goes.
+    QCursor::setPos(view->geometry().bottomRight() + QPoint(40, 40));
+    QPointer<QPropertyAnimation> out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QPropertyAnimation *animation : bar->findChildren<QPropertyAnimation *>()) {
+                if (animation != slide && animation->state() == QAbstractAnimation::Running) {
+                    out = animation;
+                }
+            }
+            return out != nullptr || !bar->isVisible();
+        },
+        30000));
+    if (out != nullptr) {
+        EXPECT_EQ(out->startValue().toRect().y(), halfway);
+        EXPECT_LT(out->endValue().toRect().y(), halfway);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000));
+    EXPECT_EQ(lowest, halfway);
 }
 
 // Offscreen Qt knows no stacking of windows but that a modal dialog stands
