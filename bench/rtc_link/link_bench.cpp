@@ -3,7 +3,7 @@
 // - BM_SendWithTheServiceFrozen: the service stops reading right after the
 //   connection opens (a frozen service: the kernel's buffers fill), and the
 //   sender goes on sending stroke-sized stanzas, 200 a second, as a user
-//   drawing does (faster, to be brief): how long the longest Send took, how
+//   drawing does, with the keep-alive every 10 s: how long the longest Send took, how
 //   long all of them took together, how many were refused, and how long it
 //   took until the loss was reported.
 // - BM_ReplayOverASlowLink: a latecomer's replay, 25 000 strokes sent at
@@ -91,7 +91,7 @@ struct Sends {
 void BM_SendWithTheServiceFrozen(benchmark::State &state)
 {
     tavro_test::trustTestCa();
-    FLAGS_minloglevel = 2;
+    FLAGS_minloglevel = 1; // warnings: a loss says why
     for (auto _ : state) {
         Link link;
         if (!link.open()) {
@@ -111,6 +111,9 @@ void BM_SendWithTheServiceFrozen(benchmark::State &state)
             if (i % 40 == 39) {
                 std::this_thread::sleep_for(200ms); // 200 segments a second
             }
+            if (i % 2000 == 0) {
+                link.ws.Ping(); // the keep-alive, every 10 s
+            }
         }
         const auto end = Clock::now() + 60s;
         while (link.losses == 0 && Clock::now() < end) {
@@ -120,15 +123,15 @@ void BM_SendWithTheServiceFrozen(benchmark::State &state)
         state.counters["all_sends_ms"] = sends.totalMs;
         state.counters["taken"] = sends.taken;
         state.counters["refused"] = sends.refused;
-        state.counters["lost_after_s"] =
-            link.losses > 0 ? std::chrono::duration<double>(link.lostAt - frozenAt).count() : -1.0;
+        state.counters["lost_after_s"] = link.losses > 0 ? std::chrono::duration<double>(link.lostAt - frozenAt).count()
+                                                         : -1.0;
     }
 }
 
 void BM_ReplayOverASlowLink(benchmark::State &state)
 {
     tavro_test::trustTestCa();
-    FLAGS_minloglevel = 2;
+    FLAGS_minloglevel = 1; // warnings: a loss says why
     const int strokes = 25000;
     for (auto _ : state) {
         Link link;

@@ -125,8 +125,12 @@ public:
         size_t queueBytes = 64u * 1024 * 1024;
         std::chrono::milliseconds stallLimit{20000};
         std::chrono::milliseconds watchTick{1000};
-        // The sockets' send buffer (bytes); 0 leaves it to the system.
-        int socketSendBuffer = 0;
+        // The sockets' send buffer (bytes; 0 leaves it to the system). Fixed
+        // and moderate: the system's own grows to megabytes, which a slow
+        // link empties in minutes, and which hides for as long whether the
+        // link moves at all (the socket takes more only once a third of it
+        // is free).
+        int socketSendBuffer = 256 * 1024;
     };
     // Applies to connections opened from now on (tests shorten them).
     void SetLimits(const Limits &limits);
