@@ -55,6 +55,19 @@ CWebsocket::CWebsocket()
     set_message_handler([this](websocketpp::connection_hdl hdl, message_ptr msg) { on_message(hdl, msg); });
     set_close_handler([this](websocketpp::connection_hdl hdl) { on_close(hdl); });
     set_fail_handler([this](websocketpp::connection_hdl hdl) { on_fail(hdl); });
+    // A control frame from the service proves the link as any data does;
+    // its ping is still answered.
+    set_ping_handler([this](websocketpp::connection_hdl hdl, std::string) {
+        if (IsCurrent(hdl)) {
+            ProvenAliveOnLoop();
+        }
+        return true;
+    });
+    set_pong_handler([this](websocketpp::connection_hdl hdl, std::string) {
+        if (IsCurrent(hdl)) {
+            ProvenAliveOnLoop();
+        }
+    });
 
     start_perpetual();
 
@@ -160,7 +173,6 @@ void CWebsocket::Shutdown()
         m_accepting = false;
         ++m_requestGen;
     }
-    m_roomChanged.notify_all();
     if (OnLoopThread()) {
         // Not allowed (see the header); keep the process alive at least.
         LOG(ERROR) << "websocket: shut down from its own I/O thread";
@@ -173,7 +185,8 @@ void CWebsocket::Shutdown()
     // once the close handshake is done; so it does when a Close came just
     // before, whose handshake is still going on (the frames sent before it
     // are still being written). A connection still being opened has nobody
-    // to close it cleanly: the loop is stopped at once.
+    // to close it cleanly, and one that is not moving would not answer the
+    // close: the loop is stopped at once.
     // The task does not own the service: one left in the queue of a stopped
     // loop would keep the service, and the connection in it, for ever.
     const int taken = CallOnLoop(
@@ -183,7 +196,10 @@ void CWebsocket::Shutdown()
             const bool current = !m_hdl.expired();
             if (current && State() == kStateOpen && !m_closed) {
                 CloseOnLoop();
-            } else if (current || m_closingHdl.expired()) {
+                if (m_closingStalled) {
+                    m_io->stop();
+                }
+            } else if (current || m_closingHdl.expired() || m_closingStalled) {
                 m_io->stop();
             }
             return 0;
@@ -221,7 +237,6 @@ void CWebsocket::SetState(int state)
             m_accepting = false;
         }
     }
-    m_roomChanged.notify_all();
 }
 
 bool CWebsocket::IsCurrent(const websocketpp::connection_hdl &hdl) const
@@ -232,6 +247,8 @@ bool CWebsocket::IsCurrent(const websocketpp::connection_hdl &hdl) const
 void CWebsocket::Detach()
 {
     m_hdl.reset();
+    boost::system::error_code ec;
+    m_watchTimer.cancel(ec);
 }
 
 void CWebsocket::ReportLoss()
@@ -281,14 +298,19 @@ void CWebsocket::PostPumpLocked()
     }
 }
 
-bool CWebsocket::BackloggedOnLoop()
+size_t CWebsocket::BufferedOnLoop(const websocketpp::connection_hdl &hdl)
 {
-    if (m_hdl.expired()) {
-        return false;
+    if (hdl.expired()) {
+        return 0;
     }
     websocketpp::lib::error_code ec;
-    connection_ptr con = get_con_from_hdl(m_hdl, ec);
-    return !ec && con && con->get_buffered_amount() >= kWriteBacklog;
+    connection_ptr con = get_con_from_hdl(hdl, ec);
+    return !ec && con ? con->get_buffered_amount() : 0;
+}
+
+bool CWebsocket::BackloggedOnLoop()
+{
+    return BufferedOnLoop(m_hdl) >= kWriteBacklog;
 }
 
 int CWebsocket::PumpOnLoop()
@@ -297,6 +319,19 @@ int CWebsocket::PumpOnLoop()
         return 0;
     }
     m_pumping = true;
+    // A refused Send has taken the connection as lost: that goes first.
+    auto loseIfAsked = [this]() {
+        bool lose = false;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            lose = m_losePending;
+            m_losePending = false;
+        }
+        if (lose) {
+            LoseOnLoop("more waits unwritten than the connection may hold");
+        }
+    };
+    loseIfAsked();
     // At most what is queued now; what comes while this runs waits for the
     // next run, after the handlers that are due (the writes themselves, a
     // loss), so that senders that keep the queue full never starve them.
@@ -311,6 +346,7 @@ int CWebsocket::PumpOnLoop()
     size_t dropped = 0;
     bool backlogged = false;
     for (; budget > 0; --budget) {
+        loseIfAsked();
         Command::Kind next = Command::Frame;
         bool ending = false;
         {
@@ -333,15 +369,15 @@ int CWebsocket::PumpOnLoop()
         Command command;
         bool shutDown = false;
         bool replaced = false;
-        bool roomMade = false;
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            roomMade = m_queue.size() == kQueueLimit;
             command = std::move(m_queue.front());
             m_queue.pop_front();
             shutDown = m_shutDown;
             if (command.kind != Command::Frame) {
                 --m_queuedEnds;
+            } else {
+                m_queuedBytes -= command.text.size() + kFrameCost;
             }
             if (command.kind == Command::Connect) {
                 // A connect that a later one replaces would only be closed
@@ -351,13 +387,10 @@ int CWebsocket::PumpOnLoop()
                 }
             }
         }
-        if (roomMade) {
-            m_roomChanged.notify_all();
-        }
         try {
             switch (command.kind) {
             case Command::Frame: {
-                const int ret = WriteOnLoop(command.text);
+                const int ret = WriteOnLoop(command.text, command.ping);
                 if (ret == -2) {
                     ++dropped; // its connection went before it was written
                 } else if (ret != 0) {
@@ -385,7 +418,7 @@ int CWebsocket::PumpOnLoop()
         std::lock_guard<std::mutex> lock(m_lock);
         if (backlogged) {
             m_backlogged = true;
-        } else if (!m_queue.empty()) {
+        } else if (!m_queue.empty() || m_losePending) {
             PostPumpLocked();
         }
     }
@@ -430,7 +463,6 @@ int CWebsocket::Connect(const std::string &uri)
         m_accepting = false;
         QueueLocked({Command::Connect, uri, ++m_requestGen});
     }
-    m_roomChanged.notify_all();
     if (OnLoopThread()) {
         PumpOnLoop();
     }
@@ -464,31 +496,74 @@ void CWebsocket::ConnectOnLoop(const std::string &uri, uint64_t generation)
 
 int CWebsocket::Send(const std::string &text)
 {
-    const bool onLoop = OnLoopThread();
-    bool full = false;
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        // A full queue: the I/O thread is far behind. Wait for room, but not
-        // on the I/O thread, which would empty it.
-        if (!onLoop && m_accepting && m_queue.size() >= kQueueLimit) {
-            full = !m_roomChanged.wait_for(lock, kCallLimit,
-                                           [&] { return !m_accepting || m_queue.size() < kQueueLimit; });
-        }
-        if (!full) {
-            if (!m_accepting) {
-                return -2; // not open, being closed or replaced, or ending
-            }
-            QueueLocked({Command::Frame, text, 0});
-        }
-    }
-    if (full) {
-        LOG(WARNING) << "websocket send: the I/O thread took no frame within " << kCallLimit.count() << " ms";
-        return -1;
-    }
-    return onLoop ? PumpOnLoop() : 0;
+    return Take(text, false);
 }
 
-int CWebsocket::WriteOnLoop(const std::string &text)
+int CWebsocket::Ping()
+{
+    return Take("ping", true);
+}
+
+int CWebsocket::Take(const std::string &text, bool ping)
+{
+    const bool onLoop = OnLoopThread();
+    const size_t cost = text.size() + kFrameCost;
+    enum { Taken, Oversized, Lost } outcome = Taken;
+    size_t waiting = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_accepting) {
+            return -2; // not open, being closed or replaced, or ending
+        }
+        waiting = m_queuedBytes;
+        if (cost > m_limits.queueBytes) {
+            outcome = Oversized; // no link would take it: the frame alone is refused
+        } else if (m_queuedBytes > m_limits.queueBytes - cost) {
+            // The link has not taken what it was given for a long while:
+            // it is lost. Nothing more is taken for it.
+            outcome = Lost;
+            m_accepting = false;
+            m_losePending = true;
+            if (!onLoop) {
+                PostPumpLocked();
+            }
+        } else {
+            m_queuedBytes += cost;
+            Command command{Command::Frame, text, 0};
+            command.ping = ping;
+            QueueLocked(std::move(command));
+        }
+    }
+    switch (outcome) {
+    case Taken:
+        return onLoop ? PumpOnLoop() : 0;
+    case Oversized:
+        LOG(WARNING) << "websocket send: a frame of " << text.size() << " bytes is more than a connection may hold";
+        return -1;
+    case Lost:
+        LOG(WARNING) << "websocket send: " << waiting << " bytes wait unwritten; a frame of " << text.size()
+                     << " bytes is refused and the connection taken as lost";
+        if (onLoop) {
+            PumpOnLoop();
+        }
+        return -1;
+    }
+    return -1;
+}
+
+void CWebsocket::SetLimits(const Limits &limits)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_limits = limits;
+}
+
+CWebsocket::Limits CWebsocket::GetLimits() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_limits;
+}
+
+int CWebsocket::WriteOnLoop(const std::string &text, bool ping)
 {
     if (State() != kStateOpen || m_hdl.expired()) {
         return -2;
@@ -504,6 +579,11 @@ int CWebsocket::WriteOnLoop(const std::string &text)
         std::cout << "websocket send: " << e.what() << std::endl;
     }
     if (!ec) {
+        m_link.handed += text.size();
+        if (ping && !m_link.pingOutstanding) {
+            m_link.pingOutstanding = true;
+            m_link.pingSentAt = LinkWatch::Clock::now();
+        }
         return 0;
     }
     LOG(WARNING) << "websocket: send failed: " << ec.message();
@@ -525,7 +605,6 @@ void CWebsocket::Close()
         ++m_requestGen;
         QueueLocked({Command::Close, std::string(), 0});
     }
-    m_roomChanged.notify_all();
     if (OnLoopThread()) {
         PumpOnLoop();
     }
@@ -549,6 +628,7 @@ void CWebsocket::CloseOnLoop()
         return;
     }
     m_closed = true;
+    m_closingStalled = NotMovingOnLoop(BufferedOnLoop(hdl));
     SetState(kStateClosed);
     websocketpp::lib::error_code ec;
     try {
@@ -560,6 +640,131 @@ void CWebsocket::CloseOnLoop()
         LOG(INFO) << "websocket: close: " << ec.message();
     } else {
         m_closingHdl = hdl;
+    }
+}
+
+void CWebsocket::LoseOnLoop(const char *why)
+{
+    size_t dropped = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_accepting = false;
+        // The frames ahead of the first Close or Connect were taken for
+        // this connection.
+        while (!m_queue.empty() && m_queue.front().kind == Command::Frame) {
+            m_queuedBytes -= m_queue.front().text.size() + kFrameCost;
+            m_queue.pop_front();
+            ++dropped;
+        }
+    }
+    if (m_hdl.expired() || State() != kStateOpen) {
+        return; // already gone, and reported by its own handler
+    }
+    LOG(WARNING) << "websocket: the connection is lost: " << why << "; " << dropped << " queued frame(s) dropped";
+    websocketpp::connection_hdl hdl = m_hdl;
+    Detach();
+    m_closed = true;
+    SetState(kStateClosed);
+    websocketpp::lib::error_code ec;
+    try {
+        connection_ptr con = get_con_from_hdl(hdl, ec);
+        if (!ec && con) {
+            // No close handshake: nothing would carry it. websocketpp ends
+            // the connection once its reads and writes are cancelled.
+            boost::system::error_code closed;
+            con->get_raw_socket().close(closed);
+        }
+    } catch (const std::exception &e) {
+        std::cout << "websocket lose: " << e.what() << std::endl;
+    }
+    ReportLoss();
+}
+
+// ---- dead-link watch (I/O thread) ------------------------------------------------
+
+void CWebsocket::StartWatchOnLoop()
+{
+    const auto now = LinkWatch::Clock::now();
+    m_link = LinkWatch();
+    m_link.limits = GetLimits();
+    m_link.lastProof = now;
+    m_link.lastTick = now;
+    WatchOnLoop(m_hdl);
+}
+
+void CWebsocket::WatchOnLoop(websocketpp::connection_hdl hdl)
+{
+    m_watchTimer.expires_after(m_link.limits.watchTick);
+    m_watchTimer.async_wait([this, hdl](const boost::system::error_code &ec) {
+        if (ec || !IsCurrent(hdl)) {
+            return;
+        }
+        CheckLinkOnLoop();
+        if (IsCurrent(hdl)) {
+            WatchOnLoop(hdl);
+        }
+    });
+}
+
+void CWebsocket::ProvenAliveOnLoop()
+{
+    m_link.pingOutstanding = false;
+    m_link.lastProof = LinkWatch::Clock::now();
+}
+
+bool CWebsocket::NotMovingOnLoop(size_t buffered) const
+{
+    if (!m_link.pingOutstanding && buffered == 0) {
+        return false;
+    }
+    const auto now = LinkWatch::Clock::now();
+    auto since = m_link.waiting ? m_link.waitingSince : now;
+    if (m_link.pingOutstanding) {
+        since = std::min(since, m_link.pingSentAt);
+    }
+    return now - std::max(since, m_link.lastProof) >= kQuietBeforeClose;
+}
+
+void CWebsocket::CheckLinkOnLoop()
+{
+    const auto now = LinkWatch::Clock::now();
+    const LinkWatch::Clock::duration sinceTick = now - m_link.lastTick;
+    m_link.lastTick = now;
+    // This thread was held (a slow handler, a loaded machine): what came in
+    // meanwhile may still wait to be read. No judgement this time.
+    if (sinceTick > 3 * m_link.limits.watchTick) {
+        m_link.lastProof = now;
+    }
+    // websocketpp counts what it has not begun to write; it begins the next
+    // batch only once the last one is written. So while something waited
+    // behind a write, more begun means the network took bytes.
+    const size_t buffered = BufferedOnLoop(m_hdl);
+    const uint64_t begun = m_link.handed - buffered;
+    if (m_link.buffered > 0 && begun > m_link.begun) {
+        m_link.lastProof = now;
+    }
+    m_link.buffered = buffered;
+    m_link.begun = begun;
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        queued = !m_queue.empty() && m_queue.front().kind == Command::Frame;
+    }
+    const bool unwritten = queued || buffered > 0;
+    if (!unwritten && !m_link.pingOutstanding) {
+        m_link.waiting = false;
+        return;
+    }
+    if (!m_link.waiting) {
+        m_link.waiting = true;
+        m_link.waitingSince = m_link.pingOutstanding ? std::min(m_link.pingSentAt, now) : now;
+    }
+    const auto quietSince = std::max(m_link.waitingSince, m_link.lastProof);
+    if (now - quietSince >= m_link.limits.stallLimit) {
+        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - quietSince).count();
+        const std::string why = std::string(unwritten ? "data waits unwritten" : "a ping is unanswered") +
+                                " and nothing has moved for " + std::to_string(quiet) + " ms";
+        LoseOnLoop(why.c_str());
     }
 }
 
@@ -577,6 +782,10 @@ void CWebsocket::on_tcp_init(websocketpp::connection_hdl hdl)
     con->get_raw_socket().set_option(boost::asio::ip::tcp::no_delay(true), optionEc);
     if (optionEc) {
         LOG(WARNING) << "websocket: TCP_NODELAY not set: " << optionEc.message();
+    }
+    const int sendBuffer = GetLimits().socketSendBuffer;
+    if (sendBuffer > 0) {
+        con->get_raw_socket().set_option(boost::asio::socket_base::send_buffer_size(sendBuffer), optionEc);
     }
 }
 
@@ -650,7 +859,8 @@ void CWebsocket::on_open(websocketpp::connection_hdl hdl)
         accepting = m_accepting;
     }
     if (accepting) {
-        WriteOnLoop("ping");
+        StartWatchOnLoop();
+        WriteOnLoop("ping", true);
     }
 }
 
@@ -659,6 +869,7 @@ void CWebsocket::on_message(websocketpp::connection_hdl hdl, WsTlsClient::messag
     if (!msg || !IsCurrent(hdl)) {
         return;
     }
+    ProvenAliveOnLoop();
     std::string text = msg->get_payload();
     // A copy runs, so that a handler still running when Shutdown gives up on
     // it does not run out of a destroyed object.

@@ -20,16 +20,25 @@
 //   reported there, through m_networkErrorHandler; the sender, which has
 //   already returned, is not told. Frames still queued when their connection
 //   goes are dropped.
-// - Senders are held back only when the I/O thread lags far behind: a
-//   connection that has kWriteBacklog bytes not yet written is given no more
-//   frames until it has (unless it is to be closed or replaced), and a Send
-//   that finds kQueueLimit frames queued waits for room (see Send).
-// - m_state, m_accepting, m_shutDown, m_queue, m_queuedEnds, m_pumpPosted,
-//   m_backlogged and m_requestGen are guarded by m_lock, which is never held
-//   while a handler, a websocketpp call or a log line runs. m_hdl, m_closed,
-//   m_closingHdl, m_connectHost, m_connectGen, m_pumping and m_backlogTimer
-//   are I/O-thread only. The two handler functions are installed once,
-//   before the first Connect, and only read afterwards.
+// - No sender is ever held back. What waits unwritten (in m_queue, costed
+//   by kFrameCost each on top of its text) is bounded in bytes by
+//   Limits::queueBytes: the Send that would pass the bound is refused (-1),
+//   and the connection is then taken as lost: closed and reported on the I/O
+//   thread. A connection that has kWriteBacklog bytes not yet written is
+//   given no more frames until it has (unless it is to be closed or
+//   replaced): the rest waits in m_queue.
+// - Dead link: a connection where something is outstanding (a "ping" that
+//   no inbound data has followed, or data not yet written) and on which
+//   nothing moves (nothing read, nothing of a backed-up write taken by the
+//   network) for Limits::stallLimit is taken as lost the same way. The I/O
+//   thread looks every Limits::watchTick (m_watchTimer).
+// - m_state, m_accepting, m_shutDown, m_queue, m_queuedEnds, m_queuedBytes,
+//   m_losePending, m_limits, m_pumpPosted, m_backlogged and m_requestGen are
+//   guarded by m_lock, which is never held while a handler, a websocketpp
+//   call or a log line runs. m_hdl, m_closed, m_closingHdl, m_closingStalled,
+//   m_connectHost, m_connectGen, m_pumping, m_backlogTimer, m_watchTimer and
+//   m_link are I/O-thread only. The two handler functions are installed
+//   once, before the first Connect, and only read afterwards.
 // - Shutdown alone waits for the I/O thread, within limits: it ends it.
 //
 // Connections: only the connection made by the last Connect is current.
@@ -43,7 +52,6 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -83,18 +91,24 @@ public:
     // fail handler.
     int Connect(const std::string &uri);
     // Takes one text frame for the open connection: 0 taken (it goes out after
-    // the frames taken before it), -2 not open. -1 when a send made on the I/O
-    // thread failed (the loss is reported and the connection closed), or when
-    // kQueueLimit frames wait and the I/O thread takes none within kCallLimit.
+    // the frames taken before it), -2 not open. -1 refused: the frame would
+    // pass the bound of what may wait unwritten (the connection is then
+    // closed and its loss reported), or a send made on the I/O thread failed
+    // (the loss is reported and the connection closed). Never waits.
     int Send(const std::string &text);
+    // Send("ping"), the keep-alive: the connection counts as answering
+    // nothing until some inbound data follows it.
+    int Ping();
     // Closes the current connection (code 1000 when open, after the frames
     // taken for it) and detaches it: its close is not reported. Nothing when
     // there is none. Send refuses from the moment this is called.
     void Close();
     // Ends the I/O thread: closes the connection, cancels one still being
     // opened and joins the thread; a handler that does not return within a
-    // limit is left behind. Called by the destructor; the owner calls it first
-    // when its handlers use members that die before this object.
+    // limit is left behind. A connection that is not moving (data waits
+    // unwritten, or its ping is unanswered) is dropped without waiting for
+    // its close to be answered. Called by the destructor; the owner calls it
+    // first when its handlers use members that die before this object.
     void Shutdown();
 
     int State() const;
@@ -102,14 +116,36 @@ public:
     std::function<void(const std::string &)> m_messageHandler;
     std::function<void()> m_networkErrorHandler;
 
-    // How long a sender waits for room in a full queue (the I/O thread holds
-    // kQueueLimit frames that it has not written yet).
-    static constexpr std::chrono::milliseconds kCallLimit{5000};
-    static constexpr size_t kQueueLimit = 1024;
+    // What a connection may hold unwritten (bytes) and how long it may stay
+    // without moving while something is outstanding, before it counts as
+    // lost. A working meeting queues kilobytes; a latecomer's replay of tens
+    // of thousands of strokes some ten megabytes, which a link of 64 KB/s
+    // takes in minutes while moving all the time.
+    struct Limits {
+        size_t queueBytes = 64u * 1024 * 1024;
+        std::chrono::milliseconds stallLimit{20000};
+        std::chrono::milliseconds watchTick{1000};
+        // The sockets' send buffer (bytes; 0 leaves it to the system). Fixed
+        // and moderate: the system's own grows to megabytes, which a slow
+        // link empties in minutes, and which hides for as long whether the
+        // link moves at all (the socket takes more only once a third of it
+        // is free).
+        int socketSendBuffer = 256 * 1024;
+    };
+    // Applies to connections opened from now on (tests shorten them).
+    void SetLimits(const Limits &limits);
+    Limits GetLimits() const;
+
+    // What a queued frame costs beyond its text (its node and bookkeeping).
+    static constexpr size_t kFrameCost = 64;
     // What a connection may hold unwritten before no further frame is handed
-    // to it, and how often it is looked at again then.
-    static constexpr size_t kWriteBacklog = 512 * 1024;
+    // to it, and how often it is looked at again then. Small, so that a slow
+    // link shows its progress often.
+    static constexpr size_t kWriteBacklog = 64 * 1024;
     static constexpr std::chrono::milliseconds kBacklogPause{5};
+    // How long a connection may have been still before Shutdown gives up
+    // waiting for its close to be answered.
+    static constexpr std::chrono::milliseconds kQuietBeforeClose{1000};
 
 protected:
     // Completes a TLS context whose peer verification is already required:
@@ -130,7 +166,9 @@ private:
         enum Kind { Frame, Connect, Close } kind = Frame;
         std::string text; // the frame, or the address to connect to
         uint64_t generation = 0;
+        bool ping = false; // a keep-alive frame
     };
+    int Take(const std::string &text, bool ping);
     // Appends a command (m_lock held) and, called off the I/O thread, makes
     // sure that the I/O thread runs the queue.
     void QueueLocked(Command command);
@@ -153,8 +191,24 @@ private:
     void ConnectOnLoop(const std::string &uri, uint64_t generation);
     // Writes one frame on the current connection: 0, -2 not open, -1 failed
     // (closed and reported).
-    int WriteOnLoop(const std::string &text);
+    int WriteOnLoop(const std::string &text, bool ping = false);
     void CloseOnLoop();
+    // Takes the current connection as lost: the frames queued for it are
+    // dropped, its socket is closed at once and the loss is reported.
+    void LoseOnLoop(const char *why);
+
+    // The dead-link watch of the current connection.
+    void StartWatchOnLoop();
+    void WatchOnLoop(websocketpp::connection_hdl hdl);
+    void CheckLinkOnLoop();
+    // Something is outstanding on the current connection (a ping, or
+    // `buffered` bytes not yet written) and nothing has moved for
+    // kQuietBeforeClose: its close would not be answered either.
+    bool NotMovingOnLoop(size_t buffered) const;
+    // Inbound data (a message or a control frame) proves the link alive.
+    void ProvenAliveOnLoop();
+    // Bytes handed to the current connection that it has not begun to write.
+    size_t BufferedOnLoop(const websocketpp::connection_hdl &hdl);
 
     bool OnLoopThread() const;
     // Runs task on the I/O thread (inline when already there) and returns its
@@ -164,7 +218,8 @@ private:
                    std::chrono::milliseconds limit);
 
     bool IsCurrent(const websocketpp::connection_hdl &hdl) const;
-    // Forgets the current connection (it is closed by the caller).
+    // Forgets the current connection (it is closed by the caller) and stops
+    // its watch.
     void Detach();
     // Sets the connection's state; any state but open stops Send taking frames.
     void SetState(int state);
@@ -183,9 +238,26 @@ private:
     uint64_t m_connectGen = 0; // I/O thread only: m_requestGen of the current connection's Connect
     bool m_pumping = false;    // I/O thread only: PumpOnLoop is running
     boost::asio::steady_timer m_backlogTimer{*m_io}; // I/O thread only once it runs
+    boost::asio::steady_timer m_watchTimer{*m_io};   // I/O thread only once it runs
+    // I/O thread only: the closing connection was not moving when its close
+    // began (NotMovingOnLoop; Shutdown does not wait for it).
+    bool m_closingStalled = false;
+    // I/O thread only: what the watch knows of the current connection.
+    struct LinkWatch {
+        using Clock = std::chrono::steady_clock;
+        Limits limits;
+        bool pingOutstanding = false; // a ping that no inbound data has followed
+        Clock::time_point pingSentAt;
+        Clock::time_point lastProof; // inbound data, or a backed-up write taken
+        Clock::time_point lastTick;
+        bool waiting = false; // something is outstanding since waitingSince
+        Clock::time_point waitingSince;
+        uint64_t handed = 0; // bytes handed to the connection
+        uint64_t begun = 0;  // of those, the ones it had begun to write at the last look
+        size_t buffered = 0; // not yet begun at the last look
+    } m_link;
 
     mutable std::mutex m_lock;
-    std::condition_variable m_roomChanged; // m_queue shrank, or Send stopped taking frames
     int m_state = kStateNew;
     bool m_shutDown = false;
     // Send takes frames: the current connection is open and no Close,
@@ -197,4 +269,9 @@ private:
     bool m_pumpPosted = false; // a PumpOnLoop task is posted and has not started
     bool m_backlogged = false; // m_backlogTimer runs the queue next
     size_t m_queuedEnds = 0;   // Connect and Close commands in m_queue
+    size_t m_queuedBytes = 0;  // the frames in m_queue, with kFrameCost each
+    // A Send found the bound passed: the I/O thread takes the current
+    // connection as lost before it runs anything else.
+    bool m_losePending = false;
+    Limits m_limits;
 };

@@ -135,7 +135,7 @@ int TavroRtcSignal::Disconnect()
 
 int TavroRtcSignal::SendPing()
 {
-    return m_websocket.Send("ping");
+    return m_websocket.Ping();
 }
 
 void TavroRtcSignal::onNetworkError()

@@ -381,9 +381,15 @@ void TavroSdk::keepAlive(const std::shared_ptr<ManualResetEvent> &stop)
 void TavroSdk::sendPing(const std::shared_ptr<ManualResetEvent> &stop)
 {
     LOG(INFO) << "==sendPing thread==";
+    // A ping that is not taken (the connection still opening, or refused)
+    // ends nothing: the thread ends with its connection, whose loss or
+    // log-out sets the event. The result is logged when it changes.
+    int last = 0;
     while (!stop->WaitFor(m_intervals.ping)) {
-        if (m_rtcSdk->SendPing() != 0) {
-            break;
+        const int ret = m_rtcSdk->SendPing();
+        if (ret != last) {
+            LOG(INFO) << "sendPing == " << ret;
+            last = ret;
         }
     }
     LOG(INFO) << "sendPing over";

@@ -43,10 +43,11 @@ void ConferenceHost::slotMuteVideo(bool isMute)
     emit sigMuteVideo(CGlobalInstance::sessionText(&user_session::localLabel), isMute);
 }
 
-DemoService::DemoService(int participants, bool screen)
+DemoService::DemoService(int participants, bool screen, int wsReceiveBuffer)
 {
     tavro_test::trustTestCa();
     options.demoParticipants = participants;
+    options.wsReceiveBuffer = wsReceiveBuffer;
     options.demoRejoinInterval = std::chrono::hours(1);
     if (screen) {
         options.demoShareInterval = std::chrono::hours(1); // announced only: no DemoShare runs here

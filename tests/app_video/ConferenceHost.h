@@ -85,8 +85,9 @@ public:
 // and `participants` demo participants (none of them leaves during a run).
 // With `screen` the first of them (Grace) also has a screen stream, which
 // the focus announces; nobody puts it on the stage or draws on it.
+// `wsReceiveBuffer`: see tavro_test::ServiceOptions.
 struct DemoService {
-    explicit DemoService(int participants, bool screen = false);
+    explicit DemoService(int participants, bool screen = false, int wsReceiveBuffer = 0);
     ~DemoService();
 
     tavro_test::ServiceOptions options;

@@ -28,6 +28,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -305,6 +306,105 @@ TEST(ConferenceWindowOnX, WhatTheLostLinkDidNotTakeStaysWhereItWasTyped)
     EXPECT_FALSE(view->chatPanel()->browser()->toPlainText().contains("after the loss"));
     closeMessageBoxes();
 
+    QPointer<VideoWidget> watched = view;
+    CGlobalInstance::getInterface()->LeaveConference();
+    EXPECT_TRUE(pumpUntil([&] { return watched.isNull(); }));
+    CGlobalInstance::getInterface()->Logout();
+    CGlobalInstance::setMainWindow(nullptr);
+    CGlobalInstance::releaseInterface();
+}
+
+// The service stops reading the signalling connection in a meeting (a
+// frozen service: its buffers fill, and the client's) while the user chats
+// and draws, more than the sockets hold. Every message and stroke is taken
+// at once, nothing is marked; once the service reads again, everything
+// arrives, in order. Then the service goes while stalled: the loss is
+// reported, and what the user types after it stays where it was typed.
+TEST(ConferenceWindowOnX, AStalledServiceFreezesNothingAndLosesNothingAndItsEndIsReported)
+{
+    if (QGuiApplication::platformName() != "xcb") {
+        GTEST_SKIP() << "no Xvfb to draw on";
+    }
+    using PeerMode = tavro_test::ConferenceService::PeerMode;
+    videotest::DemoService demo(1, false, 32 * 1024);
+    videotest::ConferenceHost host;
+    int connection = 0;
+    ASSERT_TRUE(videotest::signInAndJoin(host, demo, &connection));
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(pumpUntil([] { return CGlobalInstance::getInterface()->IsModerator(); }));
+    view->slotShowChatWidget(true);
+    QTextEdit *input = view->chatPanel()->input();
+
+    const size_t from = demo.service->frames(connection).size();
+    demo.service->setPeerMode(PeerMode::Stalled);
+    constexpr int kChats = 50;
+    for (int i = 0; i < kChats; ++i) {
+        input->setPlainText(QString("[stalled chat %1] ").arg(i) + QString(200, QLatin1Char('c')));
+        pressReturn(input);
+        ASSERT_TRUE(input->toPlainText().isEmpty()) << i;
+    }
+    view->controlBar()->findChild<QToolButton *>("m_btnWhiteboard")->click();
+    auto *board = qobject_cast<WhiteboardWidget *>(view->controlBar()->whiteboard());
+    ASSERT_NE(board, nullptr);
+    // Some ten thousand segments: several megabytes, more than the
+    // sockets' buffers take.
+    constexpr int kStrokes = 100, kSegments = 100;
+    for (int s = 0; s < kStrokes; ++s) {
+        board->slotMousePress({s, 0});
+        for (int k = 1; k <= kSegments; ++k) {
+            board->slotMouseMove({s, k});
+        }
+        board->slotMouseRelease({s, kSegments});
+    }
+    EXPECT_FALSE(TypedText::isMarked(board->form()->graphicsView));
+    EXPECT_FALSE(TypedText::isMarked(input));
+    EXPECT_EQ(messageBoxText(), "");
+    EXPECT_EQ(host.networkErrors.load(), 0);
+
+    // The service reads again: every chat message and every segment
+    // arrives, in the order sent.
+    demo.service->setPeerMode(PeerMode::Normal);
+    std::vector<int> chats;
+    size_t segments = 0;
+    auto count = [&] {
+        const std::vector<std::string> frames = demo.service->frames(connection);
+        chats.clear();
+        segments = 0;
+        for (size_t i = from; i < frames.size(); ++i) {
+            const size_t at = frames[i].find("[stalled chat ");
+            if (at != std::string::npos) {
+                chats.push_back(std::atoi(frames[i].c_str() + at + 14));
+            } else if (frames[i].find("mouse") != std::string::npos) {
+                ++segments;
+            }
+        }
+        return chats.size() == static_cast<size_t>(kChats) && segments == kStrokes * kSegments;
+    };
+    EXPECT_TRUE(pumpUntil(count, std::chrono::seconds(120)))
+        << chats.size() << " chat messages and " << segments << " segments arrived";
+    for (int i = 0; i < static_cast<int>(chats.size()); ++i) {
+        EXPECT_EQ(chats[i], i);
+    }
+    EXPECT_EQ(host.networkErrors.load(), 0);
+
+    // Stalled again, a message goes; then the service drops the connection.
+    demo.service->setPeerMode(PeerMode::Stalled);
+    view->slotShowWidget(true);
+    ASSERT_TRUE(pumpUntil([&] { return view->chatPanel()->isVisible(); }));
+    input->setPlainText("before the end");
+    pressReturn(input);
+    EXPECT_TRUE(input->toPlainText().isEmpty());
+    demo.service->drop(connection);
+    ASSERT_TRUE(pumpUntil([&] { return host.networkErrors.load() > 0; }));
+    input->setPlainText("after the end");
+    pressReturn(input);
+    EXPECT_EQ(input->toPlainText().toStdString(), "after the end");
+    EXPECT_TRUE(TypedText::isMarked(input));
+    EXPECT_EQ(messageBoxText(), TypedText::notSentMessage().toStdString());
+    closeMessageBoxes();
+
+    demo.service->setPeerMode(PeerMode::Normal);
     QPointer<VideoWidget> watched = view;
     CGlobalInstance::getInterface()->LeaveConference();
     EXPECT_TRUE(pumpUntil([&] { return watched.isNull(); }));

@@ -422,7 +422,9 @@ TEST_F(RtcNetwork, SendsFromManyThreadsWhileAnotherReconnects)
 {
     // Every websocketpp call runs on the client's I/O thread, so senders,
     // closes and connects from other threads never meet inside a connection
-    // (ThreadSanitizer checks this run).
+    // (ThreadSanitizer checks this run). The senders keep a pace that a
+    // link carries: one that floods the queue up to its bound loses the
+    // connection.
     ASSERT_GT(ConnectOpen(), 0);
     std::atomic<bool> stop{false};
     std::atomic<int> sent{0};
@@ -436,6 +438,7 @@ TEST_F(RtcNetwork, SendsFromManyThreadsWhileAnotherReconnects)
                 if (ret == 0) {
                     ++sent;
                 }
+                std::this_thread::sleep_for(1ms);
             }
         });
     }

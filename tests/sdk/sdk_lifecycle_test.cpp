@@ -25,8 +25,6 @@ protected:
         router = std::make_unique<tavro_test::RoomRouter>(*service);
         focus = std::make_unique<tavro_test::Focus>(*service);
         SessionIntervals intervals;
-        // The first ping must find the connection open (a failed ping ends
-        // the thread), so it comes later than the handshakes.
         intervals.keepAlive = 25ms;
         intervals.ping = 250ms;
         intervals.stats = 5ms; // often enough to race a leave
@@ -80,23 +78,12 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
     std::string lastSid;
     const int threadsBefore = threadCount();
     const std::string namesBefore = threadNames();
-    const int pingsOverBefore = log.count("sendPing over"); // the warm-up's
     ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
     auto connection = service->waitForConnection(kWaitLimit, *service->waitForConnection(0ms));
     ASSERT_TRUE(connection);
     ASSERT_TRUE(waitSignallingOpen(sdk->Rtc()));
-    // The keep-alive thread and the ping thread stay while signed in; the
-    // ping thread ends at a first ping that went before the handshakes had
-    // finished, which a loaded machine may do. Which of the two it was is
-    // known at the first ping.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return log.count("sendPing over") > pingsOverBefore ||
-                   service->waitForFrame(
-                       *connection, [](const std::string &f) { return f == "ping"; }, 0ms);
-        },
-        60000ms));
-    const int signedInWorkers = log.count("sendPing over") > pingsOverBefore ? 1 : 2;
+    // The keep-alive thread and the ping thread stay while signed in.
+    const int signedInWorkers = 2;
     // The local stream starts inside the join report, as in the program, so
     // the focus's offer is answered with media.
     render_info own;
@@ -163,11 +150,10 @@ TEST_F(LifecycleTest, FiftyJoinAndLeaveCycles)
 
 TEST_F(LifecycleTest, TwentyLoginAndLogoutCycles)
 {
-    // The ping comes later than the test: a ping before a connection has
-    // opened would end its thread (a failed ping ends it).
+    // Pings go while connections open and close: refused ones end nothing.
     SessionIntervals intervals;
     intervals.keepAlive = 25ms;
-    intervals.ping = 600000ms;
+    intervals.ping = 30ms;
     sdk = std::make_unique<TavroSdk>(intervals);
     sdk->SetCallback(&callback);
     warmUp();
@@ -200,11 +186,9 @@ TEST_F(LifecycleTest, TwentyLoginAndLogoutCycles)
 
 TEST_F(LifecycleTest, LogoutAndLoginWithoutPauseLeaveOneLiveSession)
 {
-    // The ping comes later than the test: a ping before the last connection
-    // has opened would end its thread (a failed ping ends it).
     SessionIntervals intervals;
     intervals.keepAlive = 50ms;
-    intervals.ping = 600000ms;
+    intervals.ping = 30ms;
     RecordingCallback cb;
     TavroSdk facade(intervals);
     facade.SetCallback(&cb);
@@ -219,8 +203,7 @@ TEST_F(LifecycleTest, LogoutAndLoginWithoutPauseLeaveOneLiveSession)
     // The older connections are closed at the service; only the last stays.
     ASSERT_TRUE(waitUntil([&] { return service->connections().size() == 1; }));
     const int last = service->connections().front();
-    // The last session's threads run (the ping thread waits for its first
-    // ping), and keep-alives arrive.
+    // The last session's threads run, and keep-alives arrive.
     service->clearRequests();
     EXPECT_TRUE(service->waitForRequest(
         [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, kWaitLimit));

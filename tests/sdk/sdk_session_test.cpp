@@ -183,36 +183,16 @@ TEST_F(FacadeTest, FailedLoginAfterASuccessfulOneReportsNoOldRecord)
 TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
 {
     keepAliveInterval = 40ms;
-    // The first ping must come after the handshakes (a failed ping ends the
-    // thread): a machine too slow for the interval logs in again with a
-    // longer one.
-    pingInterval = 250ms;
-    std::unique_ptr<LogCapture> log;
-    int connection = 0;
-    for (int attempt = 0;; ++attempt) {
-        makeSdk();
-        log = std::make_unique<LogCapture>();
-        connection = login(alice());
-        // The connection sends a ping of its own when it opens; the thread's
-        // is the second.
-        const size_t framesAtLogin = service->frames(connection).size();
-        long pings = 0;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const std::vector<std::string> frames = service->frames(connection);
-                pings = std::count(frames.begin() + static_cast<long>(framesAtLogin), frames.end(), "ping");
-                return pings >= 2 || log->count("sendPing over") > 0;
-            },
-            60000ms));
-        if (pings >= 2) {
-            break;
-        }
-        ASSERT_LT(attempt, 6) << "the signalling connection never opened within " << pingInterval.count() << " ms";
-        sdk->Logout();
-        ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
-        service->clearRequests(); // the keep-alives of this login carry its own time stamp
-        pingInterval *= 2;
-    }
+    pingInterval = 30ms;
+    makeSdk();
+    auto log = std::make_unique<LogCapture>();
+    const int connection = login(alice());
+    // The connection sends a ping of its own when it opens; the thread's
+    // come after it.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::vector<std::string> frames = service->frames(connection);
+        return std::count(frames.begin(), frames.end(), "ping") >= 3;
+    }));
     const std::string t = sdk->HttpCallback()->LoginRecord().currentTimeMillis;
 
     // The keep-alive sends the login answer's time stamp, not the current time.
@@ -237,25 +217,36 @@ TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
     EXPECT_EQ(requestsTo("/clientApi/keepAlive/").size(), keepAlives);
 }
 
-TEST_F(FacadeTest, PingThreadEndsAtTheFirstFailedPing)
+TEST_F(FacadeTest, ThePingThreadGoesOnAcrossRefusedPingsAndEndsWithItsConnection)
 {
+    // The upgrade is held: the thread's pings are refused while the
+    // connection opens, and the thread goes on; once the upgrade is answered
+    // its pings reach the service. The connection's loss ends it.
     pingInterval = 30ms;
     makeSdk();
     LogCapture log;
-    const int connection = login(alice());
-    ASSERT_TRUE(service->waitForFrame(
-        connection, [](const std::string &f) { return f == "ping"; }, kWaitLimit));
-    service->drop(connection);
-    // (A login made again ended the thread of the one before as well.)
-    EXPECT_TRUE(waitUntil([&] { return log.count("sendPing over") >= 1; }));
+    service->setStallHandshake(true);
+    ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
+    ASSERT_TRUE(waitUntil([&] { return log.count("sendPing == -2") == 1; })) << log.tail();
+    service->setStallHandshake(false);
+    std::optional<int> connection;
+    ASSERT_TRUE(waitUntil([&] { return (connection = service->openedClient()).has_value(); })) << log.tail();
+    ASSERT_TRUE(waitUntil([&] {
+        const std::vector<std::string> frames = service->frames(*connection);
+        return std::count(frames.begin(), frames.end(), "ping") >= 3; // the open's and the thread's
+    }));
+    EXPECT_EQ(log.count("sendPing over"), 0);
+    EXPECT_EQ(sdk->RunningWorkers(), 2);
+
+    service->drop(*connection);
+    EXPECT_TRUE(waitUntil([&] { return log.count("sendPing over") == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
 }
 
 TEST_F(FacadeTest, ASecondLoginReplacesTheThreadsOfTheFirst)
 {
     keepAliveInterval = 40ms;
-    // A ping before a connection has opened would end its thread: none comes
-    // while the test runs.
-    pingInterval = 600000ms;
+    pingInterval = 30ms;
     makeSdk();
     LogCapture log;
     login(alice());

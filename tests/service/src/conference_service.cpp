@@ -98,6 +98,7 @@ struct Core {
     // I/O thread only.
     std::list<std::weak_ptr<Session>> sessions;
     std::map<int, std::weak_ptr<WsSession>> liveWs;
+    std::list<std::weak_ptr<WsSession>> heldUpgrades; // stalled handshakes
 
     // Guarded by mutex.
     mutable std::mutex mutex;
@@ -109,6 +110,8 @@ struct Core {
     bool refuseHandshake = false;
     bool stallHandshake = false;
     bool holdFrames = false;
+    ConferenceService::PeerMode peerMode = ConferenceService::PeerMode::Normal;
+    size_t slowReadRate = 64 * 1024; // bytes per second in PeerMode::Slow
     int stalledHandshakes = 0;
     int nextConnectionId = 1;
     int nextHttpsConnection = 1;             // I/O thread only
@@ -341,7 +344,7 @@ private:
 // One secure WebSocket connection, from the TLS handshake to its close.
 class WsSession : public Session, public std::enable_shared_from_this<WsSession> {
 public:
-    WsSession(Impl &impl, tcp::socket socket) : impl_(impl), ws_(std::move(socket), impl.tls) {}
+    WsSession(Impl &impl, tcp::socket socket) : impl_(impl), ws_(std::move(socket), impl.tls), pace_(impl.ioc) {}
 
     void start()
     {
@@ -356,7 +359,23 @@ public:
     void shutdownNow() override
     {
         beast::error_code ec;
+        pace_.cancel();
         beast::get_lowest_layer(ws_).socket().close(ec);
+        held_.reset(); // the caller holds the session
+    }
+
+    // The peer mode changed: a connection held by PeerMode::Stalled goes on.
+    void resume()
+    {
+        if (finished_ || stalled())
+            return;
+        if (readPaused_) {
+            readPaused_ = false;
+            auto self = std::move(held_);
+            continueReading(0);
+        }
+        if (!writing_ && !queue_.empty())
+            writeNext();
     }
 
     void send(std::string text)
@@ -427,9 +446,27 @@ private:
             }
             impl_.changed.notify_all();
             beast::get_lowest_layer(ws_).expires_never();
+            impl_.heldUpgrades.push_back(shared_from_this());
             return waitForHangUp();
         }
+        accept();
+    }
 
+public:
+    // A stalled handshake goes on (setStallHandshake(false)): its wait for a
+    // hang-up ends, and the upgrade is answered.
+    void releaseUpgrade()
+    {
+        if (finished_ || upgradeReleased_)
+            return;
+        upgradeReleased_ = true;
+        beast::error_code ec;
+        beast::get_lowest_layer(ws_).socket().cancel(ec);
+    }
+
+private:
+    void accept()
+    {
         beast::get_lowest_layer(ws_).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = 5s;
@@ -466,6 +503,8 @@ private:
     {
         ws_.next_layer().async_read_some(asio::buffer(probe_),
                                          [self = shared_from_this()](beast::error_code ec, size_t) {
+                                             if (ec == asio::error::operation_aborted && self->upgradeReleased_)
+                                                 return self->accept();
                                              if (ec)
                                                  return self->shutdownNow();
                                              self->waitForHangUp();
@@ -500,6 +539,48 @@ private:
         impl_.changed.notify_all();
         if (hold)
             return holdUntilHangUp();
+        continueReading(0);
+    }
+
+    bool stalled() const
+    {
+        std::lock_guard<std::mutex> lock(impl_.mutex);
+        return impl_.peerMode == ConferenceService::PeerMode::Stalled;
+    }
+
+    // Reads the next frame as the peer mode allows, `bytes` after the last
+    // one: at once, once the slow pace has come to it, or, stalled, not
+    // until the mode changes (resume).
+    void continueReading(size_t bytes)
+    {
+        ConferenceService::PeerMode mode;
+        size_t rate = 0;
+        {
+            std::lock_guard<std::mutex> lock(impl_.mutex);
+            mode = impl_.peerMode;
+            rate = impl_.slowReadRate;
+        }
+        if (mode == ConferenceService::PeerMode::Stalled) {
+            // Nothing waits on the socket now: the session keeps itself.
+            readPaused_ = true;
+            held_ = shared_from_this();
+            return;
+        }
+        if (mode == ConferenceService::PeerMode::Slow && rate > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            // A late timer is made up for, within a tenth of a second.
+            nextReadAt_ = std::max(nextReadAt_, now - 100ms) +
+                          std::chrono::microseconds(static_cast<int64_t>(bytes * 1000000 / rate));
+            if (nextReadAt_ > now + 1ms) {
+                pace_.expires_at(nextReadAt_);
+                pace_.async_wait([self = shared_from_this()](beast::error_code ec) {
+                    if (ec || self->finished_)
+                        return;
+                    self->continueReading(0);
+                });
+                return;
+            }
+        }
         read();
     }
 
@@ -566,12 +647,12 @@ private:
             ++impl_.framesHandled[id_];
         }
         impl_.changed.notify_all();
-        read();
+        continueReading(text.size());
     }
 
     void writeNext()
     {
-        if (queue_.empty() || finished_) {
+        if (queue_.empty() || finished_ || stalled()) {
             writing_ = false;
             return;
         }
@@ -636,6 +717,12 @@ private:
     bool closing_ = false;
     bool finished_ = false;
     bool streamFailed_ = false; // the stream error has been sent
+    bool upgradeReleased_ = false;
+    // Peer modes: the slow pace, and a read held while stalled.
+    asio::steady_timer pace_;
+    std::chrono::steady_clock::time_point nextReadAt_{};
+    bool readPaused_ = false;
+    std::shared_ptr<WsSession> held_; // while the read is held
 };
 
 } // namespace
@@ -783,6 +870,10 @@ ConferenceService::ConferenceService(ServiceOptions options) : d(std::make_uniqu
     d->setUpTls();
     d->listen(d->httpsAcceptor, options.httpsPort);
     d->listen(d->wssAcceptor, options.wssPort);
+    if (options.wsReceiveBuffer > 0) {
+        // Set before any connection: accepted sockets take it from here.
+        d->wssAcceptor.set_option(asio::socket_base::receive_buffer_size(options.wsReceiveBuffer));
+    }
     d->httpsPort = d->httpsAcceptor.local_endpoint().port();
     d->wssPort = d->wssAcceptor.local_endpoint().port();
     d->acceptHttps();
@@ -894,14 +985,40 @@ void ConferenceService::setRefuseHandshake(bool on)
 
 void ConferenceService::setStallHandshake(bool on)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->stallHandshake = on;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->stallHandshake = on;
+    }
+    if (on)
+        return;
+    asio::post(d->ioc, [impl = d.get()] {
+        for (auto &weak : impl->heldUpgrades) {
+            if (auto session = weak.lock())
+                session->releaseUpgrade();
+        }
+        impl->heldUpgrades.clear();
+    });
 }
 
 void ConferenceService::setHoldFrames(bool on)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->holdFrames = on;
+}
+
+void ConferenceService::setPeerMode(PeerMode mode, size_t bytesPerSecond)
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->peerMode = mode;
+        d->slowReadRate = bytesPerSecond;
+    }
+    asio::post(d->ioc, [impl = d.get()] {
+        for (auto &entry : impl->liveWs) {
+            if (auto session = entry.second.lock())
+                session->resume();
+        }
+    });
 }
 
 int ConferenceService::stalledHandshakes() const

@@ -49,6 +49,9 @@ struct ServiceOptions {
     bool tls10Only = false; // the server speaks TLS 1.0 only (refusal tests)
     uint16_t httpsPort = 0; // 0: ephemeral
     uint16_t wssPort = 0;   // 0: ephemeral
+    // The receive buffer of the WebSocket connections' sockets (bytes); 0
+    // leaves it to the system. Small, a stalled or slow peer holds little.
+    int wsReceiveBuffer = 0;
     // Demo mode (DemoParticipants): participants that fill each joined room
     // (0 to 8), and how long the one that comes and goes stays, and stays
     // away, each time.
@@ -123,11 +126,20 @@ public:
     // ---- secure WebSocket ("/websocket" only) ----
     void setAnswerPing(bool on);      // "ping" -> "pong" (default on)
     void setRefuseHandshake(bool on); // answer the upgrade with 403
-    void setStallHandshake(bool on);  // accept TCP+TLS, never answer the upgrade
-    int stalledHandshakes() const;    // upgrades held unanswered so far
+    // On: accept TCP+TLS, do not answer the upgrade. Off again: the upgrades
+    // held so far are answered now.
+    void setStallHandshake(bool on);
+    int stalledHandshakes() const; // upgrades held unanswered so far
     // Connections opened from now on are held: what their clients send is
     // never handled nor answered (a close neither); only a hang-up ends them.
     void setHoldFrames(bool on);
+    // How the service treats its open connections, those open now and those
+    // to come. Normal: reads and writes as it can. Stalled: a frozen peer:
+    // reads nothing more and writes nothing (what it has to send waits), so
+    // the kernel's buffers fill, until the mode changes; a client's hang-up
+    // is noticed only then. Slow: reads at most `bytesPerSecond`.
+    enum class PeerMode { Normal, Stalled, Slow };
+    void setPeerMode(PeerMode mode, size_t bytesPerSecond = 64 * 1024);
     std::vector<int> connections() const;                 // open connection ids
     std::optional<WsConnection> connection(int id) const; // also for closed ones
     std::optional<int> waitForConnection(std::chrono::milliseconds timeout, int after = 0);
