@@ -85,6 +85,8 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     ui->listWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ui->listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->listWidget->setFocusPolicy(Qt::NoFocus);
+    m_infoTopMargin = ui->m_infoWidget->layout()->contentsMargins().top();
+    m_chatTopMargin = ui->chatWidget->layout()->contentsMargins().top();
     connect(ui->chatWidget, &QChatWidget::sigSendMessage, this, &VideoWidget::sendChatMessage);
 
     // 3. Tooltip and the master placeholder.
@@ -802,13 +804,33 @@ bool VideoWidget::isOnScreen() const
 
 QRect VideoWidget::controlBarRect(int offset) const
 {
-    const bool windowed = isOnScreen() && !isFullScreen();
-    // In a window the bar sits over the video area (right of the participant
-    // panel when that is open), on the window's top edge.
-    const QRect anchor = windowed ? QRect(ui->videoWidget->mapToGlobal(QPoint(0, 0)), ui->videoWidget->size())
+    const bool onScreen = isOnScreen();
+    // The bar sits over the video area (beside an open side panel), on the
+    // window's top edge, which is the screen's in full screen.
+    const QRect anchor = onScreen ? QRect(ui->videoWidget->mapToGlobal(QPoint(0, 0)), ui->videoWidget->size())
                                   : CGlobalInstance::getScreenRect();
-    const int minWidth = windowed ? m_controlBar->minimumSizeHint().width() : 0;
+    const int minWidth = onScreen ? m_controlBar->minimumSizeHint().width() : 0;
     return TileGeometry::controlBarRect(anchor, m_barWidth, minWidth, kBarHeight, offset);
+}
+
+void VideoWidget::keepPanelsClearOfBar()
+{
+    if (m_controlBar.isNull() || !isOnScreen()) {
+        return;
+    }
+    const QRect bar = controlBarRect(0).translated(-mapToGlobal(QPoint(0, 0)));
+    const std::pair<QWidget *, int> panels[] = {{ui->m_infoWidget, m_infoTopMargin}, {ui->chatWidget, m_chatTopMargin}};
+    for (const auto &[panel, ownMargin] : panels) {
+        if (panel->isHidden()) {
+            continue;
+        }
+        QMargins margins = panel->layout()->contentsMargins();
+        const int top = TileGeometry::panelTopMargin(bar, panel->geometry(), ownMargin);
+        if (margins.top() != top) {
+            margins.setTop(top);
+            panel->layout()->setContentsMargins(margins);
+        }
+    }
 }
 
 void VideoWidget::slideControlBar(bool show)
@@ -828,6 +850,7 @@ void VideoWidget::slideControlBar(bool show)
         m_controlBar->setGeometry(controlBarRect(-h));
         m_controlBar->show();
         placeNickname();
+        keepPanelsClearOfBar();
         if (g_splitScreenMode == SplitScreenSurround && !m_nicknameWidget->getNickname().empty() &&
             m_nicknameWidget->isHidden()) {
             m_nicknameWidget->show();
@@ -989,6 +1012,13 @@ bool VideoWidget::eventFilter(QObject *watched, QEvent *event)
         // The master area changed within the window (a side panel in full
         // screen, the layout).
         followMasterArea();
+    }
+    if (watched == ui->videoWidget && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        // A side panel opened or closed (in full screen the window keeps
+        // its size): the bar moves beside it.
+        placeControlBar();
+        placeNickname();
+        keepPanelsClearOfBar();
     }
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);

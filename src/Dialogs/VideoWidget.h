@@ -190,9 +190,12 @@ private:
     // a whiteboard) or out.
     void slideControlBar(bool show);
     // Where the bar sits, `offset` pixels below its edge: the top of the
-    // screen while the window is full screen or off the desktop, else the
-    // top of the window.
+    // screen while the window is off the desktop, else the top of the
+    // window's video area (beside an open side panel, in full screen too).
     QRect controlBarRect(int offset) const;
+    // An open side panel whose top the resting bar would cover (a video
+    // area too narrow for the bar) starts its content below the bar.
+    void keepPanelsClearOfBar();
     // Puts a shown bar (or the end of its slide) back on its edge after the
     // window moved or changed size.
     void placeControlBar();
@@ -328,6 +331,8 @@ private:
     int m_barWidth = 0;                           // the bar's own width
     QPointer<QPropertyAnimation> m_barAnimation;  // the slide running, if any
     QRect m_panelBase;                            // the window's frame when a side panel last opened
+    int m_infoTopMargin = 0;                      // the participant panel's own top margin
+    int m_chatTopMargin = 0;                      // the chat panel's own top margin
     bool m_leaving = false;                       // slotLeaveConference has run
     bool m_barOverBoard = false;                  // the bar is kept above a whiteboard, not this window
     std::optional<PendingMaster> m_pendingMaster; // held back while hidden
