@@ -23,6 +23,7 @@
 #include "WindowPlacement.h"
 #include "AnnotateEvents.h"
 #include "Compositing.h"
+#include "DesktopCapture.h"
 #include "QScreenshareWhiteboard.h"
 #include "ResourceImages.h"
 
@@ -158,6 +159,9 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_hoverTimer->setInterval(500);
     connect(m_hoverTimer, &QTimer::timeout, this, &VideoWidget::onHoverTick);
     m_hoverTimer->start();
+    m_shareWatch = new QTimer(this);
+    m_shareWatch->setInterval(kShareWatchMs);
+    connect(m_shareWatch, &QTimer::timeout, this, &VideoWidget::watchSharedWindow);
 
     // 7. Statistics overlay.
     m_statics = new QStaticsWidget(nullptr);
@@ -1218,6 +1222,8 @@ void VideoWidget::slotLeaveConference()
         g_interface->SendWhiteboard("destroy", kWhiteboardUrl, "");
         g_isWhiteboardOpen = false;
     }
+    m_shareWatch->stop();
+    m_shareCapture.reset();
     if (g_isScreenSharing) {
         g_interface->StopScreenShare(m_shareLabel);
         g_interface->SendAnnotate("destroy", "", "", "");
@@ -1286,12 +1292,38 @@ void VideoWidget::stopShare()
     g_interface->StopScreenShare(m_shareLabel);
     g_shareWindowId = 0;
     g_shareScreenId = 0;
+    m_shareWatch->stop();
+    m_shareCapture.reset();
+}
+
+void VideoWidget::watchSharedWindow()
+{
+    if (!g_isScreenSharing || g_shareWindowId == 0 || m_shareCapture == nullptr) {
+        m_shareWatch->stop();
+        return;
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    const int found = m_shareCapture->getWindowRect(static_cast<std::uint32_t>(g_shareWindowId), &x, &y, &width,
+                                                    &height);
+    if (found != -1) {
+        return; // there (minimised too), or no desktop to ask
+    }
+    qInfo() << "the shared window" << g_shareWindowId << "is gone: sharing ends";
+    stopShare();
+    // The note stands over the window; a minimised one shows nothing.
+    if (isOnScreen()) {
+        slotNotice(QNoticeWidget::kSharedWindowClosed);
+    }
 }
 
 void VideoWidget::slotAddSecondStream(std::string label)
 {
     m_shareLabel = label;
     g_isScreenSharing = true;
+    if (g_shareWindowId != 0) {
+        m_shareCapture = DesktopCapture::create();
+        m_shareWatch->start();
+    }
     if (m_controlBar) {
         m_controlBar->setShareState(true);
         m_controlBar->updateAnnotateButton(annotationPossible());

@@ -19,10 +19,12 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class DesktopCaptureInterface;
 class QLabel;
 class QListWidgetItem;
 class QNoticeWidget;
@@ -58,6 +60,8 @@ public:
     // annotation's start or end does not pass either.
     static constexpr int kAnnotationsPerTurn = 256;
     static constexpr std::size_t kMaxQueuedAnnotations = 50000;
+    // How often a shared window is looked for while it is shared.
+    static constexpr int kShareWatchMs = 1000;
     static constexpr std::size_t kMaxQueuedAnnotationBytes = 16 * 1024 * 1024;
 
     // Builds the conference window of a conference that starts and connects
@@ -99,6 +103,7 @@ public:
     ScreenShareWidget *sharePicker() const;
     QScreenshareWhiteboard *annotateOverlay() const;
     std::string shareLabel() const { return m_shareLabel; }
+    bool sharedWindowWatched() const { return m_shareWatch->isActive(); }
     const std::vector<QNoticeWidget *> &notices() const { return m_notices; }
     const std::vector<QListWidgetItem *> &rowItems() const { return m_rowItems; }
     QUserInfoWidget *rowAt(int index) const;
@@ -219,6 +224,9 @@ private:
     QString meetingTypeText() const;
     // Ends the own share: annotation off first, then the stream.
     void stopShare();
+    // While a window is shared: a window that is no longer there (the user
+    // closed it) ends the share as the share button does, with a notice.
+    void watchSharedWindow();
     // Whether the annotation button may be offered while sharing.
     bool annotationPossible() const;
     // Closes and deletes the annotation layer, if any.
@@ -339,4 +347,10 @@ private:
     std::map<std::string, bool> m_pendingMutes;   // label -> muted, held back while hidden
     QMutex m_chatMutex;
     QMutex m_layoutMutex;
+
+    // The shared window is looked at every kShareWatchMs while a window
+    // share runs, through a capture instance (its own display connection)
+    // kept for that share.
+    QTimer *m_shareWatch = nullptr;                          // owned (child)
+    std::unique_ptr<DesktopCaptureInterface> m_shareCapture; // owned while a window is shared
 };
