@@ -661,6 +661,8 @@ void VideoWidget::slotChatMessage(std::string nickname, std::string message)
 void VideoWidget::slotNotice(int notice)
 {
     auto *widget = new QNoticeWidget(static_cast<int>(m_notices.size()), notice, geometry(), nullptr);
+    // Above the window, also in full screen, and minimised with it.
+    WindowPlacement::keepAbove(widget, this);
     connect(this, &VideoWidget::sigTranslatorLanguage, widget, &QNoticeWidget::slotTranslatorLanguage);
     connect(widget, &QNoticeWidget::sigCloseWidget, this, [this](QNoticeWidget *closed) {
         auto it = std::find(m_notices.begin(), m_notices.end(), closed);

@@ -925,6 +925,7 @@ TEST_F(AnnotationOnX, ClosingTheSharedWindowEndsTheShare)
     EXPECT_TRUE(pumpUntil([&] { return recorder.saw("destroy"); }));
     EXPECT_TRUE(pumpUntil([&] { return recorder.saw("stream removed 5153"); })) << recorder.all();
     EXPECT_EQ(shareButton->styleSheet(), ConferenceActions::toggleStyle(false));
+    EXPECT_FALSE(bar->findChild<QToolButton *>("m_btnAnnotate")->isVisibleTo(bar));
     // The program runs on and shares again.
     EXPECT_EQ(CGlobalInstance::getInterface()->StartScreenShare("5154", true, 15, 0, 0), 0);
     view->slotAddSecondStream("5154");

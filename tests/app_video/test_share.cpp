@@ -366,6 +366,8 @@ TEST_F(ShareWindowTest, AClosedSharedWindowEndsTheShareWithANote)
     g_shareWindowId = 0x500002;
     window->slotAddSecondStream("4712");
     EXPECT_TRUE(window->sharedWindowWatched());
+    auto *annotate = window->controlBar()->findChild<QToolButton *>("m_btnAnnotate");
+    window->controlBar()->updateAnnotateButton(true); // as under a compositing manager
     ASSERT_TRUE(lookedAt(2));
     EXPECT_TRUE(g_isScreenSharing);
     EXPECT_EQ(share->styleSheet(), ConferenceActions::toggleStyle(true));
@@ -376,6 +378,7 @@ TEST_F(ShareWindowTest, AClosedSharedWindowEndsTheShareWithANote)
     EXPECT_EQ(shareFacade.shareStops, std::vector<std::string>({"4711", "4712"}));
     EXPECT_EQ(g_shareWindowId, 0);
     EXPECT_EQ(share->styleSheet(), ConferenceActions::toggleStyle(false));
+    EXPECT_FALSE(annotate->isVisibleTo(window->controlBar()));
     ASSERT_EQ(window->notices().size(), 1u);
     QLabel *note = window->notices()[0]->findChild<QLabel *>("m_lblContent");
     EXPECT_EQ(note->text(), QNoticeWidget::noticeText(QNoticeWidget::kSharedWindowClosed));
