@@ -59,5 +59,9 @@
         <source>unmute conference video</source>
         <translation>unmute conference video</translation>
     </message>
+    <message>
+        <source>The shared window was closed: sharing has ended</source>
+        <translation>The shared window was closed: sharing has ended</translation>
+    </message>
 </context>
 </TS>

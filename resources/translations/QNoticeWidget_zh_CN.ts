@@ -59,5 +59,9 @@
         <source>unmute conference video</source>
         <translation>取消会议室禁视频</translation>
     </message>
+    <message>
+        <source>The shared window was closed: sharing has ended</source>
+        <translation>共享的窗口已关闭，共享已结束</translation>
+    </message>
 </context>
 </TS>

@@ -57,6 +57,8 @@ QString QNoticeWidget::noticeText(int type)
         return tr("mute conference video");
     case 12:
         return tr("unmute conference video");
+    case kSharedWindowClosed:
+        return tr("The shared window was closed: sharing has ended");
     default:
         return QString();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // A toast notice in the upper right corner of the conference window: one of
-// thirteen fixed texts, hidden after two seconds. Its owner deletes it when
+// fourteen fixed texts, hidden after two seconds. Its owner deletes it when
 // sigCloseWidget arrives; the notice never deletes itself. GUI thread only.
 
 #include <QRect>
@@ -15,7 +15,7 @@ class QNoticeWidget : public QWidget {
     Q_OBJECT
 
 public:
-    // Builds the notice of `type` (0 to 12; any other type has no content
+    // Builds the notice of `type` (0 to 13; any other type has no content
     // text) as the index-th notice of the corner of `area` and starts its timer.
     QNoticeWidget(int index, int type, QRect area, QWidget *parent = nullptr);
     ~QNoticeWidget() override;
@@ -26,6 +26,9 @@ public:
     static QPoint noticePosition(const QRect &area, const QSize &size, int index);
 
     static constexpr int kTimeoutMs = 2000;
+    // The program's own notice (the others come from the service): the
+    // window that the user shared was closed, so the share has ended.
+    static constexpr int kSharedWindowClosed = 13;
 
 signals:
     void sigCloseWidget(QNoticeWidget *widget);

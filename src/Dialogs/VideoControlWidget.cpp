@@ -236,6 +236,9 @@ void VideoControlWidget::setShareState(bool isShare)
 {
     m_isSharing = isShare;
     setButtonOn(ui->m_btnShare, isShare);
+    if (!isShare) {
+        ui->m_btnAnnotate->hide();
+    }
 }
 
 void VideoControlWidget::updateAnnotateButton(bool show)

@@ -61,7 +61,8 @@ public:
     // Shows the full-screen state without emitting anything.
     void setFullScreenState(bool isFullScreen);
     void setHandsUpVisible(bool isVisible);
-    // The own screen or window share runs (told by the conference window).
+    // The own screen or window share runs (told by the conference window);
+    // the annotation button goes with an ended share, however it ended.
     void setShareState(bool isShare);
     // true: offers the annotation button; false: annotation off (the
     // button keeps its visibility).

@@ -23,6 +23,7 @@
 #include "WindowPlacement.h"
 #include "AnnotateEvents.h"
 #include "Compositing.h"
+#include "DesktopCapture.h"
 #include "QScreenshareWhiteboard.h"
 #include "ResourceImages.h"
 
@@ -85,6 +86,8 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     ui->listWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ui->listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui->listWidget->setFocusPolicy(Qt::NoFocus);
+    m_infoTopMargin = ui->m_infoWidget->layout()->contentsMargins().top();
+    m_chatTopMargin = ui->chatWidget->layout()->contentsMargins().top();
     connect(ui->chatWidget, &QChatWidget::sigSendMessage, this, &VideoWidget::sendChatMessage);
 
     // 3. Tooltip and the master placeholder.
@@ -156,6 +159,9 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     m_hoverTimer->setInterval(500);
     connect(m_hoverTimer, &QTimer::timeout, this, &VideoWidget::onHoverTick);
     m_hoverTimer->start();
+    m_shareWatch = new QTimer(this);
+    m_shareWatch->setInterval(kShareWatchMs);
+    connect(m_shareWatch, &QTimer::timeout, this, &VideoWidget::watchSharedWindow);
 
     // 7. Statistics overlay.
     m_statics = new QStaticsWidget(nullptr);
@@ -653,6 +659,8 @@ void VideoWidget::slotChatMessage(std::string nickname, std::string message)
 void VideoWidget::slotNotice(int notice)
 {
     auto *widget = new QNoticeWidget(static_cast<int>(m_notices.size()), notice, geometry(), nullptr);
+    // Above the window, also in full screen, and minimised with it.
+    WindowPlacement::keepAbove(widget, this);
     connect(this, &VideoWidget::sigTranslatorLanguage, widget, &QNoticeWidget::slotTranslatorLanguage);
     connect(widget, &QNoticeWidget::sigCloseWidget, this, [this](QNoticeWidget *closed) {
         auto it = std::find(m_notices.begin(), m_notices.end(), closed);
@@ -800,13 +808,33 @@ bool VideoWidget::isOnScreen() const
 
 QRect VideoWidget::controlBarRect(int offset) const
 {
-    const bool windowed = isOnScreen() && !isFullScreen();
-    // In a window the bar sits over the video area (right of the participant
-    // panel when that is open), on the window's top edge.
-    const QRect anchor = windowed ? QRect(ui->videoWidget->mapToGlobal(QPoint(0, 0)), ui->videoWidget->size())
+    const bool onScreen = isOnScreen();
+    // The bar sits over the video area (beside an open side panel), on the
+    // window's top edge, which is the screen's in full screen.
+    const QRect anchor = onScreen ? QRect(ui->videoWidget->mapToGlobal(QPoint(0, 0)), ui->videoWidget->size())
                                   : CGlobalInstance::getScreenRect();
-    const int minWidth = windowed ? m_controlBar->minimumSizeHint().width() : 0;
+    const int minWidth = onScreen ? m_controlBar->minimumSizeHint().width() : 0;
     return TileGeometry::controlBarRect(anchor, m_barWidth, minWidth, kBarHeight, offset);
+}
+
+void VideoWidget::keepPanelsClearOfBar()
+{
+    if (m_controlBar.isNull() || !isOnScreen()) {
+        return;
+    }
+    const QRect bar = controlBarRect(0).translated(-mapToGlobal(QPoint(0, 0)));
+    const std::pair<QWidget *, int> panels[] = {{ui->m_infoWidget, m_infoTopMargin}, {ui->chatWidget, m_chatTopMargin}};
+    for (const auto &[panel, ownMargin] : panels) {
+        if (panel->isHidden()) {
+            continue;
+        }
+        QMargins margins = panel->layout()->contentsMargins();
+        const int top = TileGeometry::panelTopMargin(bar, panel->geometry(), ownMargin);
+        if (margins.top() != top) {
+            margins.setTop(top);
+            panel->layout()->setContentsMargins(margins);
+        }
+    }
 }
 
 void VideoWidget::slideControlBar(bool show)
@@ -826,6 +854,7 @@ void VideoWidget::slideControlBar(bool show)
         m_controlBar->setGeometry(controlBarRect(-h));
         m_controlBar->show();
         placeNickname();
+        keepPanelsClearOfBar();
         if (g_splitScreenMode == SplitScreenSurround && !m_nicknameWidget->getNickname().empty() &&
             m_nicknameWidget->isHidden()) {
             m_nicknameWidget->show();
@@ -1082,6 +1111,13 @@ bool VideoWidget::eventFilter(QObject *watched, QEvent *event)
         // screen, the layout).
         followMasterArea();
     }
+    if (watched == ui->videoWidget && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        // A side panel opened or closed (in full screen the window keeps
+        // its size): the bar moves beside it.
+        placeControlBar();
+        placeNickname();
+        keepPanelsClearOfBar();
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
         if (press->button() == Qt::LeftButton && pressBarButtonAt(press->globalPos())) {
@@ -1285,6 +1321,8 @@ void VideoWidget::slotLeaveConference()
         g_interface->SendWhiteboard("destroy", kWhiteboardUrl, "");
         g_isWhiteboardOpen = false;
     }
+    m_shareWatch->stop();
+    m_shareCapture.reset();
     if (g_isScreenSharing) {
         g_interface->StopScreenShare(m_shareLabel);
         g_interface->SendAnnotate("destroy", "", "", "");
@@ -1354,12 +1392,38 @@ void VideoWidget::stopShare()
     g_interface->StopScreenShare(m_shareLabel);
     g_shareWindowId = 0;
     g_shareScreenId = 0;
+    m_shareWatch->stop();
+    m_shareCapture.reset();
+}
+
+void VideoWidget::watchSharedWindow()
+{
+    if (!g_isScreenSharing || g_shareWindowId == 0 || m_shareCapture == nullptr) {
+        m_shareWatch->stop();
+        return;
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    const int found = m_shareCapture->getWindowRect(static_cast<std::uint32_t>(g_shareWindowId), &x, &y, &width,
+                                                    &height);
+    if (found != -1) {
+        return; // there (minimised too), or no desktop to ask
+    }
+    qInfo() << "the shared window" << g_shareWindowId << "is gone: sharing ends";
+    stopShare();
+    // The note stands over the window; a minimised one shows nothing.
+    if (isOnScreen()) {
+        slotNotice(QNoticeWidget::kSharedWindowClosed);
+    }
 }
 
 void VideoWidget::slotAddSecondStream(std::string label)
 {
     m_shareLabel = label;
     g_isScreenSharing = true;
+    if (g_shareWindowId != 0) {
+        m_shareCapture = DesktopCapture::create();
+        m_shareWatch->start();
+    }
     if (m_controlBar) {
         m_controlBar->setShareState(true);
         m_controlBar->updateAnnotateButton(annotationPossible());

@@ -19,10 +19,12 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class DesktopCaptureInterface;
 class QLabel;
 class QListWidgetItem;
 class QNoticeWidget;
@@ -58,6 +60,8 @@ public:
     // annotation's start or end does not pass either.
     static constexpr int kAnnotationsPerTurn = 256;
     static constexpr std::size_t kMaxQueuedAnnotations = 50000;
+    // How often a shared window is looked for while it is shared.
+    static constexpr int kShareWatchMs = 1000;
     static constexpr std::size_t kMaxQueuedAnnotationBytes = 16 * 1024 * 1024;
 
     // Builds the conference window of a conference that starts and connects
@@ -105,6 +109,7 @@ public:
     // as the room gives it); null when her annotation is not open.
     QScreenshareWhiteboard *remoteLayer(const std::string &sharer) const;
     std::string shareLabel() const { return m_shareLabel; }
+    bool sharedWindowWatched() const { return m_shareWatch->isActive(); }
     const std::vector<QNoticeWidget *> &notices() const { return m_notices; }
     const std::vector<QListWidgetItem *> &rowItems() const { return m_rowItems; }
     QUserInfoWidget *rowAt(int index) const;
@@ -193,9 +198,12 @@ private:
     // a whiteboard) or out.
     void slideControlBar(bool show);
     // Where the bar sits, `offset` pixels below its edge: the top of the
-    // screen while the window is full screen or off the desktop, else the
-    // top of the window.
+    // screen while the window is off the desktop, else the top of the
+    // window's video area (beside an open side panel, in full screen too).
     QRect controlBarRect(int offset) const;
+    // An open side panel whose top the resting bar would cover (a video
+    // area too narrow for the bar) starts its content below the bar.
+    void keepPanelsClearOfBar();
     // Puts a shown bar (or the end of its slide) back on its edge after the
     // window moved or changed size.
     void placeControlBar();
@@ -237,6 +245,9 @@ private:
     QString meetingTypeText() const;
     // Ends the own share: annotation off first, then the stream.
     void stopShare();
+    // While a window is shared: a window that is no longer there (the user
+    // closed it) ends the share as the share button does, with a notice.
+    void watchSharedWindow();
     // Whether the annotation button may be offered while sharing.
     bool annotationPossible() const;
     // Closes and deletes the own annotation layer, if any.
@@ -356,10 +367,18 @@ private:
     int m_barWidth = 0;                           // the bar's own width
     QPointer<QPropertyAnimation> m_barAnimation;  // the slide running, if any
     QRect m_panelBase;                            // the window's frame when a side panel last opened
+    int m_infoTopMargin = 0;                      // the participant panel's own top margin
+    int m_chatTopMargin = 0;                      // the chat panel's own top margin
     bool m_leaving = false;                       // slotLeaveConference has run
     bool m_barOverBoard = false;                  // the bar is kept above a whiteboard, not this window
     std::optional<PendingMaster> m_pendingMaster; // held back while hidden
     std::map<std::string, bool> m_pendingMutes;   // label -> muted, held back while hidden
     QMutex m_chatMutex;
     QMutex m_layoutMutex;
+
+    // The shared window is looked at every kShareWatchMs while a window
+    // share runs, through a capture instance (its own display connection)
+    // kept for that share.
+    QTimer *m_shareWatch = nullptr;                          // owned (child)
+    std::unique_ptr<DesktopCaptureInterface> m_shareCapture; // owned while a window is shared
 };

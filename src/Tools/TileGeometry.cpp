@@ -112,6 +112,14 @@ QRect controlBarRect(const QRect &anchor, int barWidth, int minWidth, int barHei
     return QRect(anchor.x() + controlBarX(anchor.width(), width), anchor.y() + offset, width, barHeight);
 }
 
+int panelTopMargin(const QRect &bar, const QRect &panel, int margin)
+{
+    if (bar.isEmpty() || panel.isEmpty() || !bar.intersects(QRect(panel.x(), panel.y(), panel.width(), 1))) {
+        return margin;
+    }
+    return bar.y() + bar.height() - panel.y() + margin;
+}
+
 QPoint nicknameClearOfBar(const QRect &bar, const QPoint &preferred, const QSize &nickname)
 {
     if (!bar.intersects(QRect(preferred, nickname))) {

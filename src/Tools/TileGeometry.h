@@ -62,11 +62,17 @@ QRect statisticsUnderNickname(int x, int y, int overlayHeight, bool moderator);
 int controlBarX(int screenWidth, int barWidth);
 
 // The control bar on the top edge of `anchor` (the screen while the
-// conference window is full screen or hidden, else the window's own area):
-// centred on it, as wide as `barWidth` but no wider than the anchor (never
-// below `minWidth`), `offset` pixels below the edge (negative while it
-// slides in or out above it).
+// conference window is hidden, else the window's video area, beside an open
+// side panel, in full screen too): centred on it, as wide as `barWidth` but
+// no wider than the anchor (never below `minWidth`), `offset` pixels below
+// the edge (negative while it slides in or out above it).
 QRect controlBarRect(const QRect &anchor, int barWidth, int minWidth, int barHeight, int offset);
+
+// The top margin of a side panel at `panel` whose own margin is `margin`:
+// where the control bar resting at `bar` (in the same coordinates) lies over
+// the panel's top (a video area too narrow for the bar's buttons), the
+// panel's content starts below the bar; elsewhere it keeps its margin.
+int panelTopMargin(const QRect &bar, const QRect &panel, int margin);
 
 // The nickname overlay of the master video (size `nickname`) at its
 // `preferred` top-left corner, or, where the control bar resting at `bar`

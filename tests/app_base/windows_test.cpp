@@ -282,9 +282,11 @@ TEST_F(WindowsTest, NoticeTextsInBothLanguages)
     const Case cases[] = {{0, 0, "提示", "有参会者进入会议室"},
                           {0, 8, "提示", "主持人离开会议室，会议室将在5分钟后关闭"},
                           {0, 12, "提示", "取消会议室禁视频"},
+                          {0, 13, "提示", "共享的窗口已关闭，共享已结束"},
                           {1, 0, "Information", "new participant comes into conference"},
                           {1, 8, "Information", "Lost morderator,conference will be close in 5 mins"},
-                          {1, 13, "Information", ""},
+                          {1, 13, "Information", "The shared window was closed: sharing has ended"},
+                          {1, 14, "Information", ""},
                           {1, -1, "Information", ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(QString("%1 %2").arg(c.language).arg(c.type).toStdString());
@@ -296,11 +298,11 @@ TEST_F(WindowsTest, NoticeTextsInBothLanguages)
     // Every type has its own text.
     m_language.use(0);
     QStringList texts;
-    for (int type = 0; type <= 12; ++type) {
+    for (int type = 0; type <= 13; ++type) {
         texts << QNoticeWidget::noticeText(type);
     }
     texts.removeDuplicates();
-    EXPECT_EQ(texts.size(), 13);
+    EXPECT_EQ(texts.size(), 14);
 
     // A change of language leaves a shown notice's text as it is.
     QNoticeWidget notice(0, 3, QRect(0, 0, 1280, 720), nullptr);

@@ -26,6 +26,7 @@ struct CannedDesktop {
     // Rectangles (x, y, width, height) by id; a source without one has none.
     std::map<std::int64_t, std::array<int, 4>> screenRects;
     std::map<std::int64_t, std::array<int, 4>> windowRects;
+    int windowRectsAsked = 0; // every getWindowRect
 };
 
 class CannedCapture : public DesktopCaptureInterface {
@@ -51,6 +52,7 @@ public:
     }
     int getWindowRect(std::int64_t id, int *x, int *y, int *width, int *height) override
     {
+        ++m_desktop->windowRectsAsked;
         return rect(m_desktop->windowRects, id, x, y, width, height);
     }
     const std::uint8_t *getWindowThumbnail(std::int64_t id, int *size, capture_icon *icon) override

@@ -11,11 +11,13 @@
 // its layer covers the shared screen or the shared window's client area,
 // what it drawn there reaches the other participant, its palette and the
 // control bar stay above it after real strokes, and stopping the share
-// takes the layer away.
+// takes the layer away, as closing the shared window does, which ends the
+// share.
 #include "ConferenceHost.h"
 #include "XServer.h"
 
 #include "CGlobalInstance.h"
+#include "ConferenceActions.h"
 #include "DrawMessage.h"
 #include "QScreenshareWhiteboard.h"
 #include "ScreenShareWidget.h"
@@ -77,6 +79,17 @@ public:
         return out;
     }
     void onNetworkError() override { ++m_networkErrors; }
+    // The remote streams that come and go, among the annotation messages.
+    void onAddStream(const std::string &label) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.push_back("stream added " + label);
+    }
+    void onRemoveStream(const std::string &label) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.push_back("stream removed " + label);
+    }
     int networkErrors() const { return m_networkErrors.load(); }
     bool saw(const std::string &part) const
     {
@@ -861,6 +874,63 @@ TEST_F(AnnotationOnX, TheSharedWindowsLayerLiesOnItsClientArea)
     view->slotShareStream(false);
     xcb_destroy_window(c, shared);
     xcb_flush(c);
+}
+
+// The user closes the window he shares (here its program destroys it): the
+// share ends as the share button ends it, with the annotation drawn on it,
+// the other participant sees the screen stream go, and the program, whose
+// capture looks at a window that is no longer there, runs on.
+TEST_F(AnnotationOnX, ClosingTheSharedWindowEndsTheShare)
+{
+    ASSERT_TRUE(x.ok());
+    join("alice", "bob", false);
+    VideoWidget *view = host.view;
+    ASSERT_NE(view, nullptr);
+
+    xcb_connection_t *c = x.view().connection();
+    const xcb_screen_t *screen = x.view().screen();
+    const xcb_window_t shared = xcb_generate_id(c);
+    const std::uint32_t white[] = {screen->white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, shared, screen->root, 300, 200, 640, 400, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, white);
+    const std::string title = "Shared notes";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, shared, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.data());
+    xcb_map_window(c, shared);
+    xcb_flush(c);
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(shared); }));
+
+    ASSERT_EQ(CGlobalInstance::getInterface()->StartScreenShare("5153", false, 15, static_cast<int>(shared), 0), 0);
+    g_shareWindowId = static_cast<int>(shared);
+    view->slotAddSecondStream("5153");
+    VideoControlWidget *bar = view->controlBar();
+    auto *shareButton = bar->findChild<QToolButton *>("m_btnShare");
+    EXPECT_EQ(shareButton->styleSheet(), ConferenceActions::toggleStyle(true));
+    ASSERT_TRUE(pumpUntil([&] { return recorder.saw("stream added 5153"); })) << recorder.all();
+    bar->findChild<QToolButton *>("m_btnAnnotate")->click();
+    QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return recorder.saw("create 640x400"); }));
+    // Covered, it is still there: the share goes on.
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)); }));
+    EXPECT_TRUE(g_isScreenSharing);
+
+    xcb_destroy_window(c, shared);
+    xcb_flush(c);
+    EXPECT_TRUE(pumpUntil([] { return !g_isScreenSharing; })) << "the share goes on without its window";
+    EXPECT_FALSE(view->notices().empty());
+    EXPECT_EQ(g_shareWindowId, 0);
+    EXPECT_FALSE(view->sharedWindowWatched());
+    EXPECT_TRUE(pumpUntil([&] { return layer.isNull(); }));
+    EXPECT_TRUE(pumpUntil([&] { return recorder.saw("destroy"); }));
+    EXPECT_TRUE(pumpUntil([&] { return recorder.saw("stream removed 5153"); })) << recorder.all();
+    EXPECT_EQ(shareButton->styleSheet(), ConferenceActions::toggleStyle(false));
+    EXPECT_FALSE(bar->findChild<QToolButton *>("m_btnAnnotate")->isVisibleTo(bar));
+    // The program runs on and shares again.
+    EXPECT_EQ(CGlobalInstance::getInterface()->StartScreenShare("5154", true, 15, 0, 0), 0);
+    view->slotAddSecondStream("5154");
+    EXPECT_TRUE(g_isScreenSharing);
+    view->slotShareStream(false);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The conference window's companions and side behaviour: the participant
 // list after a language switch, notices, leaving while sharing, closing an
-// anonymous session, the control bar on the window's edge, what the pointer
-// brings where a modal dialog covers a tile, a mute once the bar has gone,
-// and the tiles, the mini self-view and the nickname overlay on their own.
+// anonymous session, the control bar on the window's edge and beside an open
+// side panel, what the pointer brings where a modal dialog covers a tile, a
+// mute once the bar has gone, and the tiles, the mini self-view and the
+// nickname overlay on their own.
 #include "VideoFixture.h"
 
 #include "QChatWidget.h"
@@ -15,12 +16,14 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -205,6 +208,73 @@ TEST_F(VideoWindowTest, AMuteAfterTheBarWasDeletedChangesNothing)
     emit view->sigMuteAudio(false);
     window->slotShowSubWidget(occupant("alpha"), false, "s-alpha", 0, piece("alpha") + "," + piece("bravo"));
     EXPECT_EQ(placedTiles().size(), 1u);
+}
+
+TEST_F(VideoWindowTest, TheBarAndAnOpenSidePanelLeaveEachOtherUncovered)
+{
+    // Offscreen the screen is 800 x 600: in full screen the video area beside
+    // a panel is narrower than the bar's buttons, in a wide window it is not.
+    const struct {
+        const char *name;
+        bool fullScreen;
+        const char *button; // the panel's
+        const char *panel;
+        bool barBesidePanel; // else the panel's content starts below the bar
+    } cases[] = {
+        {"full screen, participants", true, "m_btnPatipants", "m_infoWidget", false},
+        {"full screen, chat", true, "m_btnChat", "chatWidget", false},
+        {"window, participants", false, "m_btnPatipants", "m_infoWidget", true},
+        {"window, chat", false, "m_btnChat", "chatWidget", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delete window.data();
+        VideoWidget *view = open();
+        if (c.fullScreen) {
+            view->showFullScreen();
+        } else {
+            view->setGeometry(100, 100, 1480, 700);
+        }
+        VideoControlWidget *bar = view->controlBar();
+        auto *panel = view->findChild<QWidget *>(c.panel);
+        const int ownMargin = panel->layout()->contentsMargins().top();
+        auto global = [](const QWidget *widget, const QRect &rect) {
+            return QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
+        };
+        auto barAtRest = [&] {
+            return bar->isVisible() && bar->geometry().y() == view->geometry().y() && bar->geometry().height() == 60;
+        };
+        QCursor::setPos(view->geometry().center() + QPoint(0, 40));
+        ASSERT_TRUE(QTest::qWaitFor(barAtRest, 10000));
+
+        // The user opens the panel with the bar in.
+        bar->findChild<QToolButton *>(c.button)->click();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(barAtRest());
+        const QRect content = global(panel, panel->layout()->contentsRect());
+        EXPECT_FALSE(bar->geometry().intersects(content))
+            << "bar " << bar->geometry().x() << "," << bar->geometry().width() << " content " << content.x() << ","
+            << content.y();
+        if (c.barBesidePanel) {
+            const QRect video = global(view->findChild<QWidget *>("videoWidget"),
+                                       view->findChild<QWidget *>("videoWidget")->rect());
+            EXPECT_TRUE(video.contains(bar->geometry()));
+            EXPECT_LE(std::abs(bar->geometry().center().x() - video.center().x()), 1);
+            EXPECT_EQ(panel->layout()->contentsMargins().top(), ownMargin);
+        } else {
+            EXPECT_TRUE(bar->geometry().intersects(global(panel, panel->rect())));
+            EXPECT_EQ(content.top(), bar->geometry().bottom() + 1 + ownMargin);
+        }
+        if (QLabel *header = view->findChild<QLabel *>("slabelBasic");
+            header != nullptr && panel->isAncestorOf(header)) {
+            EXPECT_FALSE(bar->geometry().intersects(global(header, header->rect())));
+        }
+
+        // Closed again, the bar is back on the middle of the window.
+        bar->findChild<QToolButton *>(c.button)->click();
+        QCoreApplication::processEvents();
+        EXPECT_LE(std::abs(bar->geometry().center().x() - view->geometry().center().x()), 1);
+    }
 }
 
 TEST_F(VideoWindowTest, AnOwnMessageIsShownOnceWhenTheRoomSendsItBack)

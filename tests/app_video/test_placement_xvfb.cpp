@@ -1,13 +1,14 @@
 // Where the conference window and the windows around it stand on a desktop
 // with a window manager (the suite's Xvfb with openbox and xcompmgr), seen
 // from outside the program through X: the control bar above a full-screen
-// window, side panels that leave the window where it was, dialogs from the
-// bar centred over the window and inside the screen, a layout dialog without
-// a maximise, a whiteboard that a second start brings back with its bar while
-// the window stays where it was, the hands-up list that closes with its last
-// row, the bar's tooltips that go with the pointer and with the bar, and a
-// first click on the bar that acts whether the bar rests, has just slid in or
-// is away and whichever window is active.
+// window and beside its open participant panel, side panels that leave the
+// window where it was, dialogs from the bar centred over the window and
+// inside the screen, a layout dialog without a maximise, a whiteboard that a
+// second start brings back with its bar while the window stays where it was,
+// the hands-up list that closes with its last row, the bar's tooltips that
+// go with the pointer and with the bar, and a first click on the bar that
+// acts whether the bar rests, has just slid in or is away and whichever
+// window is active.
 #include "ConferenceHost.h"
 #include "XServer.h"
 
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -168,6 +170,25 @@ TEST_F(PlacementOnX, TheBarStaysAboveTheFullScreenWindow)
     EXPECT_TRUE(pumpUntil([&] { return desktop.underPointer(bar); }))
         << "the full-screen window is over the bar: " << desktop.underPointer(view);
     EXPECT_GT(desktop.stackingIndex(bar), desktop.stackingIndex(view));
+
+    // The participant panel opened in full screen: the bar moves over the
+    // video area beside it, clear of the panel's header.
+    button("m_btnPatipants")->click();
+    const QWidget *videoArea = view->findChild<QWidget *>("videoWidget");
+    const QWidget *panel = view->findChild<QWidget *>("m_infoWidget");
+    ASSERT_TRUE(pumpUntil([&] {
+        const QRect video(videoArea->mapToGlobal(QPoint(0, 0)), videoArea->size());
+        const auto frame = desktop.frameRect(bar);
+        return panel->isVisible() && frame && video.contains(*frame) &&
+               std::abs(frame->center().x() - video.center().x()) <= 1;
+    })) << "bar at "
+        << text(desktop.frameRect(bar));
+    for (const char *name : {"slabelBasic", "slabelMeetId", "lblInfoId"}) {
+        const auto *label = view->findChild<QLabel *>(name);
+        EXPECT_FALSE(desktop.frameRect(bar)->intersects(QRect(label->mapToGlobal(QPoint(0, 0)), label->size())))
+            << name;
+    }
+    button("m_btnPatipants")->click();
 
     // A button of the bar answers there: full screen ends.
     const QToolButton *fullScreen = button("m_btnFullScreen");

@@ -1,11 +1,12 @@
 // The share picker against a canned desktop, and the conference window's
 // share slots: which tiles are offered and how large, the choice of each
 // tab, what a share starts and announces, a failed start, the refusal with
-// nobody else on screen, and stopping.
+// nobody else on screen, stopping, and a shared window that is closed.
 #include "CannedCapture.h"
 #include "VideoFixture.h"
 
 #include "MessageBox.h"
+#include "QNoticeWidget.h"
 #include "ScreenItem.h"
 #include "ScreenShareWidget.h"
 #include "CTavroCallback.h" // std::string as a signal argument
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -342,6 +344,47 @@ TEST_F(ShareWindowTest, AStartedShareLightsTheButtonAndStoppingEndsIt)
     EXPECT_EQ(g_shareWindowId, 0);
     EXPECT_EQ(shareFacade.shareStops, std::vector<std::string>({"4711"}));
     EXPECT_EQ(share->styleSheet(), ConferenceActions::toggleStyle(false));
+}
+
+TEST_F(ShareWindowTest, AClosedSharedWindowEndsTheShareWithANote)
+{
+    open();
+    window->slotShowSubWidget(occupant("alpha"), false, "s-alpha", 0, piece("alpha") + "," + piece("bravo"));
+    auto *share = window->controlBar()->findChild<QToolButton *>("m_btnShare");
+    auto lookedAt = [&](int times) {
+        const int from = desktop->windowRectsAsked;
+        return QTest::qWaitFor([&] { return desktop->windowRectsAsked >= from + times; }, 20000);
+    };
+
+    // A shared screen has no window to look for.
+    window->slotAddSecondStream("4711");
+    EXPECT_FALSE(window->sharedWindowWatched());
+    window->slotShareStream(false);
+
+    // The window is there (minimised or covered it still is): the share goes on.
+    desktop->windowRects[0x500002] = {300, 200, 640, 400};
+    g_shareWindowId = 0x500002;
+    window->slotAddSecondStream("4712");
+    EXPECT_TRUE(window->sharedWindowWatched());
+    auto *annotate = window->controlBar()->findChild<QToolButton *>("m_btnAnnotate");
+    window->controlBar()->updateAnnotateButton(true); // as under a compositing manager
+    ASSERT_TRUE(lookedAt(2));
+    EXPECT_TRUE(g_isScreenSharing);
+    EXPECT_EQ(share->styleSheet(), ConferenceActions::toggleStyle(true));
+
+    // Closed: the share ends as the share button ends it, and a note says why.
+    desktop->windowRects.erase(0x500002);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !g_isScreenSharing; }, 20000));
+    EXPECT_EQ(shareFacade.shareStops, std::vector<std::string>({"4711", "4712"}));
+    EXPECT_EQ(g_shareWindowId, 0);
+    EXPECT_EQ(share->styleSheet(), ConferenceActions::toggleStyle(false));
+    EXPECT_FALSE(annotate->isVisibleTo(window->controlBar()));
+    ASSERT_EQ(window->notices().size(), 1u);
+    QLabel *note = window->notices()[0]->findChild<QLabel *>("m_lblContent");
+    EXPECT_EQ(note->text(), QNoticeWidget::noticeText(QNoticeWidget::kSharedWindowClosed));
+    EXPECT_FALSE(note->text().isEmpty());
+    // Nothing more is looked for.
+    EXPECT_FALSE(window->sharedWindowWatched());
 }
 
 } // namespace

@@ -154,6 +154,32 @@ TEST(TileGeometry, ControlBarOnTheTopEdge)
     EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1400, 700), 1296, 900, 60, -60), QRect(152, 140, 1296, 60));
 }
 
+TEST(TileGeometry, ASidePanelStartsBelowABarThatLiesOverItsTop)
+{
+    // In the conference window's coordinates: the participant panel at the
+    // left (own margin 15), the chat panel at the right (own margin 0).
+    const QRect info(0, 0, 280, 600);
+    const QRect chat(520, 0, 280, 600);
+    const struct {
+        const char *name;
+        QRect bar;
+        QRect panel;
+        int margin;
+        int expected;
+    } cases[] = {
+        {"the bar beside the participant panel", QRect(280, 0, 520, 60), info, 15, 15},
+        {"the bar one pixel over it", QRect(279, 0, 520, 60), info, 15, 75},
+        {"a bar wider than the video area, centred on it", QRect(233, 0, 615, 60), info, 15, 75},
+        {"the bar beside the chat panel", QRect(0, 0, 520, 60), chat, 0, 0},
+        {"a bar over the chat panel's top", QRect(-47, 0, 615, 60), chat, 0, 60},
+        {"no bar", QRect(), info, 15, 15},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TileGeometry::panelTopMargin(c.bar, c.panel, c.margin), c.expected);
+    }
+}
+
 TEST(TileGeometry, TheNicknameStaysClearOfTheSeeThroughBar)
 {
     // In the conference window's coordinates; the nickname is 150 x 30.

@@ -1,5 +1,6 @@
 // Scenes of the windows around the conference window on the desktop: the
-// control bar slid in over the full-screen window, and the layout dialog
+// control bar slid in over the full-screen window (also with the participant
+// panel open), and the layout dialog
 // opened from the bar of a window low on the screen (centred over it, kept
 // inside the screen). GUI thread.
 #include "SceneSession.h"
@@ -41,6 +42,27 @@ TAVRO_SCREENSHOT_SCENE(conference_full_screen_with_bar)
         }
     }
     ctx.waitUntil([view] { return view->isFullScreen(); });
+    view->activateWindow();
+    bringTheBar(ctx, view);
+    ctx.setSettleTime(std::chrono::milliseconds(1200));
+    return view;
+}
+
+TAVRO_SCREENSHOT_SCENE(conference_full_screen_with_panel_and_bar)
+{
+    VideoWidget *view = screenshots::joinedDemoRoom(ctx);
+    if (view == nullptr) {
+        return nullptr;
+    }
+    if (!view->isFullScreen()) {
+        if (QAbstractButton *fullScreen = barButton(view, "m_btnFullScreen")) {
+            fullScreen->click();
+        }
+    }
+    ctx.waitUntil([view] { return view->isFullScreen(); });
+    if (QAbstractButton *participants = barButton(view, "m_btnPatipants")) {
+        participants->click();
+    }
     view->activateWindow();
     bringTheBar(ctx, view);
     ctx.setSettleTime(std::chrono::milliseconds(1200));
