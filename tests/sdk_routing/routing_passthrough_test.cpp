@@ -42,6 +42,9 @@ protected:
         FacadeFixture::SetUp();
         login();
         joinWithMedia();
+        // Bob is in the room as far as the service's REST side knows: a
+        // grant names only a member of the room.
+        service->notice("joined", {{"room", kRoomJid}, {"jid", bob().jid()}, {"occupant", kBobOccupant}});
         mark();
     }
     // What happens from here on belongs to the operation under test.
