@@ -26,6 +26,8 @@
 #include <QDebug>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QStyle>
@@ -223,6 +225,13 @@ void MainWindow::stopCheckNetwork()
         ping->kill();
         ping->waitForFinished(1000);
         delete ping;
+    }
+    if (m_serviceProbe != nullptr) {
+        QNetworkReply *probe = m_serviceProbe;
+        m_serviceProbe = nullptr;
+        probe->disconnect(this);
+        probe->abort();
+        probe->manager()->deleteLater(); // with the probe, its child
     }
 }
 

@@ -44,6 +44,7 @@ class QEvent;
 class QListWidget;
 class QMenu;
 class QMouseEvent;
+class QNetworkReply;
 class QPixmap;
 class QProcess;
 class QTimer;
@@ -283,6 +284,13 @@ protected:
 
 private:
     void onPingFinished(QProcess *ping, int exitCode);
+    // The host answered the ping: before the sign-in, which waits for its
+    // answers on this thread, the service is asked for any answer at all
+    // without waiting, so that a service that takes connections and answers
+    // nothing (frozen, or behind a path that drops what comes back) never
+    // holds the window.
+    void probeService();
+    void onServiceProbed(QNetworkReply *reply);
     // Ends the network check: its timer and a reachability test under way,
     // whose answer then reaches nobody.
     void stopCheckNetwork();
@@ -407,6 +415,7 @@ private:
     PictureFetcher *m_pictureFetcher = nullptr; // child, made for the first picture to fetch
     QTimer *m_networkTimer = nullptr;           // child
     QProcess *m_ping = nullptr;                 // child; the running reachability test
+    QNetworkReply *m_serviceProbe = nullptr;    // the running service probe; its manager is a child
     // The owned top-level windows as they still live: whoever closes every
     // top-level window of the program may have deleted them already.
     QPointer<QWidget> m_trayAlive;

@@ -24,6 +24,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPixmap>
 #include <QProcess>
 #include <QTimer>
@@ -32,6 +35,9 @@
 namespace {
 
 QString s_pingProgram = QStringLiteral("ping");
+// How long the service has to answer the probe before a sign-in again: far
+// above an answering service's, far below the sign-in's own limits.
+constexpr int kServiceProbeLimitMs = 5000;
 
 } // namespace
 
@@ -284,7 +290,7 @@ void MainWindow::slotCheckNetwork()
     if (m_networkTimer != nullptr && m_networkTimer->isActive()) {
         m_networkTimer->stop();
     }
-    if (m_ping != nullptr) {
+    if (m_ping != nullptr || m_serviceProbe != nullptr) {
         return; // the last test has not finished; its answer re-arms or signs in
     }
     const QString host = pingHost();
@@ -316,6 +322,45 @@ void MainWindow::onPingFinished(QProcess *ping, int exitCode)
     ping->deleteLater();
     qDebug() << "slotCheckNetwork == " << exitCode;
     if (exitCode != 0) {
+        startCheckNetwork(); // still lost
+        return;
+    }
+    if (!g_isLogin || g_isInConference) {
+        return; // signed out or joined meanwhile: nothing to sign in again
+    }
+    probeService();
+}
+
+void MainWindow::probeService()
+{
+    const QString server = QString::fromStdString(CGlobalInstance::sessionText(&user_session::server)).trimmed();
+    QUrl url = server.contains(QLatin1String("://")) ? QUrl(server) : QUrl(QStringLiteral("https://") + server);
+    url.setPath(QStringLiteral("/"));
+    // A manager of its own: a connection that an earlier probe left hanging
+    // on a silent service is never taken up again.
+    auto *manager = new QNetworkAccessManager(this);
+    QNetworkRequest request(url);
+    request.setSslConfiguration(CommonHelper::verifiedTls());
+    request.setTransferTimeout(kServiceProbeLimitMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = manager->get(request);
+    m_serviceProbe = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onServiceProbed(reply); });
+}
+
+void MainWindow::onServiceProbed(QNetworkReply *reply)
+{
+    reply->manager()->deleteLater(); // with the reply, its child
+    if (reply != m_serviceProbe) {
+        return;
+    }
+    m_serviceProbe = nullptr;
+    // Any answer will do, a refused handshake among them: the sign-in then
+    // meets a service that answers and reports what it says.
+    const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() ||
+                          reply->error() == QNetworkReply::SslHandshakeFailedError;
+    if (!answered) {
+        qDebug() << "service check: no answer," << reply->errorString();
         startCheckNetwork(); // still lost
         return;
     }

@@ -31,6 +31,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QToolButton>
 
@@ -97,7 +99,7 @@ protected:
     int activeCheckTimers()
     {
         int count = 0;
-        for (QTimer *timer : m_window->findChildren<QTimer *>()) {
+        for (QTimer *timer : m_window->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (timer->isActive() && timer->interval() == 5000) {
                 ++count;
             }
@@ -250,13 +252,33 @@ TEST_F(MainWindowRouting, NetworkLossInsideAConferenceLeavesItAndOffersToSignInA
     EXPECT_EQ(activeCheckTimers(), 0);
 }
 
-// The network check: the ping's exit code decides; a sign-in that found no
-// service keeps testing, one that the service refused is shown and ends it.
+// The network check: the ping's exit code decides, then whether the service
+// answers at all (a service that takes the connection and says nothing, as a
+// frozen one does, is not signed in to: the sign-in would hold the window
+// for its whole limit); a sign-in that found no service keeps testing, one
+// that the service refused is shown and ends it.
 TEST_F(MainWindowRouting, TheNetworkCheckSignsInAgainWhenThePingAnswers)
 {
+    // Stands for the service on 127.0.0.1: it answers every connection with
+    // a line that is no TLS (a handshake the client refuses is an answer too),
+    // or holds it and says nothing.
+    QTcpServer service;
+    ASSERT_TRUE(service.listen(QHostAddress::LocalHost));
+    bool silent = false;
+    QObject::connect(&service, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = service.nextPendingConnection()) {
+            if (!silent) {
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+            }
+        }
+    });
+    const std::string server = "127.0.0.1:" + std::to_string(service.serverPort());
+    CGlobalInstance::setSessionText(&user_session::server, server);
+
     struct Case {
         const char *name;
         const char *ping;
+        bool serviceSilent;
         int loginResult;
         int loginCode;
         bool signsIn;
@@ -264,11 +286,12 @@ TEST_F(MainWindowRouting, TheNetworkCheckSignsInAgainWhenThePingAnswers)
         int message; // 0: none
     };
     const Case cases[] = {
-        {"no answer", "false", 0, 200, false, true, 0},
-        {"no ping program", "/nonexistent/ping", 0, 200, false, true, 0},
-        {"back, sign-in done", "true", 0, 200, true, false, 0},
-        {"back, service unreachable", "true", -1, 0, true, true, 0},
-        {"back, sign-in refused", "true", -1, 300001, true, false, 300001},
+        {"no answer", "false", false, 0, 200, false, true, 0},
+        {"no ping program", "/nonexistent/ping", false, 0, 200, false, true, 0},
+        {"back, service silent", "true", true, 0, 200, false, true, 0},
+        {"back, sign-in done", "true", false, 0, 200, true, false, 0},
+        {"back, service unreachable", "true", false, -1, 0, true, true, 0},
+        {"back, sign-in refused", "true", false, -1, 300001, true, false, 300001},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,6 +300,7 @@ TEST_F(MainWindowRouting, TheNetworkCheckSignsInAgainWhenThePingAnswers)
         m_facade.loginResult = c.loginResult;
         m_facade.loginCode = c.loginCode;
         g_isLogin = true;
+        silent = c.serviceSilent;
         MainWindow::setPingProgram(c.ping);
         m_window->setStartEnabled(false);
         m_window->startCheckNetwork();
@@ -285,7 +309,7 @@ TEST_F(MainWindowRouting, TheNetworkCheckSignsInAgainWhenThePingAnswers)
         EXPECT_EQ(activeCheckTimers(), 0); // stopped while the test runs
         if (c.signsIn) {
             ASSERT_TRUE(waitFor([&] { return !m_facade.logins.empty(); }));
-            EXPECT_EQ(m_facade.logins.front(), "127.0.0.1:8443|alice|alice-demo|127.0.0.1:8443");
+            EXPECT_EQ(m_facade.logins.front(), server + "|alice|alice-demo|" + server);
             EXPECT_TRUE(m_window->isStartEnabled());
         }
         if (c.testsAgain) {
