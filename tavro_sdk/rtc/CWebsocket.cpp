@@ -308,6 +308,20 @@ size_t CWebsocket::BufferedOnLoop(const websocketpp::connection_hdl &hdl)
     return !ec && con ? con->get_buffered_amount() : 0;
 }
 
+bool CWebsocket::KernelProgressOnLoop(TcpProgress &progress)
+{
+    if (m_hdl.expired()) {
+        return false;
+    }
+    websocketpp::lib::error_code ec;
+    connection_ptr con = get_con_from_hdl(m_hdl, ec);
+    if (ec || !con) {
+        return false;
+    }
+    auto &socket = con->get_raw_socket();
+    return socket.is_open() && ReadTcpProgress(socket.native_handle(), progress);
+}
+
 bool CWebsocket::BackloggedOnLoop()
 {
     return BufferedOnLoop(m_hdl) >= kWriteBacklog;
@@ -743,13 +757,31 @@ void CWebsocket::CheckLinkOnLoop()
     if (m_link.buffered > 0 && begun > m_link.begun) {
         m_link.lastProof = now;
     }
-    m_link.buffered = buffered;
-    m_link.begun = begun;
     bool queued = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         queued = !m_queue.empty() && m_queue.front().kind == Command::Frame;
     }
+    // websocketpp hands a batch to the socket in one write that completes
+    // only once all of it is written: on a slow link with large buffers at
+    // the peer that takes longer than the stall limit while the link moves.
+    // The kernel tells: bytes that came in, or bytes of backed-up data the
+    // peer acknowledged (only while data waited, so that small sends to a
+    // frozen peer whose kernel still acknowledges prove nothing). A frozen
+    // peer acknowledges nothing more once its receive buffer is full.
+    TcpProgress kernel;
+    const bool kernelKnown = KernelProgressOnLoop(kernel);
+    if (kernelKnown && m_link.kernelKnown) {
+        const bool backedUp = m_link.buffered > 0 || m_link.queued || m_link.kernel.notSent > 0;
+        if (kernel.received > m_link.kernel.received || (backedUp && kernel.acked > m_link.kernel.acked)) {
+            m_link.lastProof = now;
+        }
+    }
+    m_link.kernelKnown = kernelKnown;
+    m_link.kernel = kernel;
+    m_link.buffered = buffered;
+    m_link.begun = begun;
+    m_link.queued = queued;
     const bool unwritten = queued || buffered > 0;
     if (!unwritten && !m_link.pingOutstanding) {
         m_link.waiting = false;

@@ -30,7 +30,8 @@
 // - Dead link: a connection where something is outstanding (a "ping" that
 //   no inbound data has followed, or data not yet written) and on which
 //   nothing moves (nothing read, nothing of a backed-up write taken by the
-//   network) for Limits::stallLimit is taken as lost the same way. The I/O
+//   network, no byte of backed-up data acknowledged by the peer's kernel)
+//   for Limits::stallLimit is taken as lost the same way. The I/O
 //   thread looks every Limits::watchTick (m_watchTimer).
 // - m_state, m_accepting, m_shutDown, m_queue, m_queuedEnds, m_queuedBytes,
 //   m_losePending, m_limits, m_pumpPosted, m_backlogged and m_requestGen are
@@ -64,6 +65,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <websocketpp/client.hpp>
 #include <websocketpp/config/asio_client.hpp>
+
+#include "tcp_progress.h"
 
 using WsTlsClient = websocketpp::client<websocketpp::config::asio_tls_client>;
 using WsContextPtr = std::shared_ptr<boost::asio::ssl::context>;
@@ -209,6 +212,9 @@ private:
     void ProvenAliveOnLoop();
     // Bytes handed to the current connection that it has not begun to write.
     size_t BufferedOnLoop(const websocketpp::connection_hdl &hdl);
+    // The kernel's counters of the current connection's socket; false when
+    // they cannot be read.
+    bool KernelProgressOnLoop(TcpProgress &progress);
 
     bool OnLoopThread() const;
     // Runs task on the I/O thread (inline when already there) and returns its
@@ -248,13 +254,16 @@ private:
         Limits limits;
         bool pingOutstanding = false; // a ping that no inbound data has followed
         Clock::time_point pingSentAt;
-        Clock::time_point lastProof; // inbound data, or a backed-up write taken
+        Clock::time_point lastProof; // inbound data, or backed-up data taken
         Clock::time_point lastTick;
         bool waiting = false; // something is outstanding since waitingSince
         Clock::time_point waitingSince;
-        uint64_t handed = 0; // bytes handed to the connection
-        uint64_t begun = 0;  // of those, the ones it had begun to write at the last look
-        size_t buffered = 0; // not yet begun at the last look
+        uint64_t handed = 0;      // bytes handed to the connection
+        uint64_t begun = 0;       // of those, the ones it had begun to write at the last look
+        size_t buffered = 0;      // not yet begun at the last look
+        bool queued = false;      // frames waited in m_queue at the last look
+        bool kernelKnown = false; // `kernel` holds the last look's counters
+        TcpProgress kernel;
     } m_link;
 
     mutable std::mutex m_lock;

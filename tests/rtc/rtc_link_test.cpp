@@ -1,7 +1,8 @@
 // The transport on a link that does not keep up, over real sockets against
 // the local conference service: a frozen peer (the service reads and writes
 // nothing more) and a slow one (it reads at a set pace). Both sides' socket
-// buffers are small, so that what is sent backs up in the client, and the
+// buffers are small (but in one row, where the service keeps the system's
+// own), so that what is sent backs up in the client, and the
 // client's bounds are short, so that a case takes seconds; the rules are
 // those of the production bounds.
 #include <algorithm>
@@ -86,8 +87,9 @@ struct LinkCase {
     bool holdIoThread; // the client's I/O thread is held while the sends run
     size_t frames;     // sent one after another, as fast as Send returns
     size_t frameBytes;
-    bool refused; // a Send finds the queue's bound reached
-    bool lost;    // the connection is reported lost
+    bool refused;                  // a Send finds the queue's bound reached
+    bool lost;                     // the connection is reported lost
+    int receiveBuffer = 32 * 1024; // the service's; 0: the system's own (autotuned, large)
 };
 
 } // namespace
@@ -108,12 +110,16 @@ TEST(RtcLink, SendsNeverWaitAStalledLinkIsLostAndASlowOneDeliversEverything)
         {"stalled peer, the I/O thread held as well", PeerMode::Stalled, 0, true, 12000, 1000, true, true},
         {"stalled peer, a few frames", PeerMode::Stalled, 0, false, 20, 200, false, true},
         {"slow peer, a replay of 3 MB at 384 KB/s", PeerMode::Slow, 384 * 1024, false, 3000, 1000, false, false},
+        // The peer's large buffers hide the link's progress from the client's
+        // writes: only the kernel's acknowledgements show it.
+        {"slow peer with the system's receive buffer, 2 MB at 128 KB/s", PeerMode::Slow, 128 * 1024, false, 2000, 1000,
+         false, false, 0},
     };
     const CWebsocket::Limits limits = TestLimits();
     for (const LinkCase &c : cases) {
         SCOPED_TRACE(c.name);
         tavro_test::ServiceOptions options;
-        options.wsReceiveBuffer = 32 * 1024;
+        options.wsReceiveBuffer = c.receiveBuffer;
         ConferenceService service(options);
 
         Hold hold;
