@@ -24,8 +24,9 @@ JoinMeetWidget::JoinMeetWidget(QWidget *parent) : QWidget(parent), ui(new Ui::Jo
     ui->edtJoinMeetId->setNumberOnly();
     ui->edtJoinMeetPw->setPlaceholderText(tr("Please input meet password(Optional)"));
     ui->edtJoinMeetPw->setPasswordMode();
-    // The password goes into the conference's stanzas (the SIP dial).
-    TypedText::watch(ui->edtJoinMeetPw->innerEdit(), ui->edtJoinMeetPw);
+    // The password goes, trimmed, into the conference's stanzas (the SIP
+    // dial).
+    TypedText::watch(ui->edtJoinMeetPw->innerEdit(), ui->edtJoinMeetPw, TypedText::Use::Trimmed);
     connect(ui->btnJoinMeet, &QPushButton::clicked, this, &JoinMeetWidget::join);
 }
 

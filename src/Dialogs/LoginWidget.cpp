@@ -61,9 +61,11 @@ LoginWidget::LoginWidget(QWidget *parent) : QWidget(parent), ui(new Ui::LoginWid
     // The nickname and the meeting password go into the conference's
     // stanzas (the room presence, the SIP dial); the server, the account
     // name and its password into the service's addresses and requests.
+    // Each is used trimmed (QBaseLineEdit::text()), so the break a copied
+    // line brings at its end is dropped rather than refused.
     for (QBaseLineEdit *field :
          {ui->edtDomain, ui->edtNickname, ui->edtPassword, ui->edtDomain_2, ui->edtUsername, ui->edtPassword_2}) {
-        TypedText::watch(field->innerEdit(), field);
+        TypedText::watch(field->innerEdit(), field, TypedText::Use::Trimmed);
     }
 
     {

@@ -22,8 +22,9 @@ QCallSipWidget::QCallSipWidget(int mode, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowModal);
     ui->edtSip->setFocus();
-    // A character that no stanza can hold is marked as it is typed.
-    TypedText::watch(ui->edtSip);
+    // A character that no stanza can hold is marked as it is typed; the
+    // number is dialled trimmed, so a break at its end is dropped.
+    TypedText::watch(ui->edtSip, nullptr, TypedText::Use::Trimmed);
 
     ui->comboBox->clear();
     ui->comboBox->addItem("SIP");
@@ -64,10 +65,14 @@ std::optional<std::string> QCallSipWidget::dialText(int mode, const QString &typ
 
 void QCallSipWidget::dial()
 {
+    // A refused character keeps the watch's mark and says why; only then is
+    // the number's form judged, so the border set here never hides it.
+    if (!TypedText::accept(ui->edtSip)) {
+        return;
+    }
     const std::optional<std::string> text = dialText(m_mode, ui->edtSip->text(), ui->comboBox->currentText());
     if (!text) {
         ui->edtSip->setStyleSheet("border:1px solid red;");
-        TypedText::accept(ui->edtSip); // shows the reason when it is such a character
         return;
     }
     ui->edtSip->setStyleSheet(QString());

@@ -19,7 +19,8 @@ QGetModeratorWidget::QGetModeratorWidget(QWidget *parent) : QWidget(parent), ui(
     setAttribute(Qt::WA_ShowModal);
     ui->lineEdit->setEchoMode(QLineEdit::Password);
     ui->lineEdit->setPlaceholderText(tr("Please input moderator password"));
-    TypedText::watch(ui->lineEdit);
+    // The password is sent trimmed.
+    TypedText::watch(ui->lineEdit, nullptr, TypedText::Use::Trimmed);
     connect(ui->btnOK, &QPushButton::clicked, this, &QGetModeratorWidget::getModerator);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }

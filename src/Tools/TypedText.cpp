@@ -203,12 +203,14 @@ QString tooLongMessage(int characters, int limit)
         .arg(limit);
 }
 
-void watch(QLineEdit *edit, QWidget *frame)
+void watch(QLineEdit *edit, QWidget *frame, Use use)
 {
     QWidget *drawn = frame != nullptr ? frame : edit;
     auto *field = new FieldWatch(
         drawn, [edit = QPointer<QLineEdit>(edit)] { return edit ? edit->text() : QString(); },
-        [](const QString &text) { return refusalMessage(text, Field::SingleLine); });
+        [use](const QString &text) {
+            return refusalMessage(use == Use::Trimmed ? text.trimmed() : text, Field::SingleLine);
+        });
     QObject::connect(edit, &QLineEdit::textChanged, field, &FieldWatch::update);
     field->update();
 }

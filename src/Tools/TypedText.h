@@ -63,15 +63,22 @@ QString refusalMessage(const QString &text, Field field = Field::MultiLine);
 // takes at most `limit`.
 QString tooLongMessage(int characters, int limit);
 
+// How a single-line field's text is used: as it stands, or trimmed of
+// blanks at both ends first (QString::trimmed(): a server, an account, a
+// password, a dial). A trimmed field judges the trimmed text: a line break
+// or a tab that a copied password brings at its end is dropped, not
+// refused; one inside still is.
+enum class Use { AsTyped, Trimmed };
+
 // Watches `edit`: on every change of its text, `frame` (the widget that
 // draws the field's border; `edit` itself when null) is marked or unmarked.
 // The mark adds a red border to the frame's own style sheet and sets its
 // tooltip to the reason; unmarking puts both back as they were. The watch is
 // a child of the frame and lives as long as it. A line edit is judged as a
-// single-line field; a text edit as a multi-line one, and refused over
-// `maxCharacters` characters (0: no bound). Each change costs a pass over
-// the text, nothing more.
-void watch(QLineEdit *edit, QWidget *frame = nullptr);
+// single-line field, by the text it uses; a text edit as a multi-line one,
+// and refused over `maxCharacters` characters (0: no bound). Each change
+// costs a pass over the text, nothing more.
+void watch(QLineEdit *edit, QWidget *frame = nullptr, Use use = Use::AsTyped);
 void watch(QTextEdit *edit, int maxCharacters = 0);
 
 // At sending: true when the text of the field watched through `frame` may

@@ -147,6 +147,7 @@ struct Field {
     std::function<Opened()> open;
     std::function<void(const Opened &)> send; // as the user sends
     bool anyText = true;                      // false: the field has rules of its own (punctuation, a dial's form)
+    bool trimmed = false;                     // true: the text is used trimmed of blanks at both ends
 };
 
 QString textOf(QWidget *edit)
@@ -244,7 +245,7 @@ protected:
                  auto *password = child<QBaseLineEdit>(join, "edtJoinMeetPw");
                  return Opened{join, password->innerEdit(), password};
              },
-             [](const Opened &o) { child<QPushButton>(o.window, "btnJoinMeet")->click(); }},
+             [](const Opened &o) { child<QPushButton>(o.window, "btnJoinMeet")->click(); }, true, true},
             {"meeting subject",
              [] {
                  auto *form = new ReservationMeetWidget("alice");
@@ -286,7 +287,7 @@ protected:
                  auto *number = child<QLineEdit>(dial, "edtSip");
                  return Opened{dial, number, number};
              },
-             [](const Opened &o) { child<QPushButton>(o.window, "btnSipOk")->click(); }, false},
+             [](const Opened &o) { child<QPushButton>(o.window, "btnSipOk")->click(); }, false, true},
             {"moderator password",
              [] {
                  auto *ask = new QGetModeratorWidget;
@@ -294,7 +295,7 @@ protected:
                  auto *password = child<QLineEdit>(ask, "lineEdit");
                  return Opened{ask, password, password};
              },
-             [](const Opened &o) { child<QPushButton>(o.window, "btnOK")->click(); }},
+             [](const Opened &o) { child<QPushButton>(o.window, "btnOK")->click(); }, true, true},
         };
     }
 
@@ -352,19 +353,30 @@ TEST_F(OwnTextFields, SingleLineFieldsRefuseControlCharactersAndTakeOrdinaryText
     const struct {
         QString text;
         const char *refused; // the character the field names, or nullptr: the text goes
+        bool trimAway;       // the character sits at an end that a trim drops
     } rows[] = {
-        {QStringLiteral("a\nb"), "U+000A"},
-        {QStringLiteral("a\tb"), "U+0009"},
-        {QStringLiteral("a\rb"), "U+000D"},
-        {QString(QChar(0x7F)), "U+007F"},
-        {QString(QChar(0x85)), "U+0085"},
-        {QString::fromUtf8("Zo\xC3\xAB \xC3\x91\x61nd\xC3\xBA"), nullptr},
-        {QString::fromUtf8("\xE5\xBC\xA0\xE4\xB8\x89 \xF0\x9F\x98\x80"), nullptr},
-        {QStringLiteral("  spaced  "), nullptr},
+        {QStringLiteral("a\nb"), "U+000A", false},
+        {QStringLiteral("a\tb"), "U+0009", false},
+        {QStringLiteral("a\rb"), "U+000D", false},
+        {QString("a") + QChar(0x7F) + "b", "U+007F", false},
+        {QString("ab") + QChar(0x85), "U+0085", true},
+        // A line copied with its break, a value with a tab before it.
+        {QStringLiteral("ab\n"), "U+000A", true},
+        {QStringLiteral("\tab"), "U+0009", true},
+        // No trim drops this one.
+        {QString("ab") + QChar(0x1B), "U+001B", false},
+        {QString::fromUtf8("Zo\xC3\xAB \xC3\x91\x61nd\xC3\xBA"), nullptr, false},
+        {QString::fromUtf8("\xE5\xBC\xA0\xE4\xB8\x89 \xF0\x9F\x98\x80"), nullptr, false},
+        {QStringLiteral("  spaced  "), nullptr, false},
     };
     for (const Field &field : fields()) {
         for (const auto &row : rows) {
             SCOPED_TRACE(std::string(field.name) + " with \"" + row.text.toStdString() + "\"");
+            // A field that uses its text trimmed takes one whose only such
+            // character the trim drops, and uses it trimmed; a field that
+            // uses its text as it stands refuses it.
+            const char *refused = row.trimAway && field.trimmed ? nullptr : row.refused;
+            const bool trimmedAway = row.trimAway && field.trimmed;
             [&] {
                 fake.sent.clear();
                 const Opened opened = field.open();
@@ -375,28 +387,34 @@ TEST_F(OwnTextFields, SingleLineFieldsRefuseControlCharactersAndTakeOrdinaryText
                 }
                 paste(opened.edit, row.text);
                 ASSERT_EQ(textOf(opened.edit), row.text) << "the field did not take the pasted text";
-                EXPECT_EQ(TypedText::isMarked(opened.frame), row.refused != nullptr);
-                if (row.refused != nullptr) {
-                    EXPECT_TRUE(opened.frame->toolTip().contains(row.refused)) << opened.frame->toolTip().toStdString();
+                EXPECT_EQ(TypedText::isMarked(opened.frame), refused != nullptr);
+                if (refused != nullptr) {
+                    EXPECT_TRUE(opened.frame->toolTip().contains(refused)) << opened.frame->toolTip().toStdString();
                 } else {
                     EXPECT_TRUE(opened.frame->toolTip().isEmpty()) << opened.frame->toolTip().toStdString();
                 }
                 field.send(opened);
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 const std::vector<QString> messages = shownMessages();
-                if (row.refused != nullptr) {
+                if (refused != nullptr) {
                     ASSERT_FALSE(opened.window.isNull()) << "the window went with the text";
                     EXPECT_EQ(textOf(opened.edit), row.text);
                     EXPECT_TRUE(TypedText::isMarked(opened.frame));
                     EXPECT_TRUE(fake.sent.empty()) << listed(fake.sent);
                     ASSERT_EQ(messages.size(), 1u);
-                    EXPECT_TRUE(messages[0].contains(row.refused)) << messages[0].toStdString();
+                    EXPECT_TRUE(messages[0].contains(refused)) << messages[0].toStdString();
                 } else {
-                    if (field.anyText) {
+                    if (field.anyText || trimmedAway) {
                         EXPECT_TRUE(messages.empty());
                         ASSERT_EQ(fake.sent.size(), 1u) << listed(fake.sent);
                         EXPECT_NE(fake.sent[0].find(row.text.trimmed().toStdString()), std::string::npos)
                             << fake.sent[0];
+                    }
+                    if (trimmedAway) {
+                        // What went is the trimmed text, nothing after it.
+                        const std::string trimmed = row.text.trimmed().toStdString();
+                        ASSERT_GE(fake.sent[0].size(), trimmed.size());
+                        EXPECT_EQ(fake.sent[0].substr(fake.sent[0].size() - trimmed.size()), trimmed) << fake.sent[0];
                     }
                 }
                 closeMessageBoxes();

@@ -419,11 +419,14 @@ TEST_F(LoginTest, AnonymousJoinRefusesTextThatCannotBeSentBeforeAnythingIsJoined
     EXPECT_TRUE(callback.joinCodes().empty());
 
     // Blanks, accents, CJK and an emoji go, and the room hears them as typed.
-    edit("edtDomain")->setText(server);
+    // A value copied with its line break, or with a tab before it, goes
+    // trimmed, as every one of these fields is used.
+    edit("edtDomain")->setText(server + "\n");
     const QString nickname = QString::fromUtf8(
         "Zo\xC3\xAB \xC3\x91\x61nd\xC3\xBA \xE8\x80\x81\xE7\x8E\x8B\xF0\x9F\x8E\x89");
-    edit("edtNickname")->setText(nickname);
-    edit("edtPassword")->setText(QStringLiteral("2468"));
+    edit("edtNickname")->setText("\t" + nickname + "\r\n");
+    edit("edtPassword")->setText(QStringLiteral("2468\n"));
+    EXPECT_FALSE(TypedText::isMarked(edit("edtDomain")));
     EXPECT_FALSE(TypedText::isMarked(edit("edtNickname")));
     EXPECT_FALSE(TypedText::isMarked(edit("edtPassword")));
     button("btnJoin_2")->click();
@@ -446,13 +449,16 @@ TEST_F(LoginTest, AccountFieldsRefuseControlCharactersBeforeAnyLogin)
                                                                 {"edtUsername", kUser},
                                                                 {"edtPassword_2", kPassword}};
     for (const auto &field : good) {
-        for (const QChar c : {QChar('\n'), QChar('\t'), QChar(0x85)}) {
-            SCOPED_TRACE(std::string(field.first) + " with " + TypedText::characterName(QString(c), 0).toStdString());
+        // Inside the value, or at an end that no trim drops.
+        const std::vector<QString> refused = {field.second.left(2) + QChar('\n') + field.second.mid(2),
+                                              field.second.left(2) + QChar('\t') + field.second.mid(2),
+                                              field.second.left(2) + QChar(0x85) + field.second.mid(2),
+                                              field.second + QChar(0x1B)};
+        for (const QString &typed : refused) {
+            SCOPED_TRACE(std::string(field.first) + " as \"" + typed.toStdString() + "\"");
             for (const auto &other : good) {
                 edit(other.first)->setText(other.second);
             }
-            // At the end, where a trim would hide it.
-            const QString typed = field.second + c;
             edit(field.first)->setText(typed);
             EXPECT_TRUE(TypedText::isMarked(edit(field.first)));
 
@@ -470,11 +476,22 @@ TEST_F(LoginTest, AccountFieldsRefuseControlCharactersBeforeAnyLogin)
     }
     EXPECT_EQ(loginRequests(), before) << "nothing reached the service";
 
-    for (const auto &other : good) {
-        edit(other.first)->setText(other.second);
+    // A line break or a tab at an end, as a copied line brings it, is
+    // dropped with the blanks: the trimmed values log in.
+    edit("edtDomain_2")->setText(server + "\n");
+    edit("edtUsername")->setText(QStringLiteral("\t") + kUser + "\r\n");
+    edit("edtPassword_2")->setText(QString(kPassword) + QChar(0x85) + "\n");
+    for (const auto &field : good) {
+        EXPECT_FALSE(TypedText::isMarked(edit(field.first))) << field.first;
     }
     button("btnLogin_2")->click();
+    EXPECT_TRUE(visibleWindows<MessageBox>().empty());
     EXPECT_EQ(loginRequests(), before + 1);
+    ASSERT_FALSE(callback.loginCodes().empty());
+    EXPECT_EQ(callback.loginCodes().back(), 200);
+    EXPECT_EQ(CGlobalInstance::sessionText(&user_session::server), server.toStdString());
+    EXPECT_EQ(CGlobalInstance::sessionText(&user_session::loginName), kUser);
+    EXPECT_EQ(CGlobalInstance::sessionText(&user_session::password), kPassword);
     EXPECT_FALSE(window->isVisible());
     facade->Logout();
 }
