@@ -808,21 +808,31 @@ TEST_F(AnnotationOnX, ASharersDrawingIsShownAgainOnceTheUsersOwnAnnotationAndSha
     ASSERT_NO_FATAL_FAILURE(showOnStage("ep-demo-grace", true));
 
     ASSERT_NO_FATAL_FAILURE(graceAnnotates());
+    // Her three rounds, 36 strokes and a text each, all on her layer: the
+    // last one too, drawn after the own annotation ended.
     QPointer<QScreenshareWhiteboard> layer;
     ASSERT_TRUE(pumpUntil([&] {
         layer = view->annotateOverlay();
-        return layer != nullptr && layer->paintedCount() >= 36;
+        return layer != nullptr && layer->paintedCount() >= 3 * 37;
     })) << "her strokes reach no layer";
     EXPECT_EQ(layer->sharerSize(), QSize(1920, 1080));
     EXPECT_FALSE(layer->palette()->isVisible());
-    // The circle's rightmost point (1220, 540) on screen.
+    // The circle's rightmost point (1220, 540) on screen, where the X server
+    // has the layer (Qt's own record of a top-level window's place may lag
+    // behind the window manager's), and on the master area.
+    const QWidget *area = view->findChild<QWidget *>("m_videoWidget");
+    ASSERT_NE(area, nullptr);
     QPoint onScreen;
     videotest::Rgb seen;
     EXPECT_TRUE(pumpUntil([&] {
+        const auto placed = x.rootGeometry(nativeOf(layer));
         const auto mapped = QScreenshareWhiteboard::mapRemotePoint({1220, 540}, 8, layer->size(), {1920, 1080});
-        onScreen = layer->geometry().topLeft() + (mapped ? mapped->point : QPoint());
+        if (!placed || !mapped || !x.isViewable(nativeOf(layer))) {
+            return false;
+        }
+        onScreen = QPoint(placed->first.first, placed->first.second) + mapped->point;
         seen = x.pixel(onScreen.x(), onScreen.y());
-        return x.isViewable(nativeOf(layer)) && isRed(seen);
+        return QRect(area->mapToGlobal(QPoint(0, 0)), area->size()).contains(onScreen) && isRed(seen);
     })) << "at "
         << onScreen.x() << "," << onScreen.y() << ": " << seen.red << "," << seen.green << "," << seen.blue;
 }
