@@ -123,10 +123,13 @@ public:
     // without moving while something is outstanding, before it counts as
     // lost. A working meeting queues kilobytes; a latecomer's replay of tens
     // of thousands of strokes some ten megabytes, which a link of 64 KB/s
-    // takes in minutes while moving all the time.
+    // takes in minutes while moving all the time. A link that drops out for
+    // a while (a wireless hand-over) comes back at TCP's next retransmission,
+    // which backs off to about 25 s after the first lost segment: a link out
+    // for up to some 20 s stays.
     struct Limits {
         size_t queueBytes = 64u * 1024 * 1024;
-        std::chrono::milliseconds stallLimit{20000};
+        std::chrono::milliseconds stallLimit{30000};
         std::chrono::milliseconds watchTick{1000};
         // The sockets' send buffer (bytes; 0 leaves it to the system). Fixed
         // and moderate: the system's own grows to megabytes, which a slow

@@ -34,7 +34,7 @@ CWebsocket::Limits TestLimits()
 {
     CWebsocket::Limits limits;
     limits.queueBytes = 4u * 1024 * 1024;
-    limits.stallLimit = 3s;
+    limits.stallLimit = 6s;
     limits.watchTick = 250ms;
     limits.socketSendBuffer = 64 * 1024;
     return limits;
