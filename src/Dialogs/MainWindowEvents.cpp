@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPixmap>
@@ -339,6 +340,9 @@ void MainWindow::probeService()
     // A manager of its own: a connection that an earlier probe left hanging
     // on a silent service is never taken up again.
     auto *manager = new QNetworkAccessManager(this);
+    // Straight to the service, as the signalling goes: a proxy named by the
+    // environment that cannot reach it must not stand for the service.
+    manager->setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(url);
     request.setSslConfiguration(CommonHelper::verifiedTls());
     request.setTransferTimeout(kServiceProbeLimitMs);
