@@ -846,13 +846,23 @@ void VideoWidget::slideControlBar(bool show)
     if (show) {
         // Never over the desktop for a window that is not there.
         const bool overWhiteboard = g_isWhiteboardOpen && !isVisible();
-        if (m_controlBar->isVisible() || !(isOnScreen() || overWhiteboard)) {
+        // A bar on its way out comes back from where it is: left to end, it
+        // would hide with the pointer resting on the window.
+        const bool slidingOut = !m_barAnimation.isNull() && m_controlBar->isVisible() &&
+                                m_barAnimation->endValue().toRect().y() < m_barAnimation->startValue().toRect().y();
+        if ((m_controlBar->isVisible() && !slidingOut) || !(isOnScreen() || overWhiteboard)) {
             return;
         }
         const QRect end = controlBarRect(0);
         m_barX = end.x();
-        m_controlBar->setGeometry(controlBarRect(-h));
-        m_controlBar->show();
+        QRect from = controlBarRect(-h);
+        if (slidingOut) {
+            m_barAnimation->stop(); // deleted; stopping raises no finished signal, so no hide
+            from = m_controlBar->geometry();
+        } else {
+            m_controlBar->setGeometry(from);
+            m_controlBar->show();
+        }
         placeNickname();
         keepPanelsClearOfBar();
         if (g_splitScreenMode == SplitScreenSurround && !m_nicknameWidget->getNickname().empty() &&
@@ -861,7 +871,7 @@ void VideoWidget::slideControlBar(bool show)
         }
         auto *animation = new QPropertyAnimation(m_controlBar, "geometry", m_controlBar);
         animation->setDuration(500);
-        animation->setStartValue(controlBarRect(-h));
+        animation->setStartValue(from);
         animation->setEndValue(end);
         m_barAnimation = animation;
         animation->start(QAbstractAnimation::DeleteWhenStopped);

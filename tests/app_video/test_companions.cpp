@@ -151,6 +151,56 @@ TEST_F(VideoWindowTest, TheBarLeavingHalfwayInSlidesOutFromWhereItIs)
     EXPECT_EQ(lowest, halfway);
 }
 
+// The pointer comes back over the window while the bar slides out: the bar
+// slides in again from where it is, and stays; left to end its slide out, it
+// hid with the pointer resting on the window.
+TEST_F(VideoWindowTest, ThePointerBackWhileTheBarSlidesOutBringsItBackFromWhereItIs)
+{
+    VideoWidget *view = open();
+    view->setGeometry(200, 150, 1300, 700);
+    VideoControlWidget *bar = view->controlBar();
+    QCursor::setPos(view->geometry().center());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return bar->isVisible() && bar->geometry().top() == view->geometry().top(); }, 10000));
+    // Away from the window and left there: once idle, the bar slides out.
+    QCursor::setPos(view->geometry().bottomRight() + QPoint(40, 40));
+    QPointer<QPropertyAnimation> out;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QPropertyAnimation *animation : bar->findChildren<QPropertyAnimation *>()) {
+                if (animation->state() == QAbstractAnimation::Running &&
+                    animation->endValue().toRect().y() < animation->startValue().toRect().y()) {
+                    out = animation;
+                }
+            }
+            return out != nullptr;
+        },
+        30000));
+    out->pause();
+    out->setCurrentTime(out->duration() / 2);
+    const int halfway = bar->geometry().y();
+    ASSERT_LT(halfway, view->geometry().top());
+
+    QCursor::setPos(view->geometry().center() + QPoint(30, 30));
+    QPointer<QPropertyAnimation> in;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QPropertyAnimation *animation : bar->findChildren<QPropertyAnimation *>()) {
+                if (animation != out && animation->endValue().toRect().y() > animation->startValue().toRect().y()) {
+                    in = animation;
+                }
+            }
+            return in != nullptr;
+        },
+        10000));
+    EXPECT_EQ(in->startValue().toRect().y(), halfway);
+    EXPECT_EQ(in->endValue().toRect().y(), view->geometry().top());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return in.isNull(); }, 10000));
+    QTest::qWait(600); // longer than a slide: a hide left over would have come
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().top(), view->geometry().top());
+}
+
 // Offscreen Qt knows no stacking of windows but that a modal dialog stands
 // above the windows it blocks: the pointer over a tile that such a dialog
 // covers brings neither the tile's mask nor the statistics overlay above
