@@ -200,14 +200,19 @@ TEST_F(LifecycleTest, LogoutAndLoginWithoutPauseLeaveOneLiveSession)
         ASSERT_EQ(facade.Login(server(), "alice", "alice-demo", server()), 0);
     }
     ASSERT_TRUE(waitSignallingOpen(facade.Rtc()));
-    // The older connections are closed at the service; only the last stays.
-    ASSERT_TRUE(waitUntil([&] { return service->connections().size() == 1; }));
-    const int last = service->connections().front();
     // The last session's threads run, and keep-alives arrive.
     service->clearRequests();
     EXPECT_TRUE(service->waitForRequest(
         [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, kWaitLimit));
     EXPECT_EQ(facade.RunningWorkers(), 2);
+    // The older connections are closed at the service; only the last stays,
+    // and its pings go on arriving. (The service may count the last one a
+    // moment after the client has it open, so the one counted alone first
+    // may be an older one still closing.)
+    ASSERT_TRUE(waitUntil([&] { return service->connections().size() == 1; }));
+    const int last = service->connections().front();
+    const size_t framesBefore = service->frames(last).size();
+    EXPECT_TRUE(waitUntil([&] { return service->frames(last).size() > framesBefore; }));
     EXPECT_EQ(service->connections(), std::vector<int>{last});
     EXPECT_EQ(cb.count("onNetworkError"), 0);
     EXPECT_EQ(networkErrorsLogged(log), 0);
