@@ -114,8 +114,9 @@ public:
     const std::vector<QListWidgetItem *> &rowItems() const { return m_rowItems; }
     QUserInfoWidget *rowAt(int index) const;
     Ui::VideoWidget *form() const { return ui; }
-    // The hover watcher: a test waits for its ticks.
+    // The hover and idle watchers: a test waits for their ticks.
     const QTimer *hoverTimer() const { return m_hoverTimer; }
+    const QTimer *idleTimer() const { return m_idleTimer; }
 
 signals:
     void sigMessageBox(int code);

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
+
 namespace {
 
 TEST_F(VideoWindowTest, ALanguageSwitchRebuildsTheListWithOneRowPerParticipant)
@@ -162,43 +164,50 @@ TEST_F(VideoWindowTest, ThePointerBackWhileTheBarSlidesOutBringsItBackFromWhereI
     QCursor::setPos(view->geometry().center());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return bar->isVisible() && bar->geometry().top() == view->geometry().top(); }, 10000));
+    // The slides are caught in the turn that starts them (after the window's
+    // own handlers), however long the machine keeps the test from looking.
+    auto running = [&](bool outwards) -> QPropertyAnimation * {
+        for (QPropertyAnimation *animation : bar->findChildren<QPropertyAnimation *>()) {
+            const bool out = animation->endValue().toRect().y() < animation->startValue().toRect().y();
+            if (animation->state() == QAbstractAnimation::Running && out == outwards) {
+                return animation;
+            }
+        }
+        return nullptr;
+    };
+    QObject scope;
+    QPointer<QPropertyAnimation> out;
+    int halfway = 0;
+    QObject::connect(view->idleTimer(), &QTimer::timeout, &scope, [&] {
+        if (out == nullptr && (out = running(true)) != nullptr) {
+            out->pause();
+            out->setCurrentTime(out->duration() / 2);
+            halfway = bar->geometry().y();
+        }
+    });
+    std::optional<QRect> inFrom;
+    std::optional<QRect> inTo;
+    QObject::connect(view->hoverTimer(), &QTimer::timeout, &scope, [&] {
+        if (QPropertyAnimation *in = running(false); in != nullptr && !inFrom) {
+            inFrom = in->startValue().toRect();
+            inTo = in->endValue().toRect();
+        }
+    });
     // Away from the window and left there: once idle, the bar slides out.
     QCursor::setPos(view->geometry().bottomRight() + QPoint(40, 40));
-    QPointer<QPropertyAnimation> out;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (QPropertyAnimation *animation : bar->findChildren<QPropertyAnimation *>()) {
-                if (animation->state() == QAbstractAnimation::Running &&
-                    animation->endValue().toRect().y() < animation->startValue().toRect().y()) {
-                    out = animation;
-                }
-            }
-            return out != nullptr;
-        },
-        30000));
-    out->pause();
-    out->setCurrentTime(out->duration() / 2);
-    const int halfway = bar->geometry().y();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return out != nullptr; }, 30000));
     ASSERT_LT(halfway, view->geometry().top());
 
     QCursor::setPos(view->geometry().center() + QPoint(30, 30));
-    QPointer<QPropertyAnimation> in;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (QPropertyAnimation *animation : bar->findChildren<QPropertyAnimation *>()) {
-                if (animation != out && animation->endValue().toRect().y() > animation->startValue().toRect().y()) {
-                    in = animation;
-                }
-            }
-            return in != nullptr;
-        },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inFrom.has_value(); }, 10000));
+    EXPECT_EQ(inFrom->y(), halfway);
+    EXPECT_EQ(inTo->y(), view->geometry().top());
+    // The stopped slide out is gone without hiding the bar, which rests on
+    // the edge.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return out.isNull() && running(false) == nullptr && bar->geometry().top() == view->geometry().top(); },
         10000));
-    EXPECT_EQ(in->startValue().toRect().y(), halfway);
-    EXPECT_EQ(in->endValue().toRect().y(), view->geometry().top());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return in.isNull(); }, 10000));
-    QTest::qWait(600); // longer than a slide: a hide left over would have come
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->geometry().top(), view->geometry().top());
 }
 
 // Offscreen Qt knows no stacking of windows but that a modal dialog stands

@@ -209,10 +209,20 @@ TEST_F(LifecycleTest, LogoutAndLoginWithoutPauseLeaveOneLiveSession)
     // and its pings go on arriving. (The service may count the last one a
     // moment after the client has it open, so the one counted alone first
     // may be an older one still closing.)
-    ASSERT_TRUE(waitUntil([&] { return service->connections().size() == 1; }));
-    const int last = service->connections().front();
-    const size_t framesBefore = service->frames(last).size();
-    EXPECT_TRUE(waitUntil([&] { return service->frames(last).size() > framesBefore; }));
+    int last = -1;
+    size_t framesBefore = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const std::vector<int> open = service->connections();
+        if (open.size() != 1) {
+            return false;
+        }
+        if (open.front() != last) { // another one alone now: looked at afresh
+            last = open.front();
+            framesBefore = service->frames(last).size();
+            return false;
+        }
+        return service->frames(last).size() > framesBefore;
+    }));
     EXPECT_EQ(service->connections(), std::vector<int>{last});
     EXPECT_EQ(cb.count("onNetworkError"), 0);
     EXPECT_EQ(networkErrorsLogged(log), 0);
