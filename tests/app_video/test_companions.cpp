@@ -177,9 +177,11 @@ TEST_F(VideoWindowTest, ThePointerBackWhileTheBarSlidesOutBringsItBackFromWhereI
     };
     QObject scope;
     QPointer<QPropertyAnimation> out;
+    bool caught = false; // the first slide out only
     int halfway = 0;
     QObject::connect(view->idleTimer(), &QTimer::timeout, &scope, [&] {
-        if (out == nullptr && (out = running(true)) != nullptr) {
+        if (!caught && (out = running(true)) != nullptr) {
+            caught = true;
             out->pause();
             out->setCurrentTime(out->duration() / 2);
             halfway = bar->geometry().y();
@@ -195,7 +197,7 @@ TEST_F(VideoWindowTest, ThePointerBackWhileTheBarSlidesOutBringsItBackFromWhereI
     });
     // Away from the window and left there: once idle, the bar slides out.
     QCursor::setPos(view->geometry().bottomRight() + QPoint(40, 40));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return out != nullptr; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return caught; }, 30000));
     ASSERT_LT(halfway, view->geometry().top());
 
     QCursor::setPos(view->geometry().center() + QPoint(30, 30));
