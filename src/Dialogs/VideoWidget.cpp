@@ -848,8 +848,7 @@ void VideoWidget::slideControlBar(bool show)
         const bool overWhiteboard = g_isWhiteboardOpen && !isVisible();
         // A bar on its way out comes back from where it is: left to end, it
         // would hide with the pointer resting on the window.
-        const bool slidingOut = !m_barAnimation.isNull() && m_controlBar->isVisible() &&
-                                m_barAnimation->endValue().toRect().y() < m_barAnimation->startValue().toRect().y();
+        const bool slidingOut = m_controlBar->isVisible() && barSlidingOut();
         if ((m_controlBar->isVisible() && !slidingOut) || !(isOnScreen() || overWhiteboard)) {
             return;
         }
@@ -883,7 +882,7 @@ void VideoWidget::slideControlBar(bool show)
     }
     QRect from = controlBarRect(0);
     if (!m_barAnimation.isNull()) {
-        if (m_barAnimation->endValue().toRect().y() < m_barAnimation->startValue().toRect().y()) {
+        if (barSlidingOut()) {
             return; // on its way out already
         }
         m_barAnimation->stop();          // a slide in ends where it is; deleted
@@ -907,7 +906,7 @@ void VideoWidget::placeControlBar()
     if (!m_barAnimation.isNull()) {
         // A slide towards the old place ends at once: a slide out hides the
         // bar, a slide in lands on the new place.
-        const bool hiding = m_barAnimation->endValue().toRect().y() < m_barAnimation->startValue().toRect().y();
+        const bool hiding = barSlidingOut();
         m_barAnimation->stop(); // deleted; stopping raises no finished signal
         if (hiding) {
             m_controlBar->hide();
@@ -1011,12 +1010,16 @@ void VideoWidget::onHoverTick()
         return;
     }
     const QPoint cursor = QCursor::pos();
+    const QRect barBand(m_barX, 20, m_controlBar->width(), m_controlBar->height());
     // Only the pointer over this window itself (or a companion) brings what
     // it shows: where another window covers it, the pointer is over that one.
-    const PointerOver over = pointerOver(cursor);
+    // The X server is asked only where its answer counts: the pointer on the
+    // window's place or the bar's band, or something it brought on screen.
+    const bool answerCounts = geometry().contains(cursor) || barBand.contains(cursor) || m_controlBar->isVisible() ||
+                              m_statics->isVisible();
+    const PointerOver over = answerCounts ? pointerOver(cursor) : PointerOver::Nothing;
     const bool overConference = over == PointerOver::Conference;
-    if (overConference && (m_annotateOverlay != nullptr || !m_remoteAnnotations.empty()) &&
-        QRect(m_barX, 20, m_controlBar->width(), m_controlBar->height()).contains(cursor)) {
+    if (overConference && (m_annotateOverlay != nullptr || !m_remoteAnnotations.empty()) && barBand.contains(cursor)) {
         slideControlBar(true);
         m_controlBar->raise();
     }
@@ -1076,6 +1079,12 @@ void VideoWidget::onIdleTick()
     if (!geometry().contains(cursor) || cursor == m_lastCursorPos || pointerOver(cursor) != PointerOver::Conference) {
         slideControlBar(false);
     }
+}
+
+bool VideoWidget::barSlidingOut() const
+{
+    return !m_barAnimation.isNull() &&
+           m_barAnimation->endValue().toRect().y() < m_barAnimation->startValue().toRect().y();
 }
 
 bool VideoWidget::barInUse() const

@@ -214,6 +214,8 @@ private:
     bool pressBarButtonAt(const QPoint &global);
     // Puts the master's nickname where the see-through bar does not cover it.
     void placeNickname();
+    // The bar's slide under way is one out (up, to hide it).
+    bool barSlidingOut() const;
     // Whether one of the bar's dialogs (the share picker among them) is open:
     // the bar stays then, above which they stand.
     bool barInUse() const;
