@@ -259,6 +259,22 @@ protected:
         }
     }
 
+    // Another program's window (the test's own connection), titled, at
+    // 300,200 and 640 x 400, mapped.
+    xcb_window_t otherProgramsWindow(const std::string &title)
+    {
+        xcb_connection_t *c = x.view().connection();
+        const xcb_screen_t *screen = x.view().screen();
+        const xcb_window_t window = xcb_generate_id(c);
+        const std::uint32_t white[] = {screen->white_pixel};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 300, 200, 640, 400, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, white);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(title.size()), title.data());
+        xcb_map_window(c, window);
+        xcb_flush(c);
+        return window;
+    }
     // The window manager's state of a window (WM_STATE): 0 while withdrawn.
     std::uint32_t state(QWidget *widget) { return tavro_test::wmState(x.view(), nativeOf(widget)).value_or(0); }
     // Opens the layout dialog as the user does: the pointer over the window
@@ -846,16 +862,7 @@ TEST_F(AnnotationOnX, TheSharedWindowsLayerLiesOnItsClientArea)
 
     // Another program's window, framed and titled by the window manager.
     xcb_connection_t *c = x.view().connection();
-    const xcb_screen_t *screen = x.view().screen();
-    const xcb_window_t shared = xcb_generate_id(c);
-    const std::uint32_t white[] = {screen->white_pixel};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, shared, screen->root, 300, 200, 640, 400, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, white);
-    const std::string title = "Shared document";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, shared, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(title.size()), title.data());
-    xcb_map_window(c, shared);
-    xcb_flush(c);
+    const xcb_window_t shared = otherProgramsWindow("Shared document");
     auto framed = [&] {
         const auto frame = tavro_test::frameOf(x.view(), shared);
         return frame && *frame != shared && x.isViewable(shared);
@@ -898,16 +905,7 @@ TEST_F(AnnotationOnX, ClosingTheSharedWindowEndsTheShare)
     ASSERT_NE(view, nullptr);
 
     xcb_connection_t *c = x.view().connection();
-    const xcb_screen_t *screen = x.view().screen();
-    const xcb_window_t shared = xcb_generate_id(c);
-    const std::uint32_t white[] = {screen->white_pixel};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, shared, screen->root, 300, 200, 640, 400, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, white);
-    const std::string title = "Shared notes";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, shared, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        static_cast<std::uint32_t>(title.size()), title.data());
-    xcb_map_window(c, shared);
-    xcb_flush(c);
+    const xcb_window_t shared = otherProgramsWindow("Shared notes");
     ASSERT_TRUE(pumpUntil([&] { return x.isViewable(shared); }));
 
     ASSERT_EQ(CGlobalInstance::getInterface()->StartScreenShare("5153", false, 15, static_cast<int>(shared), 0), 0);

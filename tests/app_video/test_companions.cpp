@@ -132,23 +132,24 @@ TEST_F(VideoWindowTest, TheBarLeavingHalfwayInSlidesOutFromWhereItIs)
     int lowest = halfway;
     QObject scope;
     QObject::connect(view->hoverTimer(), &QTimer::timeout, &scope, [&] { lowest = std::max(lowest, bar->y()); });
+    // The slide out is caught in the turn of the idle watcher that starts it
+    // (after the window's own handler), however long the machine keeps the
+    // test from looking.
+    std::optional<QRect> outFrom;
+    std::optional<QRect> outTo;
+    QObject::connect(view->idleTimer(), &QTimer::timeout, &scope, [&] {
+        for (QPropertyAnimation *animation : bar->findChildren<QPropertyAnimation *>()) {
+            if (!outFrom && animation != slide && animation->state() == QAbstractAnimation::Running) {
+                outFrom = animation->startValue().toRect();
+                outTo = animation->endValue().toRect();
+            }
+        }
+    });
     // Away from the window and left there: once idle, the bar goes.
     QCursor::setPos(view->geometry().bottomRight() + QPoint(40, 40));
-    QPointer<QPropertyAnimation> out;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (QPropertyAnimation *animation : bar->findChildren<QPropertyAnimation *>()) {
-                if (animation != slide && animation->state() == QAbstractAnimation::Running) {
-                    out = animation;
-                }
-            }
-            return out != nullptr || !bar->isVisible();
-        },
-        30000));
-    if (out != nullptr) {
-        EXPECT_EQ(out->startValue().toRect().y(), halfway);
-        EXPECT_LT(out->endValue().toRect().y(), halfway);
-    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outFrom.has_value(); }, 30000));
+    EXPECT_EQ(outFrom->y(), halfway);
+    EXPECT_LT(outTo->y(), halfway);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 10000));
     EXPECT_EQ(lowest, halfway);
 }
