@@ -9,7 +9,6 @@
 #include "LoginWidget.h"
 #include "MainTestSupport.h"
 #include "MainWindow.h"
-#include "QUserInfoWidget.h"
 #include "ScriptedModerator.h"
 #include "VideoControlWidget.h"
 #include "VideoWidget.h"
@@ -329,7 +328,7 @@ TEST_F(WhiteboardService, TheProgramAsModeratorDrawsOnItsOwnBoardOnly)
     // The program has taken Carol's arrival first: the moderator opens the
     // board again for a participant who arrives while it is open, so an
     // arrival taken after the click would send her a second "create".
-    ASSERT_TRUE(ScriptedModerator::waitFor([&] { return view->findChildren<QUserInfoWidget *>().size() == 2; }));
+    ASSERT_TRUE(ScriptedModerator::waitFor([&] { return view->rowItems().size() == 2; }));
     view->controlBar()->findChild<QAbstractButton *>("m_btnWhiteboard")->click();
     ASSERT_TRUE(ScriptedModerator::waitFor([&] { return recorder.count("create") == 1; }));
     // Carol's request for the drawing so far, and the room's echo of the
