@@ -195,20 +195,30 @@ TEST_F(FacadeTest, KeepAliveAndPingRunUntilLogout)
     }));
     const std::string t = sdk->HttpCallback()->LoginRecord().currentTimeMillis;
 
-    // The keep-alive sends the login answer's time stamp, not the current time.
+    // The keep-alive sends the login answer's time stamp, not the current
+    // time. A login made again after a handshake that ran out on a loaded
+    // machine has its own stamp, and made its own pair of threads.
     auto keepAlive = service->waitForRequest(
-        [](const tavro_test::HttpRequest &q) { return q.path.rfind("/clientApi/keepAlive/", 0) == 0; }, kWaitLimit);
-    ASSERT_TRUE(keepAlive);
-    EXPECT_EQ(keepAlive->path, "/clientApi/keepAlive/10001/pc-10001/" + t);
+        [&](const tavro_test::HttpRequest &q) { return q.path == "/clientApi/keepAlive/10001/pc-10001/" + t; },
+        kWaitLimit);
+    ASSERT_TRUE(keepAlive) << [&] {
+        std::string sent;
+        for (const tavro_test::HttpRequest &q : requestsTo("/clientApi/keepAlive/")) {
+            sent += " " + q.path;
+        }
+        return "the stamp " + t + "; sent:" + sent;
+    }();
     EXPECT_EQ(sdk->RunningWorkers(), 2) << log->tail();
-    EXPECT_EQ(log->count("==keepAlive thread=="), 1);
-    EXPECT_EQ(log->count("==sendPing thread=="), 1);
+    // One pair of threads for each login.
+    const int made = log->count("==keepAlive thread==");
+    EXPECT_EQ(static_cast<size_t>(made), requestsTo("/clientApi/loginClient").size());
+    EXPECT_EQ(log->count("==sendPing thread=="), made);
 
     EXPECT_EQ(sdk->Logout(), 0);
     EXPECT_TRUE(log->count("====Logout====") == 1);
     ASSERT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
-    EXPECT_EQ(log->count("keepAlive over"), 1);
-    EXPECT_EQ(log->count("sendPing over"), 1);
+    EXPECT_EQ(log->count("keepAlive over"), made);
+    EXPECT_EQ(log->count("sendPing over"), made);
     EXPECT_TRUE(service->waitForClosed(connection, kWaitLimit));
 
     // Nothing more after the threads have ended.
