@@ -35,7 +35,10 @@ CWebsocket::Limits TestLimits()
     CWebsocket::Limits limits;
     limits.queueBytes = 4u * 1024 * 1024;
     limits.stallLimit = 6s;
-    limits.watchTick = 250ms;
+    // As the program's: a tick held past three of them (a loaded machine)
+    // judges nothing, so a short tick would keep a stalled link from ever
+    // being judged on a machine that loaded.
+    limits.watchTick = 1s;
     limits.socketSendBuffer = 64 * 1024;
     return limits;
 }
@@ -128,7 +131,11 @@ TEST(RtcLink, SendsNeverWaitAStalledLinkIsLostAndASlowOneDeliversEverything)
         std::chrono::steady_clock::time_point lostAt;
         CWebsocket ws;
         ws.SetLimits(limits);
-        ws.m_messageHandler = [&](const std::string &) { hold.enter(); };
+        std::atomic<int> received{0};
+        ws.m_messageHandler = [&](const std::string &) {
+            ++received;
+            hold.enter();
+        };
         ws.m_networkErrorHandler = [&] {
             std::lock_guard<std::mutex> guard(lossLock);
             ++losses;
@@ -142,6 +149,9 @@ TEST(RtcLink, SendsNeverWaitAStalledLinkIsLostAndASlowOneDeliversEverything)
         std::optional<int> id;
         ASSERT_TRUE(tavro_test::waitUntil([&] { return (id = service.openedClient()).has_value(); }, kWait));
         ASSERT_TRUE(tavro_test::waitUntil([&] { return ws.State() == CWebsocket::kStateOpen; }, kWait));
+        // The service's answer to the ping that the open sends has come back:
+        // arriving late, it would count as the answer to the test's ping.
+        ASSERT_TRUE(tavro_test::waitUntil([&] { return received.load() >= 1; }, kWait));
         if (c.holdIoThread) {
             {
                 std::lock_guard<std::mutex> guard(hold.lock);
