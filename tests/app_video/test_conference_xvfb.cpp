@@ -347,9 +347,12 @@ TEST(ConferenceWindowOnX, AStalledServiceFreezesNothingAndLosesNothingAndItsEndI
     view->controlBar()->findChild<QToolButton *>("m_btnWhiteboard")->click();
     auto *board = qobject_cast<WhiteboardWidget *>(view->controlBar()->whiteboard());
     ASSERT_NE(board, nullptr);
-    // Some ten thousand segments: several megabytes, more than the
-    // sockets' buffers take.
-    constexpr int kStrokes = 100, kSegments = 100;
+    // Three thousand segments: over a megabyte, more than the sockets'
+    // buffers take (the service's 32 KiB, the program's 256 KiB). No more:
+    // what goes once they are full must go well inside the 30 s after which
+    // a link that does not move counts as lost (some 5 s on a machine loaded
+    // to ten times the usual time).
+    constexpr int kStrokes = 30, kSegments = 100;
     for (int s = 0; s < kStrokes; ++s) {
         board->slotMousePress({s, 0});
         for (int k = 1; k <= kSegments; ++k) {
