@@ -206,6 +206,12 @@ protected:
             }
             return connection != 0;
         }));
+        // The media session is up (the focus's offer taken and answered):
+        // a share started before it has no offer to add its screen to.
+        ASSERT_TRUE(pumpUntil([&] {
+            const std::optional<tavro_test::FocusSession> session = demo.focus->session(connection);
+            return session && session->accepted;
+        }));
     }
     std::string demoRoom() const
     {
