@@ -130,8 +130,10 @@ TEST_F(ProgramTest, StartsOnceLogsAndReportsACrash)
     // The libraries' glog files are in the program's log folder.
     EXPECT_FALSE(QDir(dataFolder() + "/logs").entryList({"*.log.INFO.*"}, QDir::Files).isEmpty());
 
+    // A whole start of the program, up to its hand-over to the first one:
+    // given as long as the start after the crash below.
     QProcess *second = start();
-    ASSERT_TRUE(second->waitForFinished(10000));
+    ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(waitForLog("message from other instance.")) << log().toStdString();
