@@ -333,6 +333,18 @@ TEST(ConferenceWindowOnX, AStalledServiceFreezesNothingAndLosesNothingAndItsEndI
     VideoWidget *view = host.view;
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(pumpUntil([] { return CGlobalInstance::getInterface()->IsModerator(); }));
+    // The stage notifications that the join brings are taken first: the
+    // demo participant is in a tile. Taken only after the sends below have
+    // kept the signalling thread busy, their hand-over from that thread can
+    // no longer be traced to Qt's event queue by the thread checker.
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto &entry : placedTiles(view)) {
+            if (entry.first.find("ep-demo") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }));
     view->slotShowChatWidget(true);
     QTextEdit *input = view->chatPanel()->input();
 
