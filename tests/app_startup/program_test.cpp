@@ -130,8 +130,8 @@ TEST_F(ProgramTest, StartsOnceLogsAndReportsACrash)
     // The libraries' glog files are in the program's log folder.
     EXPECT_FALSE(QDir(dataFolder() + "/logs").entryList({"*.log.INFO.*"}, QDir::Files).isEmpty());
 
-    // A whole start of the program, up to its hand-over to the first one:
-    // given as long as the start after the crash below.
+    // The second start hands over to the first one and ends: given as long
+    // as a start, which a sanitizer on a loaded machine makes slow.
     QProcess *second = start();
     ASSERT_TRUE(second->waitForFinished(60000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);

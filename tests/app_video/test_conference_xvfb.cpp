@@ -333,9 +333,9 @@ TEST(ConferenceWindowOnX, AStalledServiceFreezesNothingAndLosesNothingAndItsEndI
     VideoWidget *view = host.view;
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(pumpUntil([] { return CGlobalInstance::getInterface()->IsModerator(); }));
-    // The stage notifications that the join brings are taken first: the
+    // The stage notification that the join brings is taken first: the
     // demo participant is in a tile. Taken only after the sends below have
-    // kept the signalling thread busy, their hand-over from that thread can
+    // kept the signalling thread busy, its hand-over from that thread can
     // no longer be traced to Qt's event queue by the thread checker.
     ASSERT_TRUE(pumpUntil([&] {
         for (const auto &entry : placedTiles(view)) {
