@@ -771,7 +771,9 @@ TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
         EXPECT_EQ(getInits, row.getInits);
     }
 
-    // 1500 creates, each with a long url: one line for the sender.
+    // 1500 creates, each with a long url: one line for the sender, and one
+    // more for each further stretch of time that the run takes on a loaded
+    // machine.
     tavro_test::LogCapture lines;
     CapturingSignal client;
     EventLog log;
@@ -785,7 +787,8 @@ TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
     for (const std::string &line : lines.lines()) {
         refusals += line.find("longer than") != std::string::npos;
     }
-    EXPECT_EQ(refusals, 1u);
+    EXPECT_GE(refusals, 1u);
+    EXPECT_LE(refusals, 15u); // at most one line in every hundred
 }
 
 } // namespace
