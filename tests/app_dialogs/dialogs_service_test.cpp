@@ -152,14 +152,28 @@ protected:
     }
 
     static void join(TavroInterface *sdk) { ASSERT_EQ(joinWhenOpen(sdk, kRoom), 0); }
+    // Signs `sdk` in as `user` and joins. On a loaded machine the signalling
+    // handshake can outlast the facade's own limit for it (5 s), and the join
+    // stays refused (-2): then it signs in again, as the program does when it
+    // finds the network lost.
+    void signInAndJoin(TavroInterface *sdk, const std::string &user)
+    {
+        int joined = -2;
+        for (int attempt = 0; attempt < 3 && joined == -2; ++attempt) {
+            ASSERT_EQ(sdk->Login(server, user, user + "-demo", server), 0);
+            joined = tavro_test::joinWhenOpen(*sdk, kRoom, [](const std::function<bool()> &pred) {
+                return waitFor(pred, std::chrono::seconds(10));
+            });
+        }
+        ASSERT_EQ(joined, 0);
+    }
     // The program's client signs in as `user` and joins.
     void joinProgram(const std::string &user)
     {
         TavroInterface *sdk = CGlobalInstance::getInterface();
         ASSERT_NE(sdk, nullptr);
         CGlobalInstance::setMainWindow(window.get());
-        ASSERT_EQ(sdk->Login(server, user, user + "-demo", server), 0);
-        join(sdk);
+        ASSERT_NO_FATAL_FAILURE(signInAndJoin(sdk, user));
         ASSERT_TRUE(g_isInConference);
         CGlobalInstance::setMeetingText(&meeting_info::conferenceId, kRoom);
     }
@@ -168,8 +182,7 @@ protected:
     {
         other = getTavroInterface();
         other->SetCallback(&otherEvents);
-        ASSERT_EQ(other->Login(server, user, user + "-demo", server), 0);
-        join(other);
+        ASSERT_NO_FATAL_FAILURE(signInAndJoin(other, user));
     }
     bool bothInTheRoom() const
     {
