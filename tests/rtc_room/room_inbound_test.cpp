@@ -771,13 +771,13 @@ TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
         EXPECT_EQ(getInits, row.getInits);
     }
 
-    // 1500 creates, each with a long url: one line for the sender, and one
-    // more for each further stretch of time that the run takes on a loaded
-    // machine.
+    // 1500 creates, each with a long url: one line for the sender (within
+    // one repeat interval, which a loaded machine could otherwise outlast).
     tavro_test::LogCapture lines;
     CapturingSignal client;
     EventLog log;
     Prepare(client, log, "NONE");
+    client.SetRepeatInterval(std::chrono::hours(1));
     for (int i = 0; i < 1500; ++i) {
         client.feed(annotate(kMod, "create", "640x480" + bound));
     }
@@ -787,8 +787,7 @@ TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
     for (const std::string &line : lines.lines()) {
         refusals += line.find("longer than") != std::string::npos;
     }
-    EXPECT_GE(refusals, 1u);
-    EXPECT_LE(refusals, 15u); // at most one line in every hundred
+    EXPECT_EQ(refusals, 1u);
 }
 
 } // namespace
