@@ -153,16 +153,16 @@ protected:
 
     static void join(TavroInterface *sdk) { ASSERT_EQ(joinWhenOpen(sdk, kRoom), 0); }
     // Signs `sdk` in as `user` and joins. On a loaded machine the signalling
-    // handshake can outlast the facade's own limit for it (5 s), and the join
-    // stays refused (-2): then it signs in again, as the program does when it
-    // finds the network lost.
+    // handshake can outlast its limits (5 s for the TLS handshake, 5 s for
+    // the upgrade), and the join stays refused (-2): then it signs in again,
+    // as the program does when it finds the network lost.
     void signInAndJoin(TavroInterface *sdk, const std::string &user)
     {
         int joined = -2;
         for (int attempt = 0; attempt < 3 && joined == -2; ++attempt) {
             ASSERT_EQ(sdk->Login(server, user, user + "-demo", server), 0);
             joined = tavro_test::joinWhenOpen(*sdk, kRoom, [](const std::function<bool()> &pred) {
-                return waitFor(pred, std::chrono::seconds(10));
+                return waitFor(pred, std::chrono::seconds(15));
             });
         }
         ASSERT_EQ(joined, 0);
