@@ -314,12 +314,16 @@ TEST(ConferenceWindowOnX, WhatTheLostLinkDidNotTakeStaysWhereItWasTyped)
     CGlobalInstance::releaseInterface();
 }
 
-// The service stops reading the signalling connection in a meeting (a
-// frozen service: its buffers fill, and the client's) while the user chats
-// and draws, more than the sockets hold. Every message and stroke is taken
-// at once, nothing is marked; once the service reads again, everything
-// arrives, in order. Then the service goes while stalled: the loss is
-// reported, and what the user types after it stays where it was typed.
+// The service reads the signalling connection slowly in a meeting (its
+// buffers fill, and the client's) while the user chats and draws, more than
+// the sockets hold. Every message and stroke is taken at once, nothing is
+// marked, and the link, which moves, is not taken as lost however long the
+// sends take; once the service reads at its pace again, everything arrives,
+// in order. Then the service stops reading and goes: the loss is reported,
+// and what the user types after it stays where it was typed. (A link that
+// does not move at all for 30 s is lost, so a service stalled while the
+// user draws would make this test a race with the machine's speed; the
+// link tests cover sends to a stalled service.)
 TEST(ConferenceWindowOnX, AStalledServiceFreezesNothingAndLosesNothingAndItsEndIsReported)
 {
     if (QGuiApplication::platformName() != "xcb") {
@@ -349,7 +353,7 @@ TEST(ConferenceWindowOnX, AStalledServiceFreezesNothingAndLosesNothingAndItsEndI
     QTextEdit *input = view->chatPanel()->input();
 
     const size_t from = demo.service->frames(connection).size();
-    demo.service->setPeerMode(PeerMode::Stalled);
+    demo.service->setPeerMode(PeerMode::Slow, 16 * 1024);
     constexpr int kChats = 50;
     for (int i = 0; i < kChats; ++i) {
         input->setPlainText(QString("[stalled chat %1] ").arg(i) + QString(200, QLatin1Char('c')));
@@ -360,10 +364,8 @@ TEST(ConferenceWindowOnX, AStalledServiceFreezesNothingAndLosesNothingAndItsEndI
     auto *board = qobject_cast<WhiteboardWidget *>(view->controlBar()->whiteboard());
     ASSERT_NE(board, nullptr);
     // Three thousand segments: over a megabyte, more than the sockets'
-    // buffers take (the service's 32 KiB, the program's 256 KiB). No more:
-    // what goes once they are full must go well inside the 30 s after which
-    // a link that does not move counts as lost (some 5 s on a machine loaded
-    // to ten times the usual time).
+    // buffers take (the service's 32 KiB, the program's 256 KiB) and than
+    // the service reads meanwhile.
     constexpr int kStrokes = 30, kSegments = 100;
     for (int s = 0; s < kStrokes; ++s) {
         board->slotMousePress({s, 0});
