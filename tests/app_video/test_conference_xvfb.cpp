@@ -318,7 +318,7 @@ TEST(ConferenceWindowOnX, WhatTheLostLinkDidNotTakeStaysWhereItWasTyped)
 // buffers fill, and the client's) while the user chats and draws, more than
 // the sockets hold. Every message and stroke is taken at once, nothing is
 // marked, and the link, which moves, is not taken as lost however long the
-// sends take; once the service reads at its pace again, everything arrives,
+// sends take; once the service reads at full speed, everything arrives,
 // in order. Then the service stops reading and goes: the loss is reported,
 // and what the user types after it stays where it was typed. (A link that
 // does not move at all for 30 s is lost, so a service stalled while the
@@ -353,7 +353,7 @@ TEST(ConferenceWindowOnX, AStalledServiceFreezesNothingAndLosesNothingAndItsEndI
     QTextEdit *input = view->chatPanel()->input();
 
     const size_t from = demo.service->frames(connection).size();
-    demo.service->setPeerMode(PeerMode::Slow, 16 * 1024);
+    demo.service->setPeerMode(PeerMode::Slow, 8 * 1024);
     constexpr int kChats = 50;
     for (int i = 0; i < kChats; ++i) {
         input->setPlainText(QString("[stalled chat %1] ").arg(i) + QString(200, QLatin1Char('c')));
@@ -379,7 +379,7 @@ TEST(ConferenceWindowOnX, AStalledServiceFreezesNothingAndLosesNothingAndItsEndI
     EXPECT_EQ(messageBoxText(), "");
     EXPECT_EQ(host.networkErrors.load(), 0);
 
-    // The service reads again: every chat message and every segment
+    // The service reads at full speed: every chat message and every segment
     // arrives, in the order sent.
     demo.service->setPeerMode(PeerMode::Normal);
     std::vector<int> chats;
@@ -405,7 +405,7 @@ TEST(ConferenceWindowOnX, AStalledServiceFreezesNothingAndLosesNothingAndItsEndI
     }
     EXPECT_EQ(host.networkErrors.load(), 0);
 
-    // Stalled again, a message goes; then the service drops the connection.
+    // Stalled, a message goes; then the service drops the connection.
     demo.service->setPeerMode(PeerMode::Stalled);
     view->slotShowWidget(true);
     ASSERT_TRUE(pumpUntil([&] { return view->chatPanel()->isVisible(); }));
