@@ -55,19 +55,8 @@ CWebsocket::CWebsocket()
     set_message_handler([this](websocketpp::connection_hdl hdl, message_ptr msg) { on_message(hdl, msg); });
     set_close_handler([this](websocketpp::connection_hdl hdl) { on_close(hdl); });
     set_fail_handler([this](websocketpp::connection_hdl hdl) { on_fail(hdl); });
-    // A control frame from the service proves the link as any data does;
-    // its ping is still answered.
-    set_ping_handler([this](websocketpp::connection_hdl hdl, std::string) {
-        if (IsCurrent(hdl)) {
-            ProvenAliveOnLoop();
-        }
-        return true;
-    });
-    set_pong_handler([this](websocketpp::connection_hdl hdl, std::string) {
-        if (IsCurrent(hdl)) {
-            ProvenAliveOnLoop();
-        }
-    });
+    // A control frame from the service (websocketpp answers its ping) shows
+    // only that the service writes: it answers no "ping" of ours.
 
     start_perpetual();
 
@@ -81,6 +70,8 @@ CWebsocket::CWebsocket()
             try {
                 io->run();
                 break;
+            } catch (const LeftBehind &) {
+                break; // the owner is gone: nothing more runs
             } catch (const std::exception &e) {
                 std::cout << "websocket loop: " << e.what() << std::endl;
             } catch (...) {
@@ -111,6 +102,8 @@ int CWebsocket::CallOnLoop(std::function<int()> task, int onTimeout, bool cancel
     auto guarded = [what, &task]() -> int {
         try {
             return task();
+        } catch (const LeftBehind &) {
+            throw;
         } catch (const std::exception &e) {
             LOG(WARNING) << "websocket " << what << ": " << e.what();
         } catch (...) {
@@ -133,6 +126,8 @@ int CWebsocket::CallOnLoop(std::function<int()> task, int onTimeout, bool cancel
         int result = -1;
         try {
             result = task();
+        } catch (const LeftBehind &) {
+            throw;
         } catch (const std::exception &e) {
             LOG(WARNING) << "websocket " << what << ": " << e.what();
         } catch (...) {
@@ -177,6 +172,10 @@ void CWebsocket::Shutdown()
         // Not allowed (see the header); keep the process alive at least.
         LOG(ERROR) << "websocket: shut down from its own I/O thread";
         m_io->stop();
+        {
+            std::lock_guard<std::mutex> lock(m_ownerCalls->lock);
+            m_ownerCalls->leftBehind = true; // the handler that called this unwinds
+        }
         m_thread->detach();
         return;
     }
@@ -210,12 +209,19 @@ void CWebsocket::Shutdown()
         LOG(WARNING) << "websocket: close did not finish in time, stopping the I/O loop";
         m_io->stop();
     }
-    if (m_loopDone.wait_for(kStuckLimit) != std::future_status::ready) {
-        // A handler does not return. The thread is left behind; it holds the
-        // I/O service and ends when the handler returns.
-        LOG(ERROR) << "websocket: a handler is stuck, the I/O thread is left behind";
-        m_thread->detach();
-        return;
+    // The loop is stopped: the thread ends once the work in hand is done,
+    // which on a loaded machine may take a while. Only an owner's handler
+    // that does not return holds it for good; the thread is then left
+    // behind. It holds the I/O service and m_ownerCalls, and unwinds when
+    // the handler returns, touching nothing of this object.
+    while (m_loopDone.wait_for(kStuckLimit) != std::future_status::ready) {
+        std::lock_guard<std::mutex> lock(m_ownerCalls->lock);
+        if (m_ownerCalls->running > 0) {
+            m_ownerCalls->leftBehind = true;
+            LOG(ERROR) << "websocket: a handler is stuck, the I/O thread is left behind";
+            m_thread->detach();
+            return;
+        }
     }
     if (m_thread->joinable()) {
         m_thread->join();
@@ -251,17 +257,33 @@ void CWebsocket::Detach()
     m_watchTimer.cancel(ec);
 }
 
+void CWebsocket::CallOwner(const std::shared_ptr<OwnerCalls> &calls, const std::function<void()> &call)
+{
+    {
+        std::lock_guard<std::mutex> lock(calls->lock);
+        ++calls->running;
+    }
+    call();
+    std::lock_guard<std::mutex> lock(calls->lock);
+    --calls->running;
+    if (calls->leftBehind) {
+        throw LeftBehind();
+    }
+}
+
 void CWebsocket::ReportLoss()
 {
     const std::function<void()> handler = m_networkErrorHandler;
     if (handler) {
-        try {
-            handler();
-        } catch (const std::exception &e) {
-            std::cout << "network error handler: " << e.what() << std::endl;
-        } catch (...) {
-            std::cout << "network error handler: unknown exception" << std::endl;
-        }
+        CallOwner(m_ownerCalls, [&handler]() {
+            try {
+                handler();
+            } catch (const std::exception &e) {
+                std::cout << "network error handler: " << e.what() << std::endl;
+            } catch (...) {
+                std::cout << "network error handler: unknown exception" << std::endl;
+            }
+        });
     }
 }
 
@@ -421,6 +443,8 @@ int CWebsocket::PumpOnLoop()
                 CloseOnLoop();
                 break;
             }
+        } catch (const LeftBehind &) {
+            throw;
         } catch (const std::exception &e) {
             LOG(WARNING) << "websocket: " << e.what();
         } catch (...) {
@@ -518,6 +542,15 @@ int CWebsocket::Ping()
     return Take("ping", true);
 }
 
+bool CWebsocket::IsKeepAliveAnswer(const std::string &text)
+{
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && text[first] == '<') {
+        return false;
+    }
+    return text.find("pong") != std::string::npos;
+}
+
 int CWebsocket::Take(const std::string &text, bool ping)
 {
     const bool onLoop = OnLoopThread();
@@ -594,9 +627,8 @@ int CWebsocket::WriteOnLoop(const std::string &text, bool ping)
     }
     if (!ec) {
         m_link.handed += text.size();
-        if (ping && !m_link.pingOutstanding) {
-            m_link.pingOutstanding = true;
-            m_link.pingSentAt = LinkWatch::Clock::now();
+        if (ping) {
+            m_link.pings.push_back(LinkWatch::Clock::now());
         }
         return 0;
     }
@@ -720,21 +752,23 @@ void CWebsocket::WatchOnLoop(websocketpp::connection_hdl hdl)
     });
 }
 
-void CWebsocket::ProvenAliveOnLoop()
+void CWebsocket::PongOnLoop()
 {
-    m_link.pingOutstanding = false;
-    m_link.lastProof = LinkWatch::Clock::now();
+    // An answer that no ping of this connection asked for answers nothing.
+    if (!m_link.pings.empty()) {
+        m_link.pings.pop_front();
+    }
 }
 
 bool CWebsocket::NotMovingOnLoop(size_t buffered) const
 {
-    if (!m_link.pingOutstanding && buffered == 0) {
+    if (m_link.pings.empty() && buffered == 0) {
         return false;
     }
     const auto now = LinkWatch::Clock::now();
     auto since = m_link.waiting ? m_link.waitingSince : now;
-    if (m_link.pingOutstanding) {
-        since = std::min(since, m_link.pingSentAt);
+    if (!m_link.pings.empty()) {
+        since = std::min(since, m_link.pings.front());
     }
     return now - std::max(since, m_link.lastProof) >= kQuietBeforeClose;
 }
@@ -765,15 +799,16 @@ void CWebsocket::CheckLinkOnLoop()
     // websocketpp hands a batch to the socket in one write that completes
     // only once all of it is written: on a slow link with large buffers at
     // the peer that takes longer than the stall limit while the link moves.
-    // The kernel tells: bytes that came in, or bytes of backed-up data the
-    // peer acknowledged (only while data waited, so that small sends to a
-    // frozen peer whose kernel still acknowledges prove nothing). A frozen
-    // peer acknowledges nothing more once its receive buffer is full.
+    // The kernel tells: bytes of backed-up data the peer acknowledged (only
+    // while data waited, so that small sends to a frozen peer whose kernel
+    // still acknowledges prove nothing). A frozen peer acknowledges nothing
+    // more once its receive buffer is full. Bytes that came in show only
+    // that the peer writes.
     TcpProgress kernel;
     const bool kernelKnown = KernelProgressOnLoop(kernel);
     if (kernelKnown && m_link.kernelKnown) {
         const bool backedUp = m_link.buffered > 0 || m_link.queued || m_link.kernel.notSent > 0;
-        if (kernel.received > m_link.kernel.received || (backedUp && kernel.acked > m_link.kernel.acked)) {
+        if (backedUp && kernel.acked > m_link.kernel.acked) {
             m_link.lastProof = now;
         }
     }
@@ -782,20 +817,27 @@ void CWebsocket::CheckLinkOnLoop()
     m_link.buffered = buffered;
     m_link.begun = begun;
     m_link.queued = queued;
+    // Each direction on its own. Unwritten data needs the link to take it.
     const bool unwritten = queued || buffered > 0;
-    if (!unwritten && !m_link.pingOutstanding) {
+    if (!unwritten) {
         m_link.waiting = false;
-        return;
-    }
-    if (!m_link.waiting) {
+    } else if (!m_link.waiting) {
         m_link.waiting = true;
-        m_link.waitingSince = m_link.pingOutstanding ? std::min(m_link.pingSentAt, now) : now;
+        m_link.waitingSince = now;
     }
-    const auto quietSince = std::max(m_link.waitingSince, m_link.lastProof);
-    if (now - quietSince >= m_link.limits.stallLimit) {
-        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - quietSince).count();
-        const std::string why = std::string(unwritten ? "data waits unwritten" : "a ping is unanswered") +
-                                " and nothing has moved for " + std::to_string(quiet) + " ms";
+    auto quietFor = [&](LinkWatch::Clock::time_point since) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(now - std::max(since, m_link.lastProof));
+    };
+    std::string why;
+    if (unwritten && quietFor(m_link.waitingSince) >= m_link.limits.stallLimit) {
+        why = "data waits unwritten and nothing of it has moved for " +
+              std::to_string(quietFor(m_link.waitingSince).count()) + " ms";
+    } else if (!m_link.pings.empty() && quietFor(m_link.pings.front()) >= m_link.limits.stallLimit) {
+        // The oldest ping needs its own answer: while backed-up data ahead
+        // of it still moves, it may rightly wait behind that data.
+        why = "a ping has had no answer for " + std::to_string(quietFor(m_link.pings.front()).count()) + " ms";
+    }
+    if (!why.empty()) {
         LoseOnLoop(why.c_str());
     }
 }
@@ -901,19 +943,25 @@ void CWebsocket::on_message(websocketpp::connection_hdl hdl, WsTlsClient::messag
     if (!msg || !IsCurrent(hdl)) {
         return;
     }
-    ProvenAliveOnLoop();
     std::string text = msg->get_payload();
+    // Only its own answer clears a ping: any other frame shows that the
+    // service writes, not that it has read what was sent.
+    if (msg->get_opcode() == websocketpp::frame::opcode::text && IsKeepAliveAnswer(text)) {
+        PongOnLoop();
+    }
     // A copy runs, so that a handler still running when Shutdown gives up on
     // it does not run out of a destroyed object.
     const std::function<void(const std::string &)> handler = m_messageHandler;
     if (handler) {
-        try {
-            handler(text);
-        } catch (const std::exception &e) {
-            std::cout << "message handler: " << e.what() << std::endl;
-        } catch (...) {
-            std::cout << "message handler: unknown exception" << std::endl;
-        }
+        CallOwner(m_ownerCalls, [&handler, &text]() {
+            try {
+                handler(text);
+            } catch (const std::exception &e) {
+                std::cout << "message handler: " << e.what() << std::endl;
+            } catch (...) {
+                std::cout << "message handler: unknown exception" << std::endl;
+            }
+        });
     }
 }
 

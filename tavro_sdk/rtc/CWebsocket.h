@@ -27,12 +27,16 @@
 //   thread. A connection that has kWriteBacklog bytes not yet written is
 //   given no more frames until it has (unless it is to be closed or
 //   replaced): the rest waits in m_queue.
-// - Dead link: a connection where something is outstanding (a "ping" that
-//   no inbound data has followed, or data not yet written) and on which
-//   nothing moves (nothing read, nothing of a backed-up write taken by the
-//   network, no byte of backed-up data acknowledged by the peer's kernel)
-//   for Limits::stallLimit is taken as lost the same way. The I/O
-//   thread looks every Limits::watchTick (m_watchTimer).
+// - Dead link: each direction is judged on its own. Data that waits
+//   unwritten needs the link to take it: nothing of a backed-up write taken
+//   by the network and no byte of backed-up data acknowledged by the peer's
+//   kernel for Limits::stallLimit, and the connection is taken as lost the
+//   same way. A "ping" needs its own "pong" (answers are matched to pings in
+//   order) within Limits::stallLimit of when it was handed over, or of the
+//   last time the backed-up data before it moved. Other inbound frames
+//   prove only that the service writes, never that it reads: a service that
+//   goes on sending room traffic while it takes nothing is lost all the
+//   same. The I/O thread looks every Limits::watchTick (m_watchTimer).
 // - m_state, m_accepting, m_shutDown, m_queue, m_queuedEnds, m_queuedBytes,
 //   m_losePending, m_limits, m_pumpPosted, m_backlogged and m_requestGen are
 //   guarded by m_lock, which is never held while a handler, a websocketpp
@@ -40,7 +44,11 @@
 //   m_connectHost, m_connectGen, m_pumping, m_backlogTimer, m_watchTimer and
 //   m_link are I/O-thread only. The two handler functions are installed
 //   once, before the first Connect, and only read afterwards.
-// - Shutdown alone waits for the I/O thread, within limits: it ends it.
+// - Shutdown alone waits for the I/O thread, within limits: it ends it. It
+//   leaves the thread behind only while one of the owner's handlers runs on
+//   it and does not return; what the thread then still reads (the I/O
+//   service, m_ownerCalls) is shared with it, and once that handler returns
+//   the thread unwinds at once (LeftBehind) without touching this object.
 //
 // Connections: only the connection made by the last Connect is current.
 // Close, a newer Connect and a loss detach it; a detached connection is
@@ -99,9 +107,12 @@ public:
     // closed and its loss reported), or a send made on the I/O thread failed
     // (the loss is reported and the connection closed). Never waits.
     int Send(const std::string &text);
-    // Send("ping"), the keep-alive: the connection counts as answering
-    // nothing until some inbound data follows it.
+    // Send("ping"), the keep-alive: the service must answer it with its own
+    // "pong" within Limits::stallLimit, or the connection is lost.
     int Ping();
+    // The service's answer to "ping": a bare text frame containing "pong". A
+    // stanza is never taken for it, whatever its text contains.
+    static bool IsKeepAliveAnswer(const std::string &text);
     // Closes the current connection (code 1000 when open, after the frames
     // taken for it) and detaches it: its close is not reported. Nothing when
     // there is none. Send refuses from the moment this is called.
@@ -123,13 +134,19 @@ public:
     // without moving while something is outstanding, before it counts as
     // lost. A working meeting queues kilobytes; a latecomer's replay of tens
     // of thousands of strokes some ten megabytes, which a link of 64 KB/s
-    // takes in minutes while moving all the time. A link that drops out for
-    // a while (a wireless hand-over) comes back at TCP's next retransmission,
-    // which backs off to about 25 s after the first lost segment: a link out
-    // for up to some 20 s stays.
+    // takes in minutes while moving all the time.
+    // The stall limit rides out a dropout of 20 s: TCP retransmits after its
+    // timeout (RTO) and doubles it each time, so a segment lost at the start
+    // of a dropout goes again at 1, 3, 7, 15, 31 RTOs. With an RTO of 1 to
+    // 5 s (a mobile link with seconds of jitter) the first retransmission
+    // after a 20 s dropout comes 30 to 35 s after the last movement (31 s at
+    // 1 s, 30 s at 2 s, 35 s at 5 s); 45 s leaves ten seconds for the answer
+    // and the watch's tick on top. A frozen service is still noticed within
+    // about a minute: the keep-alive's next "ping" goes at most 10 s after
+    // the last answer, and is given up on 45 s later.
     struct Limits {
         size_t queueBytes = 64u * 1024 * 1024;
-        std::chrono::milliseconds stallLimit{30000};
+        std::chrono::milliseconds stallLimit{45000};
         std::chrono::milliseconds watchTick{1000};
         // The sockets' send buffer (bytes; 0 leaves it to the system). Fixed
         // and moderate: the system's own grows to megabytes, which a slow
@@ -211,8 +228,8 @@ private:
     // `buffered` bytes not yet written) and nothing has moved for
     // kQuietBeforeClose: its close would not be answered either.
     bool NotMovingOnLoop(size_t buffered) const;
-    // Inbound data (a message or a control frame) proves the link alive.
-    void ProvenAliveOnLoop();
+    // The service answered the oldest "ping" still unanswered.
+    void PongOnLoop();
     // Bytes handed to the current connection that it has not begun to write.
     size_t BufferedOnLoop(const websocketpp::connection_hdl &hdl);
     // The kernel's counters of the current connection's socket; false when
@@ -233,6 +250,23 @@ private:
     // Sets the connection's state; any state but open stops Send taking frames.
     void SetState(int state);
     void ReportLoss();
+
+    // The owner's handlers running on the I/O thread, and whether Shutdown
+    // has left that thread behind in one of them. Shared with the thread, so
+    // that it can read it after this object is gone; guarded by its lock.
+    struct OwnerCalls {
+        std::mutex lock;
+        int running = 0;
+        bool leftBehind = false;
+    };
+    // Thrown on a left-behind I/O thread once the owner's handler returns:
+    // it unwinds the thread out of the I/O service without touching this
+    // object. Not a std::exception, so that no handler takes it for an error.
+    struct LeftBehind {};
+    // Runs one of the owner's handlers (a copy) on the I/O thread; throws
+    // LeftBehind when Shutdown left the thread behind meanwhile.
+    static void CallOwner(const std::shared_ptr<OwnerCalls> &calls, const std::function<void()> &call);
+    std::shared_ptr<OwnerCalls> m_ownerCalls = std::make_shared<OwnerCalls>();
 
     std::shared_ptr<std::thread> m_thread;
     std::thread::id m_loopId;
@@ -255,9 +289,10 @@ private:
     struct LinkWatch {
         using Clock = std::chrono::steady_clock;
         Limits limits;
-        bool pingOutstanding = false; // a ping that no inbound data has followed
-        Clock::time_point pingSentAt;
-        Clock::time_point lastProof; // inbound data, or backed-up data taken
+        // When each ping not yet answered was handed over, oldest first: a
+        // "pong" answers the front one.
+        std::deque<Clock::time_point> pings;
+        Clock::time_point lastProof; // backed-up data taken by the link
         Clock::time_point lastTick;
         bool waiting = false; // something is outstanding since waitingSince
         Clock::time_point waitingSince;

@@ -15,13 +15,8 @@ using namespace rtc_xml;
 
 bool TavroRtcSignal::IsKeepAliveAnswer(const std::string &text)
 {
-    // The service answers "ping" with a bare text frame. A stanza is never
-    // taken for it, whatever its text contains.
-    size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && text[first] == '<') {
-        return false;
-    }
-    return text.find("pong") != std::string::npos;
+    // The transport matches the answers to its pings; the dispatch drops them.
+    return CWebsocket::IsKeepAliveAnswer(text);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The transport on a link that does not keep up, over real sockets against
 // the local conference service: a frozen peer (the service reads and writes
-// nothing more) and a slow one (it reads at a set pace). Both sides' socket
+// nothing more), a deaf one (it reads nothing more but goes on sending room
+// traffic) and a slow one (it reads at a set pace). Both sides' socket
 // buffers are small (but in one row, where the service keeps the system's
 // own), so that what is sent backs up in the client, and the
 // client's bounds are short, so that a case takes seconds; the rules are
@@ -93,6 +94,7 @@ struct LinkCase {
     bool refused;                  // a Send finds the queue's bound reached
     bool lost;                     // the connection is reported lost
     int receiveBuffer = 32 * 1024; // the service's; 0: the system's own (autotuned, large)
+    bool roomTraffic = false;      // the service pushes a presence every second meanwhile
 };
 
 } // namespace
@@ -102,9 +104,10 @@ struct LinkCase {
 // client's I/O thread held as well, so that a Send that waited for either
 // would never return. What is refused is refused visibly: the Send that
 // reaches the bound returns -1 and the connection's loss is reported once;
-// every later Send returns -2. A frozen peer is reported lost (by the bound,
-// or once nothing has moved for the stall limit, never before); a slow peer
-// is not, and takes every frame, in order.
+// every later Send returns -2. A frozen or deaf peer is reported lost (by the
+// bound, or once nothing has moved for the stall limit, never before): what
+// a deaf peer goes on sending answers no ping. A slow peer is not, and takes
+// every frame, in order.
 TEST(RtcLink, SendsNeverWaitAStalledLinkIsLostAndASlowOneDeliversEverything)
 {
     tavro_test::trustTestCa();
@@ -112,6 +115,12 @@ TEST(RtcLink, SendsNeverWaitAStalledLinkIsLostAndASlowOneDeliversEverything)
         {"stalled peer, a burst past the bound", PeerMode::Stalled, 0, false, 12000, 1000, true, true},
         {"stalled peer, the I/O thread held as well", PeerMode::Stalled, 0, true, 12000, 1000, true, true},
         {"stalled peer, a few frames", PeerMode::Stalled, 0, false, 20, 200, false, true},
+        // Its kernel takes the frames: only the ping's missing answer shows
+        // that nothing is read.
+        {"deaf peer with room traffic, a few frames", PeerMode::Deaf, 0, false, 20, 200, false, true, 32 * 1024, true},
+        // Backed up under the bound: the frames coming in do not move it.
+        {"deaf peer with room traffic, 3 MB backed up", PeerMode::Deaf, 0, false, 3000, 1000, false, true, 32 * 1024,
+         true},
         {"slow peer, a replay of 3 MB at 384 KB/s", PeerMode::Slow, 384 * 1024, false, 3000, 1000, false, false},
         // The peer's large buffers hide the link's progress from the client's
         // writes: only the kernel's acknowledgements show it.
@@ -162,6 +171,28 @@ TEST(RtcLink, SendsNeverWaitAStalledLinkIsLostAndASlowOneDeliversEverything)
         }
         service.setPeerMode(c.mode, c.readRate);
         const auto stalledAt = std::chrono::steady_clock::now();
+        // Room traffic goes on reaching the client until the case ends.
+        std::atomic<bool> caseOver{false};
+        std::thread traffic;
+        if (c.roomTraffic) {
+            traffic = std::thread([&] {
+                while (!caseOver) {
+                    service.push(*id, "<presence from=\"room@conference.example.org/other\"/>");
+                    std::this_thread::sleep_for(limits.watchTick);
+                }
+            });
+        }
+        struct JoinTraffic {
+            std::atomic<bool> &over;
+            std::thread &thread;
+            ~JoinTraffic()
+            {
+                over = true;
+                if (thread.joinable()) {
+                    thread.join();
+                }
+            }
+        } joinTraffic{caseOver, traffic};
 
         std::vector<std::string> sent;
         for (size_t i = 0; i < c.frames; ++i) {

@@ -364,12 +364,13 @@ public:
         held_.reset(); // the caller holds the session
     }
 
-    // The peer mode changed: a connection held by PeerMode::Stalled goes on.
+    // The peer mode changed: a connection held by PeerMode::Stalled goes on,
+    // one held by PeerMode::Deaf goes on reading.
     void resume()
     {
         if (finished_ || stalled())
             return;
-        if (readPaused_) {
+        if (readPaused_ && !deaf()) {
             readPaused_ = false;
             auto self = std::move(held_);
             continueReading(0);
@@ -548,6 +549,12 @@ private:
         return impl_.peerMode == ConferenceService::PeerMode::Stalled;
     }
 
+    bool deaf() const
+    {
+        std::lock_guard<std::mutex> lock(impl_.mutex);
+        return impl_.peerMode == ConferenceService::PeerMode::Deaf;
+    }
+
     // Reads the next frame as the peer mode allows, `bytes` after the last
     // one: at once, once the slow pace has come to it, or, stalled, not
     // until the mode changes (resume).
@@ -560,7 +567,7 @@ private:
             mode = impl_.peerMode;
             rate = impl_.slowReadRate;
         }
-        if (mode == ConferenceService::PeerMode::Stalled) {
+        if (mode == ConferenceService::PeerMode::Stalled || mode == ConferenceService::PeerMode::Deaf) {
             // Nothing waits on the socket now: the session keeps itself.
             readPaused_ = true;
             held_ = shared_from_this();

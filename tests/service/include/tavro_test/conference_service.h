@@ -137,8 +137,11 @@ public:
     // to come. Normal: reads and writes as it can. Stalled: a frozen peer:
     // reads nothing more and writes nothing (what it has to send waits), so
     // the kernel's buffers fill, until the mode changes; a client's hang-up
-    // is noticed only then. Slow: reads at most `bytesPerSecond`.
-    enum class PeerMode { Normal, Stalled, Slow };
+    // is noticed only then. Slow: reads at most `bytesPerSecond`. Deaf: a
+    // peer that stops reading but goes on writing (a handler that hangs on
+    // the connection while room traffic still reaches it): reads nothing
+    // more, sends what it is given (push, answers to frames read before).
+    enum class PeerMode { Normal, Stalled, Slow, Deaf };
     void setPeerMode(PeerMode mode, size_t bytesPerSecond = 64 * 1024);
     std::vector<int> connections() const;                 // open connection ids
     std::optional<WsConnection> connection(int id) const; // also for closed ones
