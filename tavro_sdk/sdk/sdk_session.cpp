@@ -132,6 +132,18 @@ int TavroSdk::RtcConnectToServer(const std::string &server, const std::string &u
     }
     const login_info login = m_httpCallback->LoginRecord();
     m_ownJid.Set(CTavroHttpCallback::OwnJid(login));
+    // The threads of an earlier login end before the new ones start. The
+    // new threads' events are in place before the connection is started, so
+    // that its loss stops them whenever it comes: also while the handshakes
+    // run, before the threads exist (they then end as soon as they start).
+    StopSessionThreads();
+    auto keepAliveEvent = std::make_shared<ManualResetEvent>();
+    auto pingEvent = std::make_shared<ManualResetEvent>();
+    {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        m_keepAliveEvent = keepAliveEvent;
+        m_sendPingEvent = pingEvent;
+    }
     if (!m_rtcSdk) {
         ret = -1;
     } else {
@@ -142,20 +154,12 @@ int TavroSdk::RtcConnectToServer(const std::string &server, const std::string &u
     }
     LOG(INFO) << "TavroSdk RtcConnectToServer===" << ret;
     if (ret == 0) {
-        // The threads of an earlier login end before the new ones start.
-        StopSessionThreads();
-        auto keepAliveEvent = std::make_shared<ManualResetEvent>();
-        {
-            std::lock_guard<std::mutex> lock(m_workerMutex);
-            m_keepAliveEvent = keepAliveEvent;
-        }
         StartWorker(keepAliveEvent, &TavroSdk::keepAlive);
-        auto pingEvent = std::make_shared<ManualResetEvent>();
-        {
-            std::lock_guard<std::mutex> lock(m_workerMutex);
-            m_sendPingEvent = pingEvent;
-        }
         StartWorker(pingEvent, &TavroSdk::sendPing);
+    } else {
+        // No connection, no threads.
+        ReleaseEvent(m_keepAliveEvent, keepAliveEvent);
+        ReleaseEvent(m_sendPingEvent, pingEvent);
     }
     return ret;
 }

@@ -253,6 +253,26 @@ TEST_F(FacadeTest, ThePingThreadGoesOnAcrossRefusedPingsAndEndsWithItsConnection
     EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; }));
 }
 
+TEST_F(FacadeTest, TheThreadsOfALoginEndWithAConnectionThatFailsInItsHandshakes)
+{
+    // The service refuses the upgrade: the connection fails on the I/O
+    // thread while the login makes its threads, before or after it has made
+    // them. Either way they end with it, and none waits for the next login.
+    pingInterval = 30ms;
+    makeSdk();
+    LogCapture log;
+    service->setRefuseHandshake(true);
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(sdk->Login(server(), "alice", "alice-demo", server()), 0);
+        EXPECT_TRUE(waitUntil([&] { return networkErrorsLogged(log) == i; })) << log.tail();
+        EXPECT_TRUE(waitUntil([&] { return sdk->RunningWorkers() == 0; })) << log.tail();
+        EXPECT_EQ(log.count("==sendPing thread=="), i);
+        EXPECT_EQ(log.count("sendPing over"), i);
+        EXPECT_EQ(log.count("keepAlive over"), i);
+    }
+}
+
 TEST_F(FacadeTest, ASecondLoginReplacesTheThreadsOfTheFirst)
 {
     keepAliveInterval = 40ms;
