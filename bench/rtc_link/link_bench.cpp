@@ -9,7 +9,13 @@
 // - BM_ReplayOverASlowLink: a latecomer's replay, 25 000 strokes sent at
 //   once over a link that reads 64 KB/s: the time the sender spent in Send,
 //   the longest Send, the refused ones, and the time until the last stroke
-//   had arrived (about three minutes: the link's own pace).
+//   had arrived (about three minutes: the link's own pace), with the
+//   keep-alive every 10 s meanwhile: a link this slow is not lost.
+// - BM_ChatWithTheServiceDeaf: the service stops reading the connection
+//   but goes on writing the room's traffic to it (a presence every 5 s),
+//   and the sender chats and draws, 20 sends a second, with the keep-alive
+//   every 10 s: the sends taken and refused, and how long it took until the
+//   loss was reported (within about a minute; -1: never, within 90 s).
 // Each runs once (--benchmark_filter picks one).
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
@@ -20,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CWebsocket.h"
 #include "tavro_test/conference_service.h"
@@ -41,6 +48,13 @@ std::string Stroke(int i)
            ",201]],&quot;penColor&quot;:&quot;#FF0000&quot;,&quot;penSize&quot;:3,&quot;penType&quot;:&quot;source-"
            "over&quot;,&quot;type&quot;:&quot;whiteboard&quot;}\"/><nick "
            "xmlns=\"http://jabber.org/protocol/nick\">Alice</nick></message>";
+}
+
+// The strokes among the frames the service received (not the pings).
+size_t CountStrokes(const std::vector<std::string> &frames)
+{
+    return static_cast<size_t>(
+        std::count_if(frames.begin(), frames.end(), [](const std::string &f) { return f != "ping"; }));
 }
 
 struct Link {
@@ -151,9 +165,14 @@ void BM_ReplayOverASlowLink(benchmark::State &state)
         // Everything taken arrives, unless the link is lost.
         const auto end = Clock::now() + 600s;
         size_t arrived = 0;
+        auto nextPing = Clock::now() + 10s;
         while (link.losses == 0 && Clock::now() < end &&
-               (arrived = link.service.frames(*link.id).size() - 1) < static_cast<size_t>(sends.taken)) {
+               (arrived = CountStrokes(link.service.frames(*link.id))) < static_cast<size_t>(sends.taken)) {
             std::this_thread::sleep_for(100ms);
+            if (Clock::now() >= nextPing) {
+                link.ws.Ping(); // the keep-alive
+                nextPing += 10s;
+            }
         }
         state.counters["stroke_bytes"] = static_cast<double>(bytes) / strokes;
         state.counters["longest_send_ms"] = sends.longestMs;
@@ -166,7 +185,38 @@ void BM_ReplayOverASlowLink(benchmark::State &state)
     }
 }
 
+void BM_ChatWithTheServiceDeaf(benchmark::State &state)
+{
+    tavro_test::trustTestCa();
+    FLAGS_minloglevel = 1; // warnings: a loss says why
+    for (auto _ : state) {
+        Link link;
+        if (!link.open()) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        link.service.setPeerMode(PeerMode::Deaf);
+        const auto deafAt = Clock::now();
+        Sends sends;
+        for (int i = 0; link.losses == 0 && Clock::now() - deafAt < 90s; ++i) {
+            sends.send(link.ws, Stroke(i));
+            if (i % 100 == 0) {
+                link.service.push(*link.id, "<presence from=\"9000001@conference.127.0.0.1/other\"/>");
+            }
+            if (i % 200 == 0) {
+                link.ws.Ping(); // the keep-alive, every 10 s
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        state.counters["taken"] = sends.taken;
+        state.counters["refused"] = sends.refused;
+        state.counters["lost_after_s"] = link.losses > 0 ? std::chrono::duration<double>(link.lostAt - deafAt).count()
+                                                         : -1.0;
+    }
+}
+
 BENCHMARK(BM_SendWithTheServiceFrozen)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatWithTheServiceDeaf)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplayOverASlowLink)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -257,7 +257,7 @@ void CWebsocket::Detach()
     m_watchTimer.cancel(ec);
 }
 
-void CWebsocket::CallOwner(const std::shared_ptr<OwnerCalls> &calls, const std::function<void()> &call)
+void CWebsocket::CallOwner(std::shared_ptr<OwnerCalls> calls, const std::function<void()> &call)
 {
     {
         std::lock_guard<std::mutex> lock(calls->lock);
@@ -628,7 +628,7 @@ int CWebsocket::WriteOnLoop(const std::string &text, bool ping)
     if (!ec) {
         m_link.handed += text.size();
         if (ping) {
-            m_link.pings.push_back(LinkWatch::Clock::now());
+            m_link.pings.push_back({LinkWatch::Clock::now(), m_link.handed});
         }
         return 0;
     }
@@ -768,7 +768,7 @@ bool CWebsocket::NotMovingOnLoop(size_t buffered) const
     const auto now = LinkWatch::Clock::now();
     auto since = m_link.waiting ? m_link.waitingSince : now;
     if (!m_link.pings.empty()) {
-        since = std::min(since, m_link.pings.front());
+        since = std::min(since, m_link.pings.front().at);
     }
     return now - std::max(since, m_link.lastProof) >= kQuietBeforeClose;
 }
@@ -782,6 +782,9 @@ void CWebsocket::CheckLinkOnLoop()
     // meanwhile may still wait to be read. No judgement this time.
     if (sinceTick > 3 * m_link.limits.watchTick) {
         m_link.lastProof = now;
+        for (LinkWatch::Ping &ping : m_link.pings) {
+            ping.at = now;
+        }
     }
     // websocketpp counts what it has not begun to write; it begins the next
     // batch only once the last one is written. So while something waited
@@ -790,6 +793,11 @@ void CWebsocket::CheckLinkOnLoop()
     const uint64_t begun = m_link.handed - buffered;
     if (m_link.buffered > 0 && begun > m_link.begun) {
         m_link.lastProof = now;
+    }
+    // A ping's answer is waited for from when the connection began to write
+    // it; until then it waits behind data, which must move on its own.
+    for (auto ping = m_link.pings.rbegin(); ping != m_link.pings.rend() && ping->end > begun; ++ping) {
+        ping->at = now;
     }
     bool queued = false;
     {
@@ -832,10 +840,11 @@ void CWebsocket::CheckLinkOnLoop()
     if (unwritten && quietFor(m_link.waitingSince) >= m_link.limits.stallLimit) {
         why = "data waits unwritten and nothing of it has moved for " +
               std::to_string(quietFor(m_link.waitingSince).count()) + " ms";
-    } else if (!m_link.pings.empty() && quietFor(m_link.pings.front()) >= m_link.limits.stallLimit) {
-        // The oldest ping needs its own answer: while backed-up data ahead
-        // of it still moves, it may rightly wait behind that data.
-        why = "a ping has had no answer for " + std::to_string(quietFor(m_link.pings.front()).count()) + " ms";
+    } else if (!m_link.pings.empty() && now - m_link.pings.front().at >= m_link.limits.stallLimit) {
+        // The oldest ping needs its own answer; nothing else stands for it.
+        const auto unanswered = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_link.pings.front().at)
+                                    .count();
+        why = "a ping has had no answer for " + std::to_string(unanswered) + " ms";
     }
     if (!why.empty()) {
         LoseOnLoop(why.c_str());

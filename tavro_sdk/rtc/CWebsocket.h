@@ -32,8 +32,8 @@
 //   by the network and no byte of backed-up data acknowledged by the peer's
 //   kernel for Limits::stallLimit, and the connection is taken as lost the
 //   same way. A "ping" needs its own "pong" (answers are matched to pings in
-//   order) within Limits::stallLimit of when it was handed over, or of the
-//   last time the backed-up data before it moved. Other inbound frames
+//   order) within Limits::stallLimit of when the connection began to write
+//   it (before that it is data waiting unwritten). Other inbound frames
 //   prove only that the service writes, never that it reads: a service that
 //   goes on sending room traffic while it takes nothing is lost all the
 //   same. The I/O thread looks every Limits::watchTick (m_watchTimer).
@@ -265,7 +265,8 @@ private:
     struct LeftBehind {};
     // Runs one of the owner's handlers (a copy) on the I/O thread; throws
     // LeftBehind when Shutdown left the thread behind meanwhile.
-    static void CallOwner(const std::shared_ptr<OwnerCalls> &calls, const std::function<void()> &call);
+    // `calls` is a copy: the member may be gone by the time the call returns.
+    static void CallOwner(std::shared_ptr<OwnerCalls> calls, const std::function<void()> &call);
     std::shared_ptr<OwnerCalls> m_ownerCalls = std::make_shared<OwnerCalls>();
 
     std::shared_ptr<std::thread> m_thread;
@@ -289,9 +290,13 @@ private:
     struct LinkWatch {
         using Clock = std::chrono::steady_clock;
         Limits limits;
-        // When each ping not yet answered was handed over, oldest first: a
-        // "pong" answers the front one.
-        std::deque<Clock::time_point> pings;
+        // The pings not yet answered, oldest first: a "pong" answers the
+        // front one.
+        struct Ping {
+            Clock::time_point at; // handed over, or last seen not begun yet
+            uint64_t end = 0;     // `handed` once it was handed over
+        };
+        std::deque<Ping> pings;
         Clock::time_point lastProof; // backed-up data taken by the link
         Clock::time_point lastTick;
         bool waiting = false; // something is outstanding since waitingSince
