@@ -17,6 +17,7 @@
 #include "SystemTray.h"
 #include "TavroUpdate.h"
 #include "UserCalls.h"
+#include "WindowPlacement.h"
 #include "ResourceImages.h"
 
 #include <QAction>
@@ -355,7 +356,7 @@ void MainWindow::hideDockedWindow()
 void MainWindow::showDockedWindow()
 {
     if (isHidden()) {
-        show();
+        WindowPlacement::showNormalState(this);
     }
     const auto edge = static_cast<DockGeometry::Edge>(m_dockEdge);
     slideTo(this, DockGeometry::shownPosition(edge, geometry(), CGlobalInstance::getScreenRect().width()));
@@ -371,10 +372,13 @@ void MainWindow::hideForConference()
 {
     // A window that is not on screen has no place to come back to. The place
     // is the frame's, as the window manager reports it.
-    m_hasPlaceBeforeConference = isVisible();
+    // It is asked of the X server: a window hidden right after its first
+    // show may have been placed before Qt has heard where.
+    const std::optional<QPoint> frameTopLeft = WindowPlacement::frameTopLeftNow(this);
+    m_hasPlaceBeforeConference = frameTopLeft.has_value();
     if (m_hasPlaceBeforeConference) {
         const auto edge = static_cast<DockGeometry::Edge>(m_isDocked ? m_dockEdge : DockGeometry::None);
-        m_placeBeforeConference = DockGeometry::shownPosition(edge, frameGeometry(),
+        m_placeBeforeConference = DockGeometry::shownPosition(edge, QRect(*frameTopLeft, frameGeometry().size()),
                                                               CGlobalInstance::getScreenRect().width());
     }
     hide();
@@ -394,11 +398,8 @@ void MainWindow::showAfterConference()
         }
         m_hasPlaceBeforeConference = false;
     }
-    if (isMinimized()) {
-        showNormal();
-    } else {
-        show();
-    }
+    // Back in its normal state, whatever was done to it before.
+    WindowPlacement::showNormalState(this);
 }
 
 void MainWindow::leaveEvent(QEvent *event)
