@@ -19,6 +19,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
 
@@ -180,6 +181,10 @@ public:
 
     // The host the network check pings: the service's own host.
     static QString pingHost();
+    // What the network check asks of the service before it signs in again:
+    // the sign-in's own address, without an account, which a service that
+    // works answers with a refusal and nothing else.
+    static QUrl serviceProbeUrl(const QString &server);
     // The program the network check runs ("ping"; tests put a stand-in).
     static void setPingProgram(const QString &program);
     // Whether the start-up update check offers the version read.
@@ -290,6 +295,12 @@ private:
     // nothing (frozen, or behind a path that drops what comes back) never
     // holds the window.
     void probeService();
+    // A request found no service: the start buttons come back, the user is
+    // told unless `told` (the request's own answer has said so), and the
+    // network check starts.
+    void serviceUnreachable(bool told);
+    // Whether a box that says the service or the network failed is open.
+    bool networkFailureShown() const;
     void onServiceProbed(QNetworkReply *reply);
     // Ends the network check: its timer and a reachability test under way,
     // whose answer then reaches nobody.
@@ -426,4 +437,11 @@ private:
     bool m_createRetrying = false; // a retry of the own-meeting start is scheduled
     bool m_autoRelogin = false;    // inside the network check's sign-in
     bool m_reloginRefused = false; // the service answered that sign-in with a refusal
+    // Requests that the service did not answer at all (the bridge's code 0),
+    // counted so that a click that asks for several stops at the first.
+    int m_unansweredRequests = 0;
+    int m_messagesShown = 0; // boxes that slotMessageBox has shown or raised
+    // The boxes that slotMessageBox shows, by code, while they are open: one
+    // failure reported by several requests is one box.
+    std::map<int, QPointer<QWidget>> m_openMessages;
 };

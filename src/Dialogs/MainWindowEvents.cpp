@@ -121,15 +121,17 @@ void MainWindow::slotSetConferenceInfo(std::string conferenceId)
     // chosen meanwhile has asked for its own. The contact list is asked for
     // too unless a page has asked for it meanwhile, so that the call limits
     // know the user's contacts from the first call.
+    // A service that does not answer the page is not asked for the list.
     const int page = m_currentPage;
     QTimer::singleShot(0, this, [this, page]() {
         if (!g_isLogin) {
             return;
         }
+        const int unanswered = m_unansweredRequests;
         if (m_currentPage == page) {
             loadPage(page);
         }
-        if (!g_isAnonymous && !m_contactsSinceSignIn) {
+        if (!g_isAnonymous && !m_contactsSinceSignIn && m_unansweredRequests == unanswered) {
             CGlobalInstance::getInterface()->GetFriendList();
         }
     });
@@ -161,6 +163,7 @@ void MainWindow::startOwnConference()
     if (g_isInConference) {
         return;
     }
+    const int shown = m_messagesShown;
     const int result = CGlobalInstance::getInterface()->StartOwnConference();
     if (result == -2) {
         // The signalling connection of a fresh sign-in is still opening:
@@ -183,7 +186,9 @@ void MainWindow::startOwnConference()
     }
     if (result != 0) {
         qDebug() << "===CreateConference failed====";
-        slotServiceUnreachable();
+        // A request that the service refused, or found no service, has said
+        // so in its own box.
+        serviceUnreachable(m_messagesShown != shown);
         return;
     }
     CGlobalInstance::setMeetingText(&meeting_info::joinPassword,
@@ -257,6 +262,11 @@ void MainWindow::slotNetworkError()
         startCheckNetwork();
         return;
     }
+    // A conference window closed after an anonymous join ends the program
+    // at once; here the user learns first that the network was lost, and
+    // the program ends when the box goes.
+    const bool anonymous = g_isAnonymous;
+    g_isAnonymous = false;
     hide();
     m_callRecords.clear();
     m_callBook.clear();
@@ -265,6 +275,17 @@ void MainWindow::slotNetworkError()
     g_autoLogin = false;
     g_isLogin = false;
     auto *box = new MessageBox(100015, true);
+    if (anonymous) {
+        box->setImportant(false);
+        connect(box, &QObject::destroyed, this, []() {
+            if (TavroInterface *facade = CGlobalInstance::getInterface()) {
+                facade->Logout();
+            }
+            QCoreApplication::exit(0);
+        });
+        box->showCenter();
+        return;
+    }
     box->setImportant(true);
     connect(box, &MessageBox::sigOk, this, [this]() {
         m_loginWidget->show();
@@ -276,10 +297,31 @@ void MainWindow::slotNetworkError()
 
 void MainWindow::slotServiceUnreachable()
 {
+    // The join dialog's report: its request got no answer, which a box may
+    // already say (a modal one: it is this failure's).
+    serviceUnreachable(networkFailureShown());
+}
+
+bool MainWindow::networkFailureShown() const
+{
+    for (const int code : {0, 100015}) {
+        const auto open = m_openMessages.find(code);
+        if (open != m_openMessages.end() && open->second && open->second->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::serviceUnreachable(bool told)
+{
     setStartEnabled(true);
-    auto *box = new MessageBox(100015, true);
-    box->setImportant(false);
-    box->showCenter();
+    if (!told) {
+        auto *box = new MessageBox(100015, true);
+        m_openMessages[100015] = box;
+        box->setImportant(false);
+        box->showCenter();
+    }
     // The 5 s network check signs in again once the service answers.
     if (g_isLogin && m_networkTimer == nullptr && m_ping == nullptr) {
         startCheckNetwork();
@@ -332,11 +374,16 @@ void MainWindow::onPingFinished(QProcess *ping, int exitCode)
     probeService();
 }
 
+QUrl MainWindow::serviceProbeUrl(const QString &server)
+{
+    // As the sign-in writes it: a front that answers for the host while the
+    // service behind it hangs must not pass for a service that answers.
+    return QUrl(QStringLiteral("https://") + server + QStringLiteral("/clientApi/loginClient"), QUrl::StrictMode);
+}
+
 void MainWindow::probeService()
 {
-    const QString server = QString::fromStdString(CGlobalInstance::sessionText(&user_session::server)).trimmed();
-    QUrl url = server.contains(QLatin1String("://")) ? QUrl(server) : QUrl(QStringLiteral("https://") + server);
-    url.setPath(QStringLiteral("/"));
+    const QUrl url = serviceProbeUrl(QString::fromStdString(CGlobalInstance::sessionText(&user_session::server)));
     // A manager of its own: a connection that an earlier probe left hanging
     // on a silent service is never taken up again.
     auto *manager = new QNetworkAccessManager(this);
@@ -392,13 +439,25 @@ void MainWindow::onServiceProbed(QNetworkReply *reply)
 void MainWindow::slotMessageBox(int code)
 {
     qDebug() << "message code == " << code;
+    if (code == 0) {
+        ++m_unansweredRequests; // "Request timeout": no answer at all
+    }
     if (m_autoRelogin) {
         if (code <= 0) {
             return; // the automatic sign-in found no service: the check goes on quietly
         }
         m_reloginRefused = true;
     }
+    ++m_messagesShown;
+    // One failure that several requests report is one box: the open box of
+    // the same code stands for it.
+    const auto open = m_openMessages.find(code);
+    if (open != m_openMessages.end() && open->second && open->second->isVisible()) {
+        open->second->raise();
+        return;
+    }
     auto *box = new MessageBox(code, true);
+    m_openMessages[code] = box;
     box->showCenter();
 }
 
