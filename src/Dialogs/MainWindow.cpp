@@ -157,6 +157,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(this, SIGNAL(sigRemoveUser(std::string)), this, SLOT(slotRemoveUser(std::string)));
     connect(this, SIGNAL(sigLeaveConference()), this, SLOT(slotLeaveConference()));
     connect(this, SIGNAL(sigNetworkError()), this, SLOT(slotNetworkError()));
+    // The room sends the user's own chat back: those lines have arrived.
+    connect(this, &MainWindow::sigChat, this,
+            [this](std::string, std::string message) { m_chatReceipts.echoed(QString::fromStdString(message)); });
     // A call button pressed while a call with that user is going sends no
     // second invitation: it answers that user's call ringing here, or
     // brings the call's window forward.

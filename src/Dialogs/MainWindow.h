@@ -25,6 +25,7 @@
 
 #include "CallBook.h"
 #include "CallLimits.h"
+#include "ChatReceipts.h"
 #include "DetailReservationWidget.h"
 #include "DetailWidget.h"
 #include "Sqlite3.h" // RECENTITEM
@@ -272,6 +273,8 @@ public slots:
     void slotNetworkError();
     // A user's action that needs the service did not reach it.
     void slotServiceUnreachable();
+    // The conference window's link took a chat line of the user's.
+    void slotChatSent(QString text);
     void slotCreateConference();
     void slotJoinConference();
     void slotQuit();
@@ -301,6 +304,9 @@ private:
     void serviceUnreachable(bool told);
     // Whether a box that says the service or the network failed is open.
     bool networkFailureShown() const;
+    // The network-error box's text: the code's, and what became of the
+    // chat lines the room has not sent back (copied to the clipboard).
+    QString networkLossText();
     void onServiceProbed(QNetworkReply *reply);
     // Ends the network check: its timer and a reachability test under way,
     // whose answer then reaches nobody.
@@ -441,6 +447,9 @@ private:
     // counted so that a click that asks for several stops at the first.
     int m_unansweredRequests = 0;
     int m_messagesShown = 0; // boxes that slotMessageBox has shown or raised
+    // The user's chat lines of this conference that the room has not sent
+    // back yet: told of, and given back, when the link is lost.
+    ChatReceipts m_chatReceipts;
     // The boxes that slotMessageBox shows, by code, while they are open: one
     // failure reported by several requests is one box.
     std::map<int, QPointer<QWidget>> m_openMessages;

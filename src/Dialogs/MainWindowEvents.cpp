@@ -6,6 +6,7 @@
 #include "ui_MainWindow.h"
 
 #include "CGlobalInstance.h"
+#include "Clock.h"
 #include "CommonHelper.h"
 #include "IconHelper.h"
 #include "JoinMeetWidget.h"
@@ -22,6 +23,8 @@
 #include "WindowLayers.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -99,6 +102,7 @@ void MainWindow::slotReceiveMessage(QString message)
 
 void MainWindow::slotStartConference()
 {
+    m_chatReceipts.clear();
     hideForConference();
     setStartEnabled(false);
     initVideoWidget();
@@ -274,9 +278,11 @@ void MainWindow::slotNetworkError()
     clearListWidget(ui->recentsListWidget);
     g_autoLogin = false;
     g_isLogin = false;
+    const QString text = networkLossText();
     auto *box = new MessageBox(100015, true);
     if (anonymous) {
         box->setImportant(false);
+        box->setImportantText(text);
         connect(box, &QObject::destroyed, this, []() {
             if (TavroInterface *facade = CGlobalInstance::getInterface()) {
                 facade->Logout();
@@ -287,12 +293,38 @@ void MainWindow::slotNetworkError()
         return;
     }
     box->setImportant(true);
+    box->setImportantText(text);
     connect(box, &MessageBox::sigOk, this, [this]() {
         m_loginWidget->show();
         m_loginWidget->activateWindow();
     });
     connect(box, &MessageBox::sigCancel, this, []() { QCoreApplication::exit(0); });
     box->showCenter();
+}
+
+void MainWindow::slotChatSent(QString text)
+{
+    if (g_isInConference) {
+        m_chatReceipts.sent(text, Clock::now());
+    }
+}
+
+QString MainWindow::networkLossText()
+{
+    QString text = CGlobalInstance::getErrorByCode(100015);
+    const int waiting = m_chatReceipts.waiting();
+    if (waiting > 0) {
+        // Not known to have arrived: the room has not sent them back.
+        const QStringList lines = m_chatReceipts.texts();
+        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+        qInfo() << "network loss:" << waiting << "chat messages not sent back by the room, their text on the clipboard";
+        text += QLatin1Char('\n') +
+                tr("%n chat message(s) sent since %1 may not have arrived; their text is on the clipboard.", "",
+                   waiting)
+                    .arg(m_chatReceipts.since().toString(QStringLiteral("HH:mm:ss")));
+    }
+    m_chatReceipts.clear();
+    return text;
 }
 
 void MainWindow::slotServiceUnreachable()

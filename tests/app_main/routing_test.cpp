@@ -9,6 +9,7 @@
 #include "ContactItem.h"
 #include "LogHandler.h"
 #include "LoginWidget.h"
+#include "Clock.h"
 #include "MainWindow.h"
 #include "PreferencesWidget.h"
 #include "QBaseContactsWidget.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QClipboard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -250,6 +252,43 @@ TEST_F(MainWindowRouting, NetworkLossInsideAConferenceLeavesItAndOffersToSignInA
     m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
     settle();
     EXPECT_EQ(activeCheckTimers(), 0);
+}
+
+// What the user typed in the meeting and the room did not send back is not
+// known to have arrived: the loss says how many lines since when, and puts
+// their text on the clipboard.
+TEST_F(MainWindowRouting, ANetworkLossInAMeetingTellsOfTheChatLinesNotSentBack)
+{
+    Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(10, 42, 7)).toSecsSinceEpoch());
+    g_isInConference = true;
+    m_window->slotChatSent("first");
+    m_window->slotChatSent("second");
+    m_window->slotChatSent("third");
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onChat("Alice", "first"); });
+    settle();
+    QApplication::clipboard()->setText("what the user copied before");
+
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    ASSERT_TRUE(waitFor([] { return !maintest::messageTexts().empty(); }));
+    const QString text = maintest::messageTexts().front();
+    EXPECT_TRUE(text.startsWith(CGlobalInstance::getErrorByCode(100015))) << text.toStdString();
+    EXPECT_TRUE(text.contains("2 chat message")) << text.toStdString();
+    EXPECT_TRUE(text.contains("10:42:07")) << text.toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), "second\nthird");
+    maintest::closeMessageBoxes();
+
+    // A meeting whose lines all came back says nothing more and leaves the
+    // clipboard alone.
+    g_isLogin = true;
+    g_isInConference = true;
+    m_window->slotChatSent("fourth");
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onChat("Alice", "fourth"); });
+    settle();
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    ASSERT_TRUE(waitFor([] { return !maintest::messageTexts().empty(); }));
+    EXPECT_EQ(maintest::messageTexts().front(), CGlobalInstance::getErrorByCode(100015));
+    EXPECT_EQ(QApplication::clipboard()->text(), "second\nthird");
+    Clock::reset();
 }
 
 // After an anonymous join there is no sign-in to go back to: the user is
