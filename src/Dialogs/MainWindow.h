@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -450,7 +451,8 @@ private:
     // The user's chat lines of this conference that the room has not sent
     // back yet: told of, and given back, when the link is lost.
     ChatReceipts m_chatReceipts;
-    // The boxes that slotMessageBox shows, by code, while they are open: one
-    // failure reported by several requests is one box.
+    // The boxes that slotMessageBox and serviceUnreachable show, by code,
+    // while they are open.
     std::map<int, QPointer<QWidget>> m_openMessages;
+    std::set<int> m_codesThisTurn; // codes slotMessageBox has shown in this turn of the event loop
 };

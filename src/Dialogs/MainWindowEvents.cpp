@@ -21,6 +21,7 @@
 #include "SystemTray.h"
 #include "WhiteboardWidget.h"
 #include "WindowLayers.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -295,7 +296,7 @@ void MainWindow::slotNetworkError()
     box->setImportant(true);
     box->setImportantText(text);
     connect(box, &MessageBox::sigOk, this, [this]() {
-        m_loginWidget->show();
+        WindowPlacement::showNormalState(m_loginWidget);
         m_loginWidget->activateWindow();
     });
     connect(box, &MessageBox::sigCancel, this, []() { QCoreApplication::exit(0); });
@@ -481,12 +482,13 @@ void MainWindow::slotMessageBox(int code)
         m_reloginRefused = true;
     }
     ++m_messagesShown;
-    // One failure that several requests report is one box: the open box of
-    // the same code stands for it.
-    const auto open = m_openMessages.find(code);
-    if (open != m_openMessages.end() && open->second && open->second->isVisible()) {
-        open->second->raise();
+    // One failure that the requests of one action report each is one box:
+    // the same code again before the event loop turns adds none.
+    if (!m_codesThisTurn.insert(code).second) {
         return;
+    }
+    if (m_codesThisTurn.size() == 1) {
+        QTimer::singleShot(0, this, [this]() { m_codesThisTurn.clear(); });
     }
     auto *box = new MessageBox(code, true);
     m_openMessages[code] = box;
