@@ -1,5 +1,6 @@
 #include "CGlobalInstance.h"
 #include "LogHandler.h"
+#include "WindowPlacement.h"
 
 #include <QDebug>
 #include <QDir>
@@ -95,7 +96,8 @@ void CGlobalInstance::showMainWindow(bool show)
         return;
     }
     if (show) {
-        g_mainWindow->show();
+        // After a sign-in the window is there to use, never minimised.
+        WindowPlacement::showNormalState(g_mainWindow);
     } else {
         g_mainWindow->hide();
     }

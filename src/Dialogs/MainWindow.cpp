@@ -17,6 +17,7 @@
 #include "SystemTray.h"
 #include "TavroUpdate.h"
 #include "UserCalls.h"
+#include "WindowPlacement.h"
 #include "ResourceImages.h"
 
 #include <QAction>
@@ -156,6 +157,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(this, SIGNAL(sigRemoveUser(std::string)), this, SLOT(slotRemoveUser(std::string)));
     connect(this, SIGNAL(sigLeaveConference()), this, SLOT(slotLeaveConference()));
     connect(this, SIGNAL(sigNetworkError()), this, SLOT(slotNetworkError()));
+    // The room sends the user's own chat back: those lines have arrived.
+    connect(this, &MainWindow::sigChat, this,
+            [this](std::string, std::string message) { m_chatReceipts.echoed(QString::fromStdString(message)); });
     // A call button pressed while a call with that user is going sends no
     // second invitation: it answers that user's call ringing here, or
     // brings the call's window forward.
@@ -355,7 +359,7 @@ void MainWindow::hideDockedWindow()
 void MainWindow::showDockedWindow()
 {
     if (isHidden()) {
-        show();
+        WindowPlacement::showNormalState(this);
     }
     const auto edge = static_cast<DockGeometry::Edge>(m_dockEdge);
     slideTo(this, DockGeometry::shownPosition(edge, geometry(), CGlobalInstance::getScreenRect().width()));
@@ -371,10 +375,13 @@ void MainWindow::hideForConference()
 {
     // A window that is not on screen has no place to come back to. The place
     // is the frame's, as the window manager reports it.
-    m_hasPlaceBeforeConference = isVisible();
+    // It is asked of the X server: a window hidden right after its first
+    // show may have been placed before Qt has heard where.
+    const std::optional<QPoint> frameTopLeft = WindowPlacement::frameTopLeftNow(this);
+    m_hasPlaceBeforeConference = frameTopLeft.has_value();
     if (m_hasPlaceBeforeConference) {
         const auto edge = static_cast<DockGeometry::Edge>(m_isDocked ? m_dockEdge : DockGeometry::None);
-        m_placeBeforeConference = DockGeometry::shownPosition(edge, frameGeometry(),
+        m_placeBeforeConference = DockGeometry::shownPosition(edge, QRect(*frameTopLeft, frameGeometry().size()),
                                                               CGlobalInstance::getScreenRect().width());
     }
     hide();
@@ -394,11 +401,8 @@ void MainWindow::showAfterConference()
         }
         m_hasPlaceBeforeConference = false;
     }
-    if (isMinimized()) {
-        showNormal();
-    } else {
-        show();
-    }
+    // Back in its normal state, whatever was done to it before.
+    WindowPlacement::showNormalState(this);
 }
 
 void MainWindow::leaveEvent(QEvent *event)

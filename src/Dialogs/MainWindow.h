@@ -19,11 +19,13 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <TavroInterface.h> // conferences, conference_contacts, conference_item, user_info
 
 #include "CallBook.h"
 #include "CallLimits.h"
+#include "ChatReceipts.h"
 #include "DetailReservationWidget.h"
 #include "DetailWidget.h"
 #include "Sqlite3.h" // RECENTITEM
@@ -31,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -180,6 +183,10 @@ public:
 
     // The host the network check pings: the service's own host.
     static QString pingHost();
+    // What the network check asks of the service before it signs in again:
+    // the sign-in's own address, without an account, which a service that
+    // works answers with a refusal and nothing else.
+    static QUrl serviceProbeUrl(const QString &server);
     // The program the network check runs ("ping"; tests put a stand-in).
     static void setPingProgram(const QString &program);
     // Whether the start-up update check offers the version read.
@@ -267,6 +274,8 @@ public slots:
     void slotNetworkError();
     // A user's action that needs the service did not reach it.
     void slotServiceUnreachable();
+    // The conference window's link took a chat line of the user's.
+    void slotChatSent(QString text);
     void slotCreateConference();
     void slotJoinConference();
     void slotQuit();
@@ -290,6 +299,15 @@ private:
     // nothing (frozen, or behind a path that drops what comes back) never
     // holds the window.
     void probeService();
+    // A request found no service: the start buttons come back, the user is
+    // told unless `told` (the request's own answer has said so), and the
+    // network check starts.
+    void serviceUnreachable(bool told);
+    // Whether a box that says the service or the network failed is open.
+    bool networkFailureShown() const;
+    // The network-error box's text: the code's, and what became of the
+    // chat lines the room has not sent back (copied to the clipboard).
+    QString networkLossText();
     void onServiceProbed(QNetworkReply *reply);
     // Ends the network check: its timer and a reachability test under way,
     // whose answer then reaches nobody.
@@ -426,4 +444,15 @@ private:
     bool m_createRetrying = false; // a retry of the own-meeting start is scheduled
     bool m_autoRelogin = false;    // inside the network check's sign-in
     bool m_reloginRefused = false; // the service answered that sign-in with a refusal
+    // Requests that the service did not answer at all (the bridge's code 0),
+    // counted so that a click that asks for several stops at the first.
+    int m_unansweredRequests = 0;
+    int m_messagesShown = 0; // boxes that slotMessageBox has shown or raised
+    // The user's chat lines of this conference that the room has not sent
+    // back yet: told of, and given back, when the link is lost.
+    ChatReceipts m_chatReceipts;
+    // The boxes that slotMessageBox and serviceUnreachable show, by code,
+    // while they are open.
+    std::map<int, QPointer<QWidget>> m_openMessages;
+    std::set<int> m_codesThisTurn; // codes slotMessageBox has shown in this turn of the event loop
 };

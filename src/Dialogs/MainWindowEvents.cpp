@@ -6,6 +6,7 @@
 #include "ui_MainWindow.h"
 
 #include "CGlobalInstance.h"
+#include "Clock.h"
 #include "CommonHelper.h"
 #include "IconHelper.h"
 #include "JoinMeetWidget.h"
@@ -20,8 +21,11 @@
 #include "SystemTray.h"
 #include "WhiteboardWidget.h"
 #include "WindowLayers.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -99,6 +103,7 @@ void MainWindow::slotReceiveMessage(QString message)
 
 void MainWindow::slotStartConference()
 {
+    m_chatReceipts.clear();
     hideForConference();
     setStartEnabled(false);
     initVideoWidget();
@@ -121,15 +126,17 @@ void MainWindow::slotSetConferenceInfo(std::string conferenceId)
     // chosen meanwhile has asked for its own. The contact list is asked for
     // too unless a page has asked for it meanwhile, so that the call limits
     // know the user's contacts from the first call.
+    // A service that does not answer the page is not asked for the list.
     const int page = m_currentPage;
     QTimer::singleShot(0, this, [this, page]() {
         if (!g_isLogin) {
             return;
         }
+        const int unanswered = m_unansweredRequests;
         if (m_currentPage == page) {
             loadPage(page);
         }
-        if (!g_isAnonymous && !m_contactsSinceSignIn) {
+        if (!g_isAnonymous && !m_contactsSinceSignIn && m_unansweredRequests == unanswered) {
             CGlobalInstance::getInterface()->GetFriendList();
         }
     });
@@ -161,6 +168,7 @@ void MainWindow::startOwnConference()
     if (g_isInConference) {
         return;
     }
+    const int shown = m_messagesShown;
     const int result = CGlobalInstance::getInterface()->StartOwnConference();
     if (result == -2) {
         // The signalling connection of a fresh sign-in is still opening:
@@ -183,7 +191,9 @@ void MainWindow::startOwnConference()
     }
     if (result != 0) {
         qDebug() << "===CreateConference failed====";
-        slotServiceUnreachable();
+        // A request that the service refused, or found no service, has said
+        // so in its own box.
+        serviceUnreachable(m_messagesShown != shown);
         return;
     }
     CGlobalInstance::setMeetingText(&meeting_info::joinPassword,
@@ -257,6 +267,11 @@ void MainWindow::slotNetworkError()
         startCheckNetwork();
         return;
     }
+    // A conference window closed after an anonymous join ends the program
+    // at once; here the user learns first that the network was lost, and
+    // the program ends when the box goes.
+    const bool anonymous = g_isAnonymous;
+    g_isAnonymous = false;
     hide();
     m_callRecords.clear();
     m_callBook.clear();
@@ -264,22 +279,82 @@ void MainWindow::slotNetworkError()
     clearListWidget(ui->recentsListWidget);
     g_autoLogin = false;
     g_isLogin = false;
+    const QString text = networkLossText();
     auto *box = new MessageBox(100015, true);
+    if (anonymous) {
+        box->setImportant(false);
+        box->setImportantText(text);
+        connect(box, &QObject::destroyed, this, []() {
+            if (TavroInterface *facade = CGlobalInstance::getInterface()) {
+                facade->Logout();
+            }
+            QCoreApplication::exit(0);
+        });
+        box->showCenter();
+        return;
+    }
     box->setImportant(true);
+    box->setImportantText(text);
     connect(box, &MessageBox::sigOk, this, [this]() {
-        m_loginWidget->show();
+        WindowPlacement::showNormalState(m_loginWidget);
         m_loginWidget->activateWindow();
     });
     connect(box, &MessageBox::sigCancel, this, []() { QCoreApplication::exit(0); });
     box->showCenter();
 }
 
+void MainWindow::slotChatSent(QString text)
+{
+    if (g_isInConference) {
+        m_chatReceipts.sent(text, Clock::now());
+    }
+}
+
+QString MainWindow::networkLossText()
+{
+    QString text = CGlobalInstance::getErrorByCode(100015);
+    const int waiting = m_chatReceipts.waiting();
+    if (waiting > 0) {
+        // Not known to have arrived: the room has not sent them back.
+        const QStringList lines = m_chatReceipts.texts();
+        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+        qInfo() << "network loss:" << waiting << "chat messages not sent back by the room, their text on the clipboard";
+        text += QLatin1Char('\n') +
+                tr("%n chat message(s) sent since %1 may not have arrived; their text is on the clipboard.", "",
+                   waiting)
+                    .arg(m_chatReceipts.since().toString(QStringLiteral("HH:mm:ss")));
+    }
+    m_chatReceipts.clear();
+    return text;
+}
+
 void MainWindow::slotServiceUnreachable()
 {
+    // The join dialog's report: its request got no answer, which a box may
+    // already say (a modal one: it is this failure's).
+    serviceUnreachable(networkFailureShown());
+}
+
+bool MainWindow::networkFailureShown() const
+{
+    for (const int code : {0, 100015}) {
+        const auto open = m_openMessages.find(code);
+        if (open != m_openMessages.end() && open->second && open->second->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::serviceUnreachable(bool told)
+{
     setStartEnabled(true);
-    auto *box = new MessageBox(100015, true);
-    box->setImportant(false);
-    box->showCenter();
+    if (!told) {
+        auto *box = new MessageBox(100015, true);
+        m_openMessages[100015] = box;
+        box->setImportant(false);
+        box->showCenter();
+    }
     // The 5 s network check signs in again once the service answers.
     if (g_isLogin && m_networkTimer == nullptr && m_ping == nullptr) {
         startCheckNetwork();
@@ -332,11 +407,16 @@ void MainWindow::onPingFinished(QProcess *ping, int exitCode)
     probeService();
 }
 
+QUrl MainWindow::serviceProbeUrl(const QString &server)
+{
+    // As the sign-in writes it: a front that answers for the host while the
+    // service behind it hangs must not pass for a service that answers.
+    return QUrl(QStringLiteral("https://") + server + QStringLiteral("/clientApi/loginClient"), QUrl::StrictMode);
+}
+
 void MainWindow::probeService()
 {
-    const QString server = QString::fromStdString(CGlobalInstance::sessionText(&user_session::server)).trimmed();
-    QUrl url = server.contains(QLatin1String("://")) ? QUrl(server) : QUrl(QStringLiteral("https://") + server);
-    url.setPath(QStringLiteral("/"));
+    const QUrl url = serviceProbeUrl(QString::fromStdString(CGlobalInstance::sessionText(&user_session::server)));
     // A manager of its own: a connection that an earlier probe left hanging
     // on a silent service is never taken up again.
     auto *manager = new QNetworkAccessManager(this);
@@ -392,13 +472,26 @@ void MainWindow::onServiceProbed(QNetworkReply *reply)
 void MainWindow::slotMessageBox(int code)
 {
     qDebug() << "message code == " << code;
+    if (code == 0) {
+        ++m_unansweredRequests; // "Request timeout": no answer at all
+    }
     if (m_autoRelogin) {
         if (code <= 0) {
             return; // the automatic sign-in found no service: the check goes on quietly
         }
         m_reloginRefused = true;
     }
+    ++m_messagesShown;
+    // One failure that the requests of one action report each is one box:
+    // the same code again before the event loop turns adds none.
+    if (!m_codesThisTurn.insert(code).second) {
+        return;
+    }
+    if (m_codesThisTurn.size() == 1) {
+        QTimer::singleShot(0, this, [this]() { m_codesThisTurn.clear(); });
+    }
     auto *box = new MessageBox(code, true);
+    m_openMessages[code] = box;
     box->showCenter();
 }
 

@@ -184,9 +184,21 @@ void MainWindow::updateConferenceList(int count, std::string date, QListWidget *
     clearListWidget(list);
     const std::string state = status.toStdString();
     if (m_currentPage == 1) {
-        CGlobalInstance::getInterface()->GetConferenceList(count, "", page, "CTF1", state, "");
-        CGlobalInstance::getInterface()->GetConferenceList(count, date, page, "CTA0", state, "");
-        CGlobalInstance::getInterface()->GetConferenceList(count, date, page, "CTOT", state, "");
+        // Three lists for one click: a service that does not answer one is
+        // not asked for the next, so that the click costs the window one
+        // request's time limit and the user one message.
+        const int unanswered = m_unansweredRequests;
+        const struct {
+            const char *type;
+            bool dated;
+        } lists[] = {{"CTF1", false}, {"CTA0", true}, {"CTOT", true}};
+        for (const auto &list : lists) {
+            CGlobalInstance::getInterface()->GetConferenceList(count, list.dated ? date : std::string(), page,
+                                                               list.type, state, "");
+            if (m_unansweredRequests != unanswered) {
+                break;
+            }
+        }
     } else {
         CGlobalInstance::getInterface()->GetConferenceList(count, date, page, "CTA0", state, "");
     }

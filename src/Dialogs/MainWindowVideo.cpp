@@ -22,6 +22,7 @@ VideoWidget *VideoWidget::createForMainWindow(QObject *mainWindow)
     connect(self, SIGNAL(sigLeaveConference()), view, SLOT(slotLeaveConference()));
     connect(self, SIGNAL(sigChangeNickname(std::string)), view, SLOT(slotChangeNickname(std::string)));
     connect(self, SIGNAL(sigChat(std::string, std::string)), view, SLOT(slotChatMessage(std::string, std::string)));
+    connect(view, SIGNAL(sigChatSent(QString)), self, SLOT(slotChatSent(QString)));
     connect(self, SIGNAL(sigNotifyRecord(bool)), view, SIGNAL(sigNotifyRecord(bool)));
 
     // Participant events are raised on the signalling thread and queued.

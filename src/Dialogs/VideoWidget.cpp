@@ -646,7 +646,9 @@ void VideoWidget::sendChatMessage(const QString &text)
     if (result != 0) {
         qDebug() << "chat message not sent:" << result;
         ui->chatWidget->notTaken();
+        return;
     }
+    emit sigChatSent(text);
 }
 
 void VideoWidget::slotChatMessage(std::string nickname, std::string message)

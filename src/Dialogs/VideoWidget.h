@@ -120,6 +120,9 @@ public:
 
 signals:
     void sigMessageBox(int code);
+    // The link took a chat line of the user's (shown once the room sends
+    // it back).
+    void sigChatSent(QString text);
     void sigGrantAdmin();
     void sigMuteAudio(bool isMute);
     void sigMuteVideo(std::string label, bool isMute);

@@ -5,7 +5,10 @@
 // manager keeps above it (in full screen too). GUI thread only.
 #pragma once
 
+#include <QPoint>
 #include <QRect>
+
+#include <optional>
 
 class QWidget;
 
@@ -31,5 +34,19 @@ QRect availableArea(const QWidget *window);
 // area as `over`'s (both are decorated by the same window manager). Either
 // window may be null: that part is left out.
 void placeDialog(QWidget *dialog, QWidget *above, const QWidget *over);
+
+// Where the frame round a top-level window that is on screen lies now, as
+// the X server has it: the window manager may have placed or moved it
+// before Qt has heard of it (a window hidden right after its first show).
+// Off X11, Qt's frame position. None for a window that is not on screen.
+std::optional<QPoint> frameTopLeftNow(const QWidget *window);
+
+// Shows a top-level window in its normal state, never minimised, whatever
+// was done to it before it was hidden: Qt's minimised state is dropped, and
+// on X11 so is an iconic start that its native window still asks of the
+// window manager (Qt asks for one when it minimises a window, and a window
+// list that restores it leaves the request in place, so that the next map
+// would be iconic).
+void showNormalState(QWidget *window);
 
 } // namespace WindowPlacement

@@ -160,6 +160,8 @@ public:
     int logoutCalls = 0;
     int startCalls = 0;
     std::deque<int> startResults; // results of StartOwnConference in turn; then 0
+    int startCode = 200;          // the join answer's code raised inside a failing StartOwnConference (200: none)
+    int listCode = 200;           // the answer's code raised inside GetConferenceList (0: no answer)
     int loginResult = 0;
     int loginCode = 200; // the login answer's code raised inside Login
     bool inConferenceWhenLeaving = true;
@@ -193,6 +195,8 @@ public:
             join_result join;
             join.room = "8000001";
             bridge->onJoinConference(200, join);
+        } else if (result != 0 && startCode != 200 && bridge != nullptr) {
+            bridge->onJoinConference(startCode, join_result());
         }
         return result;
     }
@@ -213,6 +217,10 @@ public:
                           std::string search) override
     {
         listRequests.push_back({count, date, page, type, status, search});
+        if (listCode != 200 && bridge != nullptr) {
+            bridge->onUpdateMyConferences(listCode, nullptr);
+            return -1;
+        }
         return 0;
     }
     int GetFriendList() override

@@ -9,6 +9,7 @@
 #include "ContactItem.h"
 #include "LogHandler.h"
 #include "LoginWidget.h"
+#include "Clock.h"
 #include "MainWindow.h"
 #include "PreferencesWidget.h"
 #include "QBaseContactsWidget.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QClipboard>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -252,6 +254,86 @@ TEST_F(MainWindowRouting, NetworkLossInsideAConferenceLeavesItAndOffersToSignInA
     EXPECT_EQ(activeCheckTimers(), 0);
 }
 
+// What the user typed in the meeting and the room did not send back is not
+// known to have arrived: the loss says how many lines since when, and puts
+// their text on the clipboard.
+TEST_F(MainWindowRouting, ANetworkLossInAMeetingTellsOfTheChatLinesNotSentBack)
+{
+    Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(10, 42, 7)).toSecsSinceEpoch());
+    g_isInConference = true;
+    m_window->slotChatSent("first");
+    m_window->slotChatSent("second");
+    m_window->slotChatSent("third");
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onChat("Alice", "first"); });
+    settle();
+    QApplication::clipboard()->setText("what the user copied before");
+
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    ASSERT_TRUE(waitFor([] { return !maintest::messageTexts().empty(); }));
+    const QString text = maintest::messageTexts().front();
+    EXPECT_TRUE(text.startsWith(CGlobalInstance::getErrorByCode(100015))) << text.toStdString();
+    EXPECT_TRUE(text.contains("2 chat message")) << text.toStdString();
+    EXPECT_TRUE(text.contains("10:42:07")) << text.toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), "second\nthird");
+    maintest::closeMessageBoxes();
+
+    // A meeting whose lines all came back says nothing more and leaves the
+    // clipboard alone.
+    g_isLogin = true;
+    g_isInConference = true;
+    m_window->slotChatSent("fourth");
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onChat("Alice", "fourth"); });
+    settle();
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    ASSERT_TRUE(waitFor([] { return !maintest::messageTexts().empty(); }));
+    EXPECT_EQ(maintest::messageTexts().front(), CGlobalInstance::getErrorByCode(100015));
+    EXPECT_EQ(QApplication::clipboard()->text(), "second\nthird");
+    Clock::reset();
+}
+
+// After an anonymous join there is no sign-in to go back to: the user is
+// told of the loss, and the program ends when the box goes, by its button
+// or by the window's close button.
+TEST_F(MainWindowRouting, AnAnonymousUserIsToldOfANetworkLossBeforeTheProgramEnds)
+{
+    for (const bool byButton : {true, false}) {
+        SCOPED_TRACE(byButton ? "OK" : "the close button");
+        g_isLogin = true;
+        g_isAnonymous = true;
+        g_isInConference = true;
+        m_facade.logoutCalls = 0;
+        m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+        ASSERT_TRUE(waitFor([] { return maintest::showsMessage(100015); }));
+        MessageBox *box = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MessageBox *>(widget) != nullptr && widget->isVisible()) {
+                box = qobject_cast<MessageBox *>(widget);
+            }
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->findChild<QPushButton *>("btnCancel")->isVisible()); // nothing to choose
+        settle();
+        EXPECT_EQ(m_facade.logoutCalls, 0); // still there while the user reads it
+        EXPECT_FALSE(m_window->loginWidget()->isVisible());
+
+        // The program's own event loop, which the box's end ends.
+        QTimer::singleShot(0, box, [box, byButton] {
+            if (byButton) {
+                box->findChild<QPushButton *>("btnOK")->click();
+            } else {
+                box->close();
+            }
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+        guard.start(30000);
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_EQ(m_facade.logoutCalls, 1);
+        EXPECT_FALSE(m_window->loginWidget()->isVisible());
+    }
+}
+
 // The network check: the ping's exit code decides, then whether the service
 // answers at all (a service that takes the connection and says nothing, as a
 // frozen one does, is not signed in to: the sign-in would hold the window
@@ -354,6 +436,105 @@ TEST_F(MainWindowRouting, AnOwnMeetingThatFailsSaysSoAndStartsTheNetworkCheck)
     EXPECT_TRUE(maintest::showsMessage(100015));
     EXPECT_EQ(activeCheckTimers(), 1);
     EXPECT_TRUE(m_window->isStartEnabled());
+}
+
+// A click against a service that does not answer: the requests of the click
+// stop at the first that got no answer, so that the window waits for one
+// request's limit, and one failure is one box. A service that answers with
+// a refusal is asked for everything the click needs.
+TEST_F(MainWindowRouting, AClickOnASilentServiceWaitsForOneRequestAndSaysSoOnce)
+{
+    const QString noAnswer = CGlobalInstance::getErrorByCode(0);
+    const QString refused = CGlobalInstance::getErrorByCode(300001);
+    const QString networkError = CGlobalInstance::getErrorByCode(100015);
+    const struct {
+        const char *name;
+        int listCode;
+        int startCode;
+        std::function<void(MainWindow *)> click;
+        size_t listRequests;
+        int friendListCalls;
+        std::vector<QString> boxes;
+    } cases[] = {
+        {"Meet, no answer", 0, 200, [](MainWindow *w) { w->selectPage(1); }, 1, 0, {noAnswer}},
+        {"Meet, refused", 300001, 200, [](MainWindow *w) { w->selectPage(1); }, 3, 0, {refused}},
+        {"a sign-in on the Meet page, no answer",
+         0,
+         200,
+         [](MainWindow *w) {
+             w->selectPage(1);
+             maintest::closeMessageBoxes();
+             w->slotSetConferenceInfo("8000001");
+             settle();
+         },
+         2,
+         0,
+         {noAnswer}},
+        {"a sign-in on the Meet page, answered",
+         200,
+         200,
+         [](MainWindow *w) {
+             w->selectPage(1);
+             w->slotSetConferenceInfo("8000001");
+             settle();
+         },
+         6,
+         1,
+         {}},
+        {"own meeting, no answer to the join",
+         200,
+         0,
+         [](MainWindow *w) { w->slotCreateConference(); },
+         0,
+         0,
+         {noAnswer}},
+        {"own meeting, join refused", 200, 300001, [](MainWindow *w) { w->slotCreateConference(); }, 0, 0, {refused}},
+        {"own meeting, no answer before the join",
+         200,
+         200,
+         [](MainWindow *w) { w->slotCreateConference(); },
+         0,
+         0,
+         {networkError}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        maintest::closeMessageBoxes();
+        m_window->selectPage(0);
+        m_facade.listRequests.clear();
+        m_facade.friendListCalls = 0;
+        m_facade.listCode = c.listCode;
+        m_facade.startCode = c.startCode;
+        m_facade.startResults = {c.startCode == 200 && c.listRequests > 0 ? 0 : -1};
+        c.click(m_window.get());
+        EXPECT_EQ(m_facade.listRequests.size(), c.listRequests);
+        EXPECT_EQ(m_facade.friendListCalls, c.friendListCalls);
+        EXPECT_EQ(maintest::messageTexts(), c.boxes);
+    }
+    m_facade.listCode = 200;
+    m_facade.startCode = 200;
+    m_facade.startResults.clear();
+}
+
+// The network check asks the service for the sign-in's own address, without
+// an account: a front that answers for the host while the service behind it
+// hangs is not taken for the service.
+TEST(MainWindowServiceProbe, ItAsksTheSignInsAddressWithoutAnAccount)
+{
+    const struct {
+        const char *server;
+        const char *url;
+    } cases[] = {
+        {"meeting.example.com", "https://meeting.example.com/clientApi/loginClient"},
+        {"127.0.0.1:8443", "https://127.0.0.1:8443/clientApi/loginClient"},
+        {"[::1]:8443", "https://[::1]:8443/clientApi/loginClient"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.server);
+        const QUrl url = MainWindow::serviceProbeUrl(QString::fromLatin1(c.server));
+        EXPECT_EQ(url.toString().toStdString(), c.url);
+        EXPECT_FALSE(url.hasQuery());
+    }
 }
 
 // The device check before an instant meeting: only a missing camera lets the

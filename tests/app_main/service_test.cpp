@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
@@ -31,6 +32,9 @@
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
 
 #include <memory>
 
@@ -253,6 +257,58 @@ TEST(MainWindowRestart, ARestartedDemoServiceIsTrustedAndSignsTheProgramInAgain)
                     std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restarted)
                         .count()));
 
+    window->logout();
+    CGlobalInstance::setMainWindow(nullptr);
+    CGlobalInstance::releaseInterface();
+    window.reset();
+    maintest::settle();
+}
+
+// The service frozen (SIGSTOP) while the user is signed in: a click that
+// needs it holds the window for one request's limit at most and says so in
+// one box, the Meet page's three lists and a meeting's start alike.
+TEST(MainWindowFrozenService, AClickSaysSoOnceAndDoesNotAskAgain)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    tavro_test::DemoProgram service(TAVRO_DEMO_PROGRAM, dir.filePath("demo-service.log").toStdString());
+    ASSERT_TRUE(service.start({"--ca-dir", dir.filePath("demo-ca").toStdString()})) << service.output();
+    qputenv("TAVRO_CA_FILE", QByteArray::fromStdString(service.caFile()));
+    maintest::keepUpdateCheckLocal();
+    g_isLogin = false;
+    g_isInConference = false;
+    CGlobalInstance::getInterface();
+    auto window = std::make_unique<MainWindow>();
+    CGlobalInstance::setMainWindow(window.get());
+    window->loginWidget()->hide();
+    CGlobalInstance::setSessionText(&user_session::server, service.server());
+    CGlobalInstance::setSessionText(&user_session::loginName, std::string("demo"));
+    CGlobalInstance::setSessionText(&user_session::password, std::string("demo-demo"));
+    ASSERT_EQ(CGlobalInstance::getInterface()->Login(service.server(), "demo", "demo-demo", service.server()), 0);
+    ASSERT_TRUE(waitFor([&] { return !window->contactList().empty(); }));
+    maintest::settle();
+
+    ASSERT_EQ(::kill(service.pid(), SIGSTOP), 0);
+    const struct {
+        const char *name;
+        std::function<void()> click;
+    } clicks[] = {
+        {"Meet", [&] { window->selectPage(1); }},
+        {"an instant meeting", [&] { window->slotCreateConference(); }},
+    };
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.name);
+        maintest::closeMessageBoxes();
+        QElapsedTimer held;
+        held.start();
+        click.click();
+        std::printf("%s: the window was held %lld ms\n", click.name, static_cast<long long>(held.elapsed()));
+        maintest::settle();
+        EXPECT_EQ(maintest::messageTexts().size(), 1u);
+    }
+    ::kill(service.pid(), SIGCONT);
+
+    maintest::closeMessageBoxes();
     window->logout();
     CGlobalInstance::setMainWindow(nullptr);
     CGlobalInstance::releaseInterface();

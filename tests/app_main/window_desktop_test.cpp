@@ -1,24 +1,30 @@
 // The main window on a desktop with a window manager (openbox, with
 // xcompmgr): after a conference it comes back exactly where the user left
-// it, its frame's position as the window manager reports it.
+// it, its frame's position as the window manager reports it; after a
+// conference and after a sign-in it comes back in its normal state, whatever
+// was done to it before.
 
 #include "MainTestSupport.h"
 #include "ShellTestEnvironment.h"
 
+#include "CGlobalInstance.h"
 #include "LoginWidget.h"
 #include "MainWindow.h"
 #include "ui_MainWindow.h"
 
 #include "tavro_test_support/pointer.h"
 #include "tavro_test_support/xcb_frames.h"
+#include "tavro_test_support/xcb_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +113,71 @@ TEST_F(MainWindowOnADesktop, AfterAConferenceItIsBackWhereTheUserLeftIt)
                 << "back at " << text(frame()) << ", left at " << text(before);
         }
     }
+}
+
+TEST_F(MainWindowOnADesktop, ItComesBackNormalAfterEveryConferenceAndSignIn)
+{
+    const auto id = [&] { return static_cast<xcb_window_t>(m_window->winId()); };
+    const auto state = [&] { return tavro_test::wmState(m_x, id()); };
+    const struct {
+        const char *name;
+        std::function<void()> before; // done to the shown window
+    } histories[] = {
+        {"never minimised", [] {}},
+        {"minimised by its button, restored from a window list",
+         [&] {
+             m_window->showMinimized();
+             ASSERT_TRUE(waitFor([&] { return state() == tavro_test::kIconicState; }));
+             tavro_test::requestActivate(m_x, id());
+             ASSERT_TRUE(waitFor([&] { return state() == tavro_test::kNormalState; }));
+         }},
+        {"minimised by the window manager, restored from a window list",
+         [&] {
+             tavro_test::requestIconify(m_x, id());
+             ASSERT_TRUE(waitFor([&] { return state() == tavro_test::kIconicState; }));
+             tavro_test::requestActivate(m_x, id());
+             ASSERT_TRUE(waitFor([&] { return state() == tavro_test::kNormalState; }));
+         }},
+        {"minimised when it went",
+         [&] {
+             m_window->showMinimized();
+             ASSERT_TRUE(waitFor([&] { return state() == tavro_test::kIconicState; }));
+         }},
+    };
+    const struct {
+        const char *name;
+        std::function<void()> go, back;
+    } roads[] = {
+        {"a conference", [&] { m_window->hideForConference(); }, [&] { m_window->slotLeaveConference(); }},
+        {"a network loss and a sign-in", [&] { m_window->hide(); }, [&] { CGlobalInstance::showMainWindow(true); }},
+    };
+    // The sign-in shows the window that the bridge reports to.
+    CGlobalInstance::setMainWindow(m_window.get());
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.name);
+        for (const auto &history : histories) {
+            SCOPED_TRACE(history.name);
+            for (int round = 1; round <= 2; ++round) {
+                SCOPED_TRACE("round " + std::to_string(round));
+                m_window->show();
+                // On screen as Qt knows it too, so that a minimise goes to the window manager.
+                ASSERT_TRUE(waitFor([&] {
+                    return mapped() && state() == tavro_test::kNormalState && m_window->windowHandle()->isExposed();
+                })) << "state "
+                    << state().value_or(0);
+                history.before();
+                road.go();
+                ASSERT_TRUE(waitFor([&] { return !mapped(); }));
+                road.back();
+                EXPECT_TRUE(waitFor([&] { return mapped() && state() == tavro_test::kNormalState; }))
+                    << "state " << state().value_or(0);
+                // Qt hears the state from the window manager, maybe after an
+                // older minimise that it had not read yet.
+                EXPECT_TRUE(waitFor([&] { return !m_window->isMinimized(); }));
+            }
+        }
+    }
+    CGlobalInstance::setMainWindow(nullptr);
 }
 
 } // namespace

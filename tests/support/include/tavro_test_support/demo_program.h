@@ -31,6 +31,9 @@ public:
     // Ends it (SIGTERM) and waits for it; nothing when none runs.
     void stop();
 
+    // Its process id while it runs (0: none), for a test that stops and
+    // continues it (SIGSTOP, SIGCONT) as a frozen service.
+    pid_t pid() const { return m_pid; }
     const std::string &server() const { return m_server; } // "127.0.0.1:PORT" of its HTTPS side
     uint16_t httpsPort() const { return m_httpsPort; }
     uint16_t wssPort() const { return m_wssPort; }
