@@ -658,7 +658,10 @@ void VideoWidget::slotChatMessage(std::string nickname, std::string message)
 
 void VideoWidget::slotNotice(int notice)
 {
-    auto *widget = new QNoticeWidget(static_cast<int>(m_notices.size()), notice, geometry(), nullptr);
+    // Clear of where the see-through bar rests.
+    const QRect area = TileGeometry::noticeArea(geometry(), isOnScreen() ? controlBarRect(0) : QRect(),
+                                                QNoticeWidget::kWidth);
+    auto *widget = new QNoticeWidget(static_cast<int>(m_notices.size()), notice, area, nullptr);
     // Above the window, also in full screen, and minimised with it.
     WindowPlacement::keepAbove(widget, this);
     connect(this, &VideoWidget::sigTranslatorLanguage, widget, &QNoticeWidget::slotTranslatorLanguage);
@@ -814,7 +817,8 @@ QRect VideoWidget::controlBarRect(int offset) const
     const QRect anchor = onScreen ? QRect(ui->videoWidget->mapToGlobal(QPoint(0, 0)), ui->videoWidget->size())
                                   : CGlobalInstance::getScreenRect();
     const int minWidth = onScreen ? m_controlBar->minimumSizeHint().width() : 0;
-    return TileGeometry::controlBarRect(anchor, m_barWidth, minWidth, kBarHeight, offset);
+    const QRect bounds = onScreen ? geometry() : CGlobalInstance::getScreenRect();
+    return TileGeometry::controlBarRect(anchor, bounds, m_barWidth, minWidth, kBarHeight, offset);
 }
 
 void VideoWidget::keepPanelsClearOfBar()
