@@ -26,6 +26,7 @@ public:
     static QPoint noticePosition(const QRect &area, const QSize &size, int index);
 
     static constexpr int kTimeoutMs = 2000;
+    static constexpr int kWidth = 300; // the form's fixed width
     // The program's own notice (the others come from the service): the
     // window that the user shared was closed, so the share has ended.
     static constexpr int kSharedWindowClosed = 13;

@@ -28,7 +28,7 @@ void setIconPath(QToolButton *button, const char *path)
 QStaticsWidget::QStaticsWidget(QWidget *parent) : QWidget(parent), ui(new Ui::QStaticsWidget)
 {
     // The flags before the children (set later, they restyle every child).
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     ui->setupUi(this);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_StyledBackground);

@@ -8,7 +8,7 @@
 
 QTopWidget::QTopWidget(QWidget *parent) : QWidget(parent)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setStyleSheet("background:black;");
     setFixedSize(320, 180);
 

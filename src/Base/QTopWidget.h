@@ -1,4 +1,5 @@
-// The mini self-view: a small borderless window that stays on top and shows
+// The mini self-view: a small borderless window that stays above the
+// conference window (with it, under any other program's window) and shows
 // the own camera; the user drags it anywhere. The conference window starts
 // and stops the render into its video area; this window never calls the
 // facade itself. Lives on the GUI thread.

@@ -5,6 +5,7 @@
 #include "CGlobalInstance.h"
 #include "QBaseMaskWidget.h"
 #include "ResourceImages.h"
+#include "WindowLayers.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -144,8 +145,9 @@ void SubVideoWidget::showMask()
         }
         m_mask->setGeometry(corner.x(), corner.y(), width(), height());
         m_mask->setMaskText(width(), height(), QString::fromStdString(m_nickname));
+        // With the conference window, under any other program's window.
+        WindowLayers::keepAbove(m_mask, window()->windowHandle());
         m_mask->show();
-        m_mask->raise();
     }
     emit sigEnterWidget(corner.x(), corner.y(), width());
 }

@@ -8,12 +8,16 @@
 #include "ScreenItem.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabBar>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 constexpr int kScreenTab = 0;
@@ -103,6 +107,16 @@ std::optional<int> ScreenShareWidget::chosenId(int tab) const
     return tab == kScreenTab || tab == kWindowTab ? m_chosen[tab] : std::nullopt;
 }
 
+bool ScreenShareWidget::isOwnWindow(std::int64_t id)
+{
+    // The program's own windows (a viewer's annotation layer, the bar, a
+    // notice) are no application windows to share.
+    const QList<QWindow *> windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(), [id](const QWindow *window) {
+        return window->handle() != nullptr && static_cast<std::int64_t>(window->winId()) == id;
+    });
+}
+
 bool ScreenShareWidget::isExcludedTitle(const std::string &title)
 {
     for (const char *word : {"tavro_desktop", "Meeting", "Pelvarine"}) {
@@ -190,7 +204,8 @@ void ScreenShareWidget::fillWindowList()
     const QSize tile((list->width() - 100) / 3, (list->height() - 65) / 2);
     const qint64 pickerId = static_cast<qint64>(winId());
     for (const capture_source &source : m_sources) {
-        if (source.id == pickerId || source.id == m_ownWindowId || isExcludedTitle(source.title)) {
+        if (source.id == pickerId || source.id == m_ownWindowId || isOwnWindow(source.id) ||
+            isExcludedTitle(source.title)) {
             continue;
         }
         int size = 0;

@@ -37,6 +37,9 @@ public:
 
     // The titles that are never offered: the program's own windows.
     static bool isExcludedTitle(const std::string &title);
+    // Whether a window id is one of the program's own native windows
+    // (layers, companions and dialogs whatever their titles).
+    static bool isOwnWindow(std::int64_t id);
 
 signals:
     void sigAddSecondStream(std::string label);

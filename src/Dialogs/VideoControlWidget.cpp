@@ -49,7 +49,7 @@ VideoControlWidget::VideoControlWidget(QWidget *parent, ControlBarTimers timers)
 {
     // The window flags first: set on a widget that has its children already,
     // they would restyle every child again.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     ui->setupUi(this);
 
     setWindowTitle("tavro_desktop");

@@ -660,7 +660,10 @@ void VideoWidget::slotChatMessage(std::string nickname, std::string message)
 
 void VideoWidget::slotNotice(int notice)
 {
-    auto *widget = new QNoticeWidget(static_cast<int>(m_notices.size()), notice, geometry(), nullptr);
+    // Clear of where the see-through bar rests.
+    const QRect area = TileGeometry::noticeArea(geometry(), isOnScreen() ? controlBarRect(0) : QRect(),
+                                                QNoticeWidget::kWidth);
+    auto *widget = new QNoticeWidget(static_cast<int>(m_notices.size()), notice, area, nullptr);
     // Above the window, also in full screen, and minimised with it.
     WindowPlacement::keepAbove(widget, this);
     connect(this, &VideoWidget::sigTranslatorLanguage, widget, &QNoticeWidget::slotTranslatorLanguage);
@@ -816,7 +819,8 @@ QRect VideoWidget::controlBarRect(int offset) const
     const QRect anchor = onScreen ? QRect(ui->videoWidget->mapToGlobal(QPoint(0, 0)), ui->videoWidget->size())
                                   : CGlobalInstance::getScreenRect();
     const int minWidth = onScreen ? m_controlBar->minimumSizeHint().width() : 0;
-    return TileGeometry::controlBarRect(anchor, m_barWidth, minWidth, kBarHeight, offset);
+    const QRect bounds = onScreen ? geometry() : CGlobalInstance::getScreenRect();
+    return TileGeometry::controlBarRect(anchor, bounds, m_barWidth, minWidth, kBarHeight, offset);
 }
 
 void VideoWidget::keepPanelsClearOfBar()
@@ -876,7 +880,7 @@ void VideoWidget::slideControlBar(bool show)
         animation->setEndValue(end);
         m_barAnimation = animation;
         animation->start(QAbstractAnimation::DeleteWhenStopped);
-        m_controlBar->raise();
+        keepBarOverLayers();
         return;
     }
     if (!m_controlBar->isVisible()) {
@@ -1023,7 +1027,7 @@ void VideoWidget::onHoverTick()
     const bool overConference = over == PointerOver::Conference;
     if (overConference && (m_annotateOverlay != nullptr || !m_remoteAnnotations.empty()) && barBand.contains(cursor)) {
         slideControlBar(true);
-        m_controlBar->raise();
+        keepBarOverLayers();
     }
     if (overConference && geometry().contains(cursor) && cursor != m_lastCursorPos) {
         m_lastCursorPos = cursor;
@@ -1032,8 +1036,8 @@ void VideoWidget::onHoverTick()
     } else if (overConference && m_controlBar->isVisible() && m_controlBar->geometry().contains(cursor)) {
         m_idleTimer->start(); // in use: it stays
     } else if (over == PointerOver::OtherProgram && !g_isWhiteboardOpen && !barInUse()) {
-        // The user is on another program's window now: the bar, which stays
-        // on top, goes rather than cover it.
+        // The user is on another program's window now: the bar goes, as it
+        // does when the pointer leaves the window.
         slideControlBar(false);
     }
     if (g_splitScreenMode != SplitScreenSurround || over == PointerOver::OwnWindow ||
@@ -1115,7 +1119,7 @@ bool VideoWidget::pressBarButtonAt(const QPoint &global)
     }
     m_controlBar->setGeometry(rest);
     m_barX = rest.x();
-    m_controlBar->raise();
+    keepBarOverLayers();
     m_idleTimer->start();
     auto *button = qobject_cast<QToolButton *>(m_controlBar->childAt(global - rest.topLeft()));
     if (button != nullptr && button->isVisible() && button->isEnabled()) {
@@ -1237,11 +1241,20 @@ void VideoWidget::updateViewerLayer()
             raiseBar = true;
         }
     }
-    // The layer and the bar both stand just above this window: the one
-    // raised last is on top, and the bar must be.
-    if (raiseBar && m_controlBar != nullptr && m_controlBar->isVisible()) {
-        m_controlBar->raise();
+    if (raiseBar) {
+        keepBarOverLayers();
     }
+}
+
+void VideoWidget::keepBarOverLayers()
+{
+    // The layers and the bar all stand just above this window, the one
+    // mapped last on top; the bar must be, and never above another program.
+    std::vector<QWidget *> layers{m_annotateOverlay.data()};
+    for (const auto &entry : m_remoteAnnotations) {
+        layers.push_back(entry.second.layer.data());
+    }
+    WindowLayers::stackAbove(m_controlBar, layers);
 }
 
 void VideoWidget::changeEvent(QEvent *event)
@@ -1290,7 +1303,10 @@ void VideoWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     applyPendingUpdates();
-    updateViewerLayer();
+    // The viewer's layers after this window's own map, which comes after
+    // this event: a window manager that manages a layer before the window it
+    // is kept above takes it for nobody's, and leaves it below that window.
+    QMetaObject::invokeMethod(this, &VideoWidget::updateViewerLayer, Qt::QueuedConnection);
     placeControlBar();
     placeNickname();
     if (!m_hoverTimer->isActive()) {

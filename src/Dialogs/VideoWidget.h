@@ -282,6 +282,8 @@ private:
     // window hidden or minimised, a camera, another screen or the tiles on
     // screen); a layer keeps what it drew.
     void updateViewerLayer();
+    // Brings the bar over the annotation layers it stands below.
+    void keepBarOverLayers();
 
     // Stage and master video (VideoWidgetStage.cpp).
     void onAddUser(user_info user);

@@ -106,10 +106,27 @@ int controlBarX(int screenWidth, int barWidth)
     return (screenWidth - barWidth) / 2;
 }
 
-QRect controlBarRect(const QRect &anchor, int barWidth, int minWidth, int barHeight, int offset)
+QRect controlBarRect(const QRect &anchor, const QRect &bounds, int barWidth, int minWidth, int barHeight, int offset)
 {
-    const int width = std::max(minWidth, std::min(barWidth, anchor.width()));
-    return QRect(anchor.x() + controlBarX(anchor.width(), width), anchor.y() + offset, width, barHeight);
+    int width = std::max(minWidth, std::min(barWidth, anchor.width()));
+    int x = anchor.x() + controlBarX(anchor.width(), width);
+    if (!bounds.isEmpty()) {
+        width = std::min(width, bounds.width());
+        x = std::clamp(x, bounds.left(), bounds.left() + bounds.width() - width);
+    }
+    return QRect(x, anchor.y() + offset, width, barHeight);
+}
+
+QRect noticeArea(const QRect &window, const QRect &bar, int noticeWidth)
+{
+    QRect area = window;
+    // Where QNoticeWidget::noticePosition puts a notice.
+    const int columnLeft = window.right() - noticeWidth - 20;
+    const int columnRight = columnLeft + noticeWidth - 1;
+    if (!bar.isEmpty() && bar.left() <= columnRight && bar.right() >= columnLeft && bar.bottom() >= window.top()) {
+        area.setTop(std::max(window.top(), bar.bottom() + 1 + 10));
+    }
+    return area;
 }
 
 int panelTopMargin(const QRect &bar, const QRect &panel, int margin)

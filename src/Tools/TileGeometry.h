@@ -65,8 +65,18 @@ int controlBarX(int screenWidth, int barWidth);
 // conference window is hidden, else the window's video area, beside an open
 // side panel, in full screen too): centred on it, as wide as `barWidth` but
 // no wider than the anchor (never below `minWidth`), `offset` pixels below
-// the edge (negative while it slides in or out above it).
-QRect controlBarRect(const QRect &anchor, int barWidth, int minWidth, int barHeight, int offset);
+// the edge (negative while it slides in or out above it). A bar that its
+// buttons make wider than the anchor stays within `bounds` (the window, or
+// the screen), over a side panel rather than past the window's edge, and is
+// never wider than `bounds`.
+QRect controlBarRect(const QRect &anchor, const QRect &bounds, int barWidth, int minWidth, int barHeight, int offset);
+
+// The rectangle whose top-right corner the notices stand in (see
+// QNoticeWidget::noticePosition): the window's `window`, its top moved below
+// the control bar resting at `bar` (same coordinates) where the bar lies over
+// the notices' column, `noticeWidth` wide and 20 in from the right edge. The
+// bar is see-through: a notice under it is hard to read.
+QRect noticeArea(const QRect &window, const QRect &bar, int noticeWidth);
 
 // The top margin of a side panel at `panel` whose own margin is `margin`:
 // where the control bar resting at `bar` (in the same coordinates) lies over

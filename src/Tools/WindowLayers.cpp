@@ -14,6 +14,8 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,6 +82,64 @@ bool keptAboveMinimised(const QWidget *window)
     return false;
 }
 
+// Asks the window manager to put a mapped window in the layer above the
+// others and back (_NET_WM_STATE_ABOVE added, then removed). A window whose
+// layer drops is put just above the highest window of its family (the
+// windows kept above one another): a window manager that takes a window it
+// maps, or raises, to the top of its layer (openbox does) leaves it there
+// otherwise, over any other program's window that covers the family.
+void settleInFamily(xcb_connection_t *c, xcb_window_t id)
+{
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
+    if (state == XCB_ATOM_NONE || above == XCB_ATOM_NONE) {
+        return;
+    }
+    const auto root = static_cast<xcb_window_t>(QX11Info::appRootWindow());
+    for (const std::uint32_t action : {1u /* add */, 0u /* remove */}) {
+        xcb_client_message_event_t message;
+        std::memset(&message, 0, sizeof message);
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = state;
+        message.data.data32[0] = action;
+        message.data.data32[1] = above;
+        message.data.data32[3] = 1; // from an application
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&message));
+    }
+    xcb_flush(c);
+}
+
+// Whether a window kept above another stands with that window's family:
+// every companion; not a dialog (activated, the window manager raises it
+// anyway) and not a window that asks to stay on top (a message box, the
+// sharer's layer and what controls it).
+bool standsWithFamily(const QWidget *window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    return window->isWindow() && (flags & Qt::WindowType_Mask) != Qt::Dialog && !(flags & Qt::WindowStaysOnTopHint);
+}
+
+// Settles a companion in its family once it is mapped: the map goes to
+// the server after the show event, so this waits for the next turn of the
+// event loop.
+void settleAfterMap(QWidget *window)
+{
+    QPointer<QWidget> shown = window;
+    QMetaObject::invokeMethod(
+        window,
+        [shown] {
+            xcb_connection_t *c = connection();
+            const xcb_window_t id = nativeWindow(shown);
+            if (c != nullptr && id != XCB_WINDOW_NONE && shown->isVisible() && !shown->isMinimized()) {
+                settleInFamily(c, id);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 // A window kept above another that the window manager iconified along with
 // that window, and that was hidden before the window came back, keeps Qt's
 // minimised state: a withdrawn window hears no end of it. Shown in it, it
@@ -87,7 +147,8 @@ bool keptAboveMinimised(const QWidget *window)
 // window with it (openbox) would take the window down again: restored, the
 // conference window went iconic at once as its viewer's layer showed. The
 // next show drops that state, unless the window below is minimised itself
-// (then it goes and comes with that window).
+// (then it goes and comes with that window). A companion's every show also
+// settles it in its family once it is mapped.
 class StaleMinimisedGuard : public QObject {
 public:
     using QObject::QObject;
@@ -100,6 +161,9 @@ protected:
             auto *window = static_cast<QWidget *>(watched);
             if (window->isWindow() && window->isMinimized() && !keptAboveMinimised(window)) {
                 window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+            }
+            if (standsWithFamily(window) && !keptAboveMinimised(window)) {
+                settleAfterMap(window);
             }
         }
         return false;
@@ -301,7 +365,66 @@ bool walkToPointer(xcb_connection_t *c, xcb_window_t root, PointerTarget &target
     return true;
 }
 
+// The position of the root's child that holds `window` among the root's
+// children, bottom first; -1 when it is not there.
+int stackingIndex(xcb_connection_t *c, xcb_window_t window)
+{
+    const xcb_window_t holder = rootChildHolding(c, window);
+    if (holder == XCB_WINDOW_NONE) {
+        return -1;
+    }
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, QX11Info::appRootWindow()), nullptr);
+    if (tree == nullptr) {
+        return -1;
+    }
+    int index = -1;
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        if (children[i] == holder) {
+            index = i;
+            break;
+        }
+    }
+    std::free(tree);
+    return index;
+}
+
 } // namespace
+
+bool stackedAbove(const QWidget *window, const QWidget *below)
+{
+    xcb_connection_t *c = connection();
+    const xcb_window_t id = nativeWindow(window);
+    const xcb_window_t belowId = nativeWindow(below);
+    if (c == nullptr || id == XCB_WINDOW_NONE || belowId == XCB_WINDOW_NONE || !window->isVisible() ||
+        !below->isVisible()) {
+        return false;
+    }
+    const int index = stackingIndex(c, id);
+    const int belowIndex = stackingIndex(c, belowId);
+    return index >= 0 && belowIndex >= 0 && index > belowIndex;
+}
+
+void stackAbove(QWidget *window, const std::vector<QWidget *> &below)
+{
+    if (window == nullptr || !window->isVisible() || window->isMinimized()) {
+        return;
+    }
+    xcb_connection_t *c = connection();
+    if (c == nullptr) {
+        window->raise();
+        return;
+    }
+    const xcb_window_t id = nativeWindow(window);
+    const bool under = std::any_of(below.begin(), below.end(), [window](const QWidget *other) {
+        return other != nullptr && other->isVisible() && nativeWindow(other) != XCB_WINDOW_NONE &&
+               !stackedAbove(window, other);
+    });
+    if (id == XCB_WINDOW_NONE || !under || keptAboveMinimised(window)) {
+        return; // mapped now, it would bring a minimised family back
+    }
+    settleInFamily(c, id);
+}
 
 PointerTarget pointerTarget()
 {
@@ -359,6 +482,11 @@ QWindow *keepAbove(QWidget *window, QWindow *below)
         auto *guard = new StaleMinimisedGuard(window);
         guard->setObjectName(QLatin1String(kGuardName));
         window->installEventFilter(guard);
+        // Asked while it shows (from its own show event), it missed the
+        // guard this time.
+        if (window->isVisible() && standsWithFamily(window)) {
+            settleAfterMap(window);
+        }
     }
     QWindow *before = handle->transientParent();
     if (below != handle) {

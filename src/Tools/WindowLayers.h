@@ -13,6 +13,8 @@
 // GUI thread only.
 #pragma once
 
+#include <vector>
+
 class QWidget;
 class QWindow;
 
@@ -30,7 +32,12 @@ void passPointerThrough(QWidget *window, bool on);
 // group, Qt's default), for its next show and, when it is on screen now, at
 // once. Gives back the transient parent it had. From then on a show of
 // `window` never maps it minimised while the window below is not (which
-// would minimise that window again).
+// would minimise that window again), and a companion (a window that is
+// neither a dialog nor asks to stay on top) that is mapped takes its place
+// with its family: a window manager puts a window that it maps on top of its
+// layer, over another program's window that covers the conference window,
+// but one whose layer drops just above the highest window of its family;
+// so once mapped, the companion is put in the layer above and back.
 QWindow *keepAbove(QWidget *window, QWindow *below);
 
 // Asks the window manager to give a minimised window that is shown its
@@ -44,6 +51,20 @@ bool askNormalState(QWidget *window);
 // that cannot be asked), any other is shown and activated; either is
 // raised.
 void bringBack(QWidget *window);
+
+// Puts `window`, a shown companion of a conference window, above each shown
+// window of `below`, other windows of the same meeting (all kept above the
+// conference window, directly or through each other), and never above a
+// window of another program: a raise would take it to the top of its layer,
+// over every program. When it stands below one of them, it is settled in its
+// family as after a map (see keepAbove): on top of the family. Nothing when
+// it stands above them already, when it is not on screen, or while its window
+// is minimised. Off X11 a raise.
+void stackAbove(QWidget *window, const std::vector<QWidget *> &below);
+
+// Whether the window manager stacks `window` (the frame round it) above
+// `below`; false when either is not on screen, and off X11.
+bool stackedAbove(const QWidget *window, const QWidget *below);
 
 // What takes the pointer where it is now, as the X server stacks the
 // windows: another program's window that covers one of the program's takes

@@ -24,6 +24,7 @@
 #include "SubVideoWidget.h"
 #include "VideoControlWidget.h"
 #include "WhiteboardMenuWidget.h"
+#include "WhiteboardWidget.h"
 #include "tavro_test/demo_share.h"
 #include "tavro_test_support/ignoring_callback.h"
 #include "tavro_test_support/join.h"
@@ -417,11 +418,40 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
     // was clicked).
     EXPECT_TRUE(pumpUntil(
         [&] { return tavro_test::topLevelUnderPointer(x.view()) == tavro_test::frameOf(x.view(), nativeOf(view)); }));
-    // The conference window hides (for the whiteboard): so does the layer.
-    view->slotShowWidget(false);
-    EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)); }));
-    view->slotShowWidget(true);
-    EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)); }));
+    // A whiteboard opens, as the main window opens one it receives, and the
+    // conference window hides: so does the layer. The board closes.
+    auto *board = new WhiteboardWidget(false, nullptr);
+    board->show();
+    g_isWhiteboardOpen = true;
+    emit host.sigShowVideoWidget(false);
+    EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)) && x.isViewable(nativeOf(board)); }));
+    board->close();
+    delete board;
+    g_isWhiteboardOpen = false;
+    emit host.sigShowVideoWidget(true);
+    // Back, it stands above its window again, and shows the drawing.
+    EXPECT_TRUE(pumpUntil([&] {
+        return x.isViewable(nativeOf(layer)) && stackPosition(x, nativeOf(layer)) > stackPosition(x, nativeOf(view));
+    }));
+
+    // Another program's window over the meeting, and active: the layer shown
+    // again (the screen back on the stage) stays below it.
+    const xcb_window_t cover = otherProgramsWindow("another program");
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(cover); }));
+    tavro_test::requestActivate(x.view(), cover);
+    ASSERT_TRUE(pumpUntil([&] { return stackPosition(x, cover) > stackPosition(x, nativeOf(layer)); }));
+    ASSERT_NO_FATAL_FAILURE(showOnStage("ep-demo-grace", false));
+    ASSERT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)); }));
+    ASSERT_NO_FATAL_FAILURE(showOnStage("ep-demo-grace", true));
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)); }));
+    EXPECT_TRUE(pumpUntil([&] {
+        return stackPosition(x, cover) > stackPosition(x, nativeOf(layer)) &&
+               stackPosition(x, nativeOf(layer)) > stackPosition(x, nativeOf(view));
+    })) << "layer "
+        << stackPosition(x, nativeOf(layer)) << ", the other program's window " << stackPosition(x, cover)
+        << ", the conference window " << stackPosition(x, nativeOf(view));
+    xcb_destroy_window(x.view().connection(), cover);
+    xcb_flush(x.view().connection());
 }
 
 // In full screen, the chat panel narrows the master area within the window:

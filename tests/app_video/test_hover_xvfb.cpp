@@ -22,12 +22,14 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -250,6 +252,77 @@ TEST_F(HoverOnX, AnotherProgramsWindowOverTheConferenceWindowGetsNothingOfItAbov
         })) << above;
         ASSERT_TRUE(pointerAt(point + QPoint(3, 3)));
         EXPECT_EQ(programWindowsAbove(other), "");
+    }
+}
+
+TEST_F(HoverOnX, WhatThePointerBringsFromTheUncoveredPartStaysBelowTheWindowOverTheTop)
+{
+    enum class Shows { AsOpened, FullScreen, AfterARestore };
+    const struct {
+        const char *name;
+        Shows shows;
+    } cases[] = {
+        {"as opened", Shows::AsOpened},
+        {"full screen", Shows::FullScreen},
+        {"minimised and restored", Shows::AfterARestore},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.shows == Shows::FullScreen) {
+            view->showFullScreen();
+            ASSERT_TRUE(pumpUntil([&] {
+                const auto frame = tavro_test::frameRect(x.view(), nativeOf(view));
+                return view->isFullScreen() && frame && rectOf(*frame) == view->screen()->geometry();
+            }));
+        } else if (c.shows == Shows::AfterARestore) {
+            QGuiApplication::sync();
+            tavro_test::requestIconify(x.view(), nativeOf(view));
+            ASSERT_TRUE(pumpUntil([&] { return view->isMinimized() && !x.isViewable(nativeOf(view)); }));
+            tavro_test::requestActivate(x.view(), nativeOf(view));
+            ASSERT_TRUE(pumpUntil([&] { return !view->isMinimized() && x.isViewable(nativeOf(view)); }));
+        }
+        bar->hide(); // as at the end of its slide out
+        ASSERT_TRUE(pumpUntil([&] { return !viewable(bar); }));
+        // Another program's window over the top half of the meeting, where
+        // the bar rests, and active; the tiles below it stay uncovered.
+        const QRect window = view->geometry();
+        const std::vector<SubVideoWidget *> tiles = stripTiles();
+        ASSERT_FALSE(tiles.empty());
+        const int tilesTop = tiles.front()->mapToGlobal(QPoint()).y();
+        const int coverBottom = std::min(window.top() + window.height() / 2, tilesTop - 40);
+        other = coverWith(
+            QRect(window.left() + 40, window.top() - 30, window.width() - 80, coverBottom - (window.top() - 30)));
+        ASSERT_TRUE(x.isViewable(other));
+
+        // The pointer on the uncovered part: the bar slides in, the tile's
+        // mask and the statistics overlay come, all below the other window.
+        const QPoint uncovered(window.center().x(), (coverBottom + tilesTop) / 2);
+        ASSERT_TRUE(pointerAt(uncovered));
+        ASSERT_TRUE(pumpUntil([&] { return viewable(bar); })) << "the bar does not come";
+        EXPECT_EQ(programWindowsAbove(other), "");
+        ASSERT_TRUE(pointerAt(centreOf(tiles.back())));
+        ASSERT_TRUE(pumpUntil([&] { return viewable(view->staticsWidget()); })) << "no statistics over the tile";
+        EXPECT_EQ(programWindowsAbove(other), "");
+
+        // On the other window where the bar lies below: a click there is
+        // the other program's.
+        const QPoint barUnder(bar->geometry().center().x(), bar->geometry().center().y());
+        ASSERT_TRUE(tavro_test::movePointer({barUnder.x(), barUnder.y()}));
+        EXPECT_TRUE(pumpUntil(
+            [&] { return tavro_test::topLevelUnderPointer(x.view()) == tavro_test::frameOf(x.view(), other); }));
+        ASSERT_TRUE(pointerAt(barUnder + QPoint(2, 2)));
+        EXPECT_EQ(programWindowsAbove(other), "");
+
+        xcb_destroy_window(x.view().connection(), other);
+        xcb_flush(x.view().connection());
+        other = XCB_WINDOW_NONE;
+        if (view->isFullScreen()) {
+            view->showNormal();
+            ASSERT_TRUE(pumpUntil([&] { return !view->isFullScreen(); }));
+        }
+        if (::testing::Test::HasFailure()) {
+            break;
+        }
     }
 }
 

@@ -162,6 +162,20 @@ TEST_F(SharePickerTest, TilesHaveTheirSizesAndTheWindowListLeavesOutTheProgramsO
     desktop->windows.push_back({0x500009, "New window", 0x123456});
     clickTab(1);
     EXPECT_EQ(picker->form()->windowListWidget->count(), 3);
+    delete picker.data();
+
+    // The program's own windows, whatever their titles (a viewer's
+    // annotation layer, a companion without a title), are left out too.
+    QWidget layer;
+    layer.setWindowTitle("tavro_screensharewhiteborad");
+    QWidget untitled;
+    for (QWidget *own : {&layer, &untitled}) {
+        desktop->windows.push_back(
+            {static_cast<std::int64_t>(own->winId()), own->windowTitle().toStdString(), 0x654321});
+    }
+    open();
+    clickTab(1);
+    EXPECT_EQ(ids(picker->form()->windowListWidget), (std::vector<int>{0x500001, 0x500002, 0x500004, 0x500009}));
 }
 
 TEST_F(SharePickerTest, EachTabKeepsItsOwnChoiceAndShareNeedsOne)

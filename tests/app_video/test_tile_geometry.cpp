@@ -146,12 +146,61 @@ TEST(TileGeometry, ControlBarOnTheTopEdge)
 {
     // Full screen: centred on the screen; in a window: on its top edge,
     // never wider than it unless its content needs more.
-    EXPECT_EQ(TileGeometry::controlBarRect(QRect(0, 0, 1920, 1080), 1296, 0, 60, 0), QRect(312, 0, 1296, 60));
-    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1400, 700), 1296, 900, 60, 0), QRect(152, 200, 1296, 60));
-    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1200, 675), 1296, 900, 60, 0), QRect(100, 200, 1200, 60));
-    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 800, 675), 1296, 900, 60, 0), QRect(50, 200, 900, 60));
+    const QRect screen(0, 0, 1920, 1080);
+    EXPECT_EQ(TileGeometry::controlBarRect(screen, screen, 1296, 0, 60, 0), QRect(312, 0, 1296, 60));
+    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1400, 700), QRect(100, 200, 1400, 700), 1296, 900, 60, 0),
+              QRect(152, 200, 1296, 60));
+    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1200, 675), QRect(100, 200, 1200, 675), 1296, 900, 60, 0),
+              QRect(100, 200, 1200, 60));
     // Sliding: above the edge.
-    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1400, 700), 1296, 900, 60, -60), QRect(152, 140, 1296, 60));
+    EXPECT_EQ(TileGeometry::controlBarRect(QRect(100, 200, 1400, 700), QRect(100, 200, 1400, 700), 1296, 900, 60, -60),
+              QRect(152, 140, 1296, 60));
+
+    // A video area narrower than the bar's buttons (a side panel open in a
+    // window that had no room to grow): the bar lies over the panel, never
+    // past the window's edge, and is never wider than the window.
+    const struct {
+        const char *name;
+        QRect anchor, window;
+        int minWidth;
+        QRect expected;
+    } narrow[] = {
+        {"no window to keep within", QRect(100, 200, 800, 675), QRect(), 900, QRect(50, 200, 900, 60)},
+        {"chat panel on the right", QRect(100, 200, 920, 675), QRect(100, 200, 1200, 675), 1100,
+         QRect(100, 200, 1100, 60)},
+        {"participant panel on the left", QRect(380, 200, 920, 675), QRect(100, 200, 1200, 675), 1100,
+         QRect(200, 200, 1100, 60)},
+        {"window narrower than the buttons", QRect(380, 200, 720, 675), QRect(100, 200, 1000, 675), 1100,
+         QRect(100, 200, 1000, 60)},
+        {"full screen with a panel", QRect(280, 0, 744, 768), QRect(0, 0, 1024, 768), 1100, QRect(0, 0, 1024, 60)},
+    };
+    for (const auto &c : narrow) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TileGeometry::controlBarRect(c.anchor, c.window, 1296, c.minWidth, 60, 0), c.expected);
+    }
+}
+
+TEST(TileGeometry, NoticesStandBelowABarThatLiesOverTheirColumn)
+{
+    // Notices 300 wide stand 20 in from the window's right edge.
+    const QRect window(100, 200, 1200, 675);
+    const struct {
+        const char *name;
+        QRect bar;
+        int top;
+    } cases[] = {
+        {"bar away", QRect(), 200},
+        {"bar over the column", QRect(100, 200, 1200, 60), 270},
+        {"bar ends one pixel inside the column", QRect(100, 200, 880, 60), 270},
+        {"bar ends just left of the column", QRect(100, 200, 879, 60), 200},
+        {"bar sliding in, partly above the window", QRect(100, 160, 1200, 60), 230},
+        {"bar slid out above the window", QRect(100, 100, 1200, 60), 200},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect area = TileGeometry::noticeArea(window, c.bar, 300);
+        EXPECT_EQ(area, QRect(100, c.top, 1200, 675 - (c.top - 200)));
+    }
 }
 
 TEST(TileGeometry, ASidePanelStartsBelowABarThatLiesOverItsTop)
