@@ -153,7 +153,9 @@ int firstRefused(const QString &text, Field field)
     const int end = unsendable < 0 ? text.size() : unsendable;
     for (int i = 0; i < end; ++i) {
         const ushort c = text.at(i).unicode();
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        // The line and paragraph separators break a line as a line feed
+        // does, and a receiver that shows one line cannot show them.
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
             return i;
         }
     }
@@ -211,6 +213,38 @@ void watch(QLineEdit *edit, QWidget *frame, Use use)
         [use](const QString &text) {
             return refusalMessage(use == Use::Trimmed ? text.trimmed() : text, Field::SingleLine);
         });
+    QObject::connect(edit, &QLineEdit::textChanged, field, &FieldWatch::update);
+    field->update();
+}
+
+int firstNotDigit(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    for (int i = 0; i < trimmed.size(); ++i) {
+        const ushort c = trimmed.at(i).unicode();
+        if (c < '0' || c > '9') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString digitsMessage(const QString &text)
+{
+    const int at = firstNotDigit(text);
+    if (at < 0) {
+        return QString();
+    }
+    return QCoreApplication::translate("TypedText", "The number takes digits only: it holds a character that is not "
+                                                    "a digit (%1); please remove it")
+        .arg(characterName(text.trimmed(), at));
+}
+
+void watchDigits(QLineEdit *edit, QWidget *frame)
+{
+    QWidget *drawn = frame != nullptr ? frame : edit;
+    auto *field = new FieldWatch(
+        drawn, [edit = QPointer<QLineEdit>(edit)] { return edit ? edit->text() : QString(); }, &digitsMessage);
     QObject::connect(edit, &QLineEdit::textChanged, field, &FieldWatch::update);
     field->update();
 }

@@ -375,8 +375,9 @@ TEST_F(LoginTest, AnonymousJoinRefusesTextThatCannotBeSentBeforeAnythingIsJoined
     // What XML does not allow, and control characters (line breaks, a tab,
     // DEL, C1), pasted into the nickname, the meeting password or the
     // server: none of them can carry such a character.
-    const QChar characters[] = {QChar(0xFFFE), QChar(0xFFFF), QChar(0x0001), QChar(0x0000), QChar(0xD800),
-                                QChar('\n'),   QChar('\r'),   QChar('\t'),   QChar(0x7F),   QChar(0x85)};
+    const QChar characters[] = {QChar(0xFFFE), QChar(0xFFFF), QChar(0x0001), QChar(0x0000),
+                                QChar(0xD800), QChar('\n'),   QChar('\r'),   QChar('\t'),
+                                QChar(0x7F),   QChar(0x85),   QChar(0x2028), QChar(0x2029)};
     const auto anonymousLogins = [this] {
         size_t n = 0;
         for (const auto &request : service->requests()) {
@@ -453,6 +454,8 @@ TEST_F(LoginTest, AccountFieldsRefuseControlCharactersBeforeAnyLogin)
         const std::vector<QString> refused = {field.second.left(2) + QChar('\n') + field.second.mid(2),
                                               field.second.left(2) + QChar('\t') + field.second.mid(2),
                                               field.second.left(2) + QChar(0x85) + field.second.mid(2),
+                                              field.second.left(2) + QChar(0x2028) + field.second.mid(2),
+                                              field.second.left(2) + QChar(0x2029) + field.second.mid(2),
                                               field.second + QChar(0x1B)};
         for (const QString &typed : refused) {
             SCOPED_TRACE(std::string(field.first) + " as \"" + typed.toStdString() + "\"");
