@@ -42,8 +42,9 @@ public:
         while (tail < shorter - head && input.at(input.size() - 1 - tail) == m_last.at(m_last.size() - 1 - tail)) {
             ++tail;
         }
-        const int added = input.size() - head - tail;
-        if (added == 1 && !isDigit(input.at(head))) {
+        // One character typed (a pair of surrogates is one too).
+        const QString added = input.mid(head, input.size() - head - tail);
+        if (TypedText::characterCount(added) == 1 && !isDigit(added.at(0))) {
             return Invalid;
         }
         if (input.isEmpty()) {

@@ -552,9 +552,10 @@ TEST_F(OwnTextFields, AddContactNamesARefusedCharacterAndRefusesTheOwnAccount)
 // the user can mend it, and the join dialog refuses it with that reason.
 TEST_F(OwnTextFields, ADigitsOnlyFieldKeepsARefusedPasteMarked)
 {
+    // One key per character; an emoji is one key.
     const auto type = [](QLineEdit *edit, const QString &keys) {
-        for (const QChar c : keys) {
-            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        for (const uint c : keys.toUcs4()) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&c, 1));
             QCoreApplication::sendEvent(edit, &key);
         }
     };
@@ -573,6 +574,10 @@ TEST_F(OwnTextFields, ADigitsOnlyFieldKeepsARefusedPasteMarked)
          nullptr},
         {"a number with a letter", QStringLiteral("9000O01"), QString(), QStringLiteral("9000O01"), "U+004F"},
         {"a digit and a letter typed", QString(), QStringLiteral("9a0"), QStringLiteral("90"), nullptr},
+        {"an emoji typed", QString(),
+         QString::fromUtf8("9\xF0\x9F\x98\x80"
+                           "0"),
+         QStringLiteral("90"), nullptr},
         {"typed onto a refused paste", QStringLiteral("9\n0"), QStringLiteral("1x"), QStringLiteral("9\n01"), "U+000A"},
         {"a tenth digit", QStringLiteral("123456789"), QStringLiteral("0"), QStringLiteral("123456789"), nullptr},
     };
