@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "FakeTavroInterface.h"
 #include "JoinMeetWidget.h"
+#include "MeetSetWidget.h"
 #include "MessageBox.h"
 #include "QBaseLineEdit.h"
 #include "QCallSipWidget.h"
@@ -106,6 +107,11 @@ public:
     int CreateConference(reservation_request request) override
     {
         sent.push_back("CreateConference: " + request.title);
+        return 0;
+    }
+    int SetMeetingPasswords(std::string meetPassword, std::string ownerPassword) override
+    {
+        sent.push_back("SetMeetingPasswords: " + meetPassword + " " + std::to_string(ownerPassword.size()));
         return 0;
     }
     int SendWhiteboard(std::string action, std::string type, std::string message) override
@@ -597,31 +603,79 @@ TEST_F(OwnTextFields, ADigitsOnlyFieldKeepsARefusedPasteMarked)
         }
     }
 
-    // The join dialog: refused with the character named, the paste kept;
-    // mended, it joins.
-    auto *join = new JoinMeetWidget;
-    join->show();
-    auto *number = child<QBaseLineEdit>(join, "edtJoinMeetId");
-    paste(number->innerEdit(), QStringLiteral("90\n00\t001"));
-    child<QPushButton>(join, "btnJoinMeet")->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(fake.sent.empty()) << listed(fake.sent);
-    std::vector<QString> messages = shownMessages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].contains("U+000A")) << messages[0].toStdString();
-    closeMessageBoxes();
-    EXPECT_TRUE(join->isVisible());
-    EXPECT_EQ(number->innerEdit()->text(), QStringLiteral("90\n00\t001"));
-    number->innerEdit()->setCursorPosition(2);
-    QTest::keyClick(number->innerEdit(), Qt::Key_Delete);
-    number->innerEdit()->setCursorPosition(4);
-    QTest::keyClick(number->innerEdit(), Qt::Key_Delete);
-    EXPECT_EQ(number->innerEdit()->text(), QStringLiteral("9000001"));
-    EXPECT_FALSE(TypedText::isMarked(number));
-    child<QPushButton>(join, "btnJoinMeet")->click();
-    EXPECT_TRUE(shownMessages().empty());
-    EXPECT_EQ(listed(fake.sent), "JoinConference: 9000001 \n");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Each dialog with such a field: refused with the character named, the
+    // paste kept; mended, it goes.
+    const struct {
+        const char *name;
+        std::function<Opened()> open;
+        const char *send; // the button
+        QString pasted;
+        QString mended;
+        const char *sent; // what the mended value sends
+    } dialogs[] = {
+        {"join: meeting number",
+         [] {
+             auto *join = new JoinMeetWidget;
+             auto *number = child<QBaseLineEdit>(join, "edtJoinMeetId");
+             return Opened{join, number->innerEdit(), number};
+         },
+         "btnJoinMeet", QStringLiteral("90\n00\t001"), QStringLiteral("9000001"), "JoinConference: 9000001 "},
+        {"meeting settings: meeting password",
+         [] {
+             auto *settings = new MeetSetWidget("8000001");
+             auto *password = child<QLineEdit>(settings, "edtMeetPw");
+             return Opened{settings, password, password};
+         },
+         "btnCommit", QStringLiteral("12\t34"), QStringLiteral("1234"), "SetMeetingPasswords: 1234 8"},
+        {"reservation: meeting password",
+         [] {
+             auto *form = new ReservationMeetWidget("alice");
+             auto *password = child<QLineEdit>(form, "edtMeetPassword");
+             return Opened{form, password, password};
+         },
+         "btnReservationCommit", QString("24") + QChar(0x2028) + "68", QStringLiteral("2468"), "CreateConference: "},
+        {"reservation: number of videos",
+         [] {
+             auto *form = new ReservationMeetWidget("alice");
+             auto *videos = child<QLineEdit>(form, "edtMaxVideoNum");
+             return Opened{form, videos, videos};
+         },
+         "btnReservationCommit", QStringLiteral("1 6"), QStringLiteral("16"), "CreateConference: "},
+    };
+    for (const auto &dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        [&] {
+            fake.sent.clear();
+            const Opened opened = dialog.open();
+            opened.window->show();
+            auto *edit = qobject_cast<QLineEdit *>(opened.edit);
+            paste(edit, dialog.pasted);
+            ASSERT_EQ(edit->text(), dialog.pasted);
+            const QString named = TypedText::characterName(dialog.pasted, TypedText::firstNotDigit(dialog.pasted));
+            EXPECT_TRUE(TypedText::isMarked(opened.frame));
+            EXPECT_TRUE(opened.frame->toolTip().contains(named)) << opened.frame->toolTip().toStdString();
+            child<QPushButton>(opened.window, dialog.send)->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(fake.sent.empty()) << listed(fake.sent);
+            const std::vector<QString> messages = shownMessages();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].contains(named)) << messages[0].toStdString();
+            closeMessageBoxes();
+            ASSERT_FALSE(opened.window.isNull());
+            EXPECT_TRUE(opened.window->isVisible());
+            EXPECT_EQ(edit->text(), dialog.pasted);
+
+            edit->setText(dialog.mended);
+            EXPECT_FALSE(TypedText::isMarked(opened.frame));
+            child<QPushButton>(opened.window, dialog.send)->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(shownMessages().empty());
+            ASSERT_EQ(fake.sent.size(), 1u) << listed(fake.sent);
+            EXPECT_EQ(fake.sent[0].rfind(dialog.sent, 0), 0u) << fake.sent[0];
+            closeMessageBoxes();
+            delete opened.window.data();
+        }();
+    }
 }
 
 TEST_F(OwnTextFields, ChatBoxKeepsLineBreaksAndRefusesWhatNoReceiverKeeps)
