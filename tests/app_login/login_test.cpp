@@ -415,6 +415,25 @@ TEST_F(LoginTest, AnonymousJoinRefusesTextThatCannotBeSentBeforeAnythingIsJoined
             EXPECT_EQ(edit(field)->toolTip(), TypedText::refusalMessage(typed, TypedText::Field::SingleLine));
         }
     }
+    // A room number pasted with a line break in it stays, marked, and the
+    // join names the character.
+    edit("edtDomain")->setText(server);
+    edit("edtNickname")->setText(QStringLiteral("Guest"));
+    edit("edtPassword")->setText(QStringLiteral("2468"));
+    const QString room = QStringLiteral("9000\n002");
+    edit("edtRoom")->setText(room);
+    EXPECT_TRUE(TypedText::isMarked(edit("edtRoom")));
+    button("btnJoin_2")->click();
+    EXPECT_TRUE(visibleWindows<AVCheckWidget>().empty()) << "no device check";
+    std::vector<MessageBox *> boxes = visibleWindows<MessageBox>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(child<QLabel>(boxes[0], "lblMsgText")->text(), TypedText::digitsMessage(room));
+    EXPECT_TRUE(child<QLabel>(boxes[0], "lblMsgText")->text().contains("U+000A"));
+    closeAllMessages();
+    EXPECT_EQ(edit("edtRoom")->innerEdit()->text(), room);
+    edit("edtRoom")->setText(QStringLiteral("9000002"));
+    EXPECT_FALSE(TypedText::isMarked(edit("edtRoom")));
+
     EXPECT_EQ(anonymousLogins(), 0u) << "nothing was joined";
     EXPECT_TRUE(callback.loginCodes().empty());
     EXPECT_TRUE(callback.joinCodes().empty());
