@@ -31,5 +31,9 @@
         <source>This user is already one of your contacts</source>
         <translation>This user is already one of your contacts</translation>
     </message>
+    <message>
+        <source>You cannot add yourself as a contact</source>
+        <translation>You cannot add yourself as a contact</translation>
+    </message>
 </context>
 </TS>

@@ -31,5 +31,9 @@
         <source>This user is already one of your contacts</source>
         <translation>该用户已是您的联系人</translation>
     </message>
+    <message>
+        <source>You cannot add yourself as a contact</source>
+        <translation>不能将自己添加为联系人</translation>
+    </message>
 </context>
 </TS>

@@ -19,5 +19,9 @@
         <source>The text is too long to be sent: it has %1 characters, a message may have %2; please shorten it</source>
         <translation>The text is too long to be sent: it has %1 characters, a message may have %2; please shorten it</translation>
     </message>
+    <message>
+        <source>The number takes digits only: it holds a character that is not a digit (%1); please remove it</source>
+        <translation>The number takes digits only: it holds a character that is not a digit (%1); please remove it</translation>
+    </message>
 </context>
 </TS>

@@ -19,5 +19,9 @@
         <source>The text is too long to be sent: it has %1 characters, a message may have %2; please shorten it</source>
         <translation>内容过长，无法发送：共 %1 个字符，一条消息最多 %2 个字符，请删减</translation>
     </message>
+    <message>
+        <source>The number takes digits only: it holds a character that is not a digit (%1); please remove it</source>
+        <translation>号码只能包含数字：其中有非数字字符（%1），请删除该字符</translation>
+    </message>
 </context>
 </TS>

@@ -1,9 +1,9 @@
 // GUI thread.
 #include "QBaseLineEdit.h"
 
+#include "TypedText.h"
+
 #include <QHBoxLayout>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 QBaseLineEdit::QBaseLineEdit(QWidget *parent) : QLineEdit(parent), m_layout(new QHBoxLayout), m_edit(new QLineEdit)
 {
@@ -34,7 +34,7 @@ void QBaseLineEdit::setText(const QString &text)
 
 void QBaseLineEdit::setNumberOnly()
 {
-    m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]+$"), m_edit));
+    TypedText::digitsOnly(m_edit, this, TypedText::Use::Trimmed);
     m_edit->setMaxLength(9);
 }
 

@@ -2,6 +2,7 @@
 #include "ui_AddContactsWidget.h"
 
 #include "CGlobalInstance.h"
+#include "MeetingLists.h"
 #include "MessageBox.h"
 #include "TypedText.h"
 
@@ -113,8 +114,25 @@ void AddContactsWidget::selectResult(int row)
 
 void AddContactsWidget::addContact()
 {
+    // A refused character is named first, in whichever field it stands: a
+    // marked search text found nobody, which is not the user's fault. The
+    // remark names the contact in the calls made to it: a control
+    // character, or anything a stanza cannot hold, would go out in every
+    // ringing message.
+    if (!TypedText::accept(ui->edtContactName) || !TypedText::accept(ui->edtContactNickname)) {
+        return;
+    }
     if (m_selectedUserId.empty()) {
         auto *box = new MessageBox(130, true);
+        box->showCenter();
+        return;
+    }
+    // The user's own account is no contact of theirs: the window says so
+    // and stays open for another choice.
+    const std::string ownId = CGlobalInstance::getUserId(CGlobalInstance::sessionText(&user_session::userJid));
+    if (!ownId.empty() && MeetingLists::lowerId(ownId) == MeetingLists::lowerId(m_selectedUserId)) {
+        auto *box = new MessageBox(0, true);
+        box->setImportantText(tr("You cannot add yourself as a contact"));
         box->showCenter();
         return;
     }
@@ -124,12 +142,6 @@ void AddContactsWidget::addContact()
         auto *box = new MessageBox(0, true);
         box->setImportantText(tr("This user is already one of your contacts"));
         box->showCenter();
-        return;
-    }
-    // The remark names the contact in the calls made to it: a control
-    // character, or anything a stanza cannot hold, would go out in every
-    // ringing message.
-    if (!TypedText::accept(ui->edtContactNickname)) {
         return;
     }
     const std::string nickname = ui->edtContactNickname->text().toStdString();

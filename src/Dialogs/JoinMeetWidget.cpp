@@ -56,6 +56,10 @@ void JoinMeetWidget::join()
     if (m_joining) {
         return;
     }
+    // A pasted number that holds more than digits stays marked in its field.
+    if (!TypedText::accept(ui->edtJoinMeetId)) {
+        return;
+    }
     const QString number = ui->edtJoinMeetId->text().trimmed();
     if (number.isEmpty()) {
         emit sigMessageBox(114);

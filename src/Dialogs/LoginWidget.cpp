@@ -234,7 +234,8 @@ void LoginWidget::loginAccount()
 
 bool LoginWidget::joinTextsSendable()
 {
-    return TypedText::accept(ui->edtDomain) && TypedText::accept(ui->edtNickname) && TypedText::accept(ui->edtPassword);
+    return TypedText::accept(ui->edtRoom) && TypedText::accept(ui->edtDomain) && TypedText::accept(ui->edtNickname) &&
+           TypedText::accept(ui->edtPassword);
 }
 
 void LoginWidget::checkDevicesAndJoin()

@@ -337,6 +337,7 @@ private:
     void onRingingEnded(std::string userId, bool accepted);   // an outgoing window closed
     void finishCall(const std::string &peer, bool answered);  // ends the call and its record, once
     void finishAnsweredCalls();                               // this client left the conference
+    void finishUnjoinedCalls(); // the link is lost: every call not in a conference ends unanswered
     void sendProcessedNotice();
     std::string callerName(const std::string &userId) const; // the contact's name, else the id
     std::string ownDomain() const;

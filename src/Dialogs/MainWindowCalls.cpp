@@ -262,6 +262,23 @@ void MainWindow::finishAnsweredCalls()
     }
 }
 
+void MainWindow::finishUnjoinedCalls()
+{
+    // A call that rings or waits for a place, and one accepted whose "join"
+    // would come on the lost link: an incoming one is a missed call, an
+    // outgoing one ended without an answer. Outgoing calls that still ring
+    // end with their windows.
+    for (const CallBook::State state : {CallBook::State::Ringing, CallBook::State::Accepted}) {
+        for (const CallBook::Call &call : m_callBook.finishAll(state)) {
+            if (call.direction == 0) {
+                finishMissedRecord(call.peer, call.userId);
+            } else {
+                finishCallRecord(call.userId, false);
+            }
+        }
+    }
+}
+
 void MainWindow::slotRingCall(std::string userJid, std::string type, std::string roomId, std::string nickName,
                               int callType, int isCaller, std::string meetPassword)
 {

@@ -255,8 +255,10 @@ void MainWindow::slotNetworkError()
     // The calls that ring or wait here came on the link that is gone; the
     // caller's side may have ended with it (a restarted service ends both),
     // and an answer sent after a new sign-in may reach nobody. Each ends
-    // now as a missed call, which the user can return.
+    // now as a missed call, which the user can return; so does a call
+    // accepted here whose "join" was still to come.
     emit sigCloseRingCallWidget("");
+    finishUnjoinedCalls();
     if (!g_isInConference) {
         // A closed connection while nobody is signed in (after a log-out, or
         // after a loss inside a conference) must not lead to a new sign-in.

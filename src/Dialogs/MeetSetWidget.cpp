@@ -4,11 +4,10 @@
 #include "CGlobalInstance.h"
 #include "CommonHelper.h"
 #include "ResourceImages.h"
+#include "TypedText.h"
 
 #include <QIcon>
 #include <QKeyEvent>
-#include <QRegExp>
-#include <QRegExpValidator>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QToolTip>
@@ -31,9 +30,9 @@ MeetSetWidget::MeetSetWidget(std::string meetId, QWidget *parent) : QWidget(pare
     setAttribute(Qt::WA_ShowModal);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto *validator = new QRegExpValidator(QRegExp("[0-9]+$"), this);
-    ui->edtMeetPw->setValidator(validator);
-    ui->edtModeratorPw->setValidator(validator);
+    // Digits only; a pasted password that holds more stays marked to mend.
+    TypedText::digitsOnly(ui->edtMeetPw);
+    TypedText::digitsOnly(ui->edtModeratorPw);
     ui->edtMeetPw->setMaxLength(kPasswordMaxLength);
     ui->edtModeratorPw->setMaxLength(kPasswordMaxLength);
 
@@ -95,6 +94,10 @@ void MeetSetWidget::commit()
 {
     // The meeting password may stay empty (no password); a typed moderator
     // password may not. Whatever is given has 4 to 8 digits, as the hint says.
+    // A pasted character that is not a digit is named first.
+    if (!TypedText::accept(ui->edtMeetPw) || (!ui->btnRandom->isChecked() && !TypedText::accept(ui->edtModeratorPw))) {
+        return;
+    }
     QLineEdit *wrong = nullptr;
     if (!ui->edtMeetPw->text().isEmpty() && !isValidPassword(ui->edtMeetPw->text())) {
         wrong = ui->edtMeetPw;

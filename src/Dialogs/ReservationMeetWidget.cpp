@@ -11,7 +11,6 @@
 #include "TypedText.h"
 
 #include <QLineEdit>
-#include <QRegExpValidator>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -75,10 +74,10 @@ ReservationMeetWidget::ReservationMeetWidget(QString userName, QWidget *parent)
     setPlaceholders();
     ui->dailyRadioButton->setChecked(true);
 
-    auto *digits = new QRegExpValidator(QRegExp("[0-9]+$"), this);
-    ui->edtMeetPassword->setValidator(digits);
-    ui->edtModeratorPassword->setValidator(digits);
-    ui->edtMaxVideoNum->setValidator(digits);
+    // Digits only; a pasted value that holds more stays marked to mend.
+    TypedText::digitsOnly(ui->edtMeetPassword, nullptr, TypedText::Use::Trimmed);
+    TypedText::digitsOnly(ui->edtModeratorPassword, nullptr, TypedText::Use::Trimmed);
+    TypedText::digitsOnly(ui->edtMaxVideoNum, nullptr, TypedText::Use::Trimmed);
     ui->edtMeetPassword->setMaxLength(8);
     ui->edtModeratorPassword->setMaxLength(8);
     ui->edtMaxVideoNum->setText(QString::number(g_userSession.videoNum));
@@ -234,6 +233,12 @@ ReservationForm::Values ReservationMeetWidget::values() const
 
 void ReservationMeetWidget::commit()
 {
+    // A pasted character that is not a digit is named first.
+    for (QLineEdit *digits : {ui->edtMeetPassword, ui->edtModeratorPassword, ui->edtMaxVideoNum}) {
+        if (!TypedText::accept(digits)) {
+            return;
+        }
+    }
     ReservationForm::Values v = values();
     v.generatedPassword = CommonHelper::getRandomNumber();
     const ReservationForm::Result result = ReservationForm::read(v, Clock::now());

@@ -180,6 +180,10 @@ void RingCallWidget::end(bool accepted)
         m_ringing = false;
         MusicPlayer::instance()->stop();
     }
+    // A question about this call's devices has no call left to answer.
+    if (m_deviceBox != nullptr) {
+        m_deviceBox->close();
+    }
     emit sigRingCallEnded(m_userJid, accepted);
 }
 
@@ -200,32 +204,35 @@ void RingCallWidget::accept()
     if (m_finished) {
         return;
     }
+    // One question per call: a second press shows the open one.
+    if (m_deviceBox != nullptr && m_deviceBox->isVisible()) {
+        m_deviceBox->raise();
+        m_deviceBox->activateWindow();
+        return;
+    }
+    MessageBox *box = nullptr;
     switch (CGlobalInstance::checkDevices()) {
     case 0:
         slotJoin();
         return;
-    case -1: {
-        auto *box = new MessageBox(100020, true, nullptr);
+    case -1:
+        box = new MessageBox(100020, true, nullptr);
         box->setImportant(true);
         connect(box, &MessageBox::sigOk, this, &RingCallWidget::slotJoin);
         connect(box, &MessageBox::sigCancel, this, &RingCallWidget::reject);
-        box->showCenter();
-        return;
-    }
+        break;
     case -2:
-    case -3: {
-        auto *box = new MessageBox(100022, true, nullptr);
+    case -3:
+        box = new MessageBox(100022, true, nullptr);
         connect(box, &MessageBox::sigOk, this, &RingCallWidget::reject);
-        box->showCenter();
-        return;
-    }
-    default: {
-        auto *box = new MessageBox(100023, true, nullptr);
+        break;
+    default:
+        box = new MessageBox(100023, true, nullptr);
         connect(box, &MessageBox::sigOk, this, &RingCallWidget::reject);
-        box->showCenter();
-        return;
+        break;
     }
-    }
+    m_deviceBox = box;
+    box->showCenter();
 }
 
 void RingCallWidget::reject()

@@ -7,6 +7,7 @@
 // minute to give up runs from the call's arrival. The ring tone stops once
 // per pop-up, whatever closes it. GUI thread only.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
@@ -106,6 +107,9 @@ private:
     bool m_ringing = false;                    // this pop-up holds one use of the tone
     bool m_finished = false;                   // the end was reported
     QPropertyAnimation *m_animation = nullptr; // child
+    // The device question or notice that Accept opened (a top-level box that
+    // deletes itself): it belongs to this call and closes when it ends.
+    QPointer<QWidget> m_deviceBox;
     // Single-shot child named "giveUpTimer" (tests run it out), started at
     // construction.
     QTimer *m_giveUp = nullptr;

@@ -1266,6 +1266,7 @@ void VideoWidget::changeEvent(QEvent *event)
         // edge: the window may have shown again while still minimised.
         placeControlBar();
         placeNickname();
+        tellUnseenShareEnd();
     }
 }
 
@@ -1312,6 +1313,7 @@ void VideoWidget::showEvent(QShowEvent *event)
     if (!m_hoverTimer->isActive()) {
         m_hoverTimer->start();
     }
+    tellUnseenShareEnd();
 }
 
 // ---- leaving and closing ------------------------------------------------------------
@@ -1447,14 +1449,25 @@ void VideoWidget::watchSharedWindow()
     }
     qInfo() << "the shared window" << g_shareWindowId << "is gone: sharing ends";
     stopShare();
-    // The note stands over the window; a minimised one shows nothing.
-    if (isOnScreen()) {
-        slotNotice(QNoticeWidget::kSharedWindowClosed);
+    // The note stands over the window; a minimised one shows nothing, so
+    // the note waits until the window comes back.
+    m_shareEndUnseen = true;
+    tellUnseenShareEnd();
+}
+
+void VideoWidget::tellUnseenShareEnd()
+{
+    if (!m_shareEndUnseen || !isOnScreen()) {
+        return;
     }
+    m_shareEndUnseen = false;
+    slotNotice(QNoticeWidget::kSharedWindowClosed);
 }
 
 void VideoWidget::slotAddSecondStream(std::string label)
 {
+    // A new share: the user has seen that the last one ended.
+    m_shareEndUnseen = false;
     m_shareLabel = label;
     g_isScreenSharing = true;
     if (g_shareWindowId != 0) {

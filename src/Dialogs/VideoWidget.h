@@ -254,6 +254,7 @@ private:
     // While a window is shared: a window that is no longer there (the user
     // closed it) ends the share as the share button does, with a notice.
     void watchSharedWindow();
+    void tellUnseenShareEnd();
     // Whether the annotation button may be offered while sharing.
     bool annotationPossible() const;
     // Closes and deletes the own annotation layer, if any.
@@ -389,4 +390,7 @@ private:
     // kept for that share.
     QTimer *m_shareWatch = nullptr;                          // owned (child)
     std::unique_ptr<DesktopCaptureInterface> m_shareCapture; // owned while a window is shared
+    // The shared window went while this window was minimised or hidden: the
+    // note is shown when it comes back (tellUnseenShareEnd).
+    bool m_shareEndUnseen = false;
 };

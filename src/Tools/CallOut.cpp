@@ -3,7 +3,6 @@
 #include <QVector>
 
 #include "TypedText.h"
-#include "tavro_text/outside_text.h"
 
 #include <cctype>
 
@@ -13,10 +12,12 @@ namespace {
 
 // Control characters (C0, DEL, C1) and what XML does not allow (U+FFFE,
 // U+FFFF, a lone surrogate) cannot go out in a stanza: the libraries refuse
-// to send them, and a lone surrogate would go out as "?".
+// to send them, and a lone surrogate would go out as "?". A dial is one
+// line: the line and paragraph separators are refused with them, as the
+// dial box refuses them.
 bool hasControlCharacter(const QString &text)
 {
-    return !TypedText::isSendable(text) || tavro_text::HasControlCharacter(text.toStdString());
+    return TypedText::firstRefused(text, TypedText::Field::SingleLine) >= 0;
 }
 
 bool hasLetter(const QString &text)

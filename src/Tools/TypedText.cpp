@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTextEdit>
+#include <QValidator>
 
+#include <algorithm>
 #include <functional>
 
 namespace TypedText {
@@ -111,6 +113,48 @@ private:
     QString m_tip;
 };
 
+bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+// Digits only as they are typed; a change that brings in more than one
+// character at once is kept, whatever it holds (see digitsOnly()).
+class DigitsValidator : public QValidator {
+public:
+    explicit DigitsValidator(QLineEdit *edit) : QValidator(edit), m_last(edit->text())
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_last = text; });
+    }
+
+    State validate(QString &input, int & /*pos*/) const override
+    {
+        // What the change brought in: the new text less what it shares with
+        // the text before it at its start and at its end.
+        const int shorter = std::min(input.size(), m_last.size());
+        int head = 0;
+        while (head < shorter && input.at(head) == m_last.at(head)) {
+            ++head;
+        }
+        int tail = 0;
+        while (tail < shorter - head && input.at(input.size() - 1 - tail) == m_last.at(m_last.size() - 1 - tail)) {
+            ++tail;
+        }
+        // One character typed (a pair of surrogates is one too).
+        const QString added = input.mid(head, input.size() - head - tail);
+        if (characterCount(added) == 1 && !isDigit(added.at(0))) {
+            return Invalid;
+        }
+        if (input.isEmpty()) {
+            return Intermediate;
+        }
+        return std::all_of(input.begin(), input.end(), isDigit) ? Acceptable : Intermediate;
+    }
+
+private:
+    QString m_last; // the text the field holds
+};
+
 FieldWatch *watchOf(const QWidget *frame)
 {
     // A FieldWatch has no meta object of its own: found by its name.
@@ -153,7 +197,9 @@ int firstRefused(const QString &text, Field field)
     const int end = unsendable < 0 ? text.size() : unsendable;
     for (int i = 0; i < end; ++i) {
         const ushort c = text.at(i).unicode();
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+        // The line and paragraph separators break a line as a line feed
+        // does, and a receiver that shows one line cannot show them.
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
             return i;
         }
     }
@@ -211,6 +257,39 @@ void watch(QLineEdit *edit, QWidget *frame, Use use)
         [use](const QString &text) {
             return refusalMessage(use == Use::Trimmed ? text.trimmed() : text, Field::SingleLine);
         });
+    QObject::connect(edit, &QLineEdit::textChanged, field, &FieldWatch::update);
+    field->update();
+}
+
+int firstNotDigit(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9') {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString digitsMessage(const QString &text)
+{
+    const int at = firstNotDigit(text);
+    if (at < 0) {
+        return QString();
+    }
+    return QCoreApplication::translate("TypedText", "The number takes digits only: it holds a character that is not "
+                                                    "a digit (%1); please remove it")
+        .arg(characterName(text, at));
+}
+
+void digitsOnly(QLineEdit *edit, QWidget *frame, Use use)
+{
+    edit->setValidator(new DigitsValidator(edit));
+    QWidget *drawn = frame != nullptr ? frame : edit;
+    auto *field = new FieldWatch(
+        drawn, [edit = QPointer<QLineEdit>(edit)] { return edit ? edit->text() : QString(); },
+        [use](const QString &text) { return digitsMessage(use == Use::Trimmed ? text.trimmed() : text); });
     QObject::connect(edit, &QLineEdit::textChanged, field, &FieldWatch::update);
     field->update();
 }

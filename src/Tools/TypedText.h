@@ -39,8 +39,9 @@ inline bool isSendable(const QString &text)
 
 // What kind of field a text is typed into. A multi-line field (the chat
 // box) takes line breaks and tabs; a single-line field (a line edit) refuses
-// every control character too: C0 (line breaks and tabs among them), DEL
-// and C1, which no single-line value may carry.
+// every character that breaks a line too: C0 (line breaks and tabs among
+// them), DEL and C1, and the line and paragraph separators U+2028 and
+// U+2029, which no single-line value may carry.
 enum class Field { MultiLine, SingleLine };
 
 // The index of the first character of `text` that a field of that kind
@@ -80,6 +81,22 @@ enum class Use { AsTyped, Trimmed };
 // costs a pass over the text, nothing more.
 void watch(QLineEdit *edit, QWidget *frame = nullptr, Use use = Use::AsTyped);
 void watch(QTextEdit *edit, int maxCharacters = 0);
+
+// A digits-only field (a meeting or room number, a meeting password, a
+// number of videos). digitsOnly() makes `edit` one: typing takes digits
+// only, as before, but a paste (a drop, a middle click: more than one
+// character at once) that holds something else is kept as pasted, so that
+// the user can mend it, a number copied with its line breaks or tabs
+// ("90\n00\t001") among them. `frame` (`edit` when null) is then marked
+// as a watched field is, its tooltip names the first character that is not a
+// digit, and accept() refuses it with that reason. A paste of one character
+// that is not a digit is refused as a typed one. The text is judged as the
+// field uses it (a trimmed field: blanks at its ends count for nothing).
+// firstNotDigit() is the index of that character in `text`, or -1;
+// digitsMessage() the reason (empty for digits alone).
+int firstNotDigit(const QString &text);
+QString digitsMessage(const QString &text);
+void digitsOnly(QLineEdit *edit, QWidget *frame = nullptr, Use use = Use::AsTyped);
 
 // At sending: true when the text of the field watched through `frame` may
 // go (by the field's kind and bound). Otherwise the field stays marked, a message box (no Cancel) gives the

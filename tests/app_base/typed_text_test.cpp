@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "FakeTavroInterface.h"
 #include "JoinMeetWidget.h"
+#include "MeetSetWidget.h"
 #include "MessageBox.h"
 #include "QBaseLineEdit.h"
 #include "QCallSipWidget.h"
@@ -106,6 +107,11 @@ public:
     int CreateConference(reservation_request request) override
     {
         sent.push_back("CreateConference: " + request.title);
+        return 0;
+    }
+    int SetMeetingPasswords(std::string meetPassword, std::string ownerPassword) override
+    {
+        sent.push_back("SetMeetingPasswords: " + meetPassword + " " + std::to_string(ownerPassword.size()));
         return 0;
     }
     int SendWhiteboard(std::string action, std::string type, std::string message) override
@@ -365,6 +371,11 @@ TEST_F(OwnTextFields, SingleLineFieldsRefuseControlCharactersAndTakeOrdinaryText
         {QStringLiteral("\tab"), "U+0009", true},
         // No trim drops this one.
         {QString("ab") + QChar(0x1B), "U+001B", false},
+        // The line and paragraph separators break a line too; a trim drops
+        // them at an end, as it drops a line feed.
+        {QString("a") + QChar(0x2028) + "b", "U+2028", false},
+        {QString("a") + QChar(0x2029) + "b", "U+2029", false},
+        {QString("ab") + QChar(0x2029), "U+2029", true},
         {QString::fromUtf8("Zo\xC3\xAB \xC3\x91\x61nd\xC3\xBA"), nullptr, false},
         {QString::fromUtf8("\xE5\xBC\xA0\xE4\xB8\x89 \xF0\x9F\x98\x80"), nullptr, false},
         {QStringLiteral("  spaced  "), nullptr, false},
@@ -442,6 +453,228 @@ TEST_F(OwnTextFields, SingleLineFieldsRefuseControlCharactersAndTakeOrdinaryText
         EXPECT_EQ(TypedText::isMarked(name), row.refused != nullptr);
         EXPECT_EQ(name->text(), row.text);
         EXPECT_EQ(listed(fake.sent), row.refused != nullptr ? "" : "SearchUsers: " + row.text.toStdString() + "\n");
+    }
+}
+
+TEST_F(OwnTextFields, SingleLineFieldsRefuseLineSeparatorsAsTyped)
+{
+    // Typed, not pasted: a key whose text is the separator (an input method
+    // or a keyboard layout that has it) reaches the field as a printable
+    // character.
+    for (const Field &field : fields()) {
+        for (const char16_t separator : {u'\u2028', u'\u2029'}) {
+            const QString name = TypedText::characterName(QString(QChar(separator)), 0);
+            SCOPED_TRACE(std::string(field.name) + " with " + name.toStdString());
+            [&] {
+                fake.sent.clear();
+                const Opened opened = field.open();
+                ASSERT_FALSE(opened.window.isNull());
+                auto *line = qobject_cast<QLineEdit *>(opened.edit);
+                if (line == nullptr) {
+                    delete opened.window.data(); // the chat box takes line breaks
+                    return;
+                }
+                line->clear();
+                line->setFocus();
+                for (const QChar c : QString("ab") + QChar(separator) + "cd") {
+                    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                    QCoreApplication::sendEvent(line, &key);
+                }
+                ASSERT_EQ(line->text(), QString("ab") + QChar(separator) + "cd");
+                EXPECT_TRUE(TypedText::isMarked(opened.frame));
+                EXPECT_TRUE(opened.frame->toolTip().contains(name)) << opened.frame->toolTip().toStdString();
+                field.send(opened);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(fake.sent.empty()) << listed(fake.sent);
+                const std::vector<QString> messages = shownMessages();
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_TRUE(messages[0].contains(name)) << messages[0].toStdString();
+                closeMessageBoxes();
+                delete opened.window.data();
+            }();
+        }
+    }
+}
+
+// The add-contact window names a refused character in either field before
+// anything else (a marked search found nobody: no "friend id is null"), and
+// refuses the user's own account, whatever the case of its id.
+TEST_F(OwnTextFields, AddContactNamesARefusedCharacterAndRefusesTheOwnAccount)
+{
+    CGlobalInstance::setSessionText(&user_session::userJid, "u10011@meet.example/pc");
+    const auto choose = [](AddContactsWidget &add, const char *userId) {
+        contact_item found;
+        found.mUserId = userId;
+        found.userName = "oscar";
+        conference_contacts results{found};
+        add.slotGetSearchContacts(results);
+        add.resultList()->setCurrentRow(0);
+    };
+    const QString separator = QString("os") + QChar(0x2028) + "car";
+    const struct {
+        const char *name;
+        const char *chosen;  // the chosen result's id, or nullptr: none
+        const char *field;   // where the separator is pasted, or nullptr
+        const char *message; // a part of the one message shown
+    } rows[] = {
+        {"a separator in the search, nothing chosen", nullptr, "edtContactName", "U+2028"},
+        {"a separator in the remark, nothing chosen", nullptr, "edtContactNickname", "U+2028"},
+        {"a separator in the search, a user chosen", "u10012", "edtContactName", "U+2028"},
+        {"the own account", "u10011", nullptr, "yourself"},
+        {"the own account in other case", "U10011", nullptr, "yourself"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        fake.sent.clear();
+        AddContactsWidget add;
+        add.show();
+        if (row.chosen != nullptr) {
+            choose(add, row.chosen);
+        }
+        if (row.field != nullptr) {
+            paste(child<QLineEdit>(&add, row.field), separator);
+        }
+        child<QPushButton>(&add, "btnAddContact")->click();
+        const std::vector<QString> messages = shownMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].contains(row.message)) << messages[0].toStdString();
+        EXPECT_EQ(listed(fake.sent).find("AddFriend"), std::string::npos) << listed(fake.sent);
+        EXPECT_TRUE(add.isVisible());
+        closeMessageBoxes();
+    }
+    // Another user is added.
+    AddContactsWidget add;
+    add.show();
+    choose(add, "u10012");
+    fake.sent.clear();
+    child<QPushButton>(&add, "btnAddContact")->click();
+    EXPECT_TRUE(shownMessages().empty());
+    EXPECT_EQ(listed(fake.sent), "AddFriend: u10012 oscar\n");
+    CGlobalInstance::setSessionText(&user_session::userJid, "");
+}
+
+// A digits-only field takes digits as they are typed; a paste that holds
+// something else is kept as pasted, marked with the character named, so that
+// the user can mend it, and the join dialog refuses it with that reason.
+TEST_F(OwnTextFields, ADigitsOnlyFieldKeepsARefusedPasteMarked)
+{
+    // One key per character; an emoji is one key.
+    const auto type = [](QLineEdit *edit, const QString &keys) {
+        for (const uint c : keys.toUcs4()) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUcs4(&c, 1));
+            QCoreApplication::sendEvent(edit, &key);
+        }
+    };
+    const struct {
+        const char *name;
+        QString pasted;      // pasted into an empty field, or empty: nothing
+        QString typed;       // then typed at the end
+        QString expected;    // the field's text
+        const char *refused; // the character the mark names, or nullptr
+    } rows[] = {
+        {"a number with a line break and a tab", QStringLiteral("90\n00\t001"), QString(),
+         QStringLiteral("90\n00\t001"), "U+000A"},
+        {"a number with a line separator", QString("9000") + QChar(0x2028) + "001", QString(),
+         QString("9000") + QChar(0x2028) + "001", "U+2028"},
+        {"a number with blanks around it", QStringLiteral(" 9000001 "), QString(), QStringLiteral(" 9000001 "),
+         nullptr},
+        {"a number with a letter", QStringLiteral("9000O01"), QString(), QStringLiteral("9000O01"), "U+004F"},
+        {"a digit and a letter typed", QString(), QStringLiteral("9a0"), QStringLiteral("90"), nullptr},
+        {"an emoji typed", QString(),
+         QString::fromUtf8("9\xF0\x9F\x98\x80"
+                           "0"),
+         QStringLiteral("90"), nullptr},
+        {"typed onto a refused paste", QStringLiteral("9\n0"), QStringLiteral("1x"), QStringLiteral("9\n01"), "U+000A"},
+        {"a tenth digit", QStringLiteral("123456789"), QStringLiteral("0"), QStringLiteral("123456789"), nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QBaseLineEdit field;
+        field.setNumberOnly();
+        field.show();
+        if (!row.pasted.isEmpty()) {
+            paste(field.innerEdit(), row.pasted);
+        }
+        type(field.innerEdit(), row.typed);
+        EXPECT_EQ(field.innerEdit()->text(), row.expected);
+        EXPECT_EQ(TypedText::isMarked(&field), row.refused != nullptr);
+        if (row.refused != nullptr) {
+            EXPECT_TRUE(field.toolTip().contains(row.refused)) << field.toolTip().toStdString();
+        }
+    }
+
+    // Each dialog with such a field: refused with the character named, the
+    // paste kept; mended, it goes.
+    const struct {
+        const char *name;
+        std::function<Opened()> open;
+        const char *send; // the button
+        QString pasted;
+        QString mended;
+        const char *sent; // what the mended value sends
+    } dialogs[] = {
+        {"join: meeting number",
+         [] {
+             auto *join = new JoinMeetWidget;
+             auto *number = child<QBaseLineEdit>(join, "edtJoinMeetId");
+             return Opened{join, number->innerEdit(), number};
+         },
+         "btnJoinMeet", QStringLiteral("90\n00\t001"), QStringLiteral("9000001"), "JoinConference: 9000001 "},
+        {"meeting settings: meeting password",
+         [] {
+             auto *settings = new MeetSetWidget("8000001");
+             auto *password = child<QLineEdit>(settings, "edtMeetPw");
+             return Opened{settings, password, password};
+         },
+         "btnCommit", QStringLiteral("12\t34"), QStringLiteral("1234"), "SetMeetingPasswords: 1234 8"},
+        {"reservation: meeting password",
+         [] {
+             auto *form = new ReservationMeetWidget("alice");
+             auto *password = child<QLineEdit>(form, "edtMeetPassword");
+             return Opened{form, password, password};
+         },
+         "btnReservationCommit", QString("24") + QChar(0x2028) + "68", QStringLiteral("2468"), "CreateConference: "},
+        {"reservation: number of videos",
+         [] {
+             auto *form = new ReservationMeetWidget("alice");
+             auto *videos = child<QLineEdit>(form, "edtMaxVideoNum");
+             return Opened{form, videos, videos};
+         },
+         "btnReservationCommit", QStringLiteral("1 6"), QStringLiteral("16"), "CreateConference: "},
+    };
+    for (const auto &dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        [&] {
+            fake.sent.clear();
+            const Opened opened = dialog.open();
+            opened.window->show();
+            auto *edit = qobject_cast<QLineEdit *>(opened.edit);
+            paste(edit, dialog.pasted);
+            ASSERT_EQ(edit->text(), dialog.pasted);
+            const QString named = TypedText::characterName(dialog.pasted, TypedText::firstNotDigit(dialog.pasted));
+            EXPECT_TRUE(TypedText::isMarked(opened.frame));
+            EXPECT_TRUE(opened.frame->toolTip().contains(named)) << opened.frame->toolTip().toStdString();
+            child<QPushButton>(opened.window, dialog.send)->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(fake.sent.empty()) << listed(fake.sent);
+            const std::vector<QString> messages = shownMessages();
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].contains(named)) << messages[0].toStdString();
+            closeMessageBoxes();
+            ASSERT_FALSE(opened.window.isNull());
+            EXPECT_TRUE(opened.window->isVisible());
+            EXPECT_EQ(edit->text(), dialog.pasted);
+
+            edit->setText(dialog.mended);
+            EXPECT_FALSE(TypedText::isMarked(opened.frame));
+            child<QPushButton>(opened.window, dialog.send)->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(shownMessages().empty());
+            ASSERT_EQ(fake.sent.size(), 1u) << listed(fake.sent);
+            EXPECT_EQ(fake.sent[0].rfind(dialog.sent, 0), 0u) << fake.sent[0];
+            closeMessageBoxes();
+            delete opened.window.data();
+        }();
     }
 }
 

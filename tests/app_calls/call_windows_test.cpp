@@ -640,7 +640,9 @@ TEST_F(CallRouting, SigningOutEndsTheCallsThatRingOrWaitAsMissedCalls)
 // calls ring and wait, outside a conference and inside one that the user
 // started meanwhile: the calls came on that link and cannot be answered any
 // more. Each ends at once as a missed call, nothing is sent on the lost link,
-// and none rings again once the program has signed in anew.
+// and none rings again once the program has signed in anew. So does a call
+// accepted here whose "join" was still to come: a "join" that arrives after
+// the new sign-in joins nothing.
 TEST_F(CallRouting, ALostLinkEndsTheCallsThatRingOrWaitAsMissedCalls)
 {
     m_window->slotSetConferenceInfo("8000001");
@@ -665,9 +667,16 @@ TEST_F(CallRouting, ALostLinkEndsTheCallsThatRingOrWaitAsMissedCalls)
         for (const std::string &id : ids) {
             arrive(id + "@meet.example/pc", "invite");
         }
-        const size_t shown = shows.callers.size();
-        ASSERT_GT(shown, 0u);
-        ASSERT_LT(shown, ids.size()); // some ring, the others wait
+        ASSERT_GT(shows.callers.size(), 1u);
+        ASSERT_LT(shows.callers.size(), ids.size()); // some ring, the others wait
+        // One call is accepted: its "join" has not come yet.
+        const std::vector<RingCallWidget *> ringing = popups();
+        const std::string accepted = ringing[0]->userJid();
+        ringing[0]->accept();
+        settle();
+        ASSERT_EQ(m_facade.sentOf("accept").size(), 1u);
+        m_facade.sent.clear();
+        const size_t shown = shows.callers.size(); // a waiting call took the freed place
         g_isInConference = c.inConference;
 
         m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
@@ -691,6 +700,10 @@ TEST_F(CallRouting, ALostLinkEndsTheCallsThatRingOrWaitAsMissedCalls)
         settle();
         EXPECT_TRUE(popups().empty());
         EXPECT_EQ(shows.callers.size(), shown);
+        const size_t joins = m_facade.joins.size();
+        arrive(accepted, "join", "8000002", "Caller", 0, 0, "pw");
+        EXPECT_EQ(m_facade.joins.size(), joins) << "a call of the lost link was joined";
+        EXPECT_TRUE(g_ringUserId.empty());
     }
 }
 
@@ -903,6 +916,8 @@ TEST_F(CallRouting, ADeviceQuestionActsOnlyWhileItsPopupLives)
     EXPECT_EQ(popups().size(), 1u);
     arrive(kBob, "reject", "", "Bob", 0, 1); // the caller gives up meanwhile
     EXPECT_TRUE(popups().empty());
+    // The question went with its pop-up.
+    EXPECT_FALSE(maintest::showsMessage(100020));
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *box = qobject_cast<MessageBox *>(w)) {
             emit box->sigOk();

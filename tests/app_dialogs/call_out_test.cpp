@@ -70,6 +70,15 @@ TEST(DialRule, PhoneNumbersAndSipTexts)
          "10\xC2\x85"
          "01",
          "SIP", nullptr}, // C1: NEL
+        // The line and paragraph separators break a line too.
+        {M::Sip,
+         "10\xE2\x80\xA8"
+         "01",
+         "SIP", nullptr}, // U+2028
+        {M::Phone,
+         "010\xE2\x80\xA9"
+         "1234",
+         "", nullptr}, // U+2029
         // Noncharacters, which XML does not allow and the libraries do not send.
         {M::Phone,
          "010\xEF\xBF\xBE"

@@ -375,8 +375,9 @@ TEST_F(LoginTest, AnonymousJoinRefusesTextThatCannotBeSentBeforeAnythingIsJoined
     // What XML does not allow, and control characters (line breaks, a tab,
     // DEL, C1), pasted into the nickname, the meeting password or the
     // server: none of them can carry such a character.
-    const QChar characters[] = {QChar(0xFFFE), QChar(0xFFFF), QChar(0x0001), QChar(0x0000), QChar(0xD800),
-                                QChar('\n'),   QChar('\r'),   QChar('\t'),   QChar(0x7F),   QChar(0x85)};
+    const QChar characters[] = {QChar(0xFFFE), QChar(0xFFFF), QChar(0x0001), QChar(0x0000),
+                                QChar(0xD800), QChar('\n'),   QChar('\r'),   QChar('\t'),
+                                QChar(0x7F),   QChar(0x85),   QChar(0x2028), QChar(0x2029)};
     const auto anonymousLogins = [this] {
         size_t n = 0;
         for (const auto &request : service->requests()) {
@@ -414,6 +415,25 @@ TEST_F(LoginTest, AnonymousJoinRefusesTextThatCannotBeSentBeforeAnythingIsJoined
             EXPECT_EQ(edit(field)->toolTip(), TypedText::refusalMessage(typed, TypedText::Field::SingleLine));
         }
     }
+    // A room number pasted with a line break in it stays, marked, and the
+    // join names the character.
+    edit("edtDomain")->setText(server);
+    edit("edtNickname")->setText(QStringLiteral("Guest"));
+    edit("edtPassword")->setText(QStringLiteral("2468"));
+    const QString room = QStringLiteral("9000\n002");
+    edit("edtRoom")->setText(room);
+    EXPECT_TRUE(TypedText::isMarked(edit("edtRoom")));
+    button("btnJoin_2")->click();
+    EXPECT_TRUE(visibleWindows<AVCheckWidget>().empty()) << "no device check";
+    std::vector<MessageBox *> boxes = visibleWindows<MessageBox>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(child<QLabel>(boxes[0], "lblMsgText")->text(), TypedText::digitsMessage(room));
+    EXPECT_TRUE(child<QLabel>(boxes[0], "lblMsgText")->text().contains("U+000A"));
+    closeAllMessages();
+    EXPECT_EQ(edit("edtRoom")->innerEdit()->text(), room);
+    edit("edtRoom")->setText(QStringLiteral("9000002"));
+    EXPECT_FALSE(TypedText::isMarked(edit("edtRoom")));
+
     EXPECT_EQ(anonymousLogins(), 0u) << "nothing was joined";
     EXPECT_TRUE(callback.loginCodes().empty());
     EXPECT_TRUE(callback.joinCodes().empty());
@@ -453,6 +473,8 @@ TEST_F(LoginTest, AccountFieldsRefuseControlCharactersBeforeAnyLogin)
         const std::vector<QString> refused = {field.second.left(2) + QChar('\n') + field.second.mid(2),
                                               field.second.left(2) + QChar('\t') + field.second.mid(2),
                                               field.second.left(2) + QChar(0x85) + field.second.mid(2),
+                                              field.second.left(2) + QChar(0x2028) + field.second.mid(2),
+                                              field.second.left(2) + QChar(0x2029) + field.second.mid(2),
                                               field.second + QChar(0x1B)};
         for (const QString &typed : refused) {
             SCOPED_TRACE(std::string(field.first) + " as \"" + typed.toStdString() + "\"");

@@ -399,6 +399,31 @@ TEST_F(ShareWindowTest, AClosedSharedWindowEndsTheShareWithANote)
     EXPECT_FALSE(note->text().isEmpty());
     // Nothing more is looked for.
     EXPECT_FALSE(window->sharedWindowWatched());
+
+    // Closed while the meeting is minimised: no note stands over a window
+    // that is not there; it shows when the meeting comes back, once.
+    for (QNoticeWidget *notice : window->notices()) {
+        notice->slotTimeout();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->notices().empty(); }, 20000));
+    desktop->windowRects[0x500003] = {300, 200, 640, 400};
+    g_shareWindowId = 0x500003;
+    window->slotAddSecondStream("4713");
+    window->showMinimized();
+    ASSERT_TRUE(window->isMinimized());
+    desktop->windowRects.erase(0x500003);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !g_isScreenSharing; }, 20000));
+    EXPECT_EQ(shareFacade.shareStops, std::vector<std::string>({"4711", "4712", "4713"}));
+    EXPECT_TRUE(window->notices().empty());
+    window->showNormal();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->notices().size(), 1u);
+    EXPECT_EQ(window->notices()[0]->findChild<QLabel *>("m_lblContent")->text(),
+              QNoticeWidget::noticeText(QNoticeWidget::kSharedWindowClosed));
+    window->showMinimized();
+    window->showNormal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->notices().size(), 1u) << "told once";
 }
 
 } // namespace
