@@ -840,11 +840,13 @@ void CWebsocket::CheckLinkOnLoop()
     if (unwritten && quietFor(m_link.waitingSince) >= m_link.limits.stallLimit) {
         why = "data waits unwritten and nothing of it has moved for " +
               std::to_string(quietFor(m_link.waitingSince).count()) + " ms";
-    } else if (!m_link.pings.empty() && now - m_link.pings.front().at >= m_link.limits.stallLimit) {
-        // The oldest ping needs its own answer; nothing else stands for it.
-        const auto unanswered = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_link.pings.front().at)
-                                    .count();
-        why = "a ping has had no answer for " + std::to_string(unanswered) + " ms";
+    } else if (!m_link.pings.empty() && quietFor(m_link.pings.front().at) >= m_link.limits.stallLimit) {
+        // The oldest ping needs its own answer; no inbound frame stands for
+        // it. Written, it may still wait in the kernel behind earlier data:
+        // while backed-up data is taken by the link, it may rightly wait.
+        // (Data sent after it moves that way only until a peer that does not
+        // read has its receive buffer full.)
+        why = "a ping has had no answer for " + std::to_string(quietFor(m_link.pings.front().at).count()) + " ms";
     }
     if (!why.empty()) {
         LoseOnLoop(why.c_str());

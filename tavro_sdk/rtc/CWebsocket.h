@@ -33,7 +33,8 @@
 //   kernel for Limits::stallLimit, and the connection is taken as lost the
 //   same way. A "ping" needs its own "pong" (answers are matched to pings in
 //   order) within Limits::stallLimit of when the connection began to write
-//   it (before that it is data waiting unwritten). Other inbound frames
+//   it (before that it is data waiting unwritten), or of the last time the
+//   backed-up data that it may wait behind moved. Other inbound frames
 //   prove only that the service writes, never that it reads: a service that
 //   goes on sending room traffic while it takes nothing is lost all the
 //   same. The I/O thread looks every Limits::watchTick (m_watchTimer).
