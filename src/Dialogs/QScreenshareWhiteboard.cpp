@@ -5,6 +5,7 @@
 #include "ConferenceActions.h"
 #include "DesktopCapture.h"
 #include "QWhiteboardLineEdit.h"
+#include "ReplaySender.h"
 #include "TypedText.h"
 #include "WhiteboardMenuWidget.h"
 #include "WindowLayers.h"
@@ -139,6 +140,19 @@ QScreenshareWhiteboard::QScreenshareWhiteboard(QWidget *parent) : QWidget(parent
     connect(m_palette, &WhiteboardMenuWidget::sigPenSize, this, &QScreenshareWhiteboard::onPenSize);
     connect(m_palette, &WhiteboardMenuWidget::sigExit, this, &QScreenshareWhiteboard::sigAnnotateExit);
     m_keptAbove.push_back(Kept{m_palette.data(), nullptr, false});
+
+    // 6. Replays for the participants who ask (the sharer's layer).
+    ReplaySender::Hooks hooks;
+    hooks.itemCount = [this] { return m_items.size(); };
+    hooks.sendItem = [this](std::size_t index, const std::string &userjid) {
+        const DrawMessage::whiteboard_item &item = m_items[index];
+        const DrawMessage::ReplayMessage message = DrawMessage::replayMessage(item);
+        // Texts go to the room, strokes to the participant who asked.
+        const std::string to = item.type == DrawMessage::kTextItem ? std::string() : userjid;
+        return g_interface != nullptr ? g_interface->SendAnnotate("message", message.type, message.body, to) : -2;
+    };
+    hooks.unsentBytes = [] { return g_interface != nullptr ? g_interface->UnsentBytes() : std::size_t(0); };
+    m_replay = new ReplaySender(std::move(hooks), ReplaySender::Timing(), this);
 
     // 6. What paints received texts, and the turns of received painting.
     m_textPainter = new QGraphicsTextItem();
@@ -329,6 +343,7 @@ void QScreenshareWhiteboard::onWorkMode(int mode)
         clearScene();
         clearSent(g_interface->SendAnnotate("message", DrawMessage::kClearAnnotate, "", ""));
         m_items.clear();
+        m_replay->cleared();
         setColor("#000000");
         break;
     case 1:
@@ -396,12 +411,10 @@ void QScreenshareWhiteboard::slotCreateAnnotate(std::string userjid)
 void QScreenshareWhiteboard::slotAnnotateGetInit(std::string userjid)
 {
     m_localInput = true;
-    for (const DrawMessage::whiteboard_item &item : m_items) {
-        const DrawMessage::ReplayMessage message = DrawMessage::replayMessage(item);
-        // Texts go to the room, strokes to the participant who asked.
-        const std::string to = item.type == DrawMessage::kTextItem ? std::string() : userjid;
-        drawingSent(g_interface->SendAnnotate("message", message.type, message.body, to));
-    }
+    // Coalesced per participant and sent a slice at a time, as the link
+    // takes it: a participant who asks in a loop costs neither the link nor
+    // the window.
+    m_replay->request(userjid);
 }
 
 // ---- local drawing -----------------------------------------------------------------
@@ -477,6 +490,7 @@ void QScreenshareWhiteboard::forgetLine(QPoint start, QPoint end)
                ((item.start == start && item.end == end) || (item.start == end && item.end == start));
     });
     if (found != m_items.end()) {
+        m_replay->removed(static_cast<std::size_t>(found - m_items.begin()));
         m_items.erase(found);
     }
 }

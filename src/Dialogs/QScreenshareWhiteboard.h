@@ -23,10 +23,11 @@
 //
 // What the link did not take is never dropped in silence: a text stays in
 // the entry, marked, and is neither drawn nor kept for a replay; a stroke,
-// erasure, clear, announcement or replay stays as drawn, and the sharer's
+// erasure, clear or announcement stays as drawn, and the sharer's
 // layer is marked (red border, a tooltip that says the others may not see
 // it) until a clear that the link took has emptied every layer. Nothing is
-// sent again.
+// sent again. A replay is sent as the link takes it (ReplaySender): what
+// the link refuses for its bound is sent again once it has room.
 #pragma once
 
 #include "DrawMessage.h"
@@ -54,6 +55,7 @@ class QGraphicsTextItem;
 class QGraphicsView;
 class QTimer;
 class QWhiteboardLineEdit;
+class ReplaySender;
 
 class QScreenshareWhiteboard : public QWidget {
     Q_OBJECT
@@ -199,6 +201,7 @@ private:
     // every top-level window may delete it first.
     QPointer<WhiteboardMenuWidget> m_palette;
     std::vector<DrawMessage::whiteboard_item> m_items; // replay list, in drawing order
+    ReplaySender *m_replay = nullptr;                  // child; sends the replays of m_items
     int m_workMode = 2;                                // 0 cleared, 1 text, 2 line, 3 erase
     int m_penSize = 8;                                 // local: the pen; received: the last stroke's, unscaled
     QString m_colorName = "#000000";                   // "#ffffff": the eraser

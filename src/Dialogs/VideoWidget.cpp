@@ -22,6 +22,7 @@
 #include "WindowLayers.h"
 #include "WindowPlacement.h"
 #include "AnnotateEvents.h"
+#include "ConferenceActions.h"
 #include "Compositing.h"
 #include "DesktopCapture.h"
 #include "QScreenshareWhiteboard.h"
@@ -139,6 +140,12 @@ VideoWidget::VideoWidget(QWidget *parent) : QWidget(parent), ui(new Ui::VideoWid
     connect(this, &VideoWidget::sigSip, m_controlBar, &VideoControlWidget::sigSip);
     connect(this, &VideoWidget::sigHandsUp, m_controlBar, &VideoControlWidget::slotHandsUp);
     connect(this, &VideoWidget::sigLostModerator, m_controlBar, &VideoControlWidget::slotLostModerator);
+    // The own annotation ends with the role that allows it.
+    connect(this, &VideoWidget::sigLostModerator, this, [this] {
+        if (!ConferenceActions::userIsModerator()) {
+            endOwnAnnotation();
+        }
+    });
 
     // Rows of a crowd of newcomers, a batch per turn of the event loop.
     m_rowTimer = new QTimer(this);
@@ -584,6 +591,8 @@ void VideoWidget::onGrantAdmin()
 
 void VideoWidget::slotTranferModerator(std::string userJid)
 {
+    // The role goes on: so does the own annotation, as its exit ends it.
+    endOwnAnnotation();
     ui->lblInfoRole->setText(tr("Common user"));
     m_controlBar->slotTransferModerator();
     for (QListWidgetItem *item : m_rowItems) {
@@ -1498,12 +1507,7 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
                     &QScreenshareWhiteboard::slotAnnotateGetInit);
             connect(this, &VideoWidget::sigCreateAnnotate, m_annotateOverlay,
                     &QScreenshareWhiteboard::slotCreateAnnotate);
-            connect(m_annotateOverlay, &QScreenshareWhiteboard::sigAnnotateExit, this, [this] {
-                slotAnnotate(false);
-                if (m_controlBar) {
-                    m_controlBar->updateAnnotateButton(false);
-                }
-            });
+            connect(m_annotateOverlay, &QScreenshareWhiteboard::sigAnnotateExit, this, &VideoWidget::endOwnAnnotation);
         }
         // The other participants' layers step aside, with what they drew,
         // until the own annotation ends.
@@ -1524,6 +1528,17 @@ void VideoWidget::slotAnnotate(bool isAnnotate)
     // The other participants' open annotations show again with what they
     // drew meanwhile: the room does not announce them again.
     updateViewerLayer();
+}
+
+void VideoWidget::endOwnAnnotation()
+{
+    if (!g_isAnnotating && m_annotateOverlay == nullptr) {
+        return;
+    }
+    slotAnnotate(false);
+    if (m_controlBar) {
+        m_controlBar->updateAnnotateButton(false);
+    }
 }
 
 QScreenshareWhiteboard *VideoWidget::annotateOverlay() const
@@ -1622,6 +1637,17 @@ bool opensOrClosesTheLayer(const std::string &action)
     return has("create") || (!has("message") && has("destroy"));
 }
 
+bool closesTheLayer(const std::string &action)
+{
+    const auto has = [&action](const char *word) { return action.find(word) != std::string::npos; };
+    return !has("create") && !has("message") && has("destroy");
+}
+
+bool asksForTheDrawing(const std::string &action, const std::string &data)
+{
+    return AnnotateEvents::read(action, data).kind == AnnotateEvents::Kind::GetInit;
+}
+
 } // namespace
 
 void VideoWidget::slotAnnotate(std::string action, std::string data, std::string userjid)
@@ -1632,8 +1658,18 @@ void VideoWidget::slotAnnotate(std::string action, std::string data, std::string
     if (m_queuedAnnotations.empty() && m_annotationsThisTurn < kAnnotationsPerTurn) {
         ++m_annotationsThisTurn;
         applyAnnotation(action, data, userjid);
-    } else if ((m_queuedAnnotations.size() < kMaxQueuedAnnotations || opensOrClosesTheLayer(action)) &&
+    } else if (m_queuedAnnotations.size() < kMaxQueuedAnnotations &&
                m_queuedAnnotationBytes + bytes <= kMaxQueuedAnnotationBytes) {
+        m_queuedAnnotationBytes += bytes;
+        m_queuedAnnotations.push_back(QueuedAnnotation{std::move(action), std::move(data), std::move(userjid)});
+    } else if (opensOrClosesTheLayer(action)) {
+        // An annotation's start or end is never dropped: the signalling
+        // library counts it, and a layer must not outlive the annotation it
+        // shows. An end past the bounds takes the place of what its sender
+        // queued since her last end (it would be ended by it).
+        if (closesTheLayer(action) && !queueAnnotationEnd(userjid)) {
+            return;
+        }
         m_queuedAnnotationBytes += bytes;
         m_queuedAnnotations.push_back(QueuedAnnotation{std::move(action), std::move(data), std::move(userjid)});
     } else {
@@ -1647,6 +1683,33 @@ void VideoWidget::slotAnnotate(std::string action, std::string data, std::string
     if (!m_annotationTimer->isActive()) {
         m_annotationTimer->start();
     }
+}
+
+bool VideoWidget::queueAnnotationEnd(const std::string &userjid)
+{
+    // From the back to her last queued end: her start and drawing go, her
+    // requests for a replay stay.
+    auto from = m_queuedAnnotations.begin();
+    bool endQueued = false;
+    for (auto it = m_queuedAnnotations.end(); it != m_queuedAnnotations.begin();) {
+        --it;
+        if (it->userjid == userjid && closesTheLayer(it->action)) {
+            from = std::next(it);
+            endQueued = true;
+            break;
+        }
+    }
+    const auto kept = std::stable_partition(from, m_queuedAnnotations.end(), [&](const QueuedAnnotation &queued) {
+        return queued.userjid != userjid || asksForTheDrawing(queued.action, queued.data);
+    });
+    for (auto it = kept; it != m_queuedAnnotations.end(); ++it) {
+        m_queuedAnnotationBytes -= it->action.size() + it->data.size() + it->userjid.size();
+        ++m_droppedAnnotations;
+    }
+    m_queuedAnnotations.erase(kept, m_queuedAnnotations.end());
+    // With her end queued and nothing of hers after it, this one would end
+    // nothing more.
+    return !endQueued;
 }
 
 void VideoWidget::applyQueuedAnnotations()

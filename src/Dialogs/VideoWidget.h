@@ -257,6 +257,9 @@ private:
     void tellUnseenShareEnd();
     // Whether the annotation button may be offered while sharing.
     bool annotationPossible() const;
+    // Ends the own annotation as the palette's exit does ("destroy" sent if
+    // it can be, the layer closed); nothing when it is off.
+    void endOwnAnnotation();
     // Closes and deletes the own annotation layer, if any.
     void dropAnnotation();
     // A participant's annotation opened (her "create"): its viewer's layer,
@@ -271,6 +274,11 @@ private:
     // the next batch of the queued ones.
     void applyAnnotation(const std::string &action, const std::string &data, const std::string &userjid);
     void applyQueuedAnnotations();
+    // Makes room for the end of userjid's annotation when the queue is past
+    // its bounds: drops what she queued since her last queued end (her
+    // replay requests stay). False when her last queued message is an end
+    // already, so that this one would change nothing.
+    bool queueAnnotationEnd(const std::string &userjid);
     // Where a viewer's layer lies: its picture area on the master video.
     QRect remoteAnnotateRect() const;
     // Places a viewer's layer on the master area again after a move or resize.

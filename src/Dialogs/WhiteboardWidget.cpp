@@ -7,6 +7,7 @@
 #include "Compositing.h"
 #include "IconHelper.h"
 #include "QWhiteboardLineEdit.h"
+#include "ReplaySender.h"
 #include "TypedText.h"
 
 #include <QCloseEvent>
@@ -71,10 +72,18 @@ WhiteboardWidget::WhiteboardWidget(bool canDraw, QWidget *parent)
     ui->graphicsView->setRenderHint(QPainter::Antialiasing);
     ui->graphicsView->setRenderHint(QPainter::SmoothPixmapTransform);
 
-    m_replayTimer = new QTimer(this);
-    m_replayTimer->setSingleShot(true);
-    m_replayTimer->setInterval(kReplayWindowMs);
-    connect(m_replayTimer, &QTimer::timeout, this, &WhiteboardWidget::replay);
+    // The replay goes to the whole room, so every request counts as the
+    // room's.
+    ReplaySender::Hooks hooks;
+    hooks.itemCount = [this] { return m_items.size(); };
+    hooks.sendItem = [this](std::size_t index, const std::string &) {
+        const ReplayMessage message = replayMessage(m_items[index]);
+        return send(message.type, message.body);
+    };
+    hooks.unsentBytes = [] { return g_interface != nullptr ? g_interface->UnsentBytes() : std::size_t(0); };
+    ReplaySender::Timing timing;
+    timing.gatherMs = kReplayWindowMs;
+    m_replay = new ReplaySender(std::move(hooks), timing, this);
 
     connect(ui->graphicsView, SIGNAL(sigMousePress(QPoint)), this, SLOT(slotMousePress(QPoint)));
     connect(ui->graphicsView, SIGNAL(sigMouseMove(QPoint)), this, SLOT(slotMouseMove(QPoint)));
@@ -264,6 +273,7 @@ void WhiteboardWidget::slotClearWhiteboard()
 {
     m_scene->clear();
     m_items.clear();
+    m_replay->cleared();
     if (m_canDraw) {
         const int result = send(kClearWhiteboard, std::string());
         if (result == 0 && m_drawingNotSent) {
@@ -290,18 +300,9 @@ void WhiteboardWidget::drawingSent(int result)
 void WhiteboardWidget::slotGetInit()
 {
     // Every member asks when a latecomer arrives, and each replay reaches the
-    // whole room: the requests of one burst share one replay.
-    if (!m_replayTimer->isActive()) {
-        m_replayTimer->start();
-    }
-}
-
-void WhiteboardWidget::replay()
-{
-    for (const whiteboard_item &item : m_items) {
-        const ReplayMessage message = replayMessage(item);
-        drawingSent(send(message.type, message.body));
-    }
+    // whole room: the requests of one burst share one replay, and those
+    // that come while it is sent one more after it.
+    m_replay->request(std::string());
 }
 
 void WhiteboardWidget::slotSave()

@@ -11,11 +11,12 @@
 // coordinates here.
 //
 // What the link did not take is never dropped in silence: a text stays in
-// the entry, marked, and is neither drawn nor kept for a replay; a stroke,
-// clear or replay stays as drawn, and the drawing view is marked (red
-// border, a tooltip that says the others may not see it) until a clear that
-// the link took has emptied every board. Nothing is sent again. GUI thread
-// only.
+// the entry, marked, and is neither drawn nor kept for a replay; a stroke
+// or clear stays as drawn, and the drawing view is marked (red border, a
+// tooltip that says the others may not see it) until a clear that the link
+// took has emptied every board. Nothing is sent again. A replay is sent as
+// the link takes it (ReplaySender): what the link refuses for its bound is
+// sent again once it has room. GUI thread only.
 
 #include <QPen>
 #include <QPoint>
@@ -23,6 +24,8 @@
 #include <QWidget>
 
 #include "DrawMessage.h"
+
+class ReplaySender;
 
 #include <functional>
 #include <vector>
@@ -90,7 +93,8 @@ public slots:
     // received clear, sends nothing on.
     void slotClearWhiteboard();
     // A participant asked for the drawing so far: the replay list goes to the
-    // room once for every request burst (kReplayWindowMs).
+    // room once for every request burst (kReplayWindowMs), paced by what the
+    // connection has taken (ReplaySender).
     void slotGetInit();
     void slotSave();
 
@@ -100,7 +104,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void replay();
     // Marks the drawing view when a drawing message was not taken.
     void drawingSent(int result);
     void onLineTool();
@@ -113,7 +116,7 @@ private:
     bool m_pressed = false;
     QGraphicsScene *m_scene = nullptr;      // owned
     QWhiteboardLineEdit *m_entry = nullptr; // child
-    QTimer *m_replayTimer = nullptr;        // child; the end of a request burst
+    ReplaySender *m_replay = nullptr;       // child; sends the replays
     std::vector<DrawMessage::whiteboard_item> m_items;
     int m_workMode = ModeLine;
     QString m_penColorName = "#000000";

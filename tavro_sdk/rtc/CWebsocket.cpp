@@ -355,19 +355,6 @@ int CWebsocket::PumpOnLoop()
         return 0;
     }
     m_pumping = true;
-    // A refused Send has taken the connection as lost: that goes first.
-    auto loseIfAsked = [this]() {
-        bool lose = false;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            lose = m_losePending;
-            m_losePending = false;
-        }
-        if (lose) {
-            LoseOnLoop("more waits unwritten than the connection may hold");
-        }
-    };
-    loseIfAsked();
     // At most what is queued now; what comes while this runs waits for the
     // next run, after the handlers that are due (the writes themselves, a
     // loss), so that senders that keep the queue full never starve them.
@@ -382,7 +369,6 @@ int CWebsocket::PumpOnLoop()
     size_t dropped = 0;
     bool backlogged = false;
     for (; budget > 0; --budget) {
-        loseIfAsked();
         Command::Kind next = Command::Frame;
         bool ending = false;
         {
@@ -456,7 +442,7 @@ int CWebsocket::PumpOnLoop()
         std::lock_guard<std::mutex> lock(m_lock);
         if (backlogged) {
             m_backlogged = true;
-        } else if (!m_queue.empty() || m_losePending) {
+        } else if (!m_queue.empty()) {
             PostPumpLocked();
         }
     }
@@ -555,8 +541,9 @@ int CWebsocket::Take(const std::string &text, bool ping)
 {
     const bool onLoop = OnLoopThread();
     const size_t cost = text.size() + kFrameCost;
-    enum { Taken, Oversized, Lost } outcome = Taken;
+    enum { Taken, Oversized, Full } outcome = Taken;
     size_t waiting = 0;
+    bool report = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (!m_accepting) {
@@ -566,16 +553,18 @@ int CWebsocket::Take(const std::string &text, bool ping)
         if (cost > m_limits.queueBytes) {
             outcome = Oversized; // no link would take it: the frame alone is refused
         } else if (m_queuedBytes > m_limits.queueBytes - cost) {
-            // The link has not taken what it was given for a long while:
-            // it is lost. Nothing more is taken for it.
-            outcome = Lost;
-            m_accepting = false;
-            m_losePending = true;
-            if (!onLoop) {
-                PostPumpLocked();
-            }
+            // The program has queued more than the link has taken so far.
+            // That says nothing about the link, which may be moving at its
+            // own pace: this frame is refused, the connection stays. A link
+            // that really stopped is judged by the watch.
+            outcome = Full;
+            report = !m_fullReported;
+            m_fullReported = true;
         } else {
             m_queuedBytes += cost;
+            if (m_queuedBytes < m_limits.queueBytes / 2) {
+                m_fullReported = false; // the next refusal is a new episode
+            }
             Command command{Command::Frame, text, 0};
             command.ping = ping;
             QueueLocked(std::move(command));
@@ -587,15 +576,20 @@ int CWebsocket::Take(const std::string &text, bool ping)
     case Oversized:
         LOG(WARNING) << "websocket send: a frame of " << text.size() << " bytes is more than a connection may hold";
         return -1;
-    case Lost:
-        LOG(WARNING) << "websocket send: " << waiting << " bytes wait unwritten; a frame of " << text.size()
-                     << " bytes is refused and the connection taken as lost";
-        if (onLoop) {
-            PumpOnLoop();
+    case Full:
+        if (report) {
+            LOG(WARNING) << "websocket send: " << waiting << " bytes wait unwritten; frames are refused until the "
+                         << "link has taken some (first refused: " << text.size() << " bytes)";
         }
         return -1;
     }
     return -1;
+}
+
+size_t CWebsocket::Unsent() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_queuedBytes;
 }
 
 void CWebsocket::SetLimits(const Limits &limits)

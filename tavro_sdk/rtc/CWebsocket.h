@@ -22,9 +22,9 @@
 //   goes are dropped.
 // - No sender is ever held back. What waits unwritten (in m_queue, costed
 //   by kFrameCost each on top of its text) is bounded in bytes by
-//   Limits::queueBytes: the Send that would pass the bound is refused (-1),
-//   and the connection is then taken as lost: closed and reported on the I/O
-//   thread. A connection that has kWriteBacklog bytes not yet written is
+//   Limits::queueBytes: a Send that would pass the bound is refused (-1) and
+//   the connection stays (what the program queued says nothing of the link;
+//   the dead-link watch judges that). A connection that has kWriteBacklog bytes not yet written is
 //   given no more frames until it has (unless it is to be closed or
 //   replaced): the rest waits in m_queue.
 // - Dead link: each direction is judged on its own. Data that waits
@@ -39,7 +39,7 @@
 //   goes on sending room traffic while it takes nothing is lost all the
 //   same. The I/O thread looks every Limits::watchTick (m_watchTimer).
 // - m_state, m_accepting, m_shutDown, m_queue, m_queuedEnds, m_queuedBytes,
-//   m_losePending, m_limits, m_pumpPosted, m_backlogged and m_requestGen are
+//   m_fullReported, m_limits, m_pumpPosted, m_backlogged and m_requestGen are
 //   guarded by m_lock, which is never held while a handler, a websocketpp
 //   call or a log line runs. m_hdl, m_closed, m_closingHdl, m_closingStalled,
 //   m_connectHost, m_connectGen, m_pumping, m_backlogTimer, m_watchTimer and
@@ -104,10 +104,14 @@ public:
     int Connect(const std::string &uri);
     // Takes one text frame for the open connection: 0 taken (it goes out after
     // the frames taken before it), -2 not open. -1 refused: the frame would
-    // pass the bound of what may wait unwritten (the connection is then
-    // closed and its loss reported), or a send made on the I/O thread failed
-    // (the loss is reported and the connection closed). Never waits.
+    // pass the bound of what may wait unwritten (the connection stays; the
+    // caller may try again once the link has taken some), or a send made on
+    // the I/O thread failed (the loss is reported and the connection closed).
+    // Never waits.
     int Send(const std::string &text);
+    // Bytes taken by Send that wait to be handed to the connection (with
+    // kFrameCost each): what a caller that sends much (a replay) paces by.
+    size_t Unsent() const;
     // Send("ping"), the keep-alive: the service must answer it with its own
     // "pong" within Limits::stallLimit, or the connection is lost.
     int Ping();
@@ -323,8 +327,8 @@ private:
     bool m_backlogged = false; // m_backlogTimer runs the queue next
     size_t m_queuedEnds = 0;   // Connect and Close commands in m_queue
     size_t m_queuedBytes = 0;  // the frames in m_queue, with kFrameCost each
-    // A Send found the bound passed: the I/O thread takes the current
-    // connection as lost before it runs anything else.
-    bool m_losePending = false;
+    // A refusal for the bound has been logged; cleared once the queue is
+    // below half the bound again.
+    bool m_fullReported = false;
     Limits m_limits;
 };

@@ -138,6 +138,11 @@ int TavroRtcSignal::SendPing()
     return m_websocket.Ping();
 }
 
+size_t TavroRtcSignal::UnsentBytes() const
+{
+    return m_websocket.Unsent();
+}
+
 void TavroRtcSignal::onNetworkError()
 {
     LOG(INFO) << "======onNetworkError=======";

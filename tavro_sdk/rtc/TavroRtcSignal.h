@@ -52,6 +52,7 @@ public:
     int unavailable() override;
     int Disconnect() override;
     int SendPing() override;
+    size_t UnsentBytes() const override;
     int SendGroupMessage(const std::string &body, const std::string &text, const std::string &nickname) override;
     int SendSourceAdd(const std::string &label, const std::string &sdp) override;
     int SendSourceRemove(const std::string &label) override;
@@ -307,6 +308,10 @@ public:
     // Notes that this sender's annotation opens ("create", true: false when
     // it is open already) or closes (false).
     bool NoteAnnotation(const std::string &from, bool create);
+    // Ends the open annotations of the given senders as their own "destroy"
+    // would (each reported through onAnnotate), so that the program drops
+    // their layers whenever this library stops counting them open.
+    void EndAnnotations(const std::vector<std::string> &senders);
     // The url of an action "message" (type T, message M).
     static std::string WrapDrawMessage(const std::string &element, const std::string &type, const std::string &message);
 

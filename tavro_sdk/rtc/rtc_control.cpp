@@ -481,12 +481,23 @@ void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const 
         }
     }
     bool resend = false;
+    std::vector<std::string> ended;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (fromService) {
             // The service names the moderator whose control is accepted from now on.
             m_previousModeratorJid = m_moderatorJid;
             m_moderatorJid = named;
+            // The annotation of a moderator who is no longer one ends with her
+            // role, whether or not her own "destroy" comes.
+            for (auto it = m_openAnnotations.begin(); it != m_openAnnotations.end();) {
+                if (IsModeratorLocked(*it, m_previousModeratorJid) && !IsModeratorLocked(*it, m_moderatorJid)) {
+                    ended.push_back(*it);
+                    it = m_openAnnotations.erase(it);
+                } else {
+                    ++it;
+                }
+            }
         }
         if (GetResource(value) != m_endpoint) {
             // Another participant became moderator.
@@ -499,6 +510,7 @@ void TavroRtcSignal::HandleConferenceCtrl(const tinyxml2::XMLElement *iq, const 
             resend = true;
         }
     }
+    EndAnnotations(ended);
     if (fromService) {
         RefreshModeratorMarks();
     }

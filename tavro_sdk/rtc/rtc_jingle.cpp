@@ -7,6 +7,7 @@
 // request changes nothing. m_mutex is taken only for the short updates of the
 // texts and lists; the participant operations and the callbacks run without
 // it.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -414,6 +415,27 @@ int TavroRtcSignal::SourceRemoveFromDocument(const tinyxml2::XMLDocument &doc, s
         LOG(WARNING) << "ParseSourceRemove: a value of the source-remove holds a line break, dropped";
         return -1;
     }
+    // A shared screen that goes takes its sharer's annotation with it,
+    // whether or not her own "destroy" comes.
+    std::vector<std::string> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_openAnnotations.begin(); it != m_openAnnotations.end();) {
+            const user_info *user = FindUserLocked(*it);
+            const bool shareGone = user != nullptr && !user->screen.label.empty() &&
+                                   std::any_of(request.sources.begin(), request.sources.end(),
+                                               [&](const source_info &source) {
+                                                   return source.mslabel == user->screen.label;
+                                               });
+            if (shareGone) {
+                ended.push_back(*it);
+                it = m_openAnnotations.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    EndAnnotations(ended);
     sources.insert(sources.end(), request.sources.begin(), request.sources.end());
     return 0;
 }

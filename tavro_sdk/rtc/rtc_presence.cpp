@@ -129,6 +129,7 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
     if (StanzaRefused(text, "RtcSDK JoinConference")) {
         return -1;
     }
+    std::vector<std::string> ended;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_roomJid = roomJid;
@@ -142,8 +143,11 @@ int TavroRtcSignal::JoinConference(const std::string &ownJid, const std::string 
         m_roomLeft = false;
         m_occupantJids.clear();
         m_awaitedEchoes.clear();
+        ended.assign(m_openAnnotations.begin(), m_openAnnotations.end());
         m_openAnnotations.clear();
     }
+    // The last room's annotations end with it, on screen as well.
+    EndAnnotations(ended);
     LOG(INFO) << "RtcSDK JoinConference==" << text;
     return SendStanza(text);
 }
@@ -180,14 +184,17 @@ int TavroRtcSignal::leave()
     const std::string text = PrintStanza(doc);
     const int ret = SendStanza(text);
     LOG(INFO) << "====RtcSDK leave====" << text << ",ret = " << ret;
+    std::vector<std::string> ended;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_users.clear();
         m_userIndex.clear();
         m_occupantJids.clear();
         m_awaitedEchoes.clear();
+        ended.assign(m_openAnnotations.begin(), m_openAnnotations.end());
         m_openAnnotations.clear();
     }
+    EndAnnotations(ended);
     return ret;
 }
 

@@ -200,6 +200,17 @@ bool TavroRtcSignal::NoteAnnotation(const std::string &from, bool create)
     return false;
 }
 
+void TavroRtcSignal::EndAnnotations(const std::vector<std::string> &senders)
+{
+    TavroRtcCallback *callback = Callback();
+    for (const std::string &sender : senders) {
+        LOG(INFO) << "HandleAppShare: the annotation of \"" << Clip(sender) << "\" ends";
+        if (callback) {
+            callback->onAnnotate("destroy", "", sender);
+        }
+    }
+}
+
 bool TavroRtcSignal::HandleAppShare(const tinyxml2::XMLDocument &doc)
 {
     const tinyxml2::XMLElement *message = doc.FirstChildElement("message");

@@ -106,6 +106,7 @@ public:
     int RingCall(std::string to, std::string type, std::string roomId, std::string nickname, int callType, int isCaller,
                  std::string createTime, std::string meetPassword) override;                // passthrough
     int SendWhiteboard(std::string action, std::string type, std::string message) override; // passthrough
+    size_t UnsentBytes() override;                                                          // passthrough
     int SendAnnotate(std::string action, std::string type, std::string message,
                      std::string to) override;                                     // passthrough
     int SendChatMessage(std::string message) override;                             // passthrough

@@ -252,10 +252,17 @@ int TavroSdk::SendWhiteboard(std::string action, std::string type, std::string m
 
 int TavroSdk::SendAnnotate(std::string action, std::string type, std::string message, std::string to)
 {
-    if (!IsModerator()) {
+    // Only the moderator draws; the end of her own annotation goes out also
+    // once the role has moved on, so that the room drops her layer.
+    if (!IsModerator() && action != "destroy") {
         return -1;
     }
     return m_rtcSdk->SendAnnotate(action, type, message, to);
+}
+
+size_t TavroSdk::UnsentBytes()
+{
+    return m_rtcSdk->UnsentBytes();
 }
 
 int TavroSdk::SendChatMessage(std::string message)

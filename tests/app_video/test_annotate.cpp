@@ -11,6 +11,7 @@
 #include "QBaseWidget.h"
 #include "QScreenshareWhiteboard.h"
 #include "QWhiteboardLineEdit.h"
+#include "ReplaySender.h"
 #include "TypedText.h"
 #include "VideoControlWidget.h"
 #include "WhiteboardMenuWidget.h"
@@ -132,12 +133,21 @@ class AnnotateFacade : public RenderingFacade {
 public:
     std::vector<Sent> sent;
     int result = 0;
+    // A link that takes only what the test lets through: what was sent and
+    // not yet taken, and the most that waited at once.
+    std::size_t unsent = 0;
+    std::size_t mostUnsent = 0;
     int SendAnnotate(std::string action, std::string type, std::string message, std::string to) override
     {
         annotations.push_back(action);
         sent.push_back({action, type, message, to});
+        if (result == 0) {
+            unsent += message.size() + type.size() + 200;
+            mostUnsent = std::max(mostUnsent, unsent);
+        }
         return result;
     }
+    size_t UnsentBytes() override { return unsent; }
     std::vector<Sent> ofType(const std::string &type) const
     {
         std::vector<Sent> out;
@@ -304,6 +314,10 @@ TEST_F(AnnotateLayerTest, EachMoveIsOneSegmentAndTheReplayGoesToTheAsker)
 
     facade.sent.clear();
     layer->slotAnnotateGetInit("room@conference/late");
+    ASSERT_TRUE(tavro_test::waitUntil([&] {
+        QCoreApplication::processEvents();
+        return facade.sent.size() >= 3u;
+    }));
     ASSERT_EQ(facade.sent.size(), 3u);
     EXPECT_EQ(facade.sent[0].type, "init");
     EXPECT_EQ(facade.sent[0].to, "room@conference/late");
@@ -318,6 +332,73 @@ TEST_F(AnnotateLayerTest, EachMoveIsOneSegmentAndTheReplayGoesToTheAsker)
     drag({{100, 100}, {120, 120}});
     EXPECT_TRUE(facade.sent.empty());
     EXPECT_EQ(itemsOf<QGraphicsLineItem>(layer->scene()).size(), 2u);
+}
+
+// A member whose client asks for the drawing in a loop, on a slow link: the
+// sharer sends the drawing a slice per turn, only while the link holds
+// little unsent, one replay for the requests made while it is sent and one
+// after; the link's bound is never neared, and the sharer's own strokes go
+// out as ever.
+TEST_F(AnnotateLayerTest, AMemberWhoAsksInALoopCostsNeitherTheLinkNorTheWindow)
+{
+    std::vector<QPoint> path;
+    for (int i = 0; i <= 3000; ++i) {
+        path.push_back({10 + i % 500, 10 + i / 500});
+    }
+    press(layer.get(), path.front());
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        move(layer.get(), path[i]);
+    }
+    release(layer.get(), path.back());
+    ASSERT_EQ(layer->items().size(), 3000u);
+    facade.sent.clear();
+    facade.unsent = facade.mostUnsent = 0;
+
+    const std::string member = "room@conference/loop";
+    const auto replayed = [&] {
+        return std::count_if(facade.sent.begin(), facade.sent.end(),
+                             [&](const Sent &one) { return one.type == "init" && one.to == member; });
+    };
+    bool askHeld = false;
+    bool liveStrokeTaken = false;
+    // The link takes 16 KB a turn; the member asks every turn until two
+    // replays' worth has gone out, so that she asked all through the first
+    // and into the second.
+    const bool done = tavro_test::waitUntil(
+        [&] {
+            const std::size_t before = facade.sent.size();
+            layer->slotAnnotateGetInit(member);
+            askHeld = askHeld || facade.sent.size() != before; // a request sends nothing itself
+            if (!liveStrokeTaken && replayed() >= 1000) {
+                press(layer.get(), {5, 5});
+                move(layer.get(), {6, 6});
+                release(layer.get(), {6, 6});
+                liveStrokeTaken = facade.sent.back().type == "Annotate";
+            }
+            QCoreApplication::processEvents();
+            facade.unsent -= std::min<std::size_t>(facade.unsent, 16 * 1024);
+            return replayed() >= 6000;
+        },
+        20 * tavro_test::kWaitLimit, std::chrono::milliseconds(1));
+    ASSERT_TRUE(done) << replayed() << " strokes replayed";
+    EXPECT_FALSE(askHeld);
+    EXPECT_TRUE(liveStrokeTaken);
+    EXPECT_LT(facade.mostUnsent, ReplaySender::kUnsentHighWater + 1024);
+    // What she asked while the second replay was sent makes one more at
+    // most, whatever the count of her requests.
+    tavro_test::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            facade.unsent = 0;
+            return replayed() >= 9000;
+        },
+        std::chrono::milliseconds(2 * ReplaySender::kRepeatPauseMs + 2000), std::chrono::milliseconds(1));
+    for (int turn = 0; turn < 100; ++turn) {
+        QCoreApplication::processEvents();
+        facade.unsent = 0;
+    }
+    // Three replays at most (the live stroke is in the later ones).
+    EXPECT_LE(replayed(), static_cast<std::ptrdiff_t>(3 * layer->items().size()));
 }
 
 TEST_F(AnnotateLayerTest, ATextThatCannotBeSentStaysInTheEntry)
@@ -766,6 +847,38 @@ TEST_F(AnnotateWindowTest, LongMessagesWaitUpToABoundInBytes)
     EXPECT_TRUE(gone(layer));
 }
 
+// An annotation's end is never lost to the bounds of what may wait: past
+// them, it takes the place of its sender's drawing that waits, and her layer
+// goes; her next start opens a fresh layer.
+TEST_F(AnnotateWindowTest, AnEndPastTheBoundsStillEndsTheLayer)
+{
+    open();
+    showSharersScreen();
+    window->slotAnnotate("create", "1920x1080", sharer);
+    QPointer<QScreenshareWhiteboard> layer = window->annotateOverlay();
+    ASSERT_NE(layer, nullptr);
+    QCoreApplication::processEvents();
+
+    const std::string color = "#" + std::string(15 * 1024, 'f');
+    const std::string longStroke = R"({"message":{"mouse":[[1,2],[3,4]],"penColor":")" + color +
+                                   R"(","penSize":4,"penType":"source-over"},"type":"Annotate"})";
+    for (int i = 0; i < 3000; ++i) { // 45 MB, past the bound in bytes
+        window->slotAnnotate("message", longStroke, sharer);
+    }
+    window->slotAnnotate("destroy", "", sharer);
+    window->slotAnnotate("destroy", "", sharer);
+    window->slotAnnotate("create", "1280x720", sharer);
+    for (int turn = 0; turn < 200 && !gone(layer); ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(gone(layer));
+    for (int turn = 0; turn < 200 && window->annotateOverlay() == nullptr; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NE(window->annotateOverlay(), nullptr);
+    EXPECT_EQ(window->annotateOverlay()->receivedCount(), 0);
+}
+
 // The strokes on a viewer's layer stay on the shared picture when the
 // master area moves or changes size, as they would have been drawn there.
 TEST_F(AnnotateWindowTest, StrokesFollowTheSharedPictureWhenTheMasterAreaChanges)
@@ -939,6 +1052,41 @@ TEST_F(AnnotateWindowTest, AnOpenAnnotationHasItsLayerWhateverTheUserDoesWithHis
         g_isScreenSharing = false;
         g_isAnnotating = false;
     }
+}
+
+// The own annotation ends with the role that allows it: handed on, or taken
+// back by the owner. Its end goes to the room (the facade sends it also
+// without the role) and the layer closes, its strokes unmarked.
+TEST_F(AnnotateWindowTest, TheOwnAnnotationEndsWithTheRole)
+{
+    open();
+    window->slotAddSecondStream("4711");
+    const std::vector<std::pair<const char *, std::function<void()>>> losses = {
+        {"handed on", [&] { window->slotTranferModerator(occupant("bravo")); }},
+        {"taken back",
+         [&] {
+             annotateFacade.moderator = false;
+             emit window->sigLostModerator(true);
+         }},
+    };
+    for (const auto &loss : losses) {
+        SCOPED_TRACE(loss.first);
+        annotateFacade.moderator = true;
+        window->slotAnnotate(true);
+        QPointer<QScreenshareWhiteboard> layer = window->annotateOverlay();
+        ASSERT_NE(layer, nullptr);
+        annotateFacade.annotations.clear();
+        loss.second();
+        EXPECT_FALSE(g_isAnnotating);
+        EXPECT_EQ(annotateFacade.annotations, std::vector<std::string>({"destroy"}));
+        EXPECT_TRUE(gone(layer));
+    }
+    // Another participant's loss of the role leaves the own annotation alone.
+    annotateFacade.moderator = true;
+    window->slotAnnotate(true);
+    emit window->sigLostModerator(false);
+    EXPECT_TRUE(g_isAnnotating);
+    EXPECT_NE(window->annotateOverlay(), nullptr);
 }
 
 TEST_F(AnnotateWindowTest, TheSwitchOpensTheLayerAndOffClosesItWhateverTheRoomHeard)

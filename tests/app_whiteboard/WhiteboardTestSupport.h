@@ -15,6 +15,8 @@
 #include <QGraphicsTextItem>
 #include <QPen>
 
+#include <algorithm>
+#include <cstddef>
 #include <ostream>
 
 #include <string>
@@ -44,11 +46,20 @@ public:
     std::vector<Sent> sent;
 
     bool IsModerator() override { return moderator; }
+    // A link that takes only what the test lets through: what was sent and
+    // not yet taken, and the most that waited at once.
+    std::size_t unsent = 0;
+    std::size_t mostUnsent = 0;
     int SendWhiteboard(std::string action, std::string type, std::string message) override
     {
         sent.push_back({action, type, message});
+        if (result == 0) {
+            unsent += message.size() + type.size() + 200;
+            mostUnsent = std::max(mostUnsent, unsent);
+        }
         return result;
     }
+    size_t UnsentBytes() override { return unsent; }
 };
 
 // A line of the scene as drawn: end points, colour name and width.

@@ -5,6 +5,7 @@
 
 #include "DrawMessage.h"
 #include "QWhiteboardLineEdit.h"
+#include "ReplaySender.h"
 #include "ui_WhiteboardWidget.h"
 
 #include "tavro_test_support/wait.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 using namespace whiteboardtest;
@@ -230,6 +232,62 @@ TEST_F(WhiteboardTest, ReplaySendsEveryItemInDrawingOrderOncePerBurst)
     b.slotGetInit();
     QTest::qWait(WhiteboardWidget::kReplayWindowMs + 200);
     EXPECT_EQ(fake.sent.size(), 1u);
+}
+
+// Members who ask for the drawing in a loop, on a slow link: the moderator's
+// board sends it a slice per turn, only while the link holds little unsent,
+// one replay for the requests made while it is sent and one after; the
+// link's bound is never neared, and the moderator's own strokes go out as
+// ever.
+TEST_F(WhiteboardTest, MembersWhoAskInALoopCostNeitherTheLinkNorTheWindow)
+{
+    WhiteboardWidget &b = make(true);
+    b.slotMousePress({10, 10});
+    for (int i = 1; i <= 3000; ++i) {
+        b.slotMouseMove({10 + i % 500, 10 + i / 500});
+    }
+    b.slotMouseRelease({10, 16});
+    ASSERT_EQ(b.items().size(), 3000u);
+    fake.sent.clear();
+    fake.unsent = fake.mostUnsent = 0;
+
+    const auto replayed = [&] {
+        return std::count_if(fake.sent.begin(), fake.sent.end(), [](const Sent &one) { return one.type == "init"; });
+    };
+    bool askHeld = false;
+    bool liveStrokeTaken = false;
+    const bool done = tavro_test::waitUntil(
+        [&] {
+            const std::size_t before = fake.sent.size();
+            b.slotGetInit();
+            askHeld = askHeld || fake.sent.size() != before; // a request sends nothing itself
+            if (!liveStrokeTaken && replayed() >= 1000) {
+                drag({{5, 5}, {6, 6}});
+                liveStrokeTaken = fake.sent.back().type == "Whiteboard";
+            }
+            QCoreApplication::processEvents();
+            fake.unsent -= std::min<std::size_t>(fake.unsent, 16 * 1024);
+            return replayed() >= 6000;
+        },
+        20 * tavro_test::kWaitLimit, std::chrono::milliseconds(1));
+    ASSERT_TRUE(done) << replayed() << " strokes replayed";
+    EXPECT_FALSE(askHeld);
+    EXPECT_TRUE(liveStrokeTaken);
+    EXPECT_LT(fake.mostUnsent, ReplaySender::kUnsentHighWater + 1024);
+    // What was asked while the second replay was sent makes one more at most.
+    tavro_test::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            fake.unsent = 0;
+            return replayed() >= 9000;
+        },
+        std::chrono::milliseconds(2 * ReplaySender::kRepeatPauseMs + 2000), std::chrono::milliseconds(1));
+    for (int turn = 0; turn < 100; ++turn) {
+        QCoreApplication::processEvents();
+        fake.unsent = 0;
+    }
+    // Three replays at most (the live stroke is in the later ones).
+    EXPECT_LE(replayed(), static_cast<std::ptrdiff_t>(3 * b.items().size()));
 }
 
 TEST_F(WhiteboardTest, ReceivingBoardDrawsWhatArrivesAndSendsNothing)

@@ -92,7 +92,7 @@ struct LinkCase {
     size_t frames;     // sent one after another, as fast as Send returns
     size_t frameBytes;
     bool refused;                  // a Send finds the queue's bound reached
-    bool lost;                     // the connection is reported lost
+    bool lost;                     // the connection is reported lost (never for the bound)
     int receiveBuffer = 32 * 1024; // the service's; 0: the system's own (autotuned, large)
     bool roomTraffic = false;      // the service pushes a presence every second meanwhile
 };
@@ -102,12 +102,12 @@ struct LinkCase {
 // Every Send returns at once: the sends run on a thread of their own that
 // the test gives a generous limit, with the peer frozen and in one case the
 // client's I/O thread held as well, so that a Send that waited for either
-// would never return. What is refused is refused visibly: the Send that
-// reaches the bound returns -1 and the connection's loss is reported once;
-// every later Send returns -2. A frozen or deaf peer is reported lost (by the
-// bound, or once nothing has moved for the stall limit, never before): what
-// a deaf peer goes on sending answers no ping. A slow peer is not, and takes
-// every frame, in order.
+// would never return. What is refused is refused visibly: a Send that would
+// pass the bound returns -1, and the connection stays, whatever it holds. A
+// frozen or deaf peer is reported lost once nothing has moved for the stall
+// limit, never before: what a deaf peer goes on sending answers no ping. A
+// slow peer is not, and takes every frame that was taken, in order, also
+// after a burst past the bound.
 TEST(RtcLink, SendsNeverWaitAStalledLinkIsLostAndASlowOneDeliversEverything)
 {
     tavro_test::trustTestCa();
@@ -122,6 +122,10 @@ TEST(RtcLink, SendsNeverWaitAStalledLinkIsLostAndASlowOneDeliversEverything)
         {"deaf peer with room traffic, 3 MB backed up", PeerMode::Deaf, 0, false, 3000, 1000, false, true, 32 * 1024,
          true},
         {"slow peer, a replay of 3 MB at 384 KB/s", PeerMode::Slow, 384 * 1024, false, 3000, 1000, false, false},
+        // What its own program queued past the bound is refused; the link
+        // that moves stays and takes the rest.
+        {"slow peer, a burst past the bound, the I/O thread held", PeerMode::Slow, 384 * 1024, true, 6000, 1000, true,
+         false},
         // The peer's large buffers hide the link's progress from the client's
         // writes: only the kernel's acknowledgements show it.
         {"slow peer with the system's receive buffer, 2 MB at 128 KB/s", PeerMode::Slow, 128 * 1024, false, 2000, 1000,
@@ -212,31 +216,35 @@ TEST(RtcLink, SendsNeverWaitAStalledLinkIsLostAndASlowOneDeliversEverything)
         ASSERT_TRUE(returned) << "a Send did not return";
         const std::vector<int> results = sending.get();
 
-        // Taken, then at most one refusal, then nothing taken any more.
+        // Each frame taken or refused, the connection kept; with the I/O
+        // thread held nothing drains, so nothing is taken once one is refused.
         const auto refusal = std::find(results.begin(), results.end(), -1);
-        const size_t taken = static_cast<size_t>(std::count(results.begin(), refusal, 0));
-        EXPECT_EQ(taken, static_cast<size_t>(refusal - results.begin()));
         EXPECT_EQ(refusal != results.end(), c.refused);
-        if (refusal != results.end()) {
-            EXPECT_TRUE(std::all_of(refusal + 1, results.end(), [](int r) { return r == -2; }));
+        EXPECT_TRUE(std::all_of(results.begin(), results.end(), [](int r) { return r == 0 || r == -1; }));
+        if (c.holdIoThread) {
+            EXPECT_TRUE(std::all_of(refusal, results.end(), [](int r) { return r == -1; }));
+        }
+        std::vector<std::string> taken;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            if (results[i] == 0) {
+                taken.push_back(sent[i]);
+            }
         }
 
         if (c.lost) {
             EXPECT_TRUE(tavro_test::waitUntil([&] { return lossCount() > 0; }, limits.stallLimit + 2 * kWait));
             EXPECT_EQ(ws.Send("<after/>"), -2);
             EXPECT_EQ(ws.State(), CWebsocket::kStateClosed);
-            if (!c.refused) {
-                std::lock_guard<std::mutex> guard(lossLock);
-                EXPECT_GE(lostAt - stalledAt, limits.stallLimit);
-            }
+            std::lock_guard<std::mutex> guard(lossLock);
+            EXPECT_GE(lostAt - stalledAt, limits.stallLimit);
         } else {
-            // Every frame arrives, in order, after the first ping.
-            const bool arrived = tavro_test::waitUntil([&] { return service.frames(*id).size() >= 1 + sent.size(); },
+            // Every frame taken arrives, in order, after the first ping.
+            const bool arrived = tavro_test::waitUntil([&] { return service.frames(*id).size() >= 1 + taken.size(); },
                                                        4 * kWait, 20ms);
             const std::vector<std::string> frames = service.frames(*id);
-            EXPECT_TRUE(arrived) << frames.size() - 1 << " of " << sent.size() << " frames arrived";
+            EXPECT_TRUE(arrived) << frames.size() - 1 << " of " << taken.size() << " frames arrived";
             if (arrived) {
-                EXPECT_EQ(std::vector<std::string>(frames.begin() + 1, frames.begin() + 1 + sent.size()), sent);
+                EXPECT_EQ(std::vector<std::string>(frames.begin() + 1, frames.begin() + 1 + taken.size()), taken);
             }
             EXPECT_EQ(ws.Send("<after/>"), 0);
             EXPECT_EQ(ws.State(), CWebsocket::kStateOpen);

@@ -109,6 +109,12 @@ public:
         updates.push_back(user);
         m_changed.notify_all();
     }
+    void onAnnotate(const std::string &action, const std::string &, const std::string &from) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        events.push_back("Annotate " + action + " " + from);
+        m_changed.notify_all();
+    }
     void onNotifyRecord(const std::string &jid, bool on) override
     {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -215,6 +215,26 @@ TEST_F(SourceTest, SourceRemoveReportsTheSourcesAndKeepsTheParticipants)
     EXPECT_EQ(frank.video.label, "frank-stream");
 }
 
+// A shared screen that goes ends its sharer's open annotation, reported as
+// her own "destroy" would be, so that no viewer keeps her layer; her camera
+// going ends nothing.
+TEST_F(SourceTest, TheEndOfAShareEndsItsSharersAnnotation)
+{
+    const std::string screen = Source("7010", {{"mslabel", "frank-screen"}}, " screen=\"true\"");
+    client.on_message(Request("source-add", Content("video", Camera("7002", "frank", "video")) + Owner(kFrank)));
+    client.on_message(Request("source-add", Content("video", screen) + Owner(kFrank)));
+    ASSERT_TRUE(client.NoteAnnotation(kFrank, true));
+    callback.events.clear();
+
+    client.on_message(Request("source-remove", Content("video", Camera("7002", "frank", "video")) + Owner(kFrank)));
+    EXPECT_EQ(callback.events, std::vector<std::string>{"SourceRemove"});
+    client.on_message(Request("source-remove", Content("video", screen) + Owner(kFrank)));
+    EXPECT_EQ(callback.events,
+              (std::vector<std::string>{"SourceRemove", std::string("Annotate destroy ") + kFrank, "SourceRemove"}));
+    // Closed: her next "create" opens it afresh.
+    EXPECT_TRUE(client.NoteAnnotation(kFrank, true));
+}
+
 TEST_F(SourceTest, RecorderSourceRemoveEndsTheRecordingWithTheLastRecorder)
 {
     const std::string second = "9000001@conference.tavro.local/recorder-2";

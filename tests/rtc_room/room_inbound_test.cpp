@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TavroHttpSdkInterface.h"
 #include "room_test_util.h"
 #include "tavro_test_support/log_capture.h"
 
@@ -698,8 +699,10 @@ TEST_F(RoomInbound, TheScreenSharerAnnotates)
 }
 
 // A sharer's annotation is opened once: a "create" while it is open reaches
-// nothing and asks the room for nothing; its "destroy", or its leaving the
-// room (reported as its "destroy"), closes it. A whiteboard or annotation message longer than the bound
+// nothing and asks the room for nothing; its "destroy", its leaving the
+// room, the role moving on from its sharer, a rejoin or a leave close it
+// (each reported as its "destroy", so that no layer outlives it), and a
+// later "create" opens it afresh. A whiteboard or annotation message longer than the bound
 // is refused whoever sends it, with one log line per sender.
 TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
 {
@@ -714,11 +717,15 @@ TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
     const std::string create = annotate(kMod, "create", "640x480");
     const std::string destroy = annotate(kMod, "destroy", "");
     const std::string bound(16 * 1024 - std::string("message").size(), 'a');
+    const auto naming = [](const std::string &moderator) {
+        return Ctrl("focus.example.org", "moderator", "", moderator);
+    };
     struct Row {
         const char *name;
         std::vector<std::string> frames;
         std::vector<std::string> events; // the drawing events
         size_t getInits;
+        std::function<void(CapturingSignal &)> then = nullptr; // after the frames
     };
     const std::vector<Row> rows = {
         {"a create", {create}, {"onAnnotate|create|640x480|" + kMod}, 1},
@@ -739,6 +746,25 @@ TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
          {"<presence type='unavailable' from='" + kMod + "'/>", RoomPresence(kMod, "Mod", "CRUO", kModOwn), create},
          {"onAnnotate|create|640x480|" + kMod},
          1},
+        {"the role moves on and comes back",
+         {create, naming(kBobJid), annotate(kMod, "message", "{}"), naming(kMod), create},
+         {"onAnnotate|create|640x480|" + kMod, "onAnnotate|destroy||" + kMod, "onAnnotate|create|640x480|" + kMod},
+         2},
+        {"the role named again for the sharer", {create, naming(kMod)}, {"onAnnotate|create|640x480|" + kMod}, 1},
+        {"a rejoin",
+         {create},
+         {"onAnnotate|create|640x480|" + kMod, "onAnnotate|destroy||" + kMod},
+         1,
+         [](CapturingSignal &client) {
+             conference_info conference;
+             conference.moderatorJid = kModOwn;
+             client.JoinConference("u1@example.org/ep1", kRoom, "Alice", &conference);
+         }},
+        {"a leave",
+         {create},
+         {"onAnnotate|create|640x480|" + kMod, "onAnnotate|destroy||" + kMod},
+         1,
+         [](CapturingSignal &client) { client.leave(); }},
         {"a message at the bound", {annotate(kMod, "message", bound)}, {"onAnnotate|message|" + bound + "|" + kMod}, 0},
         {"an annotation past the bound", {annotate(kMod, "message", bound + "a")}, {}, 0},
         {"a create with a long url", {annotate(kMod, "create", "640x480" + bound)}, {}, 0},
@@ -756,6 +782,9 @@ TEST_F(RoomInbound, AnAnnotationOpensOnceAndLongDrawingMessagesAreRefused)
         Prepare(client, log, "NONE");
         for (const std::string &frame : row.frames) {
             client.feed(frame);
+        }
+        if (row.then) {
+            row.then(client);
         }
         std::vector<std::string> drawing;
         for (const std::string &event : log.events()) {

@@ -570,14 +570,21 @@ INSTANTIATE_TEST_SUITE_P(Engine, PassThroughTest, ::testing::ValuesIn(EngineRows
 class GateTest : public PassFixture {};
 
 // Whiteboard and annotation are the moderator's; a refusal sends nothing.
+// The end of an annotation goes out also once the role has moved on, so
+// that the room drops the layer of a sharer who lost it.
 TEST_F(GateTest, DrawingNeedsTheModeratorRole)
 {
     sdk->HttpCallback()->Session().isModerator.store(false);
     EXPECT_EQ(sdk->SendWhiteboard("message", "Clear Whiteboard", ""), -1);
     EXPECT_EQ(sdk->SendAnnotate("create", "annotate", "", ""), -1);
+    EXPECT_EQ(sdk->SendAnnotate("message", "Annotate", "{}", ""), -1);
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(framesWith(connection, {"<appshare"}, framesBefore).empty());
     EXPECT_TRUE(framesWith(connection, {"<annotate"}, framesBefore).empty());
+    EXPECT_EQ(sdk->SendAnnotate("destroy", "", "", ""), 0);
+    EXPECT_TRUE(tavro_test::waitUntil([&] {
+        return !framesWith(connection, {"<annotate", "action=\"destroy\""}, framesBefore).empty();
+    }));
     // Chat needs no role.
     EXPECT_EQ(sdk->SendChatMessage("still here"), 0);
 }

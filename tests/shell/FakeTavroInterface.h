@@ -83,6 +83,7 @@ public:
     int SendWhiteboard(std::string, std::string, std::string) override { return -1; }
     int SendAnnotate(std::string, std::string, std::string, std::string) override { return -1; }
     int SendChatMessage(std::string) override { return -1; }
+    size_t UnsentBytes() override { return 0; }
     bool GetRenderResolution(uint32_t, int &, int &) override { return false; }
     int SendReOffer() override { return -1; }
     int RemoveLocalSource(std::string) override { return -1; }

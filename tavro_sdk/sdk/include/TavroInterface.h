@@ -186,6 +186,10 @@ public:
     virtual int SendWhiteboard(std::string action, std::string type, std::string message) = 0;
     virtual int SendAnnotate(std::string action, std::string type, std::string message, std::string to) = 0;
     virtual int SendChatMessage(std::string message) = 0;
+    // Bytes of messages taken for sending that the signalling connection has
+    // not been handed yet: a replay of a drawing goes on only while this is
+    // small, so that it never fills what the connection may hold.
+    virtual size_t UnsentBytes() = 0;
 
     // Devices, local streams and renders.
     virtual int GetVideoDevices(std::vector<device_info> &devices) = 0;

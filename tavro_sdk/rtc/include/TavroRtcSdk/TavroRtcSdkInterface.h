@@ -79,6 +79,10 @@ public:
     virtual int unavailable() = 0;
     virtual int Disconnect() = 0;
     virtual int SendPing() = 0;
+    // Bytes of stanzas taken for sending that the connection has not been
+    // handed yet (0 when none or no connection): a caller that sends much at
+    // once (a replay of a drawing) sends more only while this is small.
+    virtual size_t UnsentBytes() const = 0;
     virtual int SendGroupMessage(const std::string &body, const std::string &text, const std::string &nickname) = 0;
     virtual int SendSourceAdd(const std::string &label, const std::string &sdp) = 0;
     virtual int SendSourceRemove(const std::string &label) = 0;
