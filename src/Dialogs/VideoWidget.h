@@ -56,8 +56,9 @@ public:
     // before the rest wait for the next (20 000 strokes at once took 3 s
     // offscreen on a loaded machine, no turn longer than 90 ms with the
     // layer's repaint), the drawing messages that may wait at most (about
-    // 10 MB), and the bytes that all waiting messages may hold, which an
-    // annotation's start or end does not pass either.
+    // 10 MB), and the bytes that all waiting messages may hold. An
+    // annotation's start or end waits whatever the bounds (an end past them
+    // takes the place of what its sender queued since her last end).
     static constexpr int kAnnotationsPerTurn = 256;
     static constexpr std::size_t kMaxQueuedAnnotations = 50000;
     // How often a shared window is looked for while it is shared.

@@ -363,8 +363,9 @@ protected:
     // come back yet, oldest first.
     std::deque<std::string> m_awaitedEchoes;
     // The senders whose annotation is open: from its "create" until its
-    // "destroy", the sender's leaving the room (reported as its "destroy"),
-    // or this client's.
+    // "destroy", or until the sender leaves the room, loses the moderator
+    // role, or her shared screen goes, or this client joins or leaves (each
+    // of these reported as her "destroy", EndAnnotations).
     std::set<std::string> m_openAnnotations;
     mutable tavro_text::RepeatedLines m_repeats; // its own lock
 };
