@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -49,6 +50,7 @@ constexpr int kServiceProbeLimitMs = 5000;
 // and how much of each.
 constexpr int kLossLinesShown = 10;
 constexpr int kLossLineChars = 100;
+constexpr int kLossLineWidth = 380; // pixels, within the box's widest text
 
 } // namespace
 
@@ -336,12 +338,14 @@ QString MainWindow::networkLossText()
         if (shown < waiting) {
             text += QStringLiteral("\n\u2026");
         }
+        const QFontMetrics metrics(QApplication::font());
         for (const QString &line : lines.mid(lines.size() - shown)) {
             QString oneLine = line.simplified();
             if (oneLine.size() > kLossLineChars) {
                 oneLine = oneLine.left(kLossLineChars) + QChar(0x2026);
             }
-            text += QLatin1Char('\n') + oneLine;
+            // A run without blanks does not wrap: it is cut to the box.
+            text += QLatin1Char('\n') + metrics.elidedText(oneLine, Qt::ElideRight, kLossLineWidth);
         }
     }
     m_chatReceipts.clear();
