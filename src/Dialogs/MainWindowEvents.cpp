@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -37,12 +38,19 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 QString s_pingProgram = QStringLiteral("ping");
 // How long the service has to answer the probe before a sign-in again: far
 // above an answering service's, far below the sign-in's own limits.
 constexpr int kServiceProbeLimitMs = 5000;
+// How many of the chat lines that a lost link leaves unknown the box shows,
+// and how much of each.
+constexpr int kLossLinesShown = 10;
+constexpr int kLossLineChars = 100;
+constexpr int kLossLineWidth = 380; // pixels, within the box's widest text
 
 } // namespace
 
@@ -283,6 +291,7 @@ void MainWindow::slotNetworkError()
     g_isLogin = false;
     const QString text = networkLossText();
     auto *box = new MessageBox(100015, true);
+    box->setTextSelectable();
     if (anonymous) {
         box->setImportant(false);
         box->setImportantText(text);
@@ -322,9 +331,24 @@ QString MainWindow::networkLossText()
         QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
         qInfo() << "network loss:" << waiting << "chat messages not sent back by the room, their text on the clipboard";
         text += QLatin1Char('\n') +
-                tr("%n chat message(s) sent since %1 may not have arrived; their text is on the clipboard.", "",
+                tr("%n chat message(s) sent since %1 may not have arrived; their text is on the clipboard:", "",
                    waiting)
                     .arg(m_chatReceipts.since().toString(QStringLiteral("HH:mm:ss")));
+        // The newest of them in the box too, shortened, where the user can
+        // copy them when nothing keeps the clipboard after the program ends.
+        const int shown = std::min<int>(lines.size(), kLossLinesShown);
+        if (shown < waiting) {
+            text += QStringLiteral("\n\u2026");
+        }
+        const QFontMetrics metrics(QApplication::font());
+        for (const QString &line : lines.mid(lines.size() - shown)) {
+            QString oneLine = line.simplified();
+            if (oneLine.size() > kLossLineChars) {
+                oneLine = oneLine.left(kLossLineChars) + QChar(0x2026);
+            }
+            // A run without blanks does not wrap: it is cut to the box.
+            text += QLatin1Char('\n') + metrics.elidedText(oneLine, Qt::ElideRight, kLossLineWidth);
+        }
     }
     m_chatReceipts.clear();
     return text;

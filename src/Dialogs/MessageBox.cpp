@@ -73,6 +73,12 @@ void MessageBox::setError(const QString &text)
     setText(text);
 }
 
+void MessageBox::setTextSelectable()
+{
+    ui->lblMsgText->setTextFormat(Qt::PlainText);
+    ui->lblMsgText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 QPoint MessageBox::centerPosition(const QSize &screenSize, const QSize &boxSize)
 {
     return QPoint((screenSize.width() - boxSize.width()) / 2, (screenSize.height() - boxSize.height()) / 2 - 32);

@@ -28,6 +28,9 @@ public:
     void setQuestion(const QString &text);
     // Error icon and the given text.
     void setError(const QString &text);
+    // The text is shown as plain text that the user can select and copy
+    // (it holds what the user typed).
+    void setTextSelectable();
     // Shows the box and moves it to the centre of the screen, 32 px higher.
     void showCenter();
     // Closes the box 5000 ms from now if it is still open.

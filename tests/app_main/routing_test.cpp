@@ -274,6 +274,7 @@ TEST_F(MainWindowRouting, ANetworkLossInAMeetingTellsOfTheChatLinesNotSentBack)
     EXPECT_TRUE(text.startsWith(CGlobalInstance::getErrorByCode(100015))) << text.toStdString();
     EXPECT_TRUE(text.contains("2 chat message")) << text.toStdString();
     EXPECT_TRUE(text.contains("10:42:07")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\nsecond\nthird")) << text.toStdString(); // to copy from the box too
     EXPECT_EQ(QApplication::clipboard()->text(), "second\nthird");
     maintest::closeMessageBoxes();
 
@@ -288,6 +289,29 @@ TEST_F(MainWindowRouting, ANetworkLossInAMeetingTellsOfTheChatLinesNotSentBack)
     ASSERT_TRUE(waitFor([] { return !maintest::messageTexts().empty(); }));
     EXPECT_EQ(maintest::messageTexts().front(), CGlobalInstance::getErrorByCode(100015));
     EXPECT_EQ(QApplication::clipboard()->text(), "second\nthird");
+    maintest::closeMessageBoxes();
+
+    // Many lines: the box shows the newest, each on one short line; the
+    // clipboard has them all.
+    g_isLogin = true;
+    g_isInConference = true;
+    QStringList sent;
+    for (int i = 0; i < 12; ++i) {
+        sent.push_back(QStringLiteral("line %1").arg(i));
+    }
+    sent.push_back(QString(150, QLatin1Char('x')) + QStringLiteral("\nmore"));
+    for (const QString &line : sent) {
+        m_window->slotChatSent(line);
+    }
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+    ASSERT_TRUE(waitFor([] { return !maintest::messageTexts().empty(); }));
+    const QStringList shown = maintest::messageTexts().front().split(QLatin1Char('\n'));
+    ASSERT_EQ(shown.size(), 2 + 1 + 10);
+    EXPECT_EQ(shown[2], QString(QChar(0x2026)));
+    EXPECT_EQ(shown[3], "line 3");
+    EXPECT_TRUE(shown.back().startsWith("xxx") && shown.back().endsWith(QChar(0x2026)) && shown.back().size() <= 101)
+        << shown.back().toStdString();
+    EXPECT_EQ(QApplication::clipboard()->text(), sent.join(QLatin1Char('\n')));
     Clock::reset();
 }
 

@@ -7,6 +7,7 @@
 #include "ShellTestEnvironment.h"
 
 #include "LoginWidget.h"
+#include "QBaseLineEdit.h"
 #include "MainWindow.h"
 #include "TavroUpdate.h"
 #include "QBaseContactsWidget.h"
@@ -266,7 +267,8 @@ TEST(MainWindowRestart, ARestartedDemoServiceIsTrustedAndSignsTheProgramInAgain)
 
 // The service frozen (SIGSTOP) while the user is signed in: a click that
 // needs it holds the window for one request's limit at most and says so in
-// one box, the Meet page's three lists and a meeting's start alike.
+// one box, the Meet page's three lists, a meeting's start and a sign-in
+// alike.
 TEST(MainWindowFrozenService, AClickSaysSoOnceAndDoesNotAskAgain)
 {
     QTemporaryDir dir;
@@ -295,6 +297,14 @@ TEST(MainWindowFrozenService, AClickSaysSoOnceAndDoesNotAskAgain)
     } clicks[] = {
         {"Meet", [&] { window->selectPage(1); }},
         {"an instant meeting", [&] { window->slotCreateConference(); }},
+        {"signing in again",
+         [&] {
+             QWidget *login = window->loginWidget();
+             login->findChild<QBaseLineEdit *>("edtDomain_2")->setText(QString::fromStdString(service.server()));
+             login->findChild<QBaseLineEdit *>("edtUsername")->setText("demo");
+             login->findChild<QBaseLineEdit *>("edtPassword_2")->setText("demo-demo");
+             login->findChild<QPushButton *>("btnLogin_2")->click();
+         }},
     };
     for (const auto &click : clicks) {
         SCOPED_TRACE(click.name);

@@ -25,9 +25,11 @@
 #include <QPoint>
 
 #include <functional>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 using maintest::waitFor;
 
@@ -113,6 +115,30 @@ TEST_F(MainWindowOnADesktop, AfterAConferenceItIsBackWhereTheUserLeftIt)
                 << "back at " << text(frame()) << ", left at " << text(before);
         }
     }
+}
+
+// Hidden for a conference right after its first show, before the program
+// has read where the window manager put it (on a loaded machine its events
+// wait): it comes back where it was on screen.
+TEST_F(MainWindowOnADesktop, HiddenRightAfterItsFirstShowItComesBackWhereItWas)
+{
+    m_window->show();
+    // The X server is asked, and the program's events are left waiting.
+    bool placed = false;
+    for (int i = 0; i < 3000 && !placed; ++i) {
+        placed = mapped() && frame().has_value();
+        if (!placed) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_TRUE(placed);
+    const auto before = frame();
+    m_window->hideForConference();
+    ASSERT_TRUE(waitFor([&] { return !mapped(); }));
+    m_window->slotLeaveConference();
+    ASSERT_TRUE(waitFor([&] { return mapped(); }));
+    EXPECT_TRUE(waitFor([&] { return frame() == before; }))
+        << "back at " << text(frame()) << ", left at " << text(before);
 }
 
 TEST_F(MainWindowOnADesktop, ItComesBackNormalAfterEveryConferenceAndSignIn)
