@@ -133,8 +133,18 @@ void settleAfterMap(QWidget *window)
         [shown] {
             xcb_connection_t *c = connection();
             const xcb_window_t id = nativeWindow(shown);
-            if (c != nullptr && id != XCB_WINDOW_NONE && shown->isVisible() && !shown->isMinimized()) {
-                settleInFamily(c, id);
+            if (c == nullptr || id == XCB_WINDOW_NONE || !shown->isVisible() || shown->isMinimized()) {
+                return;
+            }
+            settleInFamily(c, id);
+            // A modal dialog of the program that is open (the layout
+            // manager) stays above what shows while it is: settled after
+            // it, it is put on top of the family again. One that asks to
+            // stay on top (a message box) is left there.
+            QWindow *modal = QGuiApplication::modalWindow();
+            if (modal != nullptr && modal != shown->windowHandle() && modal->isVisible() &&
+                modal->handle() != nullptr && !(modal->flags() & Qt::WindowStaysOnTopHint)) {
+                settleInFamily(c, static_cast<xcb_window_t>(modal->winId()));
             }
         },
         Qt::QueuedConnection);

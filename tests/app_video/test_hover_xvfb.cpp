@@ -403,6 +403,23 @@ TEST_F(HoverOnX, TheModalLayoutDialogOverTheTilesGetsNoStatisticsAboveItAlsoAfte
             break;
         }
     }
+
+    // The dialog just above the uncovered tile, where the overlay of that
+    // tile comes: the overlay stays below the dialog.
+    ASSERT_TRUE(pointerAt(view->geometry().topLeft() + QPoint(5, 5)));
+    ASSERT_TRUE(pumpUntil([&] { return !view->staticsWidget()->isVisible(); }));
+    const QPoint corner(uncoveredTile.left() + 20, uncoveredTile.top() - 5 - dialog->frameGeometry().height());
+    dialog->move(corner);
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = tavro_test::frameRect(x.view(), nativeOf(dialog));
+        return frame && rectOf(*frame).topLeft() == corner;
+    }));
+    ASSERT_TRUE(pointerAt(centreOf(uncovered)));
+    std::string above;
+    EXPECT_TRUE(pumpUntil([&] {
+        above = programWindowsAbove(nativeOf(dialog));
+        return viewable(view->staticsWidget()) && above.empty();
+    })) << above;
     dialog->close();
     ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
 }
