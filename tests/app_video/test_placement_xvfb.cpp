@@ -222,7 +222,14 @@ TEST_F(PlacementOnX, TheBarStaysAboveTheFullScreenWindow)
     }
     button("m_btnPatipants")->click();
 
-    // A button of the bar answers there: full screen ends.
+    // A button of the bar answers there: full screen ends. Clicked once the
+    // bar has settled back on the screen's edge where the X server has it.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto frame = desktop.frameRect(bar);
+        return bar->isVisible() && frame && *frame == bar->geometry() && frame->y() == 0 &&
+               std::abs(frame->center().x() - screen.center().x()) <= 1;
+    })) << "bar at "
+        << text(desktop.frameRect(bar));
     const QToolButton *fullScreen = button("m_btnFullScreen");
     ASSERT_TRUE(tavro_test::click(rootPoint(fullScreen->mapToGlobal(fullScreen->rect().center()))));
     EXPECT_TRUE(pumpUntil([&] { return !view->isFullScreen(); }));
