@@ -137,13 +137,16 @@ void settleAfterMap(QWidget *window)
                 return;
             }
             settleInFamily(c, id);
-            // A modal dialog of the program that is open (the layout
-            // manager) stays above what shows while it is: settled after
-            // it, it is put on top of the family again. One that asks to
-            // stay on top (a message box) is left there.
+            // The modal dialog that the user works in (the layout manager)
+            // stays above what shows while it is open: settled after it, it
+            // is put on top of the family again. Only while it is active:
+            // one that the window manager took for nobody's (the window it
+            // is kept above was not on screen when it was mapped) would be
+            // put under the active window. One that asks to stay on top (a
+            // message box) is left there.
             QWindow *modal = QGuiApplication::modalWindow();
-            if (modal != nullptr && modal != shown->windowHandle() && modal->isVisible() &&
-                modal->handle() != nullptr && !(modal->flags() & Qt::WindowStaysOnTopHint)) {
+            if (modal != nullptr && modal != shown->windowHandle() && modal == QGuiApplication::focusWindow() &&
+                modal->isVisible() && modal->handle() != nullptr && !(modal->flags() & Qt::WindowStaysOnTopHint)) {
                 settleInFamily(c, static_cast<xcb_window_t>(modal->winId()));
             }
         },
