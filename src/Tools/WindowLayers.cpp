@@ -133,8 +133,21 @@ void settleAfterMap(QWidget *window)
         [shown] {
             xcb_connection_t *c = connection();
             const xcb_window_t id = nativeWindow(shown);
-            if (c != nullptr && id != XCB_WINDOW_NONE && shown->isVisible() && !shown->isMinimized()) {
-                settleInFamily(c, id);
+            if (c == nullptr || id == XCB_WINDOW_NONE || !shown->isVisible() || shown->isMinimized()) {
+                return;
+            }
+            settleInFamily(c, id);
+            // The modal dialog that the user works in (the layout manager)
+            // stays above what shows while it is open: settled after it, it
+            // is put on top of the family again. Only while it is active:
+            // one that the window manager took for nobody's (the window it
+            // is kept above was not on screen when it was mapped) would be
+            // put under the active window. One that asks to stay on top (a
+            // message box) is left there.
+            QWindow *modal = QGuiApplication::modalWindow();
+            if (modal != nullptr && modal != shown->windowHandle() && modal == QGuiApplication::focusWindow() &&
+                modal->isVisible() && modal->handle() != nullptr && !(modal->flags() & Qt::WindowStaysOnTopHint)) {
+                settleInFamily(c, static_cast<xcb_window_t>(modal->winId()));
             }
         },
         Qt::QueuedConnection);

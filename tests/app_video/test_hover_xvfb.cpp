@@ -152,6 +152,19 @@ protected:
         return above;
     }
 
+    // The program's window whose frame is under the pointer, by class.
+    std::string underPointer()
+    {
+        const xcb_window_t top = tavro_test::topLevelUnderPointer(x.view());
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->testAttribute(Qt::WA_WState_Created) &&
+                tavro_test::frameOf(x.view(), nativeOf(window)) == top) {
+                return window->metaObject()->className();
+            }
+        }
+        return top == XCB_WINDOW_NONE ? "nothing" : "another window";
+    }
+
     bool barOnTheEdge()
     {
         return pumpUntil([&] {
@@ -263,8 +276,8 @@ TEST_F(HoverOnX, WhatThePointerBringsFromTheUncoveredPartStaysBelowTheWindowOver
         Shows shows;
     } cases[] = {
         {"as opened", Shows::AsOpened},
-        {"full screen", Shows::FullScreen},
         {"minimised and restored", Shows::AfterARestore},
+        {"full screen", Shows::FullScreen},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,14 +285,19 @@ TEST_F(HoverOnX, WhatThePointerBringsFromTheUncoveredPartStaysBelowTheWindowOver
             view->showFullScreen();
             ASSERT_TRUE(pumpUntil([&] {
                 const auto frame = tavro_test::frameRect(x.view(), nativeOf(view));
-                return view->isFullScreen() && frame && rectOf(*frame) == view->screen()->geometry();
+                return view->isFullScreen() && frame && rectOf(*frame) == view->screen()->geometry() &&
+                       view->geometry() == view->screen()->geometry();
             }));
         } else if (c.shows == Shows::AfterARestore) {
             QGuiApplication::sync();
             tavro_test::requestIconify(x.view(), nativeOf(view));
             ASSERT_TRUE(pumpUntil([&] { return view->isMinimized() && !x.isViewable(nativeOf(view)); }));
             tavro_test::requestActivate(x.view(), nativeOf(view));
-            ASSERT_TRUE(pumpUntil([&] { return !view->isMinimized() && x.isViewable(nativeOf(view)); }));
+            ASSERT_TRUE(pumpUntil([&] {
+                const auto frame = tavro_test::frameRect(x.view(), nativeOf(view));
+                return !view->isMinimized() && x.isViewable(nativeOf(view)) && frame &&
+                       rectOf(*frame) == view->frameGeometry();
+            }));
         }
         bar->hide(); // as at the end of its slide out
         ASSERT_TRUE(pumpUntil([&] { return !viewable(bar); }));
@@ -308,18 +326,16 @@ TEST_F(HoverOnX, WhatThePointerBringsFromTheUncoveredPartStaysBelowTheWindowOver
         // the other program's.
         const QPoint barUnder(bar->geometry().center().x(), bar->geometry().center().y());
         ASSERT_TRUE(tavro_test::movePointer({barUnder.x(), barUnder.y()}));
-        EXPECT_TRUE(pumpUntil(
-            [&] { return tavro_test::topLevelUnderPointer(x.view()) == tavro_test::frameOf(x.view(), other); }));
+        EXPECT_TRUE(pumpUntil([&] {
+            return tavro_test::topLevelUnderPointer(x.view()) == tavro_test::frameOf(x.view(), other);
+        })) << "under the pointer: "
+            << underPointer();
         ASSERT_TRUE(pointerAt(barUnder + QPoint(2, 2)));
         EXPECT_EQ(programWindowsAbove(other), "");
 
         xcb_destroy_window(x.view().connection(), other);
         xcb_flush(x.view().connection());
         other = XCB_WINDOW_NONE;
-        if (view->isFullScreen()) {
-            view->showNormal();
-            ASSERT_TRUE(pumpUntil([&] { return !view->isFullScreen(); }));
-        }
         if (::testing::Test::HasFailure()) {
             break;
         }
@@ -387,6 +403,23 @@ TEST_F(HoverOnX, TheModalLayoutDialogOverTheTilesGetsNoStatisticsAboveItAlsoAfte
             break;
         }
     }
+
+    // The dialog just above the uncovered tile, where the overlay of that
+    // tile comes: the overlay stays below the dialog.
+    ASSERT_TRUE(pointerAt(view->geometry().topLeft() + QPoint(5, 5)));
+    ASSERT_TRUE(pumpUntil([&] { return !view->staticsWidget()->isVisible(); }));
+    const QPoint corner(uncoveredTile.left() + 20, uncoveredTile.top() - 5 - dialog->frameGeometry().height());
+    dialog->move(corner);
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = tavro_test::frameRect(x.view(), nativeOf(dialog));
+        return frame && rectOf(*frame).topLeft() == corner;
+    }));
+    ASSERT_TRUE(pointerAt(centreOf(uncovered)));
+    std::string above;
+    EXPECT_TRUE(pumpUntil([&] {
+        above = programWindowsAbove(nativeOf(dialog));
+        return viewable(view->staticsWidget()) && above.empty();
+    })) << above;
     dialog->close();
     ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
 }

@@ -34,7 +34,9 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +81,36 @@ std::string text(const std::optional<QRect> &r)
     }
     return std::to_string(r->x()) + "," + std::to_string(r->y()) + " " + std::to_string(r->width()) + "x" +
            std::to_string(r->height());
+}
+
+// Whether the window manager keeps `window` above the others
+// (_NET_WM_STATE_ABOVE in its _NET_WM_STATE).
+bool keptOnTop(tavro_test::XcbView &view, xcb_window_t window)
+{
+    xcb_connection_t *c = view.connection();
+    auto atom = [c](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c,
+                                                               xcb_intern_atom(c, 0,
+                                                                               static_cast<uint16_t>(std::strlen(name)),
+                                                                               name),
+                                                               nullptr);
+        const xcb_atom_t value = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    };
+    const xcb_atom_t above = atom("_NET_WM_STATE_ABOVE");
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c,
+                                                             xcb_get_property(c, 0, window, atom("_NET_WM_STATE"),
+                                                                              XCB_ATOM_ATOM, 0, 32),
+                                                             nullptr);
+    bool found = false;
+    if (reply != nullptr && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        found = std::find(atoms, atoms + xcb_get_property_value_length(reply) / 4, above) !=
+                atoms + xcb_get_property_value_length(reply) / 4;
+    }
+    std::free(reply);
+    return found;
 }
 
 tavro_test::RootPoint rootPoint(const QPoint &p)
@@ -190,7 +222,14 @@ TEST_F(PlacementOnX, TheBarStaysAboveTheFullScreenWindow)
     }
     button("m_btnPatipants")->click();
 
-    // A button of the bar answers there: full screen ends.
+    // A button of the bar answers there: full screen ends. Clicked once the
+    // bar has settled back on the screen's edge where the X server has it.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto frame = desktop.frameRect(bar);
+        return bar->isVisible() && frame && *frame == bar->geometry() && frame->y() == 0 &&
+               std::abs(frame->center().x() - screen.center().x()) <= 1;
+    })) << "bar at "
+        << text(desktop.frameRect(bar));
     const QToolButton *fullScreen = button("m_btnFullScreen");
     ASSERT_TRUE(tavro_test::click(rootPoint(fullScreen->mapToGlobal(fullScreen->rect().center()))));
     EXPECT_TRUE(pumpUntil([&] { return !view->isFullScreen(); }));
@@ -303,6 +342,11 @@ TEST_F(PlacementOnX, ASecondStartBringsBackAMinimisedWhiteboardAndTheWindowStays
         return desktop.isViewable(board) && boardState() == tavro_test::kNormalState && !desktop.isViewable(view) &&
                desktop.isViewable(bar);
     }));
+    // Over the board, and with it, not above every other program.
+    QGuiApplication::sync();
+    ASSERT_TRUE(tavro_test::syncWithWindowManager(desktop.view()));
+    EXPECT_FALSE(keptOnTop(desktop.view(), static_cast<xcb_window_t>(bar->winId())));
+    EXPECT_GT(desktop.stackingIndex(bar), desktop.stackingIndex(board));
 
     QGuiApplication::sync();
     tavro_test::requestIconify(desktop.view(), boardWindow);
