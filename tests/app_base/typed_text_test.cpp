@@ -608,6 +608,15 @@ TEST_F(OwnTextFields, ADigitsOnlyFieldKeepsARefusedPasteMarked)
          QStringLiteral("90"), nullptr},
         {"typed onto a refused paste", QStringLiteral("9\n0"), QStringLiteral("1x"), QStringLiteral("9\n01"), "U+000A"},
         {"a tenth digit", QStringLiteral("123456789"), QStringLiteral("0"), QStringLiteral("123456789"), nullptr},
+        // A paste longer than the field's digits is kept whole: a cut would
+        // lose its last digits and leave a wrong number once mended.
+        {"a number with a Windows line break", QStringLiteral("90\r\n00\t001"), QString(),
+         QStringLiteral("90\r\n00\t001"), "U+000D"},
+        {"ten digits", QStringLiteral("1234567890"), QString(), QStringLiteral("1234567890"), "10"},
+        {"a digit typed onto ten", QStringLiteral("1234567890"), QStringLiteral("1"), QStringLiteral("1234567890"),
+         "10"},
+        {"blanks around nine digits", QStringLiteral(" 123456789\r\n"), QString(), QStringLiteral(" 123456789\r\n"),
+         nullptr},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
