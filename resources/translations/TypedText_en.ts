@@ -23,5 +23,9 @@
         <source>The number takes digits only: it holds a character that is not a digit (%1); please remove it</source>
         <translation>The number takes digits only: it holds a character that is not a digit (%1); please remove it</translation>
     </message>
+    <message>
+        <source>The number takes at most %1 digits: it has %2; please shorten it</source>
+        <translation>The number takes at most %1 digits: it has %2; please shorten it</translation>
+    </message>
 </context>
 </TS>

@@ -23,5 +23,9 @@
         <source>The number takes digits only: it holds a character that is not a digit (%1); please remove it</source>
         <translation>号码只能包含数字：其中有非数字字符（%1），请删除该字符</translation>
     </message>
+    <message>
+        <source>The number takes at most %1 digits: it has %2; please shorten it</source>
+        <translation>号码最多只能有 %1 位数字：现有 %2 位，请删减</translation>
+    </message>
 </context>
 </TS>

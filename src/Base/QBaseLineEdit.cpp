@@ -34,8 +34,7 @@ void QBaseLineEdit::setText(const QString &text)
 
 void QBaseLineEdit::setNumberOnly()
 {
-    TypedText::digitsOnly(m_edit, this, TypedText::Use::Trimmed);
-    m_edit->setMaxLength(9);
+    TypedText::digitsOnly(m_edit, this, TypedText::Use::Trimmed, 9);
 }
 
 QString QBaseLineEdit::text() const

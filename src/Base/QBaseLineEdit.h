@@ -18,9 +18,10 @@ public:
     void setPasswordMode();
     void setPlaceholderText(const QString &text);
     void setText(const QString &text);
-    // Digits only, at most 9 characters. A paste that holds anything else
-    // is kept as pasted and marked (TypedText::digitsOnly), so that the
-    // user can mend it; TypedText::accept(this) refuses it at sending.
+    // Digits only, at most 9 characters. A paste that holds anything else,
+    // or more, is kept whole as pasted and marked (TypedText::digitsOnly),
+    // so that the user can mend it; TypedText::accept(this) refuses it at
+    // sending.
     void setNumberOnly();
     // The inner edit's text without leading and trailing white space.
     QString text() const;

@@ -114,15 +114,19 @@ void AddContactsWidget::selectResult(int row)
 
 void AddContactsWidget::addContact()
 {
-    // A refused character is named first, in whichever field it stands: a
-    // marked search text found nobody, which is not the user's fault. The
-    // remark names the contact in the calls made to it: a control
+    // The remark names the contact in the calls made to it: a control
     // character, or anything a stanza cannot hold, would go out in every
-    // ringing message.
-    if (!TypedText::accept(ui->edtContactName) || !TypedText::accept(ui->edtContactNickname)) {
+    // ringing message. A refused character is named before anything else.
+    if (!TypedText::accept(ui->edtContactNickname)) {
         return;
     }
     if (m_selectedUserId.empty()) {
+        // A marked search text was not searched for: its character is the
+        // reason that nobody is chosen. (A chosen result's text is the
+        // service's and is not sent.)
+        if (!TypedText::accept(ui->edtContactName)) {
+            return;
+        }
         auto *box = new MessageBox(130, true);
         box->showCenter();
         return;

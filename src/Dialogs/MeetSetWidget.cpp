@@ -31,10 +31,8 @@ MeetSetWidget::MeetSetWidget(std::string meetId, QWidget *parent) : QWidget(pare
     setAttribute(Qt::WA_DeleteOnClose);
 
     // Digits only; a pasted password that holds more stays marked to mend.
-    TypedText::digitsOnly(ui->edtMeetPw);
-    TypedText::digitsOnly(ui->edtModeratorPw);
-    ui->edtMeetPw->setMaxLength(kPasswordMaxLength);
-    ui->edtModeratorPw->setMaxLength(kPasswordMaxLength);
+    TypedText::digitsOnly(ui->edtMeetPw, nullptr, TypedText::Use::AsTyped, kPasswordMaxLength);
+    TypedText::digitsOnly(ui->edtModeratorPw, nullptr, TypedText::Use::AsTyped, kPasswordMaxLength);
 
     ui->edtMeetId->setText(QString::fromStdString(meetId));
 

@@ -75,11 +75,9 @@ ReservationMeetWidget::ReservationMeetWidget(QString userName, QWidget *parent)
     ui->dailyRadioButton->setChecked(true);
 
     // Digits only; a pasted value that holds more stays marked to mend.
-    TypedText::digitsOnly(ui->edtMeetPassword, nullptr, TypedText::Use::Trimmed);
-    TypedText::digitsOnly(ui->edtModeratorPassword, nullptr, TypedText::Use::Trimmed);
+    TypedText::digitsOnly(ui->edtMeetPassword, nullptr, TypedText::Use::Trimmed, 8);
+    TypedText::digitsOnly(ui->edtModeratorPassword, nullptr, TypedText::Use::Trimmed, 8);
     TypedText::digitsOnly(ui->edtMaxVideoNum, nullptr, TypedText::Use::Trimmed);
-    ui->edtMeetPassword->setMaxLength(8);
-    ui->edtModeratorPassword->setMaxLength(8);
     ui->edtMaxVideoNum->setText(QString::number(g_userSession.videoNum));
 
     rebuildTimes();

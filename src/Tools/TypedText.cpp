@@ -118,11 +118,12 @@ bool isDigit(QChar c)
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-// Digits only as they are typed; a change that brings in more than one
-// character at once is kept, whatever it holds (see digitsOnly()).
+// Digits only as they are typed, and no more than `limit` characters (0: no
+// bound); a change that brings in more than one character at once is kept,
+// whatever it holds and however long it is (see digitsOnly()).
 class DigitsValidator : public QValidator {
 public:
-    explicit DigitsValidator(QLineEdit *edit) : QValidator(edit), m_last(edit->text())
+    DigitsValidator(QLineEdit *edit, int limit) : QValidator(edit), m_last(edit->text()), m_limit(limit)
     {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_last = text; });
     }
@@ -142,8 +143,10 @@ public:
         }
         // One character typed (a pair of surrogates is one too).
         const QString added = input.mid(head, input.size() - head - tail);
-        if (characterCount(added) == 1 && !isDigit(added.at(0))) {
-            return Invalid;
+        if (characterCount(added) == 1) {
+            if (!isDigit(added.at(0)) || (m_limit > 0 && input.size() > m_limit && input.size() > m_last.size())) {
+                return Invalid;
+            }
         }
         if (input.isEmpty()) {
             return Intermediate;
@@ -153,6 +156,7 @@ public:
 
 private:
     QString m_last; // the text the field holds
+    int m_limit;
 };
 
 FieldWatch *watchOf(const QWidget *frame)
@@ -272,24 +276,36 @@ int firstNotDigit(const QString &text)
     return -1;
 }
 
-QString digitsMessage(const QString &text)
+QString digitsMessage(const QString &text, int maxDigits)
 {
     const int at = firstNotDigit(text);
-    if (at < 0) {
-        return QString();
+    if (at >= 0) {
+        return QCoreApplication::translate("TypedText", "The number takes digits only: it holds a character that is "
+                                                        "not a digit (%1); please remove it")
+            .arg(characterName(text, at));
     }
-    return QCoreApplication::translate("TypedText", "The number takes digits only: it holds a character that is not "
-                                                    "a digit (%1); please remove it")
-        .arg(characterName(text, at));
+    if (maxDigits > 0 && text.size() > maxDigits) {
+        return QCoreApplication::translate("TypedText", "The number takes at most %1 digits: it has %2; please "
+                                                        "shorten it")
+            .arg(maxDigits)
+            .arg(text.size());
+    }
+    return QString();
 }
 
-void digitsOnly(QLineEdit *edit, QWidget *frame, Use use)
+void digitsOnly(QLineEdit *edit, QWidget *frame, Use use, int maxDigits)
 {
-    edit->setValidator(new DigitsValidator(edit));
+    // The bound is the validator's, not the edit's own maximum length: that
+    // one would cut a paste, and a number cut at its end is a wrong number
+    // once its blanks or line breaks are mended.
+    edit->setMaxLength(32767);
+    edit->setValidator(new DigitsValidator(edit, maxDigits));
     QWidget *drawn = frame != nullptr ? frame : edit;
     auto *field = new FieldWatch(
         drawn, [edit = QPointer<QLineEdit>(edit)] { return edit ? edit->text() : QString(); },
-        [use](const QString &text) { return digitsMessage(use == Use::Trimmed ? text.trimmed() : text); });
+        [use, maxDigits](const QString &text) {
+            return digitsMessage(use == Use::Trimmed ? text.trimmed() : text, maxDigits);
+        });
     QObject::connect(edit, &QLineEdit::textChanged, field, &FieldWatch::update);
     field->update();
 }

@@ -84,19 +84,22 @@ void watch(QTextEdit *edit, int maxCharacters = 0);
 
 // A digits-only field (a meeting or room number, a meeting password, a
 // number of videos). digitsOnly() makes `edit` one: typing takes digits
-// only, as before, but a paste (a drop, a middle click: more than one
-// character at once) that holds something else is kept as pasted, so that
-// the user can mend it, a number copied with its line breaks or tabs
-// ("90\n00\t001") among them. `frame` (`edit` when null) is then marked
-// as a watched field is, its tooltip names the first character that is not a
-// digit, and accept() refuses it with that reason. A paste of one character
-// that is not a digit is refused as a typed one. The text is judged as the
-// field uses it (a trimmed field: blanks at its ends count for nothing).
-// firstNotDigit() is the index of that character in `text`, or -1;
-// digitsMessage() the reason (empty for digits alone).
+// only, and no more than `maxDigits` characters (0: no bound), as before,
+// but a paste (a drop, a middle click: more than one character at once)
+// that holds something else, or more, is kept whole as pasted, so that the
+// user can mend it, a number copied with its line breaks or tabs
+// ("90\n00\t001", "90\r\n00\t001") among them. `frame` (`edit` when
+// null) is then marked as a watched field is, its tooltip names the first
+// character that is not a digit (else the bound), and accept() refuses it
+// with that reason. A paste of one character that is not a digit is refused
+// as a typed one. The text is judged as the field uses it (a trimmed field:
+// blanks at its ends count for nothing). The bound is kept here, not as the
+// edit's maximum length, which would cut a paste. firstNotDigit() is the
+// index of that character in `text`, or -1; digitsMessage() the reason
+// (empty for at most `maxDigits` digits alone).
 int firstNotDigit(const QString &text);
-QString digitsMessage(const QString &text);
-void digitsOnly(QLineEdit *edit, QWidget *frame = nullptr, Use use = Use::AsTyped);
+QString digitsMessage(const QString &text, int maxDigits = 0);
+void digitsOnly(QLineEdit *edit, QWidget *frame = nullptr, Use use = Use::AsTyped, int maxDigits = 0);
 
 // At sending: true when the text of the field watched through `frame` may
 // go (by the field's kind and bound). Otherwise the field stays marked, a message box (no Cancel) gives the

@@ -502,10 +502,10 @@ TEST_F(OwnTextFields, SingleLineFieldsRefuseLineSeparatorsAsTyped)
 TEST_F(OwnTextFields, AddContactNamesARefusedCharacterAndRefusesTheOwnAccount)
 {
     CGlobalInstance::setSessionText(&user_session::userJid, "u10011@meet.example/pc");
-    const auto choose = [](AddContactsWidget &add, const char *userId) {
+    const auto choose = [](AddContactsWidget &add, const char *userId, const QString &userName = "oscar") {
         contact_item found;
         found.mUserId = userId;
-        found.userName = "oscar";
+        found.userName = userName.toStdString();
         conference_contacts results{found};
         add.slotGetSearchContacts(results);
         add.resultList()->setCurrentRow(0);
@@ -542,14 +542,36 @@ TEST_F(OwnTextFields, AddContactNamesARefusedCharacterAndRefusesTheOwnAccount)
         EXPECT_TRUE(add.isVisible());
         closeMessageBoxes();
     }
-    // Another user is added.
-    AddContactsWidget add;
-    add.show();
-    choose(add, "u10012");
+    // Another user is added; the window closes (and deletes itself).
+    QPointer<AddContactsWidget> add = new AddContactsWidget;
+    add->show();
+    choose(*add, "u10012");
     fake.sent.clear();
-    child<QPushButton>(&add, "btnAddContact")->click();
+    child<QPushButton>(add, "btnAddContact")->click();
     EXPECT_TRUE(shownMessages().empty());
     EXPECT_EQ(listed(fake.sent), "AddFriend: u10012 oscar\n");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(add.isNull());
+
+    // A user whose name (the service's) holds a separator: the remark that
+    // takes that name is refused; mended, the user is added, whatever the
+    // search field shows.
+    QPointer<AddContactsWidget> named = new AddContactsWidget;
+    named->show();
+    choose(*named, "u10013", separator);
+    fake.sent.clear();
+    child<QPushButton>(named, "btnAddContact")->click();
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_TRUE(shownMessages()[0].contains("U+2028"));
+    closeMessageBoxes();
+    EXPECT_TRUE(fake.sent.empty()) << listed(fake.sent);
+    ASSERT_FALSE(named.isNull());
+    child<QLineEdit>(named, "edtContactNickname")->setText("oscar");
+    child<QPushButton>(named, "btnAddContact")->click();
+    EXPECT_TRUE(shownMessages().empty());
+    EXPECT_EQ(listed(fake.sent), "AddFriend: u10013 oscar\n");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete named.data();
     CGlobalInstance::setSessionText(&user_session::userJid, "");
 }
 
@@ -586,6 +608,15 @@ TEST_F(OwnTextFields, ADigitsOnlyFieldKeepsARefusedPasteMarked)
          QStringLiteral("90"), nullptr},
         {"typed onto a refused paste", QStringLiteral("9\n0"), QStringLiteral("1x"), QStringLiteral("9\n01"), "U+000A"},
         {"a tenth digit", QStringLiteral("123456789"), QStringLiteral("0"), QStringLiteral("123456789"), nullptr},
+        // A paste longer than the field's digits is kept whole: a cut would
+        // lose its last digits and leave a wrong number once mended.
+        {"a number with a Windows line break", QStringLiteral("90\r\n00\t001"), QString(),
+         QStringLiteral("90\r\n00\t001"), "U+000D"},
+        {"ten digits", QStringLiteral("1234567890"), QString(), QStringLiteral("1234567890"), "10"},
+        {"a digit typed onto ten", QStringLiteral("1234567890"), QStringLiteral("1"), QStringLiteral("1234567890"),
+         "10"},
+        {"blanks around nine digits", QStringLiteral(" 123456789\r\n"), QString(), QStringLiteral(" 123456789\r\n"),
+         nullptr},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
