@@ -569,6 +569,18 @@ TEST_F(MainWindowRouting, AClickOnASilentServiceWaitsForOneRequestAndSaysSoOnce)
     m_facade.listCode = 200;
     m_facade.startCode = 200;
     m_facade.startResults.clear();
+
+    // Two separate events of one code that the event loop delivers
+    // together (the room sent both before the window turned) are two boxes.
+    maintest::closeMessageBoxes();
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) {
+        bridge->onKickout();
+        bridge->onKickout();
+    });
+    settle();
+    const QString kicked = CGlobalInstance::getErrorByCode(300417);
+    EXPECT_EQ(maintest::messageTexts(), (std::vector<QString>{kicked, kicked}));
+    maintest::closeMessageBoxes();
 }
 
 // The network check asks the service for the sign-in's own address, without
