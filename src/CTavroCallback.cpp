@@ -101,6 +101,11 @@ namespace {
 thread_local int t_raiseDepth = 0;
 } // namespace
 
+bool CTavroCallback::isRaisingHere()
+{
+    return t_raiseDepth > 0;
+}
+
 void CTavroCallback::setTarget(QWidget *target)
 {
     // Reports on their way to the old target go with it.

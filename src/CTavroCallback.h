@@ -116,6 +116,11 @@ public:
     // Normalised signatures of every signal the bridge emits.
     static const std::vector<const char *> &raisedSignals();
 
+    // Whether this thread is inside an emission of the bridge: on the GUI
+    // thread, a slot runs inside the facade call that reported (a REST
+    // answer), not as a queued report of another thread.
+    static bool isRaisingHere();
+
     // TavroCallback
     void onLogin(int code, login_result result) override;
     void onJoinConference(int code, join_result result) override;

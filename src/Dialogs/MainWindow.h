@@ -455,5 +455,5 @@ private:
     // The boxes that slotMessageBox and serviceUnreachable show, by code,
     // while they are open.
     std::map<int, QPointer<QWidget>> m_openMessages;
-    std::set<int> m_codesThisTurn; // codes slotMessageBox has shown in this turn of the event loop
+    std::set<int> m_codesThisTurn; // codes that facade calls raised in this turn of the event loop
 };

@@ -6,6 +6,7 @@
 #include "ui_MainWindow.h"
 
 #include "CGlobalInstance.h"
+#include "CTavroCallback.h"
 #include "Clock.h"
 #include "CommonHelper.h"
 #include "IconHelper.h"
@@ -509,12 +510,17 @@ void MainWindow::slotMessageBox(int code)
     }
     ++m_messagesShown;
     // One failure that the requests of one action report each is one box:
-    // the same code again before the event loop turns adds none.
-    if (!m_codesThisTurn.insert(code).second) {
-        return;
-    }
-    if (m_codesThisTurn.size() == 1) {
-        QTimer::singleShot(0, this, [this]() { m_codesThisTurn.clear(); });
+    // the same code again, answered inside a facade call before the event
+    // loop turns, adds none. Reports of separate events (queued from the
+    // signalling thread, a call's timer) each keep their own box, also when
+    // the event loop delivers them together.
+    if (CTavroCallback::isRaisingHere()) {
+        if (!m_codesThisTurn.insert(code).second) {
+            return;
+        }
+        if (m_codesThisTurn.size() == 1) {
+            QTimer::singleShot(0, this, [this]() { m_codesThisTurn.clear(); });
+        }
     }
     auto *box = new MessageBox(code, true);
     m_openMessages[code] = box;

@@ -36,6 +36,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolButton>
 
 #include <chrono>
@@ -312,6 +313,36 @@ TEST_F(MainWindowRouting, ANetworkLossInAMeetingTellsOfTheChatLinesNotSentBack)
     EXPECT_TRUE(shown.back().startsWith("xxx") && shown.back().endsWith(QChar(0x2026)) && shown.back().size() <= 101)
         << shown.back().toStdString();
     EXPECT_EQ(QApplication::clipboard()->text(), sent.join(QLatin1Char('\n')));
+    maintest::closeMessageBoxes();
+
+    // In each of the program's languages, one line and several.
+    const struct {
+        const char *translation;
+        int lines;
+        const char *says;
+    } languages[] = {
+        {":/i18n/cn", 1, "\u81ea 10:42:07 \u8d77\u53d1\u9001\u7684 1 \u6761\u804a\u5929\u6d88\u606f"},
+        {":/i18n/cn", 3, "\u81ea 10:42:07 \u8d77\u53d1\u9001\u7684 3 \u6761\u804a\u5929\u6d88\u606f"},
+        {":/i18n/en", 1, "1 chat message sent since 10:42:07 may not have arrived; its text"},
+        {":/i18n/en", 3, "3 chat messages sent since 10:42:07 may not have arrived; their text"},
+    };
+    for (const auto &language : languages) {
+        SCOPED_TRACE(std::string(language.translation) + " " + std::to_string(language.lines));
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(language.translation)));
+        QCoreApplication::installTranslator(&translator);
+        g_isLogin = true;
+        g_isInConference = true;
+        for (int i = 0; i < language.lines; ++i) {
+            m_window->slotChatSent(QStringLiteral("line %1").arg(i));
+        }
+        m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) { bridge->onNetworkError(); });
+        const bool shown = waitFor([] { return !maintest::messageTexts().empty(); });
+        const QString text = shown ? maintest::messageTexts().front() : QString();
+        maintest::closeMessageBoxes();
+        QCoreApplication::removeTranslator(&translator);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(language.says))) << text.toStdString();
+    }
     Clock::reset();
 }
 
@@ -538,6 +569,18 @@ TEST_F(MainWindowRouting, AClickOnASilentServiceWaitsForOneRequestAndSaysSoOnce)
     m_facade.listCode = 200;
     m_facade.startCode = 200;
     m_facade.startResults.clear();
+
+    // Two separate events of one code that the event loop delivers
+    // together (the room sent both before the window turned) are two boxes.
+    maintest::closeMessageBoxes();
+    m_facade.raiseFromSignallingThread([](CTavroCallback *bridge) {
+        bridge->onKickout();
+        bridge->onKickout();
+    });
+    settle();
+    const QString kicked = CGlobalInstance::getErrorByCode(300417);
+    EXPECT_EQ(maintest::messageTexts(), (std::vector<QString>{kicked, kicked}));
+    maintest::closeMessageBoxes();
 }
 
 // The network check asks the service for the sign-in's own address, without
