@@ -122,6 +122,21 @@ bool standsWithFamily(const QWidget *window)
     return window->isWindow() && (flags & Qt::WindowType_Mask) != Qt::Dialog && !(flags & Qt::WindowStaysOnTopHint);
 }
 
+// Whether every window that `window` is kept above, in turn, is shown: a
+// window manager takes a window kept above one that is not on screen for
+// nobody's, and would settle it under the active window (a notice while
+// the whiteboard stands in for the conference window).
+bool keptAboveShown(const QWidget *window)
+{
+    for (const QWindow *below = window->windowHandle() != nullptr ? window->windowHandle()->transientParent() : nullptr;
+         below != nullptr; below = below->transientParent()) {
+        if (!below->isVisible()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Settles a companion in its family once it is mapped: the map goes to
 // the server after the show event, so this waits for the next turn of the
 // event loop.
@@ -133,7 +148,8 @@ void settleAfterMap(QWidget *window)
         [shown] {
             xcb_connection_t *c = connection();
             const xcb_window_t id = nativeWindow(shown);
-            if (c == nullptr || id == XCB_WINDOW_NONE || !shown->isVisible() || shown->isMinimized()) {
+            if (c == nullptr || id == XCB_WINDOW_NONE || !shown->isVisible() || shown->isMinimized() ||
+                !keptAboveShown(shown)) {
                 return;
             }
             settleInFamily(c, id);
