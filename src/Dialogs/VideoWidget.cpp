@@ -1163,8 +1163,10 @@ void VideoWidget::updateViewerLayer()
             raiseBar = true;
         }
     }
-    if (raiseBar) {
-        keepBarOverLayers();
+    // The layers just shown settle on top of the family once mapped: the bar
+    // settles after them.
+    if (raiseBar && m_controlBar != nullptr) {
+        WindowLayers::settleAfterShown(m_controlBar);
     }
 }
 
