@@ -751,6 +751,7 @@ void VideoWidget::slotShowWidget(bool isVisible)
     if (isVisible) {
         if (m_barOverBoard && m_controlBar) {
             WindowPlacement::keepAbove(m_controlBar, this);
+            WindowPlacement::keepAbove(m_controlBar->tipWidget(), this);
         }
         m_barOverBoard = false;
         show();
@@ -770,6 +771,9 @@ void VideoWidget::slotShowWidget(bool isVisible)
         // a window's transients with it.
         if (QWidget *board = standInBoard(); board != nullptr && m_controlBar) {
             WindowPlacement::keepAbove(m_controlBar, board);
+            // Its tooltip too: kept above a window not on screen, it would be
+            // nobody's to the window manager, and come over every program.
+            WindowPlacement::keepAbove(m_controlBar->tipWidget(), board);
             m_barOverBoard = true;
         }
         slideControlBar(true);
