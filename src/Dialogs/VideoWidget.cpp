@@ -762,6 +762,7 @@ void VideoWidget::slotShowWidget(bool isVisible)
     if (isVisible) {
         if (m_barOverBoard && m_controlBar) {
             WindowPlacement::keepAbove(m_controlBar, this);
+            WindowPlacement::keepAbove(m_controlBar->tipWidget(), this);
         }
         m_barOverBoard = false;
         show();
@@ -781,6 +782,9 @@ void VideoWidget::slotShowWidget(bool isVisible)
         // a window's transients with it.
         if (QWidget *board = standInBoard(); board != nullptr && m_controlBar) {
             WindowPlacement::keepAbove(m_controlBar, board);
+            // Its tooltip too: kept above a window not on screen, it would be
+            // nobody's to the window manager, and come over every program.
+            WindowPlacement::keepAbove(m_controlBar->tipWidget(), board);
             m_barOverBoard = true;
         }
         slideControlBar(true);
@@ -1174,8 +1178,10 @@ void VideoWidget::updateViewerLayer()
             raiseBar = true;
         }
     }
-    if (raiseBar) {
-        keepBarOverLayers();
+    // The layers just shown settle on top of the family once mapped: the bar
+    // settles after them.
+    if (raiseBar && m_controlBar != nullptr) {
+        WindowLayers::settleAfterShown(m_controlBar);
     }
 }
 

@@ -434,6 +434,20 @@ bool stackedAbove(const QWidget *window, const QWidget *below)
     return index >= 0 && belowIndex >= 0 && index > belowIndex;
 }
 
+void settleAfterShown(QWidget *window)
+{
+    if (window == nullptr || !window->isVisible() || window->isMinimized()) {
+        return;
+    }
+    if (connection() == nullptr) {
+        window->raise();
+        return;
+    }
+    if (standsWithFamily(window) && !keptAboveMinimised(window)) {
+        settleAfterMap(window);
+    }
+}
+
 void stackAbove(QWidget *window, const std::vector<QWidget *> &below)
 {
     if (window == nullptr || !window->isVisible() || window->isMinimized()) {

@@ -62,6 +62,14 @@ void bringBack(QWidget *window);
 // is minimised. Off X11 a raise.
 void stackAbove(QWidget *window, const std::vector<QWidget *> &below);
 
+// Settles `window`, a shown companion, on top of its family (as after a
+// map, see keepAbove) once what was shown before it has been mapped and
+// settled: the companions just shown are settled on the next turn of the
+// event loop, so a check of the stacking now (stackAbove) would judge by
+// the order before theirs. Nothing when it is not on screen, or while its
+// window is minimised. Off X11 a raise.
+void settleAfterShown(QWidget *window);
+
 // Whether the window manager stacks `window` (the frame round it) above
 // `below`; false when either is not on screen, and off X11.
 bool stackedAbove(const QWidget *window, const QWidget *below);

@@ -409,11 +409,22 @@ TEST_F(AnnotationOnX, AViewersLayerDrawsTheSharersStrokesAndLetsClicksThroughToA
     EXPECT_TRUE(pumpUntil([&] { return stackPosition(x, nativeOf(layer)) > stackPosition(x, nativeOf(view)); }));
 
     // The stage shows a camera: the layer hides; the screen again: it shows
-    // with what it drew.
+    // with what it drew, and below the bar on screen.
     ASSERT_NO_FATAL_FAILURE(showOnStage("ep-demo-grace", false));
     EXPECT_TRUE(pumpUntil([&] { return !x.isViewable(nativeOf(layer)); }));
+    VideoControlWidget *bar = view->controlBar();
+    bar->show();
+    ASSERT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(bar)); }));
     ASSERT_NO_FATAL_FAILURE(showOnStage("ep-demo-grace", true));
     EXPECT_TRUE(pumpUntil([&] { return x.isViewable(nativeOf(layer)) && isRed(x.pixel(onScreen.x(), onScreen.y())); }));
+    EXPECT_TRUE(pumpUntil([&] {
+        QGuiApplication::sync();
+        return tavro_test::syncWithWindowManager(x.view()) &&
+               stackPosition(x, nativeOf(bar)) > stackPosition(x, nativeOf(layer)) &&
+               stackPosition(x, nativeOf(layer)) > stackPosition(x, nativeOf(view));
+    })) << "bar "
+        << stackPosition(x, nativeOf(bar)) << ", layer " << stackPosition(x, nativeOf(layer))
+        << ", the conference window " << stackPosition(x, nativeOf(view));
     // Shown again, it still takes no input (the pointer is still where it
     // was clicked).
     EXPECT_TRUE(pumpUntil(

@@ -13,7 +13,9 @@
 #include "CGlobalInstance.h"
 #include "QStaticsWidget.h"
 #include "SubVideoWidget.h"
+#include "TipWidget.h"
 #include "VideoControlWidget.h"
+#include "WhiteboardWidget.h"
 #include "tavro_test_support/pointer.h"
 #include "tavro_test_support/xcb_frames.h"
 
@@ -422,6 +424,31 @@ TEST_F(HoverOnX, TheModalLayoutDialogOverTheTilesGetsNoStatisticsAboveItAlsoAfte
     })) << above;
     dialog->close();
     ASSERT_TRUE(pumpUntil([&] { return dialog.isNull(); }));
+}
+
+TEST_F(HoverOnX, OverTheWhiteboardTheBarsTooltipStaysBelowAnotherProgramsWindow)
+{
+    // A whiteboard stands in for the conference window, the bar over it.
+    auto *board = new WhiteboardWidget(false, nullptr);
+    board->show();
+    g_isWhiteboardOpen = true;
+    emit host.sigShowVideoWidget(false);
+    ASSERT_TRUE(pumpUntil([&] { return !viewable(view) && viewable(board) && viewable(bar); }));
+    // Another program's window over the board, and active; the bar's tooltip
+    // shows where it lies.
+    const QRect boardRect = board->geometry();
+    other = coverWith(boardRect.adjusted(40, 80, -40, -40));
+    ASSERT_TRUE(x.isViewable(other));
+    TipWidget *tip = bar->tipWidget();
+    tip->move(boardRect.center());
+    tip->show();
+    EXPECT_TRUE(pumpUntil([&] { return viewable(tip); }));
+    EXPECT_EQ(programWindowsAbove(other), "");
+    tip->hide();
+    g_isWhiteboardOpen = false;
+    emit host.sigShowVideoWidget(true);
+    delete board;
+    EXPECT_TRUE(pumpUntil([&] { return viewable(view); }));
 }
 
 } // namespace
