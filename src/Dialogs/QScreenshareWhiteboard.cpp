@@ -417,6 +417,11 @@ void QScreenshareWhiteboard::slotAnnotateGetInit(std::string userjid)
     m_replay->request(userjid);
 }
 
+void QScreenshareWhiteboard::slotRequesterLeft(std::string userjid)
+{
+    m_replay->forget(userjid);
+}
+
 // ---- local drawing -----------------------------------------------------------------
 
 void QScreenshareWhiteboard::mousePressEvent(QMouseEvent *event)

@@ -140,6 +140,8 @@ signals:
 
 public slots:
     void slotAnnotateGetInit(std::string userjid);
+    // A participant left the room: what is still to be replayed to her goes.
+    void slotRequesterLeft(std::string userjid);
     void slotCreateAnnotate(std::string userjid);
     void slotDrawLine(QPoint start, QPoint end, QString penType, QString penColor, int penSize);
     void slotDrawText(QPoint point, QString text);

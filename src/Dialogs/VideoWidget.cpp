@@ -545,6 +545,10 @@ void VideoWidget::slotRemoveUser(std::string userJid)
     if (m_controlBar) {
         m_controlBar->slotRemoveUser(userJid);
     }
+    // Nothing more of the own drawing goes to her.
+    if (m_annotateOverlay != nullptr) {
+        m_annotateOverlay->slotRequesterLeft(userJid);
+    }
     const std::string key = CGlobalInstance::getResource(userJid);
     m_queuedRows.erase(key);
     const auto known = m_rowsByKey.find(key);

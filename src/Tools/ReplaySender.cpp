@@ -60,6 +60,16 @@ void ReplaySender::cleared()
     }
 }
 
+void ReplaySender::forget(const std::string &requester)
+{
+    m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), requester), m_waiting.end());
+    if (m_isRunning && m_running == requester) {
+        // The next step finds it done.
+        m_next = m_end;
+        m_runningAgain = false;
+    }
+}
+
 void ReplaySender::schedule(int ms)
 {
     m_timer->start(std::max(0, ms));

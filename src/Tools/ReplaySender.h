@@ -64,6 +64,9 @@ public:
     // The list was emptied: the running replay ends (its requester has been
     // sent the clear); waiting ones send what is drawn from now on.
     void cleared();
+    // The requester left: her replay ends where it is, a waiting one of hers
+    // goes.
+    void forget(const std::string &requester);
 
     bool idle() const;
     std::string running() const { return m_running; }

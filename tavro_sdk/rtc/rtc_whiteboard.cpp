@@ -155,8 +155,12 @@ bool TavroRtcSignal::MayDraw(const std::string &from, bool annotation, const std
     }
     if (ownEcho) {
         // The user's own drawing: as the user's, whose own presence is not in
-        // the participant list.
-        return IsModerator(OwnJid(), ModeratorJid());
+        // the participant list. The end of her own annotation also once the
+        // role has moved on (the facade sends it then), so that its next
+        // start is taken as new.
+        const bool ends = annotation && Contains(action, "destroy") && !Contains(action, "create") &&
+                          !Contains(action, "message");
+        return ends || IsModerator(OwnJid(), ModeratorJid());
     }
     if (IsNamedModerator(from)) {
         return true;

@@ -1054,6 +1054,68 @@ TEST_F(AnnotateWindowTest, AnOpenAnnotationHasItsLayerWhateverTheUserDoesWithHis
     }
 }
 
+// A member who leaves the room is sent no more of the own drawing: her
+// replay stops where it is, a waiting one of hers is not sent. The link here
+// takes nothing until the test lets it, so the first replay stops midway.
+TEST_F(AnnotateWindowTest, AMemberWhoLeftIsSentNoMoreOfTheDrawing)
+{
+    open();
+    window->slotAddSecondStream("4711");
+    window->slotAnnotate(true);
+    QScreenshareWhiteboard *own = window->annotateOverlay();
+    ASSERT_NE(own, nullptr);
+    press(own, {10, 10});
+    for (int i = 1; i <= 3000; ++i) {
+        move(own, {10 + i % 500, 10 + i / 500});
+    }
+    release(own, {10, 16});
+    ASSERT_EQ(own->items().size(), 3000u);
+
+    const auto replayedTo = [&](const std::string &member) {
+        return std::count_if(annotateFacade.sent.begin(), annotateFacade.sent.end(),
+                             [&](const Sent &one) { return one.type == "init" && one.to == member; });
+    };
+    // Two members ask, one after the other; one of them leaves.
+    const struct {
+        const char *name;
+        std::string first, second;
+        bool firstLeaves;
+    } rows[] = {{"her replay is sent", occupant("a1"), occupant("a2"), true},
+                {"her replay waits", occupant("b1"), occupant("b2"), false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string &leaves = row.firstLeaves ? row.first : row.second;
+        const std::string &stays = row.firstLeaves ? row.second : row.first;
+        annotateFacade.sent.clear();
+        annotateFacade.unsent = 0;
+        window->slotAnnotate("message", R"({"type":"getInit"})", row.first);
+        window->slotAnnotate("message", R"({"type":"getInit"})", row.second);
+        // The first replay fills what the link may hold, and waits.
+        ASSERT_TRUE(tavro_test::waitUntil([&] {
+            QCoreApplication::processEvents();
+            return annotateFacade.unsent >= ReplaySender::kUnsentHighWater;
+        }));
+        ASSERT_GT(replayedTo(row.first), 0);
+        ASSERT_LT(replayedTo(row.first), 3000);
+        const auto sentBefore = replayedTo(leaves);
+        window->slotRemoveUser(leaves);
+        // The link takes everything from now on: who stays gets the whole
+        // drawing, who left nothing more.
+        ASSERT_TRUE(tavro_test::waitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                annotateFacade.unsent = 0;
+                return replayedTo(stays) >= 3000;
+            },
+            4 * tavro_test::kWaitLimit));
+        for (int turn = 0; turn < 100; ++turn) {
+            QCoreApplication::processEvents();
+            annotateFacade.unsent = 0;
+        }
+        EXPECT_EQ(replayedTo(leaves), sentBefore);
+    }
+}
+
 // The own annotation ends with the role that allows it: handed on, or taken
 // back by the owner. Its end goes to the room (the facade sends it also
 // without the role) and the layer closes, its strokes unmarked.

@@ -658,6 +658,41 @@ TEST_F(RoomInbound, OnlyTheEchoOfTheOwnSendingIsTheUsers)
     }
 }
 
+// The end of the user's own annotation, sent after the role has moved on,
+// still closes it when it comes back: her next start, with the role again,
+// is taken as new.
+TEST_F(RoomInbound, TheOwnAnnotationEndsAlsoWhenItsEndComesAfterTheRole)
+{
+    const std::string own = kRoom + "/ep1";
+    const auto echo = [&](const std::string &action, const std::string &url) {
+        return "<message type='groupchat' from='" + own + "'><annotate action='" + action + "' url='" + url +
+               "'/></message>";
+    };
+    const auto naming = [](const std::string &moderator) {
+        return Ctrl("focus.example.org", "moderator", "", moderator);
+    };
+    CapturingSignal client;
+    EventLog log;
+    Prepare(client, log, "CRUO");
+    client.setModerator("u1@example.org/ep1");
+    ASSERT_EQ(client.SendAnnotate("create", "640x480", "", ""), 0);
+    client.feed(echo("create", "640x480"));
+    client.feed(naming(kModOwn));
+    ASSERT_EQ(client.SendAnnotate("destroy", "", "", ""), 0);
+    client.feed(echo("destroy", ""));
+    client.feed(naming("u1@example.org/ep1"));
+    ASSERT_EQ(client.SendAnnotate("create", "640x480", "", ""), 0);
+    client.feed(echo("create", "640x480"));
+    std::vector<std::string> drawing;
+    for (const std::string &event : log.events()) {
+        if (event.rfind("onAnnotate|", 0) == 0) {
+            drawing.push_back(event);
+        }
+    }
+    EXPECT_EQ(drawing, (std::vector<std::string>{"onAnnotate|create|640x480|" + own, "onAnnotate|destroy||" + own,
+                                                 "onAnnotate|create|640x480|" + own}));
+}
+
 // A room that keeps an item the occupant wrote adds its own: an occupant
 // whose items name the moderator and itself is not taken for the moderator.
 TEST_F(RoomInbound, AWrittenItemVouchesForNoOne)
