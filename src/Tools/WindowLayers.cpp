@@ -1,6 +1,8 @@
 // Floating windows on an X11 desktop (see WindowLayers.h). GUI thread only.
 #include "WindowLayers.h"
 
+#include "X11Window.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
@@ -23,19 +25,8 @@ namespace WindowLayers {
 
 namespace {
 
-// The program's own connection on X11, else null.
-xcb_connection_t *connection()
-{
-    return QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
-}
-
-// The native window of a widget that has one, else 0 (never creates one).
-xcb_window_t nativeWindow(const QWidget *window)
-{
-    return window != nullptr && window->testAttribute(Qt::WA_WState_Created)
-               ? static_cast<xcb_window_t>(window->internalWinId())
-               : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
-}
+using X11Window::connection;
+using X11Window::nativeWindow;
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {

@@ -4,6 +4,7 @@
 #include "CGlobalInstance.h"
 #include "DockGeometry.h"
 #include "WindowLayers.h"
+#include "X11Window.h"
 
 #include <QLayout>
 #include <QScreen>
@@ -18,18 +19,8 @@ namespace WindowPlacement {
 
 namespace {
 
-xcb_connection_t *connection()
-{
-    return QX11Info::isPlatformX11() ? QX11Info::connection() : nullptr;
-}
-
-// The native window of a widget that has one, else none (never makes one).
-xcb_window_t nativeWindow(const QWidget *window)
-{
-    return window != nullptr && window->testAttribute(Qt::WA_WState_Created)
-               ? static_cast<xcb_window_t>(window->internalWinId())
-               : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
-}
+using X11Window::connection;
+using X11Window::nativeWindow;
 
 bool viewable(xcb_connection_t *c, xcb_window_t window)
 {
