@@ -214,13 +214,28 @@ void CWebsocket::Shutdown()
     // that does not return holds it for good; the thread is then left
     // behind. It holds the I/O service and m_ownerCalls, and unwinds when
     // the handler returns, touching nothing of this object.
+    bool waitLogged = false;
     while (m_loopDone.wait_for(kStuckLimit) != std::future_status::ready) {
-        std::lock_guard<std::mutex> lock(m_ownerCalls->lock);
-        if (m_ownerCalls->running > 0) {
-            m_ownerCalls->leftBehind = true;
+        bool stuck = false;
+        {
+            std::lock_guard<std::mutex> lock(m_ownerCalls->lock);
+            if (m_ownerCalls->running > 0) {
+                stuck = true;
+                m_ownerCalls->leftBehind = true;
+            }
+        }
+        if (stuck) {
+            // Detached after the mark: a thread that has ended meanwhile is
+            // detached all the same.
             LOG(ERROR) << "websocket: a handler is stuck, the I/O thread is left behind";
             m_thread->detach();
             return;
+        }
+        if (!waitLogged) {
+            // Outside the owner's handlers the thread touches this object:
+            // it is waited for, however long the work in hand takes.
+            LOG(WARNING) << "websocket: the I/O thread has not ended yet, waiting for it";
+            waitLogged = true;
         }
     }
     if (m_thread->joinable()) {

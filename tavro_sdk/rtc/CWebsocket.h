@@ -144,11 +144,12 @@ public:
     // timeout (RTO) and doubles it each time, so a segment lost at the start
     // of a dropout goes again at 1, 3, 7, 15, 31 RTOs. With an RTO of 1 to
     // 5 s (a mobile link with seconds of jitter) the first retransmission
-    // after a 20 s dropout comes 30 to 35 s after the last movement (31 s at
-    // 1 s, 30 s at 2 s, 35 s at 5 s); 45 s leaves ten seconds for the answer
-    // and the watch's tick on top. A frozen service is still noticed within
-    // about a minute: the keep-alive's next "ping" goes at most 10 s after
-    // the last answer, and is given up on 45 s later.
+    // after a 20 s dropout comes at most 35 s after the last movement (31 s
+    // at 1 s, 30 s at 2 s, 21 s at 3 s, 28 s at 4 s, 35 s at 5 s); 45 s
+    // leaves ten seconds for the answer and the watch's tick on top. A
+    // frozen service is still noticed within about a minute: the
+    // keep-alive's next "ping" goes at most 10 s after it froze, and is
+    // given up on 45 s later (a tick at most on top: 56 s at worst).
     struct Limits {
         size_t queueBytes = 64u * 1024 * 1024;
         std::chrono::milliseconds stallLimit{45000};
