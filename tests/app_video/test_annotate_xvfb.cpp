@@ -291,8 +291,21 @@ protected:
     {
         VideoControlWidget *bar = view->controlBar();
         const QPoint inside = view->geometry().center();
-        if (!tavro_test::movePointer({inside.x(), inside.y()}) ||
-            !pumpUntil([&] { return x.isViewable(nativeOf(bar)) && bar->geometry().y() == view->geometry().y(); }) ||
+        // Clicked once the bar stands over a shown annotation layer on screen
+        // as well: its settle over the layers comes after theirs, a turn or
+        // more later on a loaded machine.
+        QPointer<QScreenshareWhiteboard> layer = view->annotateOverlay();
+        auto barOnTop = [&] {
+            if (layer.isNull() || !x.isViewable(nativeOf(layer))) {
+                return true;
+            }
+            QGuiApplication::sync();
+            return tavro_test::syncWithWindowManager(x.view()) &&
+                   stackPosition(x, nativeOf(bar)) > stackPosition(x, nativeOf(layer));
+        };
+        if (!tavro_test::movePointer({inside.x(), inside.y()}) || !pumpUntil([&] {
+                return x.isViewable(nativeOf(bar)) && bar->geometry().y() == view->geometry().y() && barOnTop();
+            }) ||
             !tavro_test::click(centreOf(bar->findChild<QToolButton *>("m_btnLayout"))) ||
             !pumpUntil([&] { return bar->openDialogs().size() == 1u; })) {
             return nullptr;
