@@ -27,6 +27,7 @@ namespace {
 
 using X11Window::connection;
 using X11Window::nativeWindow;
+using X11Window::rootChildHolding;
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -294,32 +295,6 @@ void filterLateActivations()
     }
     app->installNativeEventFilter(filter);
     installedIn = app;
-}
-
-// The root's child that holds `window` (the window manager's frame round it,
-// or the window itself when nothing manages it); none when it is gone.
-xcb_window_t rootChildHolding(xcb_connection_t *c, xcb_window_t window)
-{
-    // Window managers nest a client a few levels deep at most.
-    for (int depth = 0; depth < 16; ++depth) {
-        xcb_generic_error_t *error = nullptr;
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), &error);
-        std::free(error);
-        if (tree == nullptr) {
-            return XCB_WINDOW_NONE;
-        }
-        const xcb_window_t parent = tree->parent;
-        const xcb_window_t root = tree->root;
-        std::free(tree);
-        if (parent == root) {
-            return window;
-        }
-        if (parent == XCB_WINDOW_NONE) {
-            return XCB_WINDOW_NONE;
-        }
-        window = parent;
-    }
-    return XCB_WINDOW_NONE;
 }
 
 // One walk down from the root along the windows that hold the pointer; false

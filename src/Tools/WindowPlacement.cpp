@@ -21,6 +21,7 @@ namespace {
 
 using X11Window::connection;
 using X11Window::nativeWindow;
+using X11Window::rootChildHolding;
 
 bool viewable(xcb_connection_t *c, xcb_window_t window)
 {
@@ -31,26 +32,6 @@ bool viewable(xcb_connection_t *c, xcb_window_t window)
     const bool result = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
     return result;
-}
-
-// The root's child that holds `window` (the window manager's frame round
-// it, or the window itself when nothing frames it); none when it is gone.
-xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t window)
-{
-    for (int depth = 0; depth < 16 && window != XCB_WINDOW_NONE; ++depth) {
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-        if (tree == nullptr) {
-            return XCB_WINDOW_NONE;
-        }
-        const xcb_window_t parent = tree->parent;
-        const xcb_window_t root = tree->root;
-        std::free(tree);
-        if (parent == root) {
-            return window;
-        }
-        window = parent;
-    }
-    return XCB_WINDOW_NONE;
 }
 
 // ICCCM's WM_HINTS: nine 32-bit fields, the flags first; the initial state
@@ -148,7 +129,7 @@ std::optional<QPoint> frameTopLeftNow(const QWidget *window)
     if (!viewable(c, id)) {
         return std::nullopt;
     }
-    const xcb_window_t top = topLevelOf(c, id);
+    const xcb_window_t top = rootChildHolding(c, id);
     if (top == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
